@@ -1,0 +1,112 @@
+#include "dsp/AlignedMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <malloc.h>
+#include <new>
+
+namespace
+{
+// posix_memalign wants a power of two no smaller than a pointer, and may
+// answer null for zero bytes: both are normalised here so that every caller's
+// request is honoured.
+void* defaultAlloc(std::int64_t bytes, std::int64_t alignment)
+{
+    if (bytes < 0 || alignment <= 0 || (alignment & (alignment - 1)) != 0)
+        return nullptr;
+    const std::size_t align = std::max<std::size_t>(static_cast<std::size_t>(alignment), sizeof(void*));
+    void* p = nullptr;
+    if (posix_memalign(&p, align, std::max<std::size_t>(static_cast<std::size_t>(bytes), 1)) != 0)
+        return nullptr;
+    return p;
+}
+
+void defaultFree(void* p)
+{
+    std::free(p);
+}
+
+// POSIX has no aligned realloc: allocate, copy what fits, release. A failed
+// reallocation leaves the old block intact; a size of 0 releases it.
+void* defaultRealloc(void* p, std::int64_t bytes, std::int64_t alignment)
+{
+    if (p == nullptr)
+        return defaultAlloc(bytes, alignment);
+    if (bytes == 0)
+    {
+        defaultFree(p);
+        return nullptr;
+    }
+    void* q = defaultAlloc(bytes, alignment);
+    if (q == nullptr)
+        return nullptr;
+    std::memcpy(q, p, std::min<std::size_t>(malloc_usable_size(p), static_cast<std::size_t>(bytes)));
+    defaultFree(p);
+    return q;
+}
+
+constexpr std::size_t kKernelBlockSlack = 40;
+constexpr std::uintptr_t kKernelAlignment = 32;
+} // namespace
+
+MemoryHooks memoryHooks = {defaultAlloc, defaultRealloc, defaultFree};
+
+void* allocAligned(int bytes, int alignment)
+{
+    if (bytes < 0)
+        throw std::bad_alloc();
+    void* p = memoryHooks.allocate(bytes, alignment);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+float* allocAlignedFloats(int count, int alignment)
+{
+    // The byte count is formed in 64 bits: a wrapped count * 4 must fail, not
+    // come back as a small block.
+    const std::int64_t bytes = static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(float));
+    if (bytes < 0 || bytes > std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    return static_cast<float*>(allocAligned(static_cast<int>(bytes), alignment));
+}
+
+void freeAligned(void* p)
+{
+    if (p != nullptr)
+        memoryHooks.release(p);
+}
+
+KernelMemoryHooks kernelMemoryHooks = {
+    [](std::size_t bytes) { return std::malloc(bytes); },
+    [](std::size_t count, std::size_t size) { return std::calloc(count, size); },
+    [](void* p, std::size_t bytes) { return std::realloc(p, bytes); },
+    [](void* p) { std::free(p); },
+};
+
+// The raw block holds the request plus 40 bytes; the caller's pointer is the
+// raw address plus 39 rounded down to 32, which leaves at least 8 bytes below
+// it for the raw address.
+void* kernelMalloc(int bytes)
+{
+    if (bytes <= 0)
+        return nullptr;
+    auto* raw = static_cast<unsigned char*>(kernelMemoryHooks.allocate(static_cast<std::size_t>(bytes) + kKernelBlockSlack));
+    if (raw == nullptr)
+        return nullptr;
+    const auto address = (reinterpret_cast<std::uintptr_t>(raw) + 39) & ~(kKernelAlignment - 1);
+    unsigned char* p = raw + (address - reinterpret_cast<std::uintptr_t>(raw));
+    std::memcpy(p - sizeof(void*), &raw, sizeof(void*));
+    return p;
+}
+
+void kernelFree(void* p)
+{
+    if (p == nullptr)
+        return;
+    void* raw = nullptr;
+    std::memcpy(&raw, static_cast<unsigned char*>(p) - sizeof(void*), sizeof(void*));
+    kernelMemoryHooks.release(raw);
+}

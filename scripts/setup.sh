@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build needs from Debian's packages. Idempotent: packages
+# already present are skipped, and the package lists are refreshed only when
+# something is missing.
+set -euo pipefail
+
+packages=(
+    build-essential
+    cmake
+    pkg-config
+    googletest
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    libfftw3-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

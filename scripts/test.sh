@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test twice: under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then as the optimised release build.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+"$root/scripts/setup.sh"
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+"$root/scripts/build.sh" build/sanitize -DCHORDREC_SANITIZE=ON -DCHORDREC_BUILD_BENCH=OFF
+ctest --test-dir "$root/build/sanitize" --output-on-failure --parallel "$jobs"
+
+"$root/scripts/build.sh" build/release
+ctest --test-dir "$root/build/release" --output-on-failure --parallel "$jobs"
