@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dsp/AlignedMemory.h"
+
+#include <cstdint>
+
+// Replaces the allocator's hooks for one scope with ones that forward to the
+// previous hooks, count calls and fail the allocation numbered failAt
+// (1-based; 0 never fails).
+class CountingMemoryHooks
+{
+public:
+    explicit CountingMemoryHooks(int failAt = 0)
+    {
+        s_saved = memoryHooks;
+        s_allocations = 0;
+        s_releases = 0;
+        s_failAt = failAt;
+        memoryHooks.allocate = allocate;
+        memoryHooks.release = release;
+    }
+    ~CountingMemoryHooks() { memoryHooks = s_saved; }
+
+    CountingMemoryHooks(const CountingMemoryHooks&) = delete;
+    CountingMemoryHooks& operator=(const CountingMemoryHooks&) = delete;
+
+    int allocations() const { return s_allocations; }
+    int releases() const { return s_releases; }
+
+private:
+    static void* allocate(std::int64_t bytes, std::int64_t alignment)
+    {
+        if (++s_allocations == s_failAt)
+            return nullptr;
+        return s_saved.allocate(bytes, alignment);
+    }
+
+    static void release(void* p)
+    {
+        ++s_releases;
+        s_saved.release(p);
+    }
+
+    static inline MemoryHooks s_saved{};
+    static inline int s_allocations = 0;
+    static inline int s_releases = 0;
+    static inline int s_failAt = 0;
+};
