@@ -5,10 +5,6 @@
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
-void initVectorOps(int)
-{
-}
-
 int CorvfFFTGen::createInstance(CorvfFFT_If** out, int, int, int)
 {
     *out = nullptr;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -121,4 +122,40 @@ TEST(KernelMemory, BlocksAreAlignedWithTheRawAddressBelow)
         std::memset(p, 0, static_cast<std::size_t>(bytes));
         kernelFree(p);
     }
+}
+
+namespace
+{
+std::size_t g_kernelRequest = 0;
+void* g_kernelRaw = nullptr;
+void* g_kernelReleased = nullptr;
+
+void* recordingMalloc(std::size_t bytes)
+{
+    g_kernelRequest = bytes;
+    g_kernelRaw = std::malloc(bytes);
+    return g_kernelRaw;
+}
+
+void recordingFree(void* p)
+{
+    g_kernelReleased = p;
+    std::free(p);
+}
+} // namespace
+
+TEST(KernelMemory, GoesThroughItsHooksWithFortyBytesOfSlack)
+{
+    const KernelMemoryHooks saved = kernelMemoryHooks;
+    kernelMemoryHooks.allocate = recordingMalloc;
+    kernelMemoryHooks.release = recordingFree;
+    void* p = kernelMalloc(100);
+    EXPECT_EQ(g_kernelRequest, 140u);
+    void* stored = nullptr;
+    std::memcpy(&stored, static_cast<unsigned char*>(p) - 8, 8);
+    EXPECT_EQ(stored, g_kernelRaw);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p), (reinterpret_cast<std::uintptr_t>(g_kernelRaw) + 39) & ~std::uintptr_t{31});
+    kernelFree(p);
+    EXPECT_EQ(g_kernelReleased, g_kernelRaw);
+    kernelMemoryHooks = saved;
 }

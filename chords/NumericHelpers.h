@@ -1,0 +1,21 @@
+#pragma once
+
+// n evenly spaced values from a towards b: out[i] = i * step + a, with step
+// = (b - a) / (n - 1) when endpoint is set (b is the last value) and
+// (b - a) / n otherwise. A single value with endpoint set is a. Nothing is
+// written when n is not positive.
+void linspace(float* out, int n, float a, float b, bool endpoint);
+
+// The integer form: step = (end - start) / (n - 1 or n) in truncating
+// integer division, out[i] = start + i * step. A single value with endpoint
+// set is start.
+void linspaceInt(int* out, int n, int start, int end, bool endpoint);
+
+// The smallest of x[0 .. n-1] and the first index holding it; index -1 and
+// minimum 0 when n is not positive.
+void findMinimum(const float* x, int n, float& minimum, int& index);
+
+// Sorts values in place, descending for order 1 and ascending otherwise,
+// moving indices along with them. An exchange sort, quadratic in n; it does
+// not keep equal values in their original order.
+void sortDescendingWithIndex(float* values, int* indices, int n, int order);

@@ -1,0 +1,219 @@
+#include "dsp/AlignedMemory.h"
+#include "dsp/CorvfCcf_If.h"
+#include "dsp/CorvfFFTGen.h"
+#include "dsp/CpuLevel.h"
+#include "dsp/GenericVectorOps.h"
+#include "dsp/VectorOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// The table and its level belong to the whole process, so every test that
+// changes them runs in a child process of its own.
+namespace
+{
+MemoryHooks g_savedHooks = memoryHooks;
+std::int64_t g_lastAlignment = 0;
+
+void* recordingAlloc(std::int64_t bytes, std::int64_t alignment)
+{
+    g_lastAlignment = alignment;
+    return g_savedHooks.allocate(bytes, alignment);
+}
+
+// The alignment slot 0 asks the allocator for.
+std::int64_t allocFloatsAlignment()
+{
+    g_savedHooks = memoryHooks;
+    memoryHooks.allocate = recordingAlloc;
+    g_lastAlignment = 0;
+    float* p = vectorOps.allocFloats(3);
+    memoryHooks = g_savedHooks;
+    vectorOps.freeFloats(&p);
+    return g_lastAlignment;
+}
+
+std::int64_t alignmentOf(CpuLevel level)
+{
+    if (level == kCpuLevelAvx)
+        return 32;
+    return level >= kCpuLevelSse2 ? 16 : 8;
+}
+
+template <typename Signature>
+struct Trap;
+
+template <typename Result, typename... Args>
+struct Trap<Result(Args...)>
+{
+    static Result call(Args...) { std::abort(); }
+};
+
+template <typename Signature>
+auto trapFor(const VectorOpSlot<Signature>&)
+{
+    return &Trap<Signature>::call;
+}
+
+// Calls f(slot, portable operation, name) for all 40 slots.
+template <typename F>
+void forEachSlot(F&& f)
+{
+    f(vectorOps.allocFloats, genericOps::allocFloats, "allocFloats");
+    f(vectorOps.freeFloats, genericOps::freeFloats, "freeFloats");
+    f(vectorOps.setZero, genericOps::setZero, "setZero");
+    f(vectorOps.findMax, genericOps::findMax, "findMax");
+    f(vectorOps.findMin, genericOps::findMin, "findMin");
+    f(vectorOps.computeMean, genericOps::computeMean, "computeMean");
+    f(vectorOps.computeStdDev, genericOps::computeStdDev, "computeStdDev");
+    f(vectorOps.computeRms, genericOps::computeRms, "computeRms");
+    f(vectorOps.takeMax, genericOps::takeMax, "takeMax");
+    f(vectorOps.add, genericOps::add, "add");
+    f(vectorOps.addConstant, genericOps::addConstant, "addConstant");
+    f(vectorOps.subtract, genericOps::subtract, "subtract");
+    f(vectorOps.multiply, genericOps::multiply, "multiply");
+    f(vectorOps.multiplyConstant, genericOps::multiplyConstant, "multiplyConstant");
+    f(vectorOps.divide, genericOps::divide, "divide");
+    f(vectorOps.multiplyAccumulate, genericOps::multiplyAccumulate, "multiplyAccumulate");
+    f(vectorOps.applyAbs, genericOps::applyAbs, "applyAbs");
+    f(vectorOps.applyExp, genericOps::applyExp, "applyExp");
+    f(vectorOps.applySqrt, genericOps::applySqrt, "applySqrt");
+    f(vectorOps.applyLogWithFloor, genericOps::applyLogWithFloor, "applyLogWithFloor");
+    f(vectorOps.dotProduct, genericOps::dotProduct, "dotProduct");
+    f(vectorOps.replaceBelow, genericOps::replaceBelow, "replaceBelow");
+    f(vectorOps.replaceAbove, genericOps::replaceAbove, "replaceAbove");
+    f(vectorOps.packSpectrum, genericOps::packSpectrum, "packSpectrum");
+    f(vectorOps.unpackSpectrum, genericOps::unpackSpectrum, "unpackSpectrum");
+    f(vectorOps.addComplex, genericOps::addComplex, "addComplex");
+    f(vectorOps.multiplySpectrum, genericOps::multiplySpectrum, "multiplySpectrum");
+    f(vectorOps.reserved, genericOps::reserved, "reserved");
+    f(vectorOps.computePhase, genericOps::computePhase, "computePhase");
+    f(vectorOps.multiplyAccumulateSpectrum, genericOps::multiplyAccumulateSpectrum, "multiplyAccumulateSpectrum");
+    f(vectorOps.computeMagnitude, genericOps::computeMagnitude, "computeMagnitude");
+    f(vectorOps.conjugateSpectrum, genericOps::conjugateSpectrum, "conjugateSpectrum");
+    f(vectorOps.wrapPhase, genericOps::wrapPhase, "wrapPhase");
+    f(vectorOps.computeSinCos, genericOps::computeSinCos, "computeSinCos");
+    f(vectorOps.realIndex, genericOps::realIndex, "realIndex");
+    f(vectorOps.imagIndex, genericOps::imagIndex, "imagIndex");
+    f(vectorOps.createFft, CorvfFFTGen::createInstance, "createFft");
+    f(vectorOps.destroyFft, CorvfFFTGen::destroyInstance, "destroyFft");
+    f(vectorOps.createCcf, CorvfCcf_If::createInstance, "createCcf");
+    f(vectorOps.destroyInstance, genericOps::destroyInstance, "destroyInstance");
+}
+
+void scrambleTable()
+{
+    forEachSlot([](auto& slot, auto, const char*) { slot.set(trapFor(slot)); });
+}
+
+// Checks run in the child; the parent sees the failures through the exit code
+// and the text on stderr.
+class ChildChecks
+{
+public:
+    void expect(bool condition, const std::string& what)
+    {
+        if (!condition)
+            m_failures += what + "\n";
+    }
+
+    void expectAlignment(std::int64_t expected, const std::string& when)
+    {
+        const std::int64_t actual = allocFloatsAlignment();
+        expect(actual == expected,
+               when + ": allocFloats alignment " + std::to_string(actual) + ", expected " + std::to_string(expected));
+    }
+
+    void expectNoTrap(const std::string& when)
+    {
+        forEachSlot([&](auto& slot, auto, const char* name) { expect(slot.get() != trapFor(slot), when + ": " + name + " not rewritten"); });
+    }
+
+    void expectPortable(const std::string& when)
+    {
+        forEachSlot([&](auto& slot, auto portable, const char* name) { expect(slot.get() == portable, when + ": " + name + " not portable"); });
+    }
+
+    [[noreturn]] void finish()
+    {
+        std::fputs(m_failures.c_str(), stderr);
+        std::exit(m_failures.empty() ? 0 : 1);
+    }
+
+private:
+    std::string m_failures;
+};
+} // namespace
+
+TEST(VectorOpsDispatch, TheTableStartsAtTheBestLevel)
+{
+    EXPECT_EQ(allocFloatsAlignment(), alignmentOf(detectCpuLevel(6)));
+}
+
+TEST(VectorOpsDispatchDeathTest, LaterCallsAtOrAboveTheLevelChangeNothing)
+{
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            const CpuLevel best = detectCpuLevel(6);
+            vectorOps.setZero.set(trapFor(vectorOps.setZero));
+            for (int cap : {-1, 6, 7, static_cast<int>(best)})
+                initVectorOps(cap);
+            checks.expect(vectorOps.setZero.get() == trapFor(vectorOps.setZero), "a later call rewrote the table");
+            checks.expectAlignment(alignmentOf(best), "after later calls");
+            checks.finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(VectorOpsDispatchDeathTest, ALowerCapRewritesEverySlotAndOnlyLowers)
+{
+    if (detectCpuLevel(6) <= kCpuLevelSse2)
+        GTEST_SKIP() << "this processor is already at level " << detectCpuLevel(6);
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            scrambleTable();
+            initVectorOps(3);
+            checks.expectNoTrap("cap 3");
+            checks.expectAlignment(16, "cap 3");
+
+            vectorOps.setZero.set(trapFor(vectorOps.setZero));
+            initVectorOps(-1);
+            initVectorOps(6);
+            checks.expect(vectorOps.setZero.get() == trapFor(vectorOps.setZero), "a higher cap rewrote level 3");
+            checks.expectAlignment(16, "higher caps after cap 3");
+
+            scrambleTable();
+            initVectorOps(0);
+            checks.expectPortable("cap 0");
+            checks.expectAlignment(8, "cap 0");
+
+            vectorOps.setZero.set(trapFor(vectorOps.setZero));
+            initVectorOps(3);
+            checks.expect(vectorOps.setZero.get() == trapFor(vectorOps.setZero), "cap 3 rewrote level 0");
+            checks.finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(VectorOpsDispatchDeathTest, CapsBelowTheFirstKernelLevelKeepThePortableTable)
+{
+    for (int cap : {2, 1})
+    {
+        EXPECT_EXIT(
+            {
+                ChildChecks checks;
+                scrambleTable();
+                initVectorOps(cap);
+                checks.expectPortable("cap " + std::to_string(cap));
+                checks.expectAlignment(8, "cap " + std::to_string(cap));
+                checks.finish();
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
