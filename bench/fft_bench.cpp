@@ -1,5 +1,5 @@
 // Forward real FFT of the sizes the system uses (orders 9 to 14, Hann
-// window), through the vector-operation table, against FFTW's single-precision
+// window), made through the vector-operation table, against FFTW's single-precision
 // real-to-complex transform. After the table, the ratio of our time to
 // FFTW's is printed per order (below 1: faster than FFTW).
 #include "dsp/CorvfFFT_If.h"
@@ -134,6 +134,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    initVectorOps(-1); // the FFT class of the best level this processor offers
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
