@@ -7,7 +7,7 @@
 
 namespace
 {
-// 32 bytes keeps the work rows on whole cache-line halves for vector loads.
+// Vector loads of the work rows and tables then never straddle a cache line.
 constexpr int kTableAlignment = 32;
 constexpr double kTwoPi = 6.283185307179586476925;
 constexpr float kSqrtHalf = 0.70710678f;
