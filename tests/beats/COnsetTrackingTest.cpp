@@ -3,6 +3,8 @@
 #include "beats/onsets/OnsetParameters.h"
 #include "tests/beats/FailingMarkMemory.h"
 #include "tests/beats/OnsetTrackerRun.h"
+#include "tests/beats/support/CaseTable.h"
+#include "tests/beats/support/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -199,44 +201,76 @@ Channels percussive(int sampleRate, int length, unsigned seed)
 }
 } // namespace
 
+namespace
+{
+struct NamedSignal
+{
+    const char* name;
+    Channels signal;
+};
+
+// The signals the properties are checked on, all shorter than the interval
+// of the statistics decay: the percussive signal and 4.5 s of the 4/4 drum
+// kit. The kit starts after 250 ms because a hit on the very first samples
+// has no earlier frame to rise from: its onset is placed where its sound
+// first rises after the first frame, which leading zeros would change.
+std::vector<NamedSignal> propertySignals(int sampleRate, unsigned seed)
+{
+    rhythm::RhythmCase drums = *rhythm::findCase("drums-4-4-120");
+    drums.sampleRate = sampleRate;
+    drums.seconds = 4.5;
+    drums.startOffset = 0.25;
+    return {{"percussive", percussive(sampleRate, 3 * sampleRate, seed)},
+            {"drums", rhythm::makeFixture(drums).audio}};
+}
+} // namespace
+
 TEST(COnsetTracking, BlockSizesDoNotMatter)
 {
     const int rate = 44100;
-    const Channels signal = percussive(rate, 3 * rate, 11);
-    for (int mode : {0, 1})
+    for (const auto& [name, signal] : propertySignals(rate, 11))
     {
-        const auto reference = run(rate, signal, mode, 1024);
-        ASSERT_GT(reference.size(), 8u);
-        for (int block : {1, 7, 32768, 100000, 3 * rate})
-            EXPECT_TRUE(sameOnsets(run(rate, signal, mode, block), reference)) << "mode " << mode << ", block " << block;
+        for (int mode : {0, 1})
+        {
+            const auto reference = run(rate, signal, mode, 1024);
+            ASSERT_GT(reference.size(), 8u) << name;
+            for (int block : {1, 7, 32768, 100000, static_cast<int>(signal[0].size())})
+                EXPECT_TRUE(sameOnsets(run(rate, signal, mode, block), reference))
+                    << name << ", mode " << mode << ", block " << block;
+        }
     }
 }
 
 TEST(COnsetTracking, PowersOfTwoInGainChangeNothing)
 {
     const int rate = 44100;
-    const Channels signal = percussive(rate, 3 * rate, 12);
-    const auto reference = run(rate, signal, 0);
-    ASSERT_GT(reference.size(), 8u);
-    for (int k = -3; k <= 3; ++k)
+    for (const auto& [name, signal] : propertySignals(rate, 12))
     {
-        Channels scaled = signal;
-        for (float& x : scaled[0])
-            x = std::ldexp(x, k);
-        EXPECT_TRUE(sameOnsets(run(rate, scaled, 0), reference)) << k;
+        const auto reference = run(rate, signal, 0);
+        ASSERT_GT(reference.size(), 8u) << name;
+        for (int k = -3; k <= 3; ++k)
+        {
+            Channels scaled = signal;
+            for (float& x : scaled[0])
+                x = std::ldexp(x, k);
+            EXPECT_TRUE(sameOnsets(run(rate, scaled, 0), reference)) << name << ", 2^" << k;
+        }
     }
 }
 
 TEST(COnsetTracking, IdenticalChannelsGiveTheMonoResult)
 {
     const int rate = 48000;
-    const Channels mono = percussive(rate, 3 * rate, 13);
-    for (int mode : {0, 1})
+    for (const auto& [name, mono] : propertySignals(rate, 13))
     {
-        const auto reference = run(rate, mono, mode);
-        ASSERT_GT(reference.size(), 8u);
-        EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0]}, mode), reference)) << mode;
-        EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0], mono[0], mono[0]}, mode), reference)) << mode;
+        for (int mode : {0, 1})
+        {
+            const auto reference = run(rate, mono, mode);
+            ASSERT_GT(reference.size(), 8u) << name;
+            EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0]}, mode), reference)) << name << ", mode " << mode;
+            EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0], mono[0], mono[0]}, mode), reference))
+                << name << ", mode " << mode;
+        }
     }
 }
 
@@ -244,17 +278,19 @@ TEST(COnsetTracking, LeadingZerosShiftEveryPositionByThemselves)
 {
     const int rate = 44100;
     const int hop = 256;
-    const Channels signal = percussive(rate, 3 * rate, 14);
-    const auto reference = run(rate, signal, 0);
-    ASSERT_GT(reference.size(), 8u);
-    for (int m : {1, 5, 37})
+    for (const auto& [name, signal] : propertySignals(rate, 14))
     {
-        Channels shifted(1, std::vector<float>(m * hop, 0.0f));
-        shifted[0].insert(shifted[0].end(), signal[0].begin(), signal[0].end());
-        const auto onsets = run(rate, shifted, 0);
-        ASSERT_EQ(onsets.size(), reference.size()) << m;
-        for (std::size_t k = 0; k < onsets.size(); ++k)
-            EXPECT_EQ(onsets[k].position, reference[k].position + m * hop) << m << ", onset " << k;
+        const auto reference = run(rate, signal, 0);
+        ASSERT_GT(reference.size(), 8u) << name;
+        for (int m : {1, 5, 37})
+        {
+            Channels shifted(1, std::vector<float>(m * hop, 0.0f));
+            shifted[0].insert(shifted[0].end(), signal[0].begin(), signal[0].end());
+            const auto onsets = run(rate, shifted, 0);
+            ASSERT_EQ(onsets.size(), reference.size()) << name << ", " << m << " hops";
+            for (std::size_t k = 0; k < onsets.size(); ++k)
+                EXPECT_EQ(onsets[k].position, reference[k].position + m * hop) << name << ", " << m << " hops, onset " << k;
+        }
     }
 }
 
