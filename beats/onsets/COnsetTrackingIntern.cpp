@@ -131,7 +131,8 @@ int COnsetTrackingIntern::process(float** ppfInput, int iNumOfFrames)
     for (int offset = 0; offset < iNumOfFrames; offset += kMaxFramesPerPiece)
     {
         mixIn(ppfInput, offset, std::min(kMaxFramesPerPiece, iNumOfFrames - offset));
-        status = std::max(status, analyseBuffered());
+        if (analyseBuffered() != kBeatSuccess)
+            status = kBeatOutOfMemory;
     }
     return status;
 }
@@ -145,7 +146,8 @@ int COnsetTrackingIntern::flush()
     {
         vectorOps.setZero(m_input + m_fill, frames);
         m_fill += frames;
-        status = std::max(status, analyseBuffered());
+        if (analyseBuffered() != kBeatSuccess)
+            status = kBeatOutOfMemory;
     }
     if (m_mode == 0)
         groupOnsets(m_onsets, m_params.mergeDistance);
@@ -164,15 +166,7 @@ int COnsetTrackingIntern::reset()
         Band& band = m_bands[b];
         vectorOps.setZero(band.ring, m_params.ringLength);
         band.filter->reset();
-        band.mean = 0.0f;
-        band.lastMinimum = 0.0f;
-        band.lastValue = 0.0f;
-        band.lastFrame = 0;
-        band.lastHeight = 0.0f;
-        band.acceptedRiseSum = 0.0f;
-        band.acceptedCount = 0;
-        band.rejectedRiseSum = 0.0f;
-        band.rejectedCount = 0;
+        band = Band{band.filter, band.ring};
     }
     vectorOps.setZero(m_amplitudes, m_params.historyLength);
     std::fill_n(m_positions, m_params.historyLength, 0);
@@ -206,7 +200,8 @@ int COnsetTrackingIntern::analyseBuffered()
     int start = 0;
     for (; m_fill - start >= m_params.fftSize; start += m_params.hopSize)
     {
-        status = std::max(status, analyseFrame(m_input + start));
+        if (analyseFrame(m_input + start) != kBeatSuccess)
+            status = kBeatOutOfMemory;
         std::rotate(m_spectra, m_spectra + 1, m_spectra + 3);
         m_bandUpdateCounter += m_params.hopSize;
     }
