@@ -45,6 +45,8 @@ const std::array kTable{
               {.pattern = P::drums, .perturb = {.leadInSeconds = 3.5, .tailSeconds = 2}, .seed = 121}},
     NamedCase{"drums-11025", {.sampleRate = 11025, .pattern = P::drums, .seed = 122}},
     NamedCase{"drums-192000", {.sampleRate = 192000, .seconds = 8, .pattern = P::drums, .seed = 123}},
+    NamedCase{"drums-stereo-4-4-120",
+              {.channels = 2, .pattern = P::drums, .perturb = {.stereo = Stereo::panned}, .seed = 125}},
     NamedCase{"bursts-messy",
               {.tempoStart = 108,
                .tempoEnd = 108,
