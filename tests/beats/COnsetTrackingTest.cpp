@@ -130,10 +130,27 @@ TEST(COnsetTracking, SilenceGivesNoOnsets)
         EXPECT_TRUE(run(rate, Channels(2, std::vector<float>(rate * 2, 0.0f)), 0).empty()) << rate;
         EXPECT_TRUE(run(rate, Channels(1, std::vector<float>(rate * 2, 0.0f)), 1).empty()) << rate;
     }
-    // Nothing fed at all.
-    Tracker tracker = make(44100, 1, 0);
+}
+
+TEST(COnsetTracking, AFlushWithoutAudioAnalysesAtLeastHFramesOfZeros)
+{
+    const int rate = 44100;
+    OnsetParameters p{};
+    ASSERT_TRUE(makeOnsetParameters(p, rate, 0));
+    Tracker tracker = make(rate, 1, 1);
     EXPECT_EQ(tracker->flush(), kBeatSuccess);
     EXPECT_EQ(tracker->getNumOfOnsets(), 0);
+
+    // The zeros stay part of the stream: a click fed afterwards lies behind
+    // whole blocks of F + H zeros that hold at least h frames.
+    const int click = rate / 2;
+    feed(*tracker, clicks({click}, rate), 1024);
+    ASSERT_EQ(tracker->flush(), kBeatSuccess);
+    const auto onsets = onsetsOf(*tracker);
+    ASSERT_EQ(onsets.size(), 1u);
+    const int zeros = onsets[0].position - click;
+    EXPECT_EQ(zeros % (p.fftSize + p.hopSize), 0) << zeros;
+    EXPECT_GE(zeros, p.ringCentre * p.hopSize) << zeros;
 }
 
 TEST(COnsetTracking, InputShorterThanAFrameWaitsForMore)
