@@ -348,7 +348,6 @@ void CResampleBase::endBlock(int channels, const Block& block)
         std::memmove(dst, dst + block.moveBy * frameBytes, static_cast<std::size_t>((block.keepEnd - block.keepFrom) * frameBytes));
     }
     m_position = block.next;
-    m_tapStep = block.tapStep;
 }
 
 int resampleCreateInstance(CResampleBase** out, int order, int maxFrames, int channels, int type, int)

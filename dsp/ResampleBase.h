@@ -115,8 +115,6 @@ protected:
     int streamBlocks(const void* in, void* out, float inRate, float outRate, int channels, int frames, Filter filter);
 
     int m_tableLength;
-    int m_outputCount = 0;
-    int m_tapStep = 0;
     int m_resolution = 256;
     int m_halfWidth;
     int m_headRoom;
@@ -186,6 +184,5 @@ int CResampleBase::streamBlocks(const void* in, void* out, float inRate, float o
         written += block.count;
         done += frameCount;
     } while (done < frames);
-    m_outputCount = written;
     return written;
 }
