@@ -11,7 +11,7 @@ build="$root/build/release"
 name=drums-stereo-4-4-120
 runs=5
 
-command -v aubioonset >/dev/null || { echo "bench_onsets.sh: aubioonset missing (apt-get install aubio-tools)" >&2; exit 1; }
+command -v aubioonset >/dev/null || { echo "onsets_vs_aubio.sh: aubioonset missing (apt-get install aubio-tools)" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/truth" "$work/ours" "$work/aubio"
