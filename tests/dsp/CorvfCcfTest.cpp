@@ -4,7 +4,7 @@
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
-#include "CountingMemory.h"
+#include "tests/dsp/CountingMemoryHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +156,9 @@ TEST_F(CcfTest, MakesTheFftAndBuffersForTheLengthAndReleasesThem)
 TEST_F(CcfTest, AllocationFailureThrowsAndLeavesNothingBehind)
 {
     int failures = 0;
-    for (int failAt = 0;; ++failAt)
+    for (int failAt = 1;; ++failAt)
     {
-        CountingMemory memory(failAt);
+        CountingMemoryHooks memory(failAt);
         CorvfCcf_If* ccf = stalePointer();
         try
         {
@@ -167,12 +167,12 @@ TEST_F(CcfTest, AllocationFailureThrowsAndLeavesNothingBehind)
         catch (const std::bad_alloc&)
         {
             EXPECT_EQ(ccf, nullptr) << failAt;
-            EXPECT_EQ(CountingMemory::live(), 0) << failAt;
+            EXPECT_EQ(memory.live(), 0) << failAt;
             ++failures;
             continue;
         }
         delete ccf;
-        EXPECT_EQ(CountingMemory::live(), 0);
+        EXPECT_EQ(memory.live(), 0);
         break;
     }
     EXPECT_GE(failures, 4); // the object, the FFT, both buffers
@@ -181,7 +181,7 @@ TEST_F(CcfTest, AllocationFailureThrowsAndLeavesNothingBehind)
 // The longest accepted length gets past the checks and then needs memory.
 TEST_F(CcfTest, LongestLengthIsAccepted)
 {
-    CountingMemory memory(0);
+    CountingMemoryHooks memory(1);
     CorvfCcf_If* ccf = stalePointer();
     EXPECT_THROW(vectorOps.createCcf(&ccf, 1 << 28, 0), std::bad_alloc);
     EXPECT_EQ(ccf, nullptr);

@@ -1,7 +1,7 @@
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/StatusCodes.h"
 
-#include "CountingMemory.h"
+#include "tests/dsp/CountingMemoryHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +77,12 @@ TEST(FftFactory, AcceptsAndRefusesShapes)
 // is refused before anything is allocated.
 TEST(FftFactory, LengthLimitIsTwoToTheTwentyNinth)
 {
-    CountingMemory memory(0);
+    CountingMemoryHooks memory(1);
     CorvfFFT_If* fft = stalePointer();
     EXPECT_THROW(CorvfFFTGen::createInstance(&fft, 1 << 27, 4, 0), std::bad_alloc);
     EXPECT_EQ(fft, nullptr);
     EXPECT_EQ(CorvfFFTGen::createInstance(&fft, 1 << 28, 4, 0), kDspInvalidArgument);
-    EXPECT_EQ(CountingMemory::calls(), 1);
+    EXPECT_EQ(memory.allocations(), 1);
 }
 
 TEST(FftFactory, DestroyRefusesNullAndForeignObjects)
@@ -104,9 +104,9 @@ TEST(FftFactory, DestroyRefusesNullAndForeignObjects)
 TEST(FftFactory, AllocationFailureThrowsAndLeavesNothingBehind)
 {
     int failures = 0;
-    for (int failAt = 0;; ++failAt)
+    for (int failAt = 1;; ++failAt)
     {
-        CountingMemory memory(failAt);
+        CountingMemoryHooks memory(failAt);
         CorvfFFT_If* fft = stalePointer();
         try
         {
@@ -115,12 +115,12 @@ TEST(FftFactory, AllocationFailureThrowsAndLeavesNothingBehind)
         catch (const std::bad_alloc&)
         {
             EXPECT_EQ(fft, nullptr) << failAt;
-            EXPECT_EQ(CountingMemory::live(), 0) << failAt;
+            EXPECT_EQ(memory.live(), 0) << failAt;
             ++failures;
             continue;
         }
         EXPECT_EQ(CorvfFFTGen::destroyInstance(&fft), kDspSuccess);
-        EXPECT_EQ(CountingMemory::live(), 0);
+        EXPECT_EQ(memory.live(), 0);
         break;
     }
     EXPECT_GE(failures, 3); // at least the object, its window and its tables
