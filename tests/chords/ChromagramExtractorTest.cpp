@@ -149,6 +149,10 @@ TEST(ChromagramExtractor, ConstructionRefusesInvalidArguments)
             EXPECT_EQ(std::string(e.what()), c.parameter) << "rate " << c.rate;
         }
     }
+
+    // A rate so low that one block would resample to more floats than an
+    // array can count cannot be served.
+    EXPECT_THROW(ChromagramExtractor(1e-3f, 1, 1), std::bad_alloc);
 }
 
 TEST(ChromagramExtractor, ProcessAudioRefusesBadBlocks)
