@@ -13,6 +13,8 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libfftw3-dev
+    libeigen3-dev
+    nlohmann-json3-dev
 )
 
 missing=()
