@@ -14,6 +14,8 @@ packages=(
     libbenchmark-dev
     libfftw3-dev
     libsndfile1-dev
+    libeigen3-dev
+    nlohmann-json3-dev
 )
 
 missing=()

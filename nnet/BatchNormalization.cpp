@@ -1,0 +1,67 @@
+#include "nnet/BatchNormalization.h"
+
+#include "nnet/ModelError.h"
+
+#include <cmath>
+
+namespace nnet
+{
+BatchNormalization::BatchNormalization(const Json& config, const Json& params, const Shape& input)
+    : shape_(input)
+{
+    // Keras counts axes with the batch and frame axes first; those two
+    // cannot be normalised here: their lengths are not fixed.
+    const Index rank = Index(input.size()) + 2;
+    Index axis = readSingleIndex(config, "axis", -rank, rank - 1);
+    if (axis < 0)
+        axis += rank;
+    if (axis < 2)
+        throw ModelError("normalising along the batch or frame axis is not supported");
+    axis -= 2;
+
+    Index before = 1;
+    Index after = 1;
+    for (Index i = 0; i < axis; ++i)
+        before *= input[std::size_t(i)];
+    for (Index i = axis + 1; i < Index(input.size()); ++i)
+        after *= input[std::size_t(i)];
+    const Index size = input[std::size_t(axis)];
+    blocksPerFrame_ = before;
+
+    const double epsilon = readNumber(config, "epsilon");
+    const std::vector<float> mean = readFloats(params, "moving_mean", size);
+    const std::vector<float> variance = readFloats(params, "moving_variance", size);
+    const std::vector<float> gamma =
+        readBool(config, "scale") ? readFloats(params, "gamma", size) : std::vector<float>(std::size_t(size), 1.0f);
+    const std::vector<float> beta =
+        readBool(config, "center") ? readFloats(params, "beta", size) : std::vector<float>(std::size_t(size), 0.0f);
+
+    // Folded into one multiply-add per value, spelled out over a whole block
+    // so that the computation runs along contiguous values.
+    scale_.resize(size * after);
+    shift_.resize(size * after);
+    for (Index j = 0; j < size; ++j)
+    {
+        const std::size_t i = std::size_t(j);
+        const double spread = double(variance[i]) + epsilon;
+        if (!(spread > 0.0))
+            throw ModelError("moving_variance + epsilon must be positive");
+        const double scale = gamma[i] / std::sqrt(spread);
+        scale_.segment(j * after, after).setConstant(float(scale));
+        shift_.segment(j * after, after).setConstant(float(beta[i] - mean[i] * scale));
+    }
+}
+
+Shape BatchNormalization::outputShape() const
+{
+    return shape_;
+}
+
+void BatchNormalization::apply(const float* in, Index frames, float* out, float*) const
+{
+    const Index block = scale_.size();
+    for (Index b = 0; b < frames * blocksPerFrame_; ++b)
+        Eigen::Map<Eigen::ArrayXf>(out + b * block, block) =
+            Eigen::Map<const Eigen::ArrayXf>(in + b * block, block) * scale_ + shift_;
+}
+} // namespace nnet

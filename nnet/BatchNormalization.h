@@ -1,0 +1,28 @@
+#pragma once
+
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Shape.h"
+
+#include <Eigen/Core>
+
+namespace nnet
+{
+// Normalisation with the stored statistics along one axis of the frame:
+// y = gamma * (x - mean) / sqrt(variance + epsilon) + beta.
+class BatchNormalization final : public Layer
+{
+public:
+    BatchNormalization(const Json& config, const Json& params, const Shape& input);
+
+    Shape outputShape() const;
+    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+
+private:
+    Shape shape_;
+    Index blocksPerFrame_; // a block spans the axis and the axes after it
+    // Per value of a block: y = x * scale + shift.
+    Eigen::ArrayXf scale_;
+    Eigen::ArrayXf shift_;
+};
+} // namespace nnet

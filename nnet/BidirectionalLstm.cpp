@@ -1,0 +1,101 @@
+#include "nnet/BidirectionalLstm.h"
+
+#include "nnet/ModelError.h"
+
+namespace nnet
+{
+BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, const Shape& input)
+{
+    if (input.size() != 1)
+        throw ModelError("Bidirectional needs flat frames, not " + describe(input));
+    if (readString(config, "merge_mode") != "concat")
+        throw ModelError("only the \"concat\" merge mode is supported");
+    const Json& layer = member(config, "layer");
+    if (readString(layer, "class_name") != "LSTM")
+        throw ModelError("only LSTM is supported inside Bidirectional");
+    const Json& lstm = member(layer, "config");
+    if (!readBool(lstm, "return_sequences") || readBool(lstm, "return_state") || readBool(lstm, "go_backwards")
+        || readBool(lstm, "stateful"))
+        throw ModelError("only a stateless LSTM returning the whole sequence, and no state, is supported");
+
+    inputs_ = input[0];
+    units_ = readIndex(lstm, "units", 1, kMaxValues / 8);
+    activation_ = activationNamed(readString(lstm, "activation"));
+    recurrentActivation_ = activationNamed(readString(lstm, "recurrent_activation"));
+    const bool useBias = readBool(lstm, "use_bias");
+
+    const Index gates = 4 * units_;
+    kernels_.resize(inputs_, 2 * gates);
+    biases_ = RowArray::Zero(2 * gates);
+    const char* prefixes[2] = {"forward_", "backward_"};
+    for (int d = 0; d < 2; ++d)
+    {
+        const std::string prefix = prefixes[d];
+        kernels_.middleCols(d * gates, gates) =
+            Eigen::Map<const RowMatrix>(readFloats(params, prefix + "weights", valueCount({inputs_, gates})).data(),
+                                        inputs_, gates);
+        recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(
+            readFloats(params, prefix + "recurrent_weights", valueCount({units_, gates})).data(), units_, gates);
+        if (useBias)
+            biases_.segment(d * gates, gates) =
+                Eigen::Map<const RowArray>(readFloats(params, prefix + "bias", gates).data(), gates);
+    }
+}
+
+Shape BidirectionalLstm::outputShape() const
+{
+    return {2 * units_};
+}
+
+bool BidirectionalLstm::acrossFrames() const
+{
+    return true;
+}
+
+Index BidirectionalLstm::scratchSize(Index frames) const
+{
+    // The projections of every frame, then one step's gates, cell and state.
+    return frames * 8 * units_ + 6 * units_;
+}
+
+void BidirectionalLstm::apply(const float* in, Index frames, float* out, float* scratch) const
+{
+    // Only the recurrent part is sequential: the input's share of every gate
+    // at every frame, for both directions, is one matrix product.
+    Eigen::Map<RowMatrix> projections(scratch, frames, 8 * units_);
+    projections.noalias() = Eigen::Map<const RowMatrix>(in, frames, inputs_) * kernels_;
+    projections.array().rowwise() += biases_;
+
+    float* work = scratch + frames * 8 * units_;
+    run(0, scratch, frames, out, work);
+    run(1, scratch, frames, out, work);
+}
+
+void BidirectionalLstm::run(int direction, const float* projections, Index frames, float* out, float* work) const
+{
+    const Index u = units_;
+    Eigen::Map<RowArray> gates(work, 4 * u);
+    Eigen::Map<RowArray> cell(work + 4 * u, u);
+    Eigen::Map<RowArray> state(work + 5 * u, u);
+    cell.setZero();
+    state.setZero();
+    const RowMatrix& recurrent = recurrent_[std::size_t(direction)];
+
+    for (Index step = 0; step < frames; ++step)
+    {
+        const Index t = direction == 0 ? step : frames - 1 - step;
+        gates = Eigen::Map<const RowArray>(projections + (t * 8 + direction * 4) * u, 4 * u);
+        gates.matrix().noalias() += state.matrix() * recurrent;
+
+        activate(recurrentActivation_, gates.data(), 2 * u); // input and forget gates
+        activate(activation_, gates.data() + 2 * u, u);      // cell candidate
+        activate(recurrentActivation_, gates.data() + 3 * u, u); // output gate
+        cell = gates.segment(u, u) * cell + gates.segment(0, u) * gates.segment(2 * u, u);
+
+        state = cell;
+        activate(activation_, state.data(), u);
+        state *= gates.segment(3 * u, u);
+        Eigen::Map<RowArray>(out + (t * 2 + direction) * u, u) = state;
+    }
+}
+} // namespace nnet

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "nnet/Activation.h"
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Matrix.h"
+#include "nnet/Shape.h"
+
+#include <array>
+
+namespace nnet
+{
+// Two LSTMs over the whole frame sequence, one forwards and one backwards in
+// time, both from a zero state; the output of frame t is the forward state
+// after t followed by the backward state after t.
+class BidirectionalLstm final : public Layer
+{
+public:
+    // config: the Bidirectional layer's config, holding the LSTM's.
+    BidirectionalLstm(const Json& config, const Json& params, const Shape& input);
+
+    Shape outputShape() const;
+    bool acrossFrames() const override;
+    Index scratchSize(Index frames) const override;
+    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+
+private:
+    void run(int direction, const float* projections, Index frames, float* out, float* work) const;
+
+    Index inputs_;
+    Index units_;
+    Activation activation_;
+    Activation recurrentActivation_;
+    // The input weights of both directions side by side, [inputs, 8 units],
+    // so that one product projects the whole sequence for both; each
+    // direction's 4 units hold the gates input, forget, cell, output.
+    RowMatrix kernels_;
+    RowArray biases_;
+    std::array<RowMatrix, 2> recurrent_; // [units, 4 units] per direction
+};
+} // namespace nnet

@@ -1,0 +1,68 @@
+#include "nnet/Conv1D.h"
+
+#include "nnet/ModelError.h"
+
+namespace nnet
+{
+Conv1D::Conv1D(const Json& config, const Json& params, const Shape& input)
+{
+    if (input.size() != 2)
+        throw ModelError("Conv1D needs frames of shape [length, channels], not " + describe(input));
+    if (readString(config, "padding") != "valid" || readSingleIndex(config, "strides", 1, kMaxValues) != 1
+        || readSingleIndex(config, "dilation_rate", 1, kMaxValues) != 1)
+        throw ModelError("only \"valid\" Conv1D with stride 1 and no dilation is supported");
+    if (readString(config, "data_format") != "channels_last")
+        throw ModelError("only the channels_last data format is supported");
+
+    length_ = input[0];
+    channels_ = input[1];
+    kernel_ = readSingleIndex(config, "kernel_size", 1, length_);
+    filters_ = readIndex(config, "filters", 1, kMaxValues);
+    activation_ = activationNamed(readString(config, "activation"));
+
+    // Stored as [filters, kernel, channels]; the product wants the Keras
+    // layout [kernel, channels, filters].
+    const std::vector<float> w = readFloats(params, "weights", valueCount({filters_, kernel_, channels_}));
+    weights_.resize(kernel_ * channels_, filters_);
+    for (Index f = 0; f < filters_; ++f)
+        for (Index r = 0; r < kernel_ * channels_; ++r)
+            weights_(r, f) = w[std::size_t(f * kernel_ * channels_ + r)];
+
+    bias_ = RowArray::Zero(filters_);
+    if (readBool(config, "use_bias"))
+        bias_ = Eigen::Map<const RowArray>(readFloats(params, "bias", filters_).data(), filters_);
+}
+
+Shape Conv1D::outputShape() const
+{
+    return {length_ - kernel_ + 1, filters_};
+}
+
+Index Conv1D::scratchSize(Index frames) const
+{
+    return frames * length_ * filters_;
+}
+
+void Conv1D::apply(const float* in, Index frames, float* out, float* scratch) const
+{
+    if (frames == 0)
+        return;
+    // The window of kernel positions that starts at a row is kernel * channels
+    // consecutive floats, so all windows of all frames form one matrix whose
+    // rows overlap, channels floats apart: one product serves every frame.
+    // The windows that straddle two frames are computed and dropped.
+    using Windows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
+    const Index starts = frames * length_ - kernel_ + 1;
+    const Windows windows(in, starts, kernel_ * channels_, Eigen::OuterStride<>(channels_));
+    Eigen::Map<RowMatrix> products(scratch, starts, filters_);
+    products.noalias() = windows * weights_;
+
+    const Index outLength = length_ - kernel_ + 1;
+    for (Index f = 0; f < frames; ++f)
+    {
+        Eigen::Map<RowMatrix> y(out + f * outLength * filters_, outLength, filters_);
+        y.array() = products.middleRows(f * length_, outLength).array().rowwise() + bias_;
+    }
+    activate(activation_, out, frames * outLength * filters_);
+}
+} // namespace nnet

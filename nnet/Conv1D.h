@@ -1,0 +1,33 @@
+#pragma once
+
+#include "nnet/Activation.h"
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Matrix.h"
+#include "nnet/Shape.h"
+
+namespace nnet
+{
+// A one-dimensional convolution of each frame [length, channels] along its
+// length: "valid" padding, stride 1, no dilation.
+class Conv1D final : public Layer
+{
+public:
+    // config: the Keras layer config; params: the layer's trainable_params
+    // entry; input: the frame shape.
+    Conv1D(const Json& config, const Json& params, const Shape& input);
+
+    Shape outputShape() const;
+    Index scratchSize(Index frames) const override;
+    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+
+private:
+    Index length_;
+    Index channels_;
+    Index kernel_;
+    Index filters_;
+    Activation activation_;
+    RowMatrix weights_; // [kernel * channels, filters]: row k * channels + c
+    RowArray bias_;
+};
+} // namespace nnet

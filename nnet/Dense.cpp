@@ -1,0 +1,37 @@
+#include "nnet/Dense.h"
+
+#include "nnet/ModelError.h"
+
+namespace nnet
+{
+Dense::Dense(const Json& config, const Json& params, const Shape& input)
+    : leading_(input.begin(), input.end() - 1)
+{
+    const Index inputs = input.back();
+    const Index units = readIndex(config, "units", 1, kMaxValues);
+    rowsPerFrame_ = valueCount(input) / inputs;
+    activation_ = activationNamed(readString(config, "activation"));
+    weights_ = Eigen::Map<const RowMatrix>(readFloats(params, "weights", valueCount({inputs, units})).data(), inputs,
+                                           units);
+    bias_ = RowArray::Zero(units);
+    if (readBool(config, "use_bias"))
+        bias_ = Eigen::Map<const RowArray>(readFloats(params, "bias", units).data(), units);
+}
+
+Shape Dense::outputShape() const
+{
+    Shape shape = leading_;
+    shape.push_back(weights_.cols());
+    return shape;
+}
+
+void Dense::apply(const float* in, Index frames, float* out, float*) const
+{
+    const Index rows = frames * rowsPerFrame_;
+    const Eigen::Map<const RowMatrix> x(in, rows, weights_.rows());
+    Eigen::Map<RowMatrix> y(out, rows, weights_.cols());
+    y.noalias() = x * weights_;
+    y.array().rowwise() += bias_;
+    activate(activation_, out, rows * weights_.cols());
+}
+} // namespace nnet

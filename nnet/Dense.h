@@ -1,0 +1,27 @@
+#pragma once
+
+#include "nnet/Activation.h"
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Matrix.h"
+#include "nnet/Shape.h"
+
+namespace nnet
+{
+// A fully connected layer on the last axis of the frame.
+class Dense final : public Layer
+{
+public:
+    Dense(const Json& config, const Json& params, const Shape& input);
+
+    Shape outputShape() const;
+    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+
+private:
+    Shape leading_;    // the frame shape without its last axis
+    Index rowsPerFrame_;
+    Activation activation_;
+    RowMatrix weights_; // [inputs, units]
+    RowArray bias_;
+};
+} // namespace nnet

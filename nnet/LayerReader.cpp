@@ -1,0 +1,75 @@
+#include "nnet/LayerReader.h"
+
+#include "nnet/BatchNormalization.h"
+#include "nnet/BidirectionalLstm.h"
+#include "nnet/Conv1D.h"
+#include "nnet/Dense.h"
+#include "nnet/Flatten.h"
+#include "nnet/MaxPooling1D.h"
+#include "nnet/ModelError.h"
+
+namespace nnet
+{
+namespace
+{
+template <typename L, typename... Args>
+ReadLayer make(Args&&... args)
+{
+    auto layer = std::make_unique<L>(std::forward<Args>(args)...);
+    Shape output = layer->outputShape();
+    return {std::move(layer), std::move(output)};
+}
+
+const Json& paramsOf(const Json& trainableParams, const std::string& name)
+{
+    const auto it = trainableParams.find(name);
+    if (it == trainableParams.end())
+        throw ModelError("no \"trainable_params\" entry");
+    return *it;
+}
+
+// TimeDistributed applies its inner layer to each frame, which is how every
+// layer here treats the frame axis anyway; only the per-frame layers are
+// allowed inside it.
+ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shape& input)
+{
+    const Json& inner = member(config, "layer");
+    const std::string& kind = readString(inner, "class_name");
+    const Json& innerConfig = member(inner, "config");
+    ReadLayer read;
+    if (kind == "Conv1D")
+        read = make<Conv1D>(innerConfig, params, input);
+    else if (kind == "MaxPooling1D")
+        read = make<MaxPooling1D>(innerConfig, input);
+    else if (kind == "Flatten")
+        read = {nullptr, flattenShape(innerConfig, input)};
+    else
+        throw ModelError("layer class \"" + kind + "\" is not supported inside TimeDistributed");
+
+    // The ranks of the wrapper's input and output with the frame axis.
+    if (readFloats(params, "td_input_len", 1)[0] != float(input.size() + 1)
+        || readFloats(params, "td_output_len", 1)[0] != float(read.output.size() + 1))
+        throw ModelError("td_input_len or td_output_len does not fit the shapes " + describe(input) + " and "
+                         + describe(read.output));
+    return read;
+}
+} // namespace
+
+ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape& input)
+{
+    const std::string& kind = readString(entry, "class_name");
+    const std::string& name = readString(entry, "name");
+    const Json& config = member(entry, "config");
+    if (kind == "Dropout")
+        return {nullptr, input};
+    if (kind == "TimeDistributed")
+        return readTimeDistributed(config, paramsOf(trainableParams, name), input);
+    if (kind == "BatchNormalization")
+        return make<BatchNormalization>(config, paramsOf(trainableParams, name), input);
+    if (kind == "Bidirectional")
+        return make<BidirectionalLstm>(config, paramsOf(trainableParams, name), input);
+    if (kind == "Dense")
+        return make<Dense>(config, paramsOf(trainableParams, name), input);
+    throw ModelError("layer class \"" + kind + "\" is not supported here");
+}
+} // namespace nnet

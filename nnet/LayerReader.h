@@ -1,0 +1,21 @@
+#pragma once
+
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Shape.h"
+
+#include <memory>
+
+namespace nnet
+{
+struct ReadLayer
+{
+    std::unique_ptr<Layer> layer; // null for a layer that leaves the values as they are
+    Shape output;
+};
+
+// Reads one entry of the architecture's layer list after the input layer.
+// trainableParams is the model's whole "trainable_params" object; input is
+// the frame shape the layer receives.
+ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape& input);
+} // namespace nnet

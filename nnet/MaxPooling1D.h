@@ -1,0 +1,26 @@
+#pragma once
+
+#include "nnet/Json.h"
+#include "nnet/Layer.h"
+#include "nnet/Shape.h"
+
+namespace nnet
+{
+// The maximum of each channel over windows along each frame [length,
+// channels], "valid" padding.
+class MaxPooling1D final : public Layer
+{
+public:
+    MaxPooling1D(const Json& config, const Shape& input);
+
+    Shape outputShape() const;
+    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+
+private:
+    Index length_;
+    Index channels_;
+    Index pool_;
+    Index stride_;
+    Index outLength_;
+};
+} // namespace nnet

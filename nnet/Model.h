@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nnet/Shape.h"
+#include "nnet/Tensor.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace nnet
+{
+class Layer;
+
+// A network read from a model text in the frugally-deep JSON format: one
+// input and one output, each with a leading frame axis, and a chain of
+// layers between them.
+class Model
+{
+public:
+    // Reads the text. Throws ModelError when it is malformed, when sizes or
+    // shapes do not fit, or when it uses a layer or setting this library does
+    // not support. The text's test case is not run here.
+    explicit Model(std::string_view text);
+    ~Model();
+    Model(Model&&) noexcept;
+    Model& operator=(Model&&) noexcept;
+
+    // One prediction over all frames of input, of shape [frames, input frame
+    // shape...]; returns [frames, output frame shape...]. Throws ModelError
+    // when the input's shape or size does not fit the model.
+    Tensor predict(const Tensor& input) const;
+
+private:
+    Index checkInput(const Tensor& input) const;
+
+    Index frames_ = -1;  // the fixed number of frames, -1 when any is allowed
+    Shape inputShape_;   // frame shapes
+    Shape outputShape_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    std::vector<Index> sizes_; // values per frame: the input's, then after each layer
+    Index chunkFrames_ = 1;
+};
+} // namespace nnet
