@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dsp/AlignedObject.h"
+#include "dsp/FloatArray.h"
+
+class CorvfFFT_If;
+class CRingBuffer;
+
+// The chroma of one inter-onset segment: the audio is mixed to mono and cut
+// into Hann-windowed frames of N samples a hop apart; only stable spectral
+// peaks (above an adaptive floor, with a plausible instantaneous frequency)
+// are accumulated, and getChroma folds them onto the 12 pitch classes.
+class CChroma : public CAlignedObject
+{
+public:
+    static constexpr int kNumOfClasses = 12;
+
+    // Builds and resets a chroma extractor in p (null on failure). Answers
+    // kBeatSampleRateTooLow below 11025 Hz, kBeatInvalidChannelCount for
+    // fewer than one channel and kBeatOutOfMemory when the FFT cannot be
+    // made; memory exhaustion raises std::bad_alloc.
+    static int createInstance(CChroma*& p, int iSampleRate, int iNumOfChannels);
+    virtual ~CChroma();
+
+    // Adds iNumOfFrames frames of every channel to the current segment and
+    // analyses every complete frame. kBeatInvalidArgument for a null input or
+    // a negative count.
+    int process(float** ppfInput, int iNumOfFrames);
+
+    // Ends the segment: analyses what is left as one zero-padded frame,
+    // writes the segment's chroma (C first, largest value 1) to pfChroma and
+    // starts a new segment. A segment in which no full frame was analysed
+    // gives 12 zeros and keeps its samples for the next segment.
+    // kBeatInvalidArgument for null.
+    int getChroma(float* pfChroma);
+
+    // Forgets the current segment.
+    int reset();
+
+private:
+    CChroma(int iSampleRate, int iNumOfChannels);
+    // Allocates the arrays and the ring; raises std::bad_alloc.
+    void allocate();
+    void analyseFullFrames();
+    void analyseFrame(int iNumOfSamples);
+    void accumulatePeaks();
+    void computeChroma(float* pfChroma);
+
+    static constexpr int kNumOfRegions = 8;
+
+    int m_sampleRate;
+    int m_numOfChannels;
+    int m_fftSize;
+    int m_hopSize;
+    int m_numOfFrames = 0; // analysed since the last reset
+    FloatArray m_work;
+    FloatArray m_magnitude;
+    FloatArray m_accumulated;
+    FloatArray m_phase;
+    FloatArray m_previousPhase;
+    CRingBuffer* m_ring = nullptr;
+    CorvfFFT_If* m_fft = nullptr;
+    // Bin indices where the regions of the adaptive floor start, the last
+    // entry N / 2; clamped to N / 2 for small FFTs.
+    int m_regionStart[kNumOfRegions + 1];
+};
