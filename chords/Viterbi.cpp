@@ -50,7 +50,6 @@ Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normali
     std::fill_n(m_initial.data, numStates, 1.0f);
     m_observation.allocate(observationLength);
     m_normalisedEmission.allocate(numStates);
-    m_scratch.allocate(numStates);
 }
 
 bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition)
@@ -74,7 +73,6 @@ void Viterbi::decode(StateTransition& transition)
 {
     const int n = m_numStates;
     float* b = m_normalisedEmission.data;
-    float* scratch = m_scratch.data;
 
     std::copy_n(emissionRow(0), n, b);
     if (m_normalise)
@@ -92,11 +90,26 @@ void Viterbi::decode(StateTransition& transition)
         const float* previous = deltaRow(t - 1);
         float* current = deltaRow(t);
         std::int32_t* back = backPointerRow(t);
+        // Source states in the outer loop: each target keeps its running
+        // maximum, and a later source replaces it only when strictly larger,
+        // so the first index of a tie wins, as in findFirstMax.
         for (int k = 0; k < n; ++k)
         {
-            for (int l = 0; l < n; ++l)
-                scratch[l] = transition.getTransition(l, k, t) * previous[l] * b[k];
-            findFirstMax(scratch, n, current[k], back[k]);
+            current[k] = transition.getTransition(0, k, t) * previous[0] * b[k];
+            back[k] = 0;
+        }
+        for (int l = 1; l < n; ++l)
+        {
+            const float from = previous[l];
+            for (int k = 0; k < n; ++k)
+            {
+                const float p = transition.getTransition(l, k, t) * from * b[k];
+                if (p > current[k])
+                {
+                    current[k] = p;
+                    back[k] = l;
+                }
+            }
         }
 
         // A row where every product underflowed carries the previous row on,
@@ -112,7 +125,7 @@ void Viterbi::decode(StateTransition& transition)
 std::vector<Segment> Viterbi::getSegments() const
 {
     std::vector<Segment> segments;
-    if (!m_decoded || m_numRows == 0)
+    if (!m_decoded || m_numRows == 0 || m_numStates == 0)
         return segments;
 
     std::vector<std::int32_t> path(static_cast<std::size_t>(m_numRows));

@@ -46,7 +46,7 @@ public:
 
     // The decoded path cut into maximal runs of one state, covering every
     // decoded row in order; empty before process and for a matrix without
-    // rows.
+    // rows or states.
     std::vector<Segment> getSegments() const;
 
     // The geometric mean of the raw emissions of the segment's state over its
@@ -75,5 +75,4 @@ private:
     FloatArray m_initial;
     FloatArray m_observation;
     FloatArray m_normalisedEmission;         // one row
-    FloatArray m_scratch;                    // one row
 };
