@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FloatArray.h"
+
 template <typename T>
 class Vector;
 
@@ -12,29 +14,25 @@ public:
     class Section;
 
     Vector() = default;
-    virtual ~Vector();
+    virtual ~Vector() = default;
 
     Vector(const Vector&) = delete;
     Vector& operator=(const Vector&) = delete;
 
     // Replaces the contents with count zeros from the table's float
     // allocator; count 0 leaves the vector empty. Raises std::bad_alloc.
-    void allocate(int count);
+    void allocate(int count) { m_array.allocate(count); }
 
-    int getSize() const noexcept { return m_size; }
-    float* getData() const noexcept { return m_data; }
-    float& operator[](int i) noexcept { return m_data[i]; }
-    float operator[](int i) const noexcept { return m_data[i]; }
+    int getSize() const noexcept { return m_array.size; }
+    float* getData() const noexcept { return m_array.data; }
+    float& operator[](int i) noexcept { return m_array.data[i]; }
+    float operator[](int i) const noexcept { return m_array.data[i]; }
 
 protected:
-    Vector(float* data, int size) noexcept : m_size(size), m_data(data) {}
+    Vector(float* data, int size) noexcept : m_array(data, size) {}
 
 private:
-    void reset() noexcept;
-
-    int m_size = 0;
-    float* m_data = nullptr;
-    bool m_owned = false;
+    FloatArray m_array;
 };
 
 // A window of size floats starting at data; never frees them.

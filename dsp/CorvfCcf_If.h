@@ -15,5 +15,10 @@ public:
     ~CorvfCcf_If() override;
 
 private:
-    CorvfCcf_If(int value);
+    explicit CorvfCcf_If(int value);
+
+    int m_fftLength = 0;
+    float* m_buffers[2] = {nullptr, nullptr};
+    CorvfFFT_If* m_fft = nullptr;
+    int m_value;
 };

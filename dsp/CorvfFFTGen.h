@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/GenericRealFft.h"
 
 // The portable real FFT object, used where no kernel set serves the processor.
 class CorvfFFTGen final : public CorvfFFT_If
@@ -17,5 +18,11 @@ public:
     ~CorvfFFTGen() override;
 
 private:
+    template <typename Fft>
+    friend int createFftInstance(CorvfFFT_If** out, int blockSize, int padFactor, int windowType);
+
     CorvfFFTGen(int blockSize, int padFactor, int windowType);
+
+    int m_windowType;
+    CGenericRealFft m_fft;
 };

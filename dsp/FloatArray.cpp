@@ -3,7 +3,6 @@
 #include "dsp/AlignedMemory.h"
 #include "dsp/VectorOps.h"
 
-#include <new>
 #include <utility>
 
 FloatArray::FloatArray(FloatArray&& other) noexcept
@@ -40,8 +39,6 @@ void FloatArray::allocate(int count)
     if (count == 0)
         return;
     float* p = vectorOps.allocFloats(count);
-    if (p == nullptr)
-        throw std::bad_alloc();
     vectorOps.setZero(p, count);
     data = p;
     size = count;

@@ -13,6 +13,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libfftw3-dev
+    libsndfile1-dev
 )
 
 missing=()

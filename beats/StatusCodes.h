@@ -1,0 +1,13 @@
+#pragma once
+
+// Status codes of the beat and tempo tracking library; 0 is success.
+enum BeatStatus : int
+{
+    kBeatSuccess = 0,
+    kBeatOutOfMemory = 1000001,
+    kBeatNotReady = 5000002,
+    kBeatInvalidArgument = 5000003,
+    kBeatSampleRateTooLow = 5000004,
+    kBeatInvalidChannelCount = 5000005,
+    kBeatNoBarLength = 9999999,
+};

@@ -1,0 +1,55 @@
+#include "beats/onsets/CFIRFilter.h"
+
+#include "beats/StatusCodes.h"
+#include "dsp/VectorOps.h"
+
+#include <cstring>
+
+namespace orvOnsetTracking
+{
+CFIRFilter::CFIRFilter(int iLength) : m_length(iLength)
+{
+    m_kernel = vectorOps.allocFloats(iLength);
+    try
+    {
+        m_history = vectorOps.allocFloats(iLength);
+    }
+    catch (...)
+    {
+        vectorOps.freeFloats(&m_kernel);
+        throw;
+    }
+    vectorOps.setZero(m_history, iLength);
+}
+
+CFIRFilter::~CFIRFilter()
+{
+    vectorOps.freeFloats(&m_history);
+    vectorOps.freeFloats(&m_kernel);
+}
+
+int CFIRFilter::createInstance(CFIRFilter*& pFilter, const float* pfKernel, int iLength)
+{
+    pFilter = nullptr;
+    if (pfKernel == nullptr || iLength < 1)
+        return kBeatInvalidArgument;
+    pFilter = new CFIRFilter(iLength);
+    std::memcpy(pFilter->m_kernel, pfKernel, static_cast<std::size_t>(iLength) * sizeof(float));
+    return kBeatSuccess;
+}
+
+float CFIRFilter::process(float x)
+{
+    std::memmove(m_history + 1, m_history, static_cast<std::size_t>(m_length - 1) * sizeof(float));
+    m_history[0] = x;
+    float sum = 0.0f;
+    for (int i = 0; i < m_length; ++i)
+        sum += m_kernel[i] * m_history[i];
+    return sum;
+}
+
+void CFIRFilter::reset()
+{
+    vectorOps.setZero(m_history, m_length);
+}
+} // namespace orvOnsetTracking

@@ -1,0 +1,431 @@
+#include "beats/onsets/COnsetTrackingIntern.h"
+
+#include "beats/StatusCodes.h"
+#include "beats/onsets/OnsetGrouping.h"
+#include "dsp/AlignedMemory.h"
+#include "dsp/CorvfFFT_If.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+using orvOnsetTracking::CFIRFilter;
+
+namespace
+{
+// Peak acceptance: the centre must exceed this multiple of the running mean,
+// or reach kRatioBound of that threshold with a rise of at least kRiseFactor
+// of the average accepted rise.
+constexpr float kThresholdFactor = 1.28f;
+constexpr float kRatioBound = 0.8f;
+constexpr float kRiseFactor = 0.7f;
+// A peak much louder than the last onset relative to its height is a level
+// jump rather than an onset.
+constexpr float kLoudnessBound = 4.0f;
+constexpr float kMeanFloor = 1e-9f;
+constexpr int kPositionAlignment = 8;
+
+float* allocZeroedFloats(int count)
+{
+    float* p = vectorOps.allocFloats(count);
+    vectorOps.setZero(p, count);
+    return p;
+}
+
+template <typename T>
+void shiftIn(T* history, int length, T value)
+{
+    std::memmove(history, history + 1, static_cast<std::size_t>(length - 1) * sizeof(T));
+    history[length - 1] = value;
+}
+} // namespace
+
+COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
+                                           const int* piBandEdges, bool bAutomaticBands)
+    : m_params(params), m_mode(iMode), m_numOfChannels(iNumOfChannels),
+      m_meanFactor(1.0f / static_cast<float>(params.ringLength)), m_numOfBands(iNumOfBands),
+      m_automaticBands(bAutomaticBands)
+{
+    std::copy_n(piBandEdges, iNumOfBands + 1, m_bandEdges);
+    const int bins = m_params.fftSize / 2;
+    try
+    {
+        m_input = allocZeroedFloats(m_params.fftSize + kMaxFramesPerPiece);
+        m_frame = allocZeroedFloats(m_params.fftSize);
+        // One bin more than the spectrum holds, always 0: a band of a single
+        // bin at the top is evaluated together with the bin above it.
+        for (float*& spectrum : m_spectra)
+            spectrum = allocZeroedFloats(bins + 1);
+        m_amplitudes = allocZeroedFloats(m_params.historyLength);
+        m_positions = static_cast<std::int32_t*>(
+            allocAligned(m_params.historyLength * static_cast<int>(sizeof(std::int32_t)), kPositionAlignment));
+        std::fill_n(m_positions, m_params.historyLength, 0);
+        m_maskingTable = vectorOps.allocFloats(m_params.maskingLength);
+        fillMaskingTable(m_maskingTable, m_params.maskingLength);
+
+        float* kernel = vectorOps.allocFloats(m_params.smoothingLength);
+        fillSmoothingKernel(kernel, m_params.smoothingLength);
+        try
+        {
+            for (int b = 0; b < m_numOfBands; ++b)
+            {
+                m_bands[b].ring = allocZeroedFloats(m_params.ringLength);
+                CFIRFilter::createInstance(m_bands[b].filter, kernel, m_params.smoothingLength);
+            }
+        }
+        catch (...)
+        {
+            vectorOps.freeFloats(&kernel);
+            throw;
+        }
+        vectorOps.freeFloats(&kernel);
+    }
+    catch (...)
+    {
+        release();
+        throw;
+    }
+}
+
+COnsetTrackingIntern::~COnsetTrackingIntern()
+{
+    release();
+}
+
+void COnsetTrackingIntern::release()
+{
+    if (m_fft != nullptr)
+        vectorOps.destroyFft(&m_fft);
+    for (Band& band : m_bands)
+    {
+        delete band.filter;
+        band.filter = nullptr;
+        vectorOps.freeFloats(&band.ring);
+    }
+    vectorOps.freeFloats(&m_maskingTable);
+    freeAligned(m_positions);
+    m_positions = nullptr;
+    vectorOps.freeFloats(&m_amplitudes);
+    for (float*& spectrum : m_spectra)
+        vectorOps.freeFloats(&spectrum);
+    vectorOps.freeFloats(&m_frame);
+    vectorOps.freeFloats(&m_input);
+}
+
+bool COnsetTrackingIntern::createFft()
+{
+    return vectorOps.createFft(&m_fft, m_params.fftSize, 1, CorvfFFT_If::kWindowBlackman) == 0 && m_fft != nullptr;
+}
+
+int COnsetTrackingIntern::process(float** ppfInput, int iNumOfFrames)
+{
+    if (iNumOfFrames < 0)
+        return kBeatInvalidArgument;
+    if (ppfInput == nullptr)
+        return analyseBuffered();
+    // The buffer keeps fewer than F samples between calls, so a long block is
+    // taken in pieces that each fit behind them.
+    int status = kBeatSuccess;
+    for (int offset = 0; offset < iNumOfFrames; offset += kMaxFramesPerPiece)
+    {
+        mixIn(ppfInput, offset, std::min(kMaxFramesPerPiece, iNumOfFrames - offset));
+        if (analyseBuffered() != kBeatSuccess)
+            status = kBeatOutOfMemory;
+    }
+    return status;
+}
+
+int COnsetTrackingIntern::flush()
+{
+    const int frames = m_params.fftSize + m_params.hopSize;
+    const int target = m_frameCount + m_params.ringCentre;
+    int status = kBeatSuccess;
+    while (m_frameCount < target)
+    {
+        vectorOps.setZero(m_input + m_fill, frames);
+        m_fill += frames;
+        if (analyseBuffered() != kBeatSuccess)
+            status = kBeatOutOfMemory;
+    }
+    if (m_mode == 0)
+        groupOnsets(m_onsets, m_params.mergeDistance);
+    return status;
+}
+
+int COnsetTrackingIntern::reset()
+{
+    const int bins = m_params.fftSize / 2;
+    vectorOps.setZero(m_input, m_params.fftSize + kMaxFramesPerPiece);
+    m_fill = 0;
+    for (float* spectrum : m_spectra)
+        vectorOps.setZero(spectrum, bins + 1);
+    for (int b = 0; b < m_numOfBands; ++b)
+    {
+        Band& band = m_bands[b];
+        vectorOps.setZero(band.ring, m_params.ringLength);
+        band.filter->reset();
+        band = Band{band.filter, band.ring};
+    }
+    vectorOps.setZero(m_amplitudes, m_params.historyLength);
+    std::fill_n(m_positions, m_params.historyLength, 0);
+    m_frameCount = 0;
+    m_onsetPosition = 0;
+    m_peakAmplitude = 0.0f;
+    m_lastOnsetPeakAmplitude = 1.0f;
+    return kBeatSuccess;
+}
+
+void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames)
+{
+    // Each channel is divided before it is added, in channel order.
+    float* dst = m_input + m_fill;
+    const float channels = static_cast<float>(m_numOfChannels);
+    const float* src = ppfInput[0] + iOffset;
+    for (int i = 0; i < iNumOfFrames; ++i)
+        dst[i] = src[i] / channels;
+    for (int c = 1; c < m_numOfChannels; ++c)
+    {
+        src = ppfInput[c] + iOffset;
+        for (int i = 0; i < iNumOfFrames; ++i)
+            dst[i] += src[i] / channels;
+    }
+    m_fill += iNumOfFrames;
+}
+
+int COnsetTrackingIntern::analyseBuffered()
+{
+    int status = kBeatSuccess;
+    int start = 0;
+    for (; m_fill - start >= m_params.fftSize; start += m_params.hopSize)
+    {
+        if (analyseFrame(m_input + start) != kBeatSuccess)
+            status = kBeatOutOfMemory;
+        std::rotate(m_spectra, m_spectra + 1, m_spectra + 3);
+        m_bandUpdateCounter += m_params.hopSize;
+    }
+    m_fill -= start;
+    std::memmove(m_input, m_input + start, static_cast<std::size_t>(m_fill) * sizeof(float));
+    return status;
+}
+
+int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
+{
+    const int fftSize = m_params.fftSize;
+    const int hop = m_params.hopSize;
+    ++m_frameCount;
+    std::copy_n(pfSamples, fftSize, m_frame);
+
+    float peak = 0.0f;
+    int peakIndex = 0;
+    for (int i = 0; i < hop; ++i)
+    {
+        const float a = std::fabs(m_frame[i]);
+        if (a > peak)
+        {
+            peak = a;
+            peakIndex = i;
+        }
+    }
+    float mean = 0.0f;
+    vectorOps.computeMean(m_frame, &mean, fftSize);
+    if (mean >= kMeanFloor)
+        vectorOps.addConstant(m_frame, -mean, fftSize);
+    shiftIn(m_amplitudes, m_params.historyLength, peak);
+    // In 64 bits, so that a stream past 2^31 samples wraps instead of
+    // overflowing.
+    shiftIn(m_positions, m_params.historyLength,
+            static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peakIndex));
+
+    m_fft->forward(m_frame, m_frame);
+    vectorOps.computeMagnitude(m_spectra[2], m_frame, fftSize / 2);
+
+    if (m_automaticBands)
+        splitBands();
+    if (m_bandUpdateCounter > m_params.bandUpdateInterval)
+        decayStatistics();
+
+    float totalStrength = 0.0f;
+    float ratioSum = 0.0f;
+    for (int b = 0; b < m_numOfBands; ++b)
+    {
+        Band& band = m_bands[b];
+        pushSmoothed(band, band.filter->process(computeBandFlux(m_bandEdges[b], m_bandEdges[b + 1] - 1)));
+        const float v = pickPeak(band);
+        if (v != 0.0f)
+        {
+            totalStrength += v;
+            ratioSum += static_cast<float>(band.rejectedCount + band.acceptedCount) /
+                        (band.acceptedRiseSum + 1.0f + band.rejectedRiseSum);
+        }
+    }
+
+    if (m_frameCount > m_params.ringCentre && totalStrength != 0.0f && m_peakAmplitude > 0.0f)
+        return writeOnset(totalStrength, ratioSum);
+    return kBeatSuccess;
+}
+
+void COnsetTrackingIntern::splitBands()
+{
+    // The automatic band splitting is not built yet: the one band covers the
+    // whole spectrum.
+}
+
+void COnsetTrackingIntern::decayStatistics()
+{
+    for (int b = 0; b < m_numOfBands; ++b)
+    {
+        Band& band = m_bands[b];
+        if (band.acceptedCount != 0)
+        {
+            band.acceptedRiseSum /= static_cast<float>(band.acceptedCount);
+            band.acceptedCount = 1;
+        }
+        if (band.rejectedCount != 0)
+        {
+            band.rejectedRiseSum /= static_cast<float>(band.rejectedCount);
+            band.rejectedCount = 1;
+        }
+    }
+    m_bandUpdateCounter = 0;
+}
+
+void COnsetTrackingIntern::pushSmoothed(Band& band, float y)
+{
+    band.mean = band.mean - band.ring[0] * m_meanFactor;
+    band.mean = band.mean + y * m_meanFactor;
+    shiftIn(band.ring, m_params.ringLength, y);
+}
+
+float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
+{
+    if (iLastBin < iFirstBin)
+        return 0.0f;
+    // A single bin is taken together with the one above it.
+    const int last = std::max(iLastBin, iFirstBin + 1);
+    const float* twoBack = m_spectra[0];
+    const float* previous = m_spectra[1];
+    const float* current = m_spectra[2];
+    float flux = 0.0f;
+    for (int j = iFirstBin; j <= last; ++j)
+    {
+        float neighbourhood = twoBack[j];
+        if (j > iFirstBin)
+            neighbourhood = std::max(neighbourhood, twoBack[j - 1]);
+        if (j < last)
+            neighbourhood = std::max(neighbourhood, twoBack[j + 1]);
+        if (neighbourhood < std::min(previous[j], current[j]))
+            flux += std::max(previous[j], current[j]) - neighbourhood;
+    }
+    return flux;
+}
+
+float COnsetTrackingIntern::pickPeak(Band& band)
+{
+    const int h = m_params.ringCentre;
+    const float centre = band.ring[h];
+    const float before = band.ring[h - 1];
+    const float after = band.ring[h + 1];
+    if (centre < before && centre < after)
+        band.lastMinimum = centre;
+    if (!(centre > before && centre > after))
+        return 0.0f;
+
+    const float threshold = kThresholdFactor * band.mean;
+    const float rise = centre - band.lastMinimum;
+    const float ratio = threshold != 0.0f ? centre / threshold : 0.0f;
+    const float averageAccepted =
+        band.acceptedCount != 0 ? band.acceptedRiseSum / static_cast<float>(band.acceptedCount) : 0.0f;
+    const float averageRejected =
+        band.rejectedCount != 0 ? band.rejectedRiseSum / static_cast<float>(band.rejectedCount) : 0.0f;
+    const float loudness = findOnsetPosition(centre, band.lastHeight);
+
+    const bool accepted = (centre > threshold && rise > averageRejected && loudness < kLoudnessBound) ||
+                          (ratio > kRatioBound && rise > kRiseFactor * averageAccepted);
+    if (!accepted)
+    {
+        band.rejectedRiseSum += rise;
+        ++band.rejectedCount;
+        return 0.0f;
+    }
+
+    // A weaker peak soon after the band's last one is masked by it; a peak
+    // placed at or before that one's frame counts as the nearest distance.
+    const int frame = m_onsetPosition / m_params.hopSize;
+    const int distance = frame - band.lastFrame;
+    const float value = (0.8f * rise + centre) * 0.5f;
+    if (distance <= m_params.maskingLength)
+    {
+        const float masking = distance >= 1 ? m_maskingTable[distance - 1] : 1.0f;
+        if (masking * band.lastValue > value)
+            return 0.0f;
+    }
+
+    band.lastValue = value;
+    band.lastFrame = frame;
+    band.lastHeight = centre;
+    if (ratio > 1.0f)
+    {
+        band.acceptedRiseSum += rise;
+        ++band.acceptedCount;
+    }
+    return value;
+}
+
+float COnsetTrackingIntern::findOnsetPosition(float fCentre, float fLastHeight)
+{
+    const int searchFrames = m_params.searchFrames;
+    std::int32_t position = m_positions[searchFrames];
+    float peak = 0.0f;
+    float loudness = 0.0f;
+    if (m_numOfBands == 1)
+    {
+        float steepest = 0.0f;
+        for (int i = 0; i < searchFrames; ++i)
+        {
+            peak = std::max(peak, m_amplitudes[i]);
+            const float rise = i >= 1 ? m_amplitudes[i] - m_amplitudes[i - 1] : 0.0f;
+            if (rise > steepest)
+            {
+                steepest = rise;
+                position = m_positions[i];
+            }
+        }
+        loudness = (fLastHeight / (fCentre + 1e-12f)) * (peak / m_lastOnsetPeakAmplitude);
+    }
+    else
+    {
+        // With several bands the steepest rise itself is the peak amplitude.
+        for (int i = 1; i < searchFrames; ++i)
+        {
+            const float rise = m_amplitudes[i] - m_amplitudes[i - 1];
+            if (rise > peak)
+            {
+                peak = rise;
+                position = m_positions[i];
+            }
+        }
+    }
+    m_onsetPosition = position;
+    m_peakAmplitude = peak;
+    return loudness;
+}
+
+int COnsetTrackingIntern::writeOnset(float fTotalStrength, float fRatioSum)
+{
+    const int count = m_onsets.CBeatMarks::getNumOfMarks();
+    const float lastValue = m_onsets.getValue(count - 1);
+    const int lastPosition = m_onsets.getLastPosition();
+    const float strength = m_mode == 1 ? 1.0f - std::exp(-(fRatioSum * fTotalStrength)) : fTotalStrength;
+    if (m_mode == 1 && lastPosition > 0 && m_onsetPosition - lastPosition < m_params.mergeDistance)
+    {
+        if (strength <= lastValue)
+            return kBeatSuccess;
+        m_onsets.removeLast();
+    }
+    const int status = m_onsets.addOnset(m_onsetPosition, strength);
+    if (status == kBeatSuccess)
+        m_lastOnsetPeakAmplitude = m_peakAmplitude;
+    return status;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "beats/onsets/CFIRFilter.h"
+#include "beats/onsets/COnsetTracking.h"
+#include "beats/onsets/OnsetParameters.h"
+
+#include <cstdint>
+
+class CorvfFFT_If;
+
+// The onset tracker. Per frame of F samples (hop H) and per frequency band, a
+// spectral flux that counts only bins rising above their neighbourhood two
+// frames earlier is smoothed and compared with its running mean over 384 ms
+// and with the rises of earlier peaks; an accepted peak becomes an onset at
+// the steepest rise of the first-hop peak amplitudes in the 50 ms before it.
+class COnsetTrackingIntern final : public COnsetTracking
+{
+public:
+    static constexpr int kMaxBands = 10;
+    // The largest block analysed in one piece: the input buffer holds F plus
+    // this many samples.
+    static constexpr int kMaxFramesPerPiece = 32768;
+
+    // piBandEdges holds iNumOfBands + 1 ascending bin indices from 0 to F / 2.
+    // Allocates every buffer (std::bad_alloc on failure) but not the FFT.
+    COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
+                         const int* piBandEdges, bool bAutomaticBands);
+    ~COnsetTrackingIntern() override;
+
+    // Creates the FFT object; false when the table refuses.
+    bool createFft();
+
+    int process(float** ppfInput, int iNumOfFrames) override;
+    int flush() override;
+    int reset() override;
+
+private:
+    struct Band
+    {
+        orvOnsetTracking::CFIRFilter* filter = nullptr;
+        float* ring = nullptr; // N smoothed values, oldest first
+        float mean = 0.0f;     // average of the ring
+        float lastMinimum = 0.0f;
+        float lastValue = 0.0f; // of the last accepted peak
+        int lastFrame = 0;
+        float lastHeight = 0.0f;
+        float acceptedRiseSum = 0.0f;
+        int acceptedCount = 0;
+        float rejectedRiseSum = 0.0f;
+        int rejectedCount = 0;
+    };
+
+    void release();
+    void mixIn(float** ppfInput, int iOffset, int iNumOfFrames);
+    int analyseBuffered();
+    int analyseFrame(const float* pfSamples);
+    void splitBands();
+    void decayStatistics();
+    void pushSmoothed(Band& band, float y);
+    float computeBandFlux(int iFirstBin, int iLastBin) const;
+    float pickPeak(Band& band);
+    float findOnsetPosition(float fCentre, float fLastHeight);
+    int writeOnset(float fTotalStrength, float fRatioSum);
+
+    const OnsetParameters m_params;
+    const int m_mode;
+    const int m_numOfChannels;
+    const float m_meanFactor; // 1 / N
+
+    float* m_input = nullptr; // mono samples, F + kMaxFramesPerPiece
+    int m_fill = 0;
+    float* m_frame = nullptr;              // F samples, then their spectrum
+    float* m_spectra[3] = {};              // two frames back, previous, current
+    CorvfFFT_If* m_fft = nullptr;
+    float* m_amplitudes = nullptr;         // L first-hop peaks, oldest first
+    std::int32_t* m_positions = nullptr;   // L positions of those peaks
+    float* m_maskingTable = nullptr;       // M factors
+    int m_frameCount = 0;
+
+    std::int32_t m_onsetPosition = 0; // of the last peak test
+    float m_peakAmplitude = 0.0f;     // of the last peak test
+    float m_lastOnsetPeakAmplitude = 1.0f;
+
+    int m_numOfBands;
+    int m_bandEdges[kMaxBands + 1];
+    int m_bandUpdateCounter = 0;
+    bool m_automaticBands;
+    Band m_bands[kMaxBands];
+};

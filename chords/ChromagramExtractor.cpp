@@ -1,0 +1,251 @@
+#include "chords/ChromagramExtractor.h"
+
+#include "chords/CFrameMatrix.h"
+#include "chords/NumericHelpers.h"
+#include "chords/TuningFrequency.h"
+#include "dsp/CorvfFFT_If.h"
+#include "dsp/ResampleBase.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace
+{
+constexpr int kResamplerOrder = 16;
+constexpr int kPreroll = 512;
+constexpr int kBinsPerSemitone = 3;
+constexpr float kTwoPi = 6.2831855f;
+// Nearest floats to 0.9999999 and 1e-7: the normalised energies map onto
+// [1e-7, 1], their log10 onto [-7, 0].
+constexpr float kEnergyScale = 0.9999999f;
+constexpr float kEnergyFloor = 1e-7f;
+
+// Room for the resampler's output of one block: the largest block at the
+// ratio, one input frame of carry and a margin for outputs held over from the
+// call before. Counted in 64 bits, since low input rates multiply the block.
+int resampledCapacity(float sampleRate)
+{
+    const double factor = static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
+    const double outputs = std::ceil((ChromagramExtractor::kMaxBlockFrames + 1) * factor) + 256.0;
+    if (!(outputs <= static_cast<double>(std::numeric_limits<int>::max())))
+        throw std::bad_alloc();
+    return static_cast<int>(outputs);
+}
+} // namespace
+
+void ChromagramExtractor::ResamplerDeleter::operator()(CResampleBase* p) const noexcept
+{
+    resampleDestroyInstance(&p);
+}
+
+void ChromagramExtractor::FftDeleter::operator()(CorvfFFT_If* p) const noexcept
+{
+    vectorOps.destroyFft(&p);
+}
+
+ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
+    : m_sampleRate(sampleRate),
+      m_numChannels(numChannels),
+      m_silenceLevel(std::pow(2.0f, -15.0f))
+{
+    initVectorOps(-1);
+    if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate))
+        throw std::invalid_argument("fSampleRate");
+    if (fileSizeInFrames < 1)
+        throw std::invalid_argument("iFileSizeInFrames");
+    if (numChannels < 1)
+        throw std::invalid_argument("iNumOfChannels");
+
+    m_mono.allocate(kMaxBlockFrames);
+    CResampleBase* resampler = nullptr;
+    // The factories refuse only arguments these constants never are, so a
+    // refusal means the object could not be built.
+    if (resampleCreateInstance(&resampler, kResamplerOrder, kMaxBlockFrames, 1, CResampleBase::kFloatSamples, 1) != 0
+        || resampler == nullptr)
+        throw std::bad_alloc();
+    m_resampler.reset(resampler);
+    m_resampled.allocate(resampledCapacity(sampleRate));
+    m_frame.allocate(kFrameLength);
+    // The first frame is centred on the first input sample.
+    m_blockSource.init(1, kFrameLength, kPreroll, true);
+    setUp();
+    m_whitening.init(m_numBands, 0.5f, kBinsPerSemitone);
+    m_tuningEstimation.init(m_filterBank.getLowestCentreFrequency(), kBinsPerSemitone, m_numBands);
+}
+
+ChromagramExtractor::~ChromagramExtractor() = default;
+
+void ChromagramExtractor::setUp()
+{
+    m_spectrum.allocate(kFrameLength);
+    m_filterBank.init(kFrameLength, kAnalysisRate, 36.0f, 65.0f, 2100.0f, 440.0f, false);
+    CorvfFFT_If* fft = nullptr;
+    if (vectorOps.createFft(&fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != 0 || fft == nullptr)
+        throw std::bad_alloc();
+    m_fft.reset(fft);
+    m_numBands = m_filterBank.getNumOfBands();
+    m_profile.allocate(m_numBands);
+    m_whitened.allocate(m_numBands);
+}
+
+bool ChromagramExtractor::processAudio(const float* const* channelData, int frames)
+{
+    if (channelData == nullptr || frames < 0 || frames > kMaxBlockFrames)
+        return false;
+    for (int ch = 0; ch < m_numChannels; ++ch)
+    {
+        if (channelData[ch] == nullptr)
+            return false;
+    }
+    if (frames == 0)
+        return true;
+
+    float* mono = m_mono.data;
+    vectorOps.setZero(mono, frames);
+    for (int ch = 0; ch < m_numChannels; ++ch)
+        vectorOps.add(mono, channelData[ch], frames);
+    vectorOps.multiplyConstant(mono, static_cast<float>(1.0 / m_numChannels), frames);
+
+    float* resampled = m_resampled.data;
+    const int produced = resampleProcess(m_resampler.get(), mono, resampled, m_sampleRate, kAnalysisRate, 1, frames);
+    m_blockSource.write(&resampled, produced);
+    float* frame = m_frame.data;
+    while (m_blockSource.read(&frame, kFrameLength))
+    {
+        analyseFrame(frame);
+        m_blockSource.advance(kHop);
+    }
+    // The resampler's buffer is reused by the next block.
+    m_blockSource.flushPending();
+    return true;
+}
+
+void ChromagramExtractor::analyseFrame(const float* frame)
+{
+    // The frame's row is made first, so that a failed allocation leaves the
+    // extremes and the profile as they were.
+    m_frameList.resize(m_frameList.size() + static_cast<std::size_t>(m_numBands), 0.0f);
+    float* row = m_frameList.data() + static_cast<std::ptrdiff_t>(m_numFrames) * m_numBands;
+    ++m_numFrames;
+
+    float* spectrum = m_spectrum.data;
+    m_fft->forward(spectrum, frame);
+    vectorOps.computeMagnitude(spectrum, spectrum, kFrameLength / 2);
+    m_filterBank.process(spectrum);
+    const FloatArray& energies = m_filterBank.getEnergies();
+
+    float level;
+    vectorOps.computeRms(frame, &level, kFrameLength);
+    // Energies are never negative, so their sum is finite exactly when every
+    // one of them is. A frame with anything else counts as silent and keeps
+    // out of the file's extremes, which must stay finite.
+    const float sum = energies.getSum();
+    const bool finite = std::isfinite(level) && std::isfinite(sum);
+    if (finite)
+    {
+        float frameMax;
+        float frameMin;
+        int index;
+        vectorOps.findMax(energies.data, &frameMax, &index, m_numBands);
+        findMinimum(energies.data, m_numBands, frameMin, index);
+        if (frameMax > m_globalMax)
+            m_globalMax = frameMax;
+        if (m_globalMin > frameMin || m_globalMin < 0.0f)
+            m_globalMin = frameMin;
+    }
+
+    if (!finite || !(level > m_silenceLevel))
+    {
+        // A silent frame keeps zero energies: it normalises to the floor.
+        m_globalMin = 0.0f;
+        return;
+    }
+    std::copy_n(energies.data, m_numBands, row);
+    if (sum > 0.0f)
+    {
+        m_whitening.process(m_whitened, energies);
+        vectorOps.add(m_profile.data, m_whitened.data, m_numBands);
+    }
+}
+
+void ChromagramExtractor::finish()
+{
+    // Fewer than a frame's worth of samples is held, all of them within the
+    // next frame, so one zero-padded frame ends the analysis.
+    float* frame = m_frame.data;
+    const int held = m_blockSource.readAll(&frame);
+    std::fill(frame + held, frame + kFrameLength, 0.0f);
+    analyseFrame(frame);
+
+    // The profile is tapered towards both ends, where the band range cuts
+    // through the middle of an octave, so that its cut edges do not pull the
+    // phase of the estimate.
+    FloatArray weighted;
+    weighted.allocate(m_numBands);
+    vectorOps.multiplyConstant(m_profile.data, 1.0f / static_cast<float>(m_numBands), m_numBands);
+    for (int j = 0; j < m_numBands; ++j)
+    {
+        const float w = 0.5f * (1.0f - std::cos(kTwoPi * static_cast<float>(j + 1) / static_cast<float>(m_numBands + 1)));
+        weighted[j] = m_profile[j] * w;
+    }
+    // A frequency set before the input was finished takes precedence; 0 is
+    // never accepted by the setter, so it means none was set.
+    if (m_tuningFrequency == 0.0f)
+        m_tuningFrequency = m_tuningEstimation.estimate(weighted);
+
+    buildInputTensor();
+}
+
+void ChromagramExtractor::buildInputTensor()
+{
+    std::vector<float> input(m_frameList.size());
+    if (m_globalMax == m_globalMin)
+    {
+        std::fill(input.begin(), input.end(), std::log10(kEnergyFloor));
+    }
+    else
+    {
+        const float range = m_globalMax - m_globalMin;
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = std::log10((m_frameList[i] - m_globalMin) / range * kEnergyScale + kEnergyFloor);
+    }
+    m_networkInput.swap(input);
+    m_numInputRows = m_numFrames;
+    m_numInputColumns = m_numBands;
+}
+
+bool ChromagramExtractor::setTuningFrequency(float frequency)
+{
+    if (!isAcceptedTuningFrequency(frequency))
+        return false;
+    m_tuningFrequency = frequency;
+    return true;
+}
+
+bool ChromagramExtractor::getFeatures(CFrameMatrix& matrix) const
+{
+    if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 || matrix.getNumColumns() != m_numInputColumns)
+        return false;
+    for (int i = 0; i < m_numInputRows; ++i)
+    {
+        const float time = static_cast<float>(i) * static_cast<float>(kHop) / kAnalysisRate;
+        matrix.appendRow(m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns, time);
+    }
+    return true;
+}
+
+void ChromagramExtractor::setFeatures(const CFrameMatrix& matrix)
+{
+    const int rows = matrix.getNumRows();
+    const int columns = matrix.getNumColumns();
+    std::vector<float> input(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    for (int i = 0; i < rows; ++i)
+        std::copy_n(matrix.getRow(i), columns, input.data() + static_cast<std::ptrdiff_t>(i) * columns);
+    m_networkInput.swap(input);
+    m_numInputRows = rows;
+    m_numInputColumns = columns;
+}
