@@ -54,7 +54,7 @@ void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, int 
     if (trebleOffset < 0 || trebleOffset > maxOffset || bassOffset < 0 || bassOffset > maxOffset)
         throw std::invalid_argument("offset");
 
-    m_numRows = std::max(0, std::min(m_numRows, chromagram.getNumRows()));
+    m_numRows = std::min(m_numRows, chromagram.getNumRows());
     m_rowTimes.allocate(m_numRows);
     for (int t = 0; t < m_numRows; ++t)
         m_rowTimes[t] = chromagram.getTime(t);

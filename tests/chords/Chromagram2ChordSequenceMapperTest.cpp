@@ -209,8 +209,10 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsOnABeatGridStartOnTheirBeats)
     const auto beats = beatsAt(beatTimes);
 
     // Changes on beats land there; changes between beats move to a beat.
-    const std::vector<Planted> onBeats = {{"C:maj", 32}, {"G:7", 24}, {"A:min", 40}, {"F:maj7", 32}, {"N", 24}, {"D:min", 40}};
-    const std::vector<Planted> offBeats = {{"C:maj", 35}, {"G:7", 22}, {"A:min", 40}, {"F:maj7", 30}, {"N", 30}, {"D:min", 35}};
+    const std::vector<Planted> onBeats = {{"C:maj", 32},  {"G:7", 24}, {"A:min", 40},
+                                          {"F:maj7", 32}, {"N", 24},   {"D:min", 40}};
+    const std::vector<Planted> offBeats = {{"C:maj", 35},  {"G:7", 22}, {"A:min", 40},
+                                           {"F:maj7", 30}, {"N", 30},   {"D:min", 35}};
     for (unsigned seed = 1; seed <= 3; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
