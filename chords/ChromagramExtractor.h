@@ -29,10 +29,10 @@ class ChromagramExtractor
 {
 public:
     // Loads the embedded network first (nnet::ModelError when it cannot be
-    // used), then raises std::invalid_argument with the parameter's name as text for a
-    // sample rate that is not finite, not positive or too high to be
-    // resampled ("fSampleRate"), a length below 1 ("iFileSizeInFrames") or a
-    // channel count below 1 ("iNumOfChannels"); std::bad_alloc when the
+    // used), then raises std::invalid_argument with the parameter's name as
+    // text for a sample rate that is not finite, not positive or too high to
+    // be resampled ("fSampleRate"), a length below 1 ("iFileSizeInFrames") or
+    // a channel count below 1 ("iNumOfChannels"); std::bad_alloc when the
     // buffers cannot be built. The length is only checked.
     ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels);
     // The same with the network of modelText in place of the embedded one,
@@ -92,7 +92,8 @@ public:
 
     // The chromagram: two rows of kChromagramColumns values per network input
     // row, [treble C..B, bass C..B], each with its time in seconds, evenly
-    // spread from the first frame's time to the last's. The network runs
+    // spread from the first frame's time to the last's; the values between
+    // frames are interpolated, and negative ones stored as 0. The network runs
     // once over all rows; later calls convert its kept output again, until
     // finish or setFeatures gives a new input. Raises std::bad_alloc, and
     // nnet::ModelError when the input does not have the network's 180 columns.
