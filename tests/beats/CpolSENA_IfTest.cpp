@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -183,6 +184,38 @@ TEST(CpolSENA_If, ThreeOnsetsLeaveTheTrackerUnfinished)
     EXPECT_EQ(tracker->process(&channel, 1024), kBeatSuccess);
 }
 
+// Five onsets are enough to finish but too few to track: the rows stay empty
+// and every per-row query answers its neutral value.
+TEST(CpolSENA_If, FiveOnsetsFinishButTrackNothing)
+{
+    std::vector<float> x(4 * 44100, 0.0f);
+    for (const int at : {11025, 33075, 55125, 77175, 99225})
+        x[at] = 1.0f;
+    TrackerPtr tracker = makeTracker();
+    feedBlocks(*tracker, {x}, std::array{1024});
+    ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+    BeatMark* onsets = nullptr;
+    BeatTrackHypothesis* hypotheses = nullptr;
+    int count = 0;
+    int numOfHypotheses = 0;
+    float exponent = 0.0f;
+    ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, nullptr),
+              kBeatSuccess);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+    ResultPtr result = makeResult();
+    for (const int row : {0, 1})
+    {
+        EXPECT_EQ(tracker->getNumOfBeats(row), 0);
+        EXPECT_EQ(tracker->getBeatsPerBar(row), 0);
+        EXPECT_EQ(tracker->getFirstDownbeatIndex(0, row), 0);
+        EXPECT_EQ(tracker->getFirstDownbeatIndex(4, row), 0);
+        EXPECT_EQ(tracker->getAverageTempo(row), 0.0f);
+        EXPECT_EQ(tracker->getResult(result.get(), row), kBeatSuccess);
+        EXPECT_EQ(result->getNumOfBeats(), 0);
+    }
+}
+
 TEST(CpolSENA_If, ResultBeforeTrackingIsEmpty)
 {
     TrackerPtr tracker = makeTracker();
@@ -272,5 +305,34 @@ TEST(CpolSENA_If, AnalysisDataRoundTrip)
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t k = 0; k < actual.size(); ++k)
         EXPECT_EQ(actual[k].iPosition, expected[k].iPosition);
+}
+
+// A downbeat inside the file anchors the tracking: the backward beats stay
+// before it and the forward pass restarts on the onset nearest to it.
+TEST(CpolSENA_If, DetectedDownbeatAnchorsTheBeats)
+{
+    TrackerPtr source = runAsApplication(clicks120().audio, 44100);
+    BeatMark* onsets = nullptr;
+    BeatTrackHypothesis* hypotheses = nullptr;
+    int count = 0;
+    int numOfHypotheses = 0;
+    float exponent = 0.0f;
+    int barLength = 0;
+    ASSERT_EQ(source->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, &barLength),
+              kBeatSuccess);
+    ASSERT_GT(count, 12);
+    const int downbeat = onsets[count / 2].position + 30;
+
+    TrackerPtr anchored = makeTracker();
+    ASSERT_EQ(anchored->setTempo(source->getTempo()), kBeatSuccess);
+    ASSERT_EQ(anchored->setAnalysisData(onsets, count, hypotheses, numOfHypotheses, exponent, downbeat, barLength),
+              kBeatSuccess);
+    ASSERT_EQ(anchored->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+    const std::vector<BeatPosition> row = readRow(*anchored, 0);
+    ASSERT_FALSE(row.empty());
+    EXPECT_LT(row.front().iPosition, onsets[2].position);
+    EXPECT_TRUE(std::any_of(row.begin(), row.end(),
+                            [&](const BeatPosition& b) { return b.iPosition == onsets[count / 2].position; }));
+    EXPECT_GE(row.back().iPosition, onsets[count - 2].position);
 }
 } // namespace

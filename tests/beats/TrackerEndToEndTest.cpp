@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -52,6 +55,11 @@ const EndToEndCase kCases[] = {
     {"clicks 120 jitter 10 ms", at(Pattern::clicks, 120, 44100, 10, 413), 0.95},
     {"drums 120 jitter 10 ms", at(Pattern::drums, 120, 48000, 10, 414), 0.95},
 };
+
+void PrintTo(const EndToEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<double> timesOf(const std::vector<BeatPosition>& row, int rate)
 {
