@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace
@@ -87,7 +89,8 @@ TEST(GridFit, ResumedScanEqualsLiteralScan)
         {
             // Repeated positions now and then.
             position += rng.uniform() < 0.05 ? 0 : 8000 + static_cast<int>(rng.uniform() * 6000);
-            marks.push_back({position, 1.0f, 100.0f + static_cast<float>(rng.uniform() * 40), static_cast<float>(rng.uniform())});
+            const auto tempo = 100.0f + static_cast<float>(rng.uniform() * 40);
+            marks.push_back({position, 1.0f, tempo, static_cast<float>(rng.uniform())});
         }
         for (const std::int64_t span : {-5000, 0, 17, 352800, 400000, 2000000})
         {

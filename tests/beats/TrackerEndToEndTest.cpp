@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TrackerEndToEnd, ::testing::ValuesIn(kCases),
 // changes.
 TEST(TrackerEndToEndBars, FourFourWithPads)
 {
-    const RhythmCase c{.seconds = 24, .tempoStart = 100, .tempoEnd = 100, .pattern = Pattern::drumsPadsBass, .seed = 415};
+    const RhythmCase c{
+        .seconds = 24, .tempoStart = 100, .tempoEnd = 100, .pattern = Pattern::drumsPadsBass, .seed = 415};
     const rhythm::Fixture fixture = rhythm::makeFixture(c);
     TrackerPtr tracker = runAsApplication(fixture.audio, c.sampleRate);
     ASSERT_TRUE(tracker);
