@@ -1,9 +1,7 @@
 #pragma once
 
-#include "beats/BeatMark.h"
-#include "beats/DownbeatResult.h"
+#include "beats/CDownbeatIf.h"
 #include "beats/TatumGrid.h"
-#include "dsp/AlignedObject.h"
 #include "dsp/FloatArray.h"
 
 class CBassIntensity;
@@ -18,20 +16,20 @@ class CChroma;
 //
 // Order of use: setOnsets, setRange (a new window), process until the window
 // end, analyse, getResult.
-class CDownbeat : public CAlignedObject
+class CDownbeat : public CDownbeatIf
 {
 public:
     // Builds an analysis in p. Answers kBeatSampleRateTooLow below 11025 Hz
     // and kBeatInvalidChannelCount for fewer than one channel, p untouched;
     // memory exhaustion raises std::bad_alloc.
     static int createInstance(CDownbeat*& p, int iSampleRate, int iNumOfChannels);
-    virtual ~CDownbeat();
+    ~CDownbeat() override;
 
     // Copies the positions of n onsets (ascending) and resets. 0 without
     // effect for n = 0; kBeatInvalidArgument for null or n < 0;
     // kBeatOutOfMemory, with the old onsets kept, when a longer list cannot
     // be stored.
-    int setOnsets(const BeatMark* pOnsets, int n);
+    int setOnsets(const BeatMark* pOnsets, int n) override;
 
     // Starts the window [iStart, iStart + iLength) and estimates its tatum.
     // kBeatNotReady before setOnsets or when the window holds fewer than two
@@ -40,25 +38,25 @@ public:
     // the largest position and a window whose grid or onsets do not fit the
     // 32768-value feature arrays (the window is then not set); 0 without
     // effect for iLength 0.
-    int setRange(int iStart, int iLength);
+    int setRange(int iStart, int iLength) override;
 
     // The window's audio in consecutive pieces from its start, one array per
     // channel; the piece that reaches the window end completes it. 0 without
     // effect for a window that cannot be analysed or is complete;
     // kBeatNotReady before setRange; kBeatInvalidArgument for a null input,
     // a negative count or more than 32768 frames.
-    int process(float** ppfInput, int n);
+    int process(float** ppfInput, int n) override;
 
     // kBeatNotReady until the window is complete; kBeatNoBarLength when no
     // bar phase can be found. A second call keeps the first result.
-    int analyse();
+    int analyse() override;
 
     // kBeatNotReady before a successful analyse; kBeatInvalidArgument for
     // null.
-    int getResult(DownbeatResult* pResult);
+    int getResult(DownbeatResult* pResult) override;
 
     // Forgets the window and its features (kBeatNotReady before setOnsets).
-    int reset();
+    int reset() override;
 
 private:
     CDownbeat(int iSampleRate, int iNumOfChannels);
