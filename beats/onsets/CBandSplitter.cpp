@@ -37,7 +37,7 @@ void CBandSplitter::addFrame(const float* pfMagnitudes)
     }
 }
 
-int CBandSplitter::splitBands(int* piEdges, int iMaxBands) const
+int CBandSplitter::findBands(int* piEdges, int iMaxBands) const
 {
     return splitAtCentroids(m_longTerm.data, m_spread.data, m_numOfBins, m_lowestSplit, iMaxBands, piEdges);
 }

@@ -27,7 +27,7 @@ public:
     // Writes the band edges (count + 1 ascending bins from 0 to the bin count)
     // for the statistics gathered so far and answers the band count, at most
     // iMaxBands.
-    int splitBands(int* piEdges, int iMaxBands) const;
+    int findBands(int* piEdges, int iMaxBands) const;
 
     // Starts a new long-term spectrum; the spreads keep growing.
     void clearLongTerm();

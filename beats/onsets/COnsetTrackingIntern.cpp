@@ -300,7 +300,7 @@ void COnsetTrackingIntern::splitBands()
 void COnsetTrackingIntern::updateBands()
 {
     // Bands keep their index and state; only their bin ranges move.
-    m_numOfBands = m_splitter->splitBands(m_bandEdges, kMaxBands);
+    m_numOfBands = m_splitter->findBands(m_bandEdges, kMaxBands);
 }
 
 void COnsetTrackingIntern::decayStatistics()

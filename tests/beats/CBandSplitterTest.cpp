@@ -108,7 +108,7 @@ TEST(CBandSplitter, GathersTheLongTermSpectrumAndTheSpreads)
 
     // Centroid of bins 1..3: (15 + 300) / 165 = 1.91, below half of 4.
     int edges[11] = {};
-    ASSERT_EQ(splitter.splitBands(edges, 10), 2);
+    ASSERT_EQ(splitter.findBands(edges, 10), 2);
     EXPECT_EQ(edges[1], 1);
     EXPECT_EQ(edges[2], 4);
 
@@ -123,5 +123,5 @@ TEST(CBandSplitter, GathersTheLongTermSpectrumAndTheSpreads)
         EXPECT_EQ(splitter.getLongTerm()[j], 0.0f);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(splitter.getSpread()[k], 0.0f);
-    EXPECT_EQ(splitter.splitBands(edges, 10), 1);
+    EXPECT_EQ(splitter.findBands(edges, 10), 1);
 }

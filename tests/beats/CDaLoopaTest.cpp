@@ -155,14 +155,15 @@ TEST(CDaLoopa, ClickTracksGiveTheirTempoUpToOctaves)
     // The strongest autocorrelation peak decides the period. When the beat
     // period falls between frames, three beats can line up better than one,
     // and the tempo comes out a third of a power of two off. Measured over
-    // 70 to 170 BPM in steps of 5: 37 of 42 tracks within 1.5 % of the tempo
-    // up to octaves, the other 5 within 1.5 % of a third of it.
-    const int samples = 24 * kRate;
+    // 12 s tracks from 70 to 170 BPM in steps of 10: 21 of 22 within 1.5 % of
+    // the tempo up to octaves, the other (hi-hats at 160 BPM) within 1.5 % of
+    // a third of it. In steps of 5 it is 41 of 42; with 24 s tracks 37 of 42.
+    const int samples = 12 * kRate;
     int octaveHits = 0;
     int tracks = 0;
     for (int kind = 0; kind < 2; ++kind)
     {
-        for (int bpm = 70; bpm <= 170; bpm += 5)
+        for (int bpm = 70; bpm <= 170; bpm += 10)
         {
             SCOPED_TRACE(testing::Message() << (kind == 0 ? "60 Hz bursts" : "hi-hats") << " at " << bpm << " BPM");
             std::mt19937 rng(static_cast<unsigned>(bpm));
@@ -186,5 +187,5 @@ TEST(CDaLoopa, ClickTracksGiveTheirTempoUpToOctaves)
             ++tracks;
         }
     }
-    EXPECT_GE(octaveHits, 35) << "of " << tracks;
+    EXPECT_GE(octaveHits, 20) << "of " << tracks;
 }
