@@ -11,9 +11,11 @@ class COnsetTracking : public CAlignedObject
 public:
     // Builds a tracker in pInstance (null on failure). iMode 1 merges onsets
     // closer than 50 ms while running, 0 groups them at the flush, any other
-    // value neither. iNumOfBands 0 means one band over the whole spectrum;
-    // n bands of 1..10 take their n - 1 inner edges in Hz from
-    // piBandEdgesInHz, each band holding at least one bin.
+    // value neither. iNumOfBands 0 means one band over the whole spectrum,
+    // which in mode 0 the tracker splits into up to 10 bands of its own
+    // choice at every band-update interval; n bands of 1..10 take their n - 1
+    // inner edges in Hz from piBandEdgesInHz, each band holding at least one
+    // bin.
     // iBandUpdateIntervalInMs 0 means 6 s. Answers kBeatSampleRateTooLow
     // below 11025 Hz, kBeatInvalidChannelCount for fewer than one channel,
     // kBeatInvalidArgument for bands or an interval it cannot use and

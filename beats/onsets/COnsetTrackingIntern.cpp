@@ -26,6 +26,8 @@ constexpr float kRiseFactor = 0.7f;
 constexpr float kLoudnessBound = 4.0f;
 constexpr float kMeanFloor = 1e-9f;
 constexpr int kPositionAlignment = 8;
+// Automatic bands are not split below this frequency.
+constexpr int kLowestSplitInHz = 250;
 
 float* allocZeroedFloats(int count)
 {
@@ -65,11 +67,18 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
         m_maskingTable = vectorOps.allocFloats(m_params.maskingLength);
         fillMaskingTable(m_maskingTable, m_params.maskingLength);
 
+        if (m_automaticBands)
+        {
+            // An interval shorter than a hop still counts as one frame.
+            const int framesPerUpdate = std::max(m_params.bandUpdateInterval / m_params.hopSize, 1);
+            m_splitter = new CBandSplitter(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
+        }
+
         float* kernel = vectorOps.allocFloats(m_params.smoothingLength);
         fillSmoothingKernel(kernel, m_params.smoothingLength);
         try
         {
-            for (int b = 0; b < m_numOfBands; ++b)
+            for (int b = 0; b < getNumOfAllocatedBands(); ++b)
             {
                 m_bands[b].ring = allocZeroedFloats(m_params.ringLength);
                 CFIRFilter::createInstance(m_bands[b].filter, kernel, m_params.smoothingLength);
@@ -94,10 +103,17 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
     release();
 }
 
+int COnsetTrackingIntern::getNumOfAllocatedBands() const
+{
+    return m_automaticBands ? kMaxBands : m_numOfBands;
+}
+
 void COnsetTrackingIntern::release()
 {
     if (m_fft != nullptr)
         vectorOps.destroyFft(&m_fft);
+    delete m_splitter;
+    m_splitter = nullptr;
     for (Band& band : m_bands)
     {
         delete band.filter;
@@ -161,7 +177,7 @@ int COnsetTrackingIntern::reset()
     m_fill = 0;
     for (float* spectrum : m_spectra)
         vectorOps.setZero(spectrum, bins + 1);
-    for (int b = 0; b < m_numOfBands; ++b)
+    for (int b = 0; b < getNumOfAllocatedBands(); ++b)
     {
         Band& band = m_bands[b];
         vectorOps.setZero(band.ring, m_params.ringLength);
@@ -174,6 +190,8 @@ int COnsetTrackingIntern::reset()
     m_onsetPosition = 0;
     m_peakAmplitude = 0.0f;
     m_lastOnsetPeakAmplitude = 1.0f;
+    if (m_splitter != nullptr)
+        m_splitter->reset();
     return kBeatSuccess;
 }
 
@@ -268,8 +286,21 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
 
 void COnsetTrackingIntern::splitBands()
 {
-    // The automatic band splitting is not built yet: the one band covers the
-    // whole spectrum.
+    // Restarting the interval here also keeps the statistics decay from
+    // running while the bands are chosen automatically.
+    if (m_bandUpdateCounter > m_params.bandUpdateInterval)
+    {
+        updateBands();
+        m_splitter->clearLongTerm();
+        m_bandUpdateCounter = 0;
+    }
+    m_splitter->addFrame(m_spectra[2]);
+}
+
+void COnsetTrackingIntern::updateBands()
+{
+    // Bands keep their index and state; only their bin ranges move.
+    m_numOfBands = m_splitter->findBands(m_bandEdges, kMaxBands);
 }
 
 void COnsetTrackingIntern::decayStatistics()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "beats/onsets/CBandSplitter.h"
 #include "beats/onsets/CFIRFilter.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/onsets/OnsetParameters.h"
@@ -22,7 +23,9 @@ public:
     static constexpr int kMaxFramesPerPiece = 32768;
 
     // piBandEdges holds iNumOfBands + 1 ascending bin indices from 0 to F / 2.
-    // Allocates every buffer (std::bad_alloc on failure) but not the FFT.
+    // With bAutomaticBands the bands start as given and are chosen anew at
+    // every band-update interval. Allocates every buffer (std::bad_alloc on
+    // failure) but not the FFT.
     COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
                          const int* piBandEdges, bool bAutomaticBands);
     ~COnsetTrackingIntern() override;
@@ -33,6 +36,12 @@ public:
     int process(float** ppfInput, int iNumOfFrames) override;
     int flush() override;
     int reset() override;
+
+    int getNumOfBands() const { return m_numOfBands; }
+    // numOfBands + 1 ascending bins from 0 to F / 2.
+    const int* getBandEdges() const { return m_bandEdges; }
+    // Accepted peaks counted into band b's rise statistics.
+    int getAcceptedCount(int iBand) const { return m_bands[iBand].acceptedCount; }
 
 private:
     struct Band
@@ -51,10 +60,14 @@ private:
     };
 
     void release();
+    // Bands with a ring and a filter: all of them when they are chosen
+    // automatically.
+    int getNumOfAllocatedBands() const;
     void mixIn(float** ppfInput, int iOffset, int iNumOfFrames);
     int analyseBuffered();
     int analyseFrame(const float* pfSamples);
     void splitBands();
+    void updateBands();
     void decayStatistics();
     void pushSmoothed(Band& band, float y);
     float computeBandFlux(int iFirstBin, int iLastBin) const;
@@ -85,5 +98,6 @@ private:
     int m_bandEdges[kMaxBands + 1];
     int m_bandUpdateCounter = 0;
     bool m_automaticBands;
+    CBandSplitter* m_splitter = nullptr; // with automatic bands only
     Band m_bands[kMaxBands];
 };
