@@ -1,6 +1,6 @@
 #include "beats/StatusCodes.h"
-#include "beats/tempo/CDaLoopa.h"
-#include "beats/tempo/COnset.h"
+#include "beats/CDaLoopa.h"
+#include "beats/COnset.h"
 
 #include <gtest/gtest.h>
 

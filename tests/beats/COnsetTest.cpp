@@ -1,6 +1,6 @@
 #include "beats/StatusCodes.h"
-#include "beats/tempo/COnset.h"
-#include "beats/tempo/NextPowerOfTwo.h"
+#include "beats/COnset.h"
+#include "beats/NextPowerOfTwo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "beats/tempo/COnset.h"
+#include "beats/COnset.h"
 
 #include "beats/StatusCodes.h"
-#include "beats/tempo/NextPowerOfTwo.h"
+#include "beats/NextPowerOfTwo.h"
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/VectorOps.h"

@@ -1,7 +1,7 @@
-#include "beats/tempo/CDaLoopa.h"
+#include "beats/CDaLoopa.h"
 
 #include "beats/StatusCodes.h"
-#include "beats/tempo/COnset.h"
+#include "beats/COnset.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/VectorOps.h"
 

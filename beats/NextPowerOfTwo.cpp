@@ -1,4 +1,4 @@
-#include "beats/tempo/NextPowerOfTwo.h"
+#include "beats/NextPowerOfTwo.h"
 
 #include <bit>
 
