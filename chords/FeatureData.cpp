@@ -130,14 +130,14 @@ std::int64_t getFeatureDataSize(int type, int numInputRows, int numChromagramRow
 
 void writeNetworkInputBlock(int* buffer, float tuningFrequency, const CFrameMatrix& input)
 {
-    writeHeader(buffer, input.getNumColumns(), input.getNumRows(), kFeatureNetworkInput);
+    writeHeader(buffer, kNetworkInputValuesPerRow, input.getNumRows(), kFeatureNetworkInput);
     writeBigEndianWords(buffer, &tuningFrequency, sizeof tuningFrequency, 1);
     writeRows(buffer, input);
 }
 
 void writeChromagramBlock(int* buffer, const CFrameMatrix& chromagram)
 {
-    writeHeader(buffer, chromagram.getNumColumns(), chromagram.getNumRows(), kFeatureChromagram);
+    writeHeader(buffer, kChromagramValuesPerRow, chromagram.getNumRows(), kFeatureChromagram);
     writeRows(buffer, chromagram);
 }
 

@@ -31,11 +31,13 @@ void writeBigEndianWords(int*& destination, const void* source, int bytes, int c
 // for any other type.
 std::int64_t getFeatureDataSize(int type, int numInputRows, int numChromagramRows);
 
-// Writes a type-0 block: the tuning frequency and every row of input (180
-// values each). buffer holds getFeatureDataSize(0, rows, 0) bytes.
+// Writes a type-0 block: the tuning frequency and every row of input, which
+// has 180 columns (or no rows). buffer holds getFeatureDataSize(0, rows, 0)
+// bytes.
 void writeNetworkInputBlock(int* buffer, float tuningFrequency, const CFrameMatrix& input);
 
-// Writes a type-1 block of every row of chromagram (24 values each).
+// Writes a type-1 block of every row of chromagram, which has 24 columns
+// (or no rows).
 void writeChromagramBlock(int* buffer, const CFrameMatrix& chromagram);
 
 // The content of a block that readFeatureData accepted. Network input rows
