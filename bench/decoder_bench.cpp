@@ -1,8 +1,12 @@
+#include "beats/CpolSENAResult.h"
 #include "chords/CFrameMatrix.h"
+#include "chords/Chromagram2ChordSequenceMapper.h"
+#include "chords/PelmoResult.h"
 #include "chords/Viterbi.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -63,5 +67,64 @@ static void BM_Viterbi(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Viterbi)->Arg(25)->Arg(133)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+constexpr float kRowStep = 0.05f;
+
+// Chords of the extended vocabulary held for 1 to 3 seconds, their templates
+// plus noise, as the network would report them.
+CFrameMatrix songChromagram()
+{
+    const Chromagram2ChordSequenceMapper extended(0, 1, nullptr);
+    const ChordTemplateSet& templates = extended.getTemplates();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> chord(0, templates.getSize() - 1);
+    std::uniform_int_distribution<int> length(20, 60);
+    std::uniform_real_distribution<float> noise(0.0f, 0.3f);
+    CFrameMatrix chromagram;
+    chromagram.resize(kRows + 1, 1, 24);
+    float row[24];
+    for (int t = 0; t < kRows;)
+    {
+        const Pelmo::Chord& c = *templates.chords[static_cast<std::size_t>(chord(rng))];
+        for (int end = std::min(kRows, t + length(rng)); t < end; ++t)
+        {
+            for (int i = 0; i < 12; ++i)
+            {
+                row[i] = c.getTrebleTemplate()[i] + noise(rng);
+                row[12 + i] = c.getBassTemplate()[i] + noise(rng);
+            }
+            chromagram.appendRow(row, kRowStep * static_cast<float>(t));
+        }
+    }
+    return chromagram;
+}
+} // namespace
+
+// What a change of vocabulary costs: a new mapper, the decode and the result.
+// Arguments: vocabulary (0: 25 states, 1: 133 states), beat grid (a mark
+// every quarter second, as the tracker gives at 120 beats per minute).
+static void BM_FullDecode(benchmark::State& state)
+{
+    const int type = static_cast<int>(state.range(0));
+    const CFrameMatrix chromagram = songChromagram();
+    CpolSENAResult beats;
+    const int numBeats = static_cast<int>(static_cast<float>(kRows) * kRowStep / 0.25f);
+    beats.setNumOfBeats(numBeats);
+    for (int i = 0; i < numBeats; ++i)
+        beats.setBeat(i, 0.25f * static_cast<float>(i), 120.0f, 1.0f);
+    const CpolSENAResultIf* grid = state.range(1) != 0 ? &beats : nullptr;
+
+    for (auto _ : state)
+    {
+        Chromagram2ChordSequenceMapper mapper(kRows, type, nullptr);
+        mapper.decode(chromagram, 0, 12, 0.42f, grid, PelmoGlobals::Key(), 0.0f, false, 0.8f);
+        PelmoResult result;
+        mapper.getResult(&result, false);
+        benchmark::DoNotOptimize(result.getNumOfChords());
+    }
+}
+BENCHMARK(BM_FullDecode)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
