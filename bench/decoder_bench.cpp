@@ -1,5 +1,6 @@
 #include "beats/CpolSENAResult.h"
 #include "chords/CFrameMatrix.h"
+#include "chords/ChordTransition.h"
 #include "chords/Chromagram2ChordSequenceMapper.h"
 #include "chords/PelmoResult.h"
 #include "chords/Viterbi.h"
@@ -22,24 +23,6 @@ public:
     float getEmission(int state, int, const FloatArray& observation) override { return observation[state]; }
 };
 
-// The decoder's transitions without beats: one matrix, staying 2.4 times as
-// likely as moving to any one other state.
-class MatrixTransition : public Viterbi::StateTransition
-{
-public:
-    explicit MatrixTransition(int numStates) : m_numStates(numStates), m_matrix(static_cast<std::size_t>(numStates * numStates))
-    {
-        const float off = 1.0f / (static_cast<float>(numStates) - 1.0f + 2.4f);
-        for (int i = 0; i < numStates; ++i)
-            for (int j = 0; j < numStates; ++j)
-                m_matrix[static_cast<std::size_t>(i * numStates + j)] = i == j ? 2.4f * off : off;
-    }
-    float getTransition(int from, int to, int) override { return m_matrix[static_cast<std::size_t>(from * m_numStates + to)]; }
-
-private:
-    int m_numStates;
-    std::vector<float> m_matrix;
-};
 } // namespace
 
 // Emissions are the matrix rows themselves, so this measures the recursion.
@@ -58,7 +41,8 @@ static void BM_Viterbi(benchmark::State& state)
         matrix.appendRow(row.data(), 0.05f * static_cast<float>(t));
     }
     RowEmission emission;
-    MatrixTransition transition(numStates);
+    // The decoder's own transitions without beats.
+    Chromagram2ChordSequenceMapper::StateTransition transition(numStates, nullptr, false);
     for (auto _ : state)
     {
         Viterbi viterbi(numStates, kRows, numStates, true);

@@ -1,6 +1,7 @@
 #include "chords/ChordTransition.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <new>
 
@@ -26,4 +27,16 @@ float Chromagram2ChordSequenceMapper::StateTransition::getTransition(int fromSta
     if (m_rowBeats != nullptr && m_rowBeats[row] < 0)
         return fromState == toState ? 1.0f : 0.0f;
     return m_matrix[fromState * m_numStates + toState];
+}
+
+void Chromagram2ChordSequenceMapper::StateTransition::getTransitions(int fromState, int row, int numStates,
+                                                                     float* weights)
+{
+    if (m_rowBeats != nullptr && m_rowBeats[row] < 0)
+    {
+        std::fill_n(weights, numStates, 0.0f);
+        weights[fromState] = 1.0f;
+        return;
+    }
+    std::copy_n(m_matrix.data + static_cast<std::ptrdiff_t>(fromState) * m_numStates, numStates, weights);
 }

@@ -17,6 +17,7 @@ public:
     StateTransition(int numStates, const std::int32_t* rowBeats, bool favourChanges);
 
     float getTransition(int fromState, int toState, int row) override;
+    void getTransitions(int fromState, int row, int numStates, float* weights) override;
 
 private:
     int m_numStates;

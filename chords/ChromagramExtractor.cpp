@@ -2,10 +2,11 @@
 
 #include "chords/CFrameMatrix.h"
 #include "chords/NumericHelpers.h"
-#include "chords/TuningFrequency.h"
+#include "chords/model/EmbeddedModel.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/ResampleBase.h"
 #include "dsp/VectorOps.h"
+#include "nnet/ModelError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +49,16 @@ void ChromagramExtractor::FftDeleter::operator()(CorvfFFT_If* p) const noexcept
 }
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
+    : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModelText())
+{
+}
+
+ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
+                                         std::string_view modelText)
     : m_sampleRate(sampleRate),
       m_numChannels(numChannels),
-      m_silenceLevel(std::pow(2.0f, -15.0f))
+      m_silenceLevel(std::pow(2.0f, -15.0f)),
+      m_model(loadModel(modelText))
 {
     initVectorOps(-1);
     if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate))
@@ -78,6 +86,15 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
 }
 
 ChromagramExtractor::~ChromagramExtractor() = default;
+
+nnet::Model ChromagramExtractor::loadModel(std::string_view modelText)
+{
+    nnet::Model model(modelText);
+    if (model.fixedFrames() != -1 || model.inputShape() != nnet::Shape{kNetworkBands, 1}
+        || model.outputShape() != nnet::Shape{kChromagramColumns})
+        throw nnet::ModelError("the chord network must take any number of frames of [180, 1] to [24]");
+    return model;
+}
 
 void ChromagramExtractor::setUp()
 {
@@ -216,6 +233,7 @@ void ChromagramExtractor::buildInputTensor()
     m_networkInput.swap(input);
     m_numInputRows = m_numFrames;
     m_numInputColumns = m_numBands;
+    m_networkOutput = {};
 }
 
 bool ChromagramExtractor::setTuningFrequency(float frequency)
@@ -248,4 +266,83 @@ void ChromagramExtractor::setFeatures(const CFrameMatrix& matrix)
     m_networkInput.swap(input);
     m_numInputRows = rows;
     m_numInputColumns = columns;
+    m_networkOutput = {};
+}
+
+nnet::Tensor ChromagramExtractor::getShiftedNetworkInput() const
+{
+    // The stored input stays unshifted, so that exported features carry the
+    // tuning compensation only once.
+    nnet::Tensor input{{m_numInputRows, m_numInputColumns, 1}, m_networkInput};
+    applyTuningShift(input.values.data(), m_numInputRows, m_numInputColumns, getTuningShift());
+    return input;
+}
+
+CFrameMatrix ChromagramExtractor::computeChromagram()
+{
+    const int rows = getNumOfChromagramRows();
+    CFrameMatrix chromagram;
+    chromagram.resize(rows, rows, kChromagramColumns);
+    // One prediction over the whole file, so that the recurrent layers see
+    // all of it.
+    if (m_networkOutput.shape.empty())
+        m_networkOutput = m_model.predict(getShiftedNetworkInput());
+    convertNetworkOutput(chromagram, 0, kChromagramColumns / 2);
+    return chromagram;
+}
+
+void ChromagramExtractor::convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const
+{
+    constexpr int kPitchClasses = kChromagramColumns / 2;
+    const int frames = static_cast<int>(m_networkOutput.shape[0]);
+    const int rows = 2 * frames;
+    const float* const output = m_networkOutput.values.data();
+
+    // The rows spread evenly from the first frame's time to the last's.
+    const float frameRate = kAnalysisRate / static_cast<float>(kHop);
+    const float lastTime = static_cast<float>(frames - 1) / frameRate;
+    std::vector<float> rowTimes(static_cast<std::size_t>(rows));
+    std::vector<float> frameTimes(static_cast<std::size_t>(frames));
+    linspace(rowTimes.data(), rows, 0.0f, lastTime, true);
+    linspace(frameTimes.data(), frames, 0.0f, lastTime, true);
+
+    float values[kChromagramColumns];
+    float row[kChromagramColumns];
+    int k = 0;
+    for (int i = 0; i < rows; ++i)
+    {
+        const float t = rowTimes[i];
+        if (frames == 1)
+        {
+            // Nothing to interpolate between: both rows are the one frame.
+            std::copy_n(output, kChromagramColumns, values);
+        }
+        else
+        {
+            // The frame interval holding t; the last one beyond the last
+            // frame's time. Row times only grow, so the search goes on from
+            // the previous row's interval.
+            if (t >= frameTimes[frames - 2])
+                k = frames - 2;
+            else
+                while (t > frameTimes[k + 1])
+                    ++k;
+            const float r0 = frameTimes[k];
+            const float r1 = frameTimes[k + 1];
+            const float* const s0 = output + static_cast<std::ptrdiff_t>(k) * kChromagramColumns;
+            const float* const s1 = s0 + kChromagramColumns;
+            // Linear inside the frame times, the end values outside them.
+            for (int c = 0; c < kChromagramColumns; ++c)
+            {
+                const float b = t < r0 ? s0[c] : s1[c];
+                const float w = t > r1 ? b : s0[c];
+                values[c] = (b - w) / (r1 - r0) * (t - r0) + w;
+            }
+        }
+        for (float& v : values)
+            v = std::max(v, 0.0f);
+        std::copy_n(values + kPitchClasses, kPitchClasses, row + trebleOffset);
+        std::copy_n(values, kPitchClasses, row + bassOffset);
+        matrix.appendRow(row, t);
+    }
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "chords/FilterBank.h"
+#include "chords/TuningFrequency.h"
 #include "chords/TuningFrequencyEstimation.h"
 #include "dsp/CBuffSrc.h"
 #include "dsp/FloatArray.h"
 #include "dsp/SpectralWhitening.h"
+#include "nnet/Model.h"
+#include "nnet/Tensor.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CFrameMatrix;
@@ -19,16 +23,21 @@ class CorvfFFT_If;
 // triangular bands a third of a semitone apart (65.4 Hz to 2093 Hz). When the
 // input is finished all band energies of the file are normalised together
 // and taken to log10, and the tuning frequency is estimated from the whitened
-// band profile of the loud frames.
+// band profile of the loud frames. The embedded network then turns the
+// network input into the chromagram.
 class ChromagramExtractor
 {
 public:
-    // Raises std::invalid_argument with the parameter's name as text for a
-    // sample rate that is not finite, not positive or too high to be
-    // resampled ("fSampleRate"), a length below 1 ("iFileSizeInFrames") or a
-    // channel count below 1 ("iNumOfChannels"); std::bad_alloc when the
+    // Loads the embedded network first (nnet::ModelError when it cannot be
+    // used), then raises std::invalid_argument with the parameter's name as
+    // text for a sample rate that is not finite, not positive or too high to
+    // be resampled ("fSampleRate"), a length below 1 ("iFileSizeInFrames") or
+    // a channel count below 1 ("iNumOfChannels"); std::bad_alloc when the
     // buffers cannot be built. The length is only checked.
     ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels);
+    // The same with the network of modelText in place of the embedded one,
+    // so that tests can see what the network is given.
+    ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels, std::string_view modelText);
     ~ChromagramExtractor();
 
     ChromagramExtractor(const ChromagramExtractor&) = delete;
@@ -73,12 +82,33 @@ public:
     // leaving the input as it was.
     void setFeatures(const CFrameMatrix& matrix);
 
+    // The bands the tuning frequency moves every frame by before the network
+    // sees it (computeTuningShift).
+    int getTuningShift() const { return computeTuningShift(m_tuningFrequency); }
+    // The network input as the network receives it: the stored rows moved
+    // by the tuning shift, as a tensor of shape [rows, columns, 1]. Raises
+    // std::bad_alloc.
+    nnet::Tensor getShiftedNetworkInput() const;
+
+    // The chromagram: two rows of kChromagramColumns values per network input
+    // row, [treble C..B, bass C..B], each with its time in seconds, evenly
+    // spread from the first frame's time to the last's; the values between
+    // frames are interpolated, and negative ones stored as 0. The network runs
+    // once over all rows; later calls convert its kept output again, until
+    // finish or setFeatures gives a new input. Raises std::bad_alloc, and
+    // nnet::ModelError when the input does not have the network's 180 columns.
+    CFrameMatrix computeChromagram();
+
     static constexpr int kMaxBlockFrames = 16384;
     static constexpr int kFrameLength = 1024;
     static constexpr int kHop = 551;
     static constexpr float kAnalysisRate = 5512.0f;
     // The most the resampler can take down to the analysis rate.
     static constexpr float kMaxSampleRate = 500.0f * kAnalysisRate;
+    // The network takes frames of this many bands and gives this many values
+    // per frame: 12 bass pitch classes, then 12 treble ones.
+    static constexpr int kNetworkBands = 180;
+    static constexpr int kChromagramColumns = 24;
 
 private:
     struct ResamplerDeleter
@@ -89,6 +119,13 @@ private:
     {
         void operator()(CorvfFFT_If* p) const noexcept;
     };
+
+    // Reads modelText; refuses (nnet::ModelError) a network that does not
+    // take any number of frames of [kNetworkBands, 1] to [kChromagramColumns].
+    static nnet::Model loadModel(std::string_view modelText);
+    // Appends two rows per frame of the kept network output to matrix, the
+    // treble values at trebleOffset and the bass values at bassOffset.
+    void convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const;
 
     void setUp();
     void analyseFrame(const float* frame);
@@ -119,4 +156,7 @@ private:
     int m_numBands = 0;
     TuningFrequencyEstimation m_tuningEstimation;
     float m_tuningFrequency = 0.0f;
+    nnet::Model m_model;
+    // The prediction over the current network input; no shape until made.
+    nnet::Tensor m_networkOutput;
 };

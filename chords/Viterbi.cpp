@@ -50,6 +50,13 @@ Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normali
     std::fill_n(m_initial.data, numStates, 1.0f);
     m_observation.allocate(observationLength);
     m_normalisedEmission.allocate(numStates);
+    m_transitions.allocate(numStates);
+}
+
+void Viterbi::StateTransition::getTransitions(int fromState, int row, int numStates, float* weights)
+{
+    for (int k = 0; k < numStates; ++k)
+        weights[k] = getTransition(fromState, k, row);
 }
 
 bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition)
@@ -73,6 +80,7 @@ void Viterbi::decode(StateTransition& transition)
 {
     const int n = m_numStates;
     float* b = m_normalisedEmission.data;
+    float* a = m_transitions.data;
 
     std::copy_n(emissionRow(0), n, b);
     if (m_normalise)
@@ -93,22 +101,22 @@ void Viterbi::decode(StateTransition& transition)
         // Source states in the outer loop: each target keeps its running
         // maximum, and a later source replaces it only when strictly larger,
         // so the first index of a tie wins, as in findFirstMax.
+        transition.getTransitions(0, t, n, a);
         for (int k = 0; k < n; ++k)
         {
-            current[k] = transition.getTransition(0, k, t) * previous[0] * b[k];
+            current[k] = a[k] * previous[0] * b[k];
             back[k] = 0;
         }
         for (int l = 1; l < n; ++l)
         {
+            transition.getTransitions(l, t, n, a);
             const float from = previous[l];
             for (int k = 0; k < n; ++k)
             {
-                const float p = transition.getTransition(l, k, t) * from * b[k];
-                if (p > current[k])
-                {
-                    current[k] = p;
-                    back[k] = l;
-                }
+                const float p = a[k] * from * b[k];
+                const bool larger = p > current[k];
+                current[k] = larger ? p : current[k];
+                back[k] = larger ? l : back[k];
             }
         }
 

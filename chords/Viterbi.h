@@ -29,6 +29,11 @@ public:
         // The weight of moving from one state to another on entering row;
         // asked for rows in increasing order.
         virtual float getTransition(int fromState, int toState, int row) = 0;
+        // The weights of moving from fromState to each of numStates states on
+        // entering row, into weights; the same values as getTransition. The
+        // decoder asks for a whole row at a time, so override it where the
+        // weights sit in a table.
+        virtual void getTransitions(int fromState, int row, int numStates, float* weights);
         virtual ~StateTransition() = default;
     };
 
@@ -75,4 +80,5 @@ private:
     FloatArray m_initial;
     FloatArray m_observation;
     FloatArray m_normalisedEmission;         // one row
+    FloatArray m_transitions;                // one source state's weights
 };

@@ -30,6 +30,12 @@ public:
     // when the input's shape or size does not fit the model.
     Tensor predict(const Tensor& input) const;
 
+    // The number of frames the model takes, -1 when it takes any number.
+    Index fixedFrames() const noexcept { return frames_; }
+    // The shapes of one input frame and one output frame.
+    const Shape& inputShape() const noexcept { return inputShape_; }
+    const Shape& outputShape() const noexcept { return outputShape_; }
+
 private:
     Index checkInput(const Tensor& input) const;
 

@@ -222,6 +222,25 @@ TEST(ChordTransition, ChordsChangeOnlyOnBeatRows)
     }
 }
 
+TEST(ChordTransition, WholeRowsEqualSingleWeights)
+{
+    const std::vector<std::int32_t> rowBeats = {-1, -1, 0, -1, 2, -1};
+    for (const std::int32_t* beats : {static_cast<const std::int32_t*>(nullptr), rowBeats.data()})
+    {
+        Chromagram2ChordSequenceMapper::StateTransition transition(3, beats, false);
+        for (int row = 1; row < 6; ++row)
+        {
+            for (int from = 0; from < 3; ++from)
+            {
+                float weights[3] = {-1.0f, -1.0f, -1.0f};
+                transition.getTransitions(from, row, 3, weights);
+                for (int to = 0; to < 3; ++to)
+                    EXPECT_EQ(weights[to], transition.getTransition(from, to, row)) << row << from << to;
+            }
+        }
+    }
+}
+
 namespace
 {
 struct NamedSegment
