@@ -3,7 +3,7 @@
 #include "beats/CpolSENAResultIf.h"
 #include "chords/PelmoIf.h"
 #include "chords/PelmoStatus.h"
-#include "tools/analyse/SoundFile.h"
+#include "tools/audio/SoundFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "tools/analyse/BeatFile.h"
 #include "tools/analyse/ChordAnalysis.h"
-#include "tools/analyse/SoundFile.h"
+#include "tools/audio/SoundFile.h"
 
 #include <cstdio>
 #include <exception>

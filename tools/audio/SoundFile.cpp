@@ -1,4 +1,4 @@
-#include "tools/analyse/SoundFile.h"
+#include "tools/audio/SoundFile.h"
 
 #include <sndfile.h>
 
