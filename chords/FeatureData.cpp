@@ -1,7 +1,6 @@
 #include "chords/FeatureData.h"
 
 #include "chords/ChromagramExtractor.h"
-#include "chords/NumericHelpers.h"
 #include "chords/PelmoStatus.h"
 
 #include <arpa/inet.h>
@@ -78,26 +77,16 @@ bool readRows(const int* words, int numRows, int valuesPerRow, const float* time
     return true;
 }
 
-// The frame times of the network input: one hop of 551 samples at 5512 Hz
-// apart, as the front end stamps its own rows.
-std::vector<float> frameTimes(int numFrames)
-{
-    std::vector<float> times(static_cast<std::size_t>(numFrames));
-    for (int i = 0; i < numFrames; ++i)
-        times[i] = static_cast<float>(i) * static_cast<float>(ChromagramExtractor::kHop) / ChromagramExtractor::kAnalysisRate;
-    return times;
-}
-
-// The times the engine gives its own chromagram of numRows rows (two per
-// frame): evenly spaced from 0 to the last frame's time. Half a row count
-// and one less are exact in float, so an even count gets exactly the times
-// the network's output was stamped with.
-std::vector<float> chromagramRowTimes(int numRows)
+// The times the engine gives its own rows: frame times for network input,
+// chromagram row times for a chromagram.
+std::vector<float> rowTimes(int type, int numRows)
 {
     std::vector<float> times(static_cast<std::size_t>(numRows));
-    const float frameRate = ChromagramExtractor::kAnalysisRate / static_cast<float>(ChromagramExtractor::kHop);
-    const float lastFrame = 0.5f * static_cast<float>(numRows) - 1.0f;
-    linspace(times.data(), numRows, 0.0f, lastFrame / frameRate, true);
+    if (type == kFeatureNetworkInput)
+        for (int i = 0; i < numRows; ++i)
+            times[i] = ChromagramExtractor::getFrameTime(i);
+    else
+        ChromagramExtractor::getChromagramRowTimes(times.data(), numRows);
     return times;
 }
 } // namespace
@@ -168,7 +157,7 @@ int readFeatureData(const int* buffer, std::int64_t sizeInBytes, FeatureBlock& b
         if (!std::isfinite(tuningFrequency))
             return kPelmoInvalidFeatureData;
     }
-    const std::vector<float> times = networkInput ? frameTimes(numRows) : chromagramRowTimes(numRows);
+    const std::vector<float> times = rowTimes(type, numRows);
     CFrameMatrix rows;
     if (!readRows(words, numRows, valuesPerRow, times.data(), rows))
         return kPelmoInvalidFeatureData;
