@@ -5,6 +5,7 @@
 #include "dsp/VectorOps.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -38,10 +39,29 @@ int guarded(Operation&& operation) noexcept
 }
 } // namespace
 
-CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
-    : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels)
+CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText)
+    : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText)
 {
     initVectorOps(-1);
+}
+
+int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
+                   std::string_view modelText)
+{
+    try
+    {
+        pPelmo = new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText);
+        return kPelmoSuccess;
+    }
+    catch (const std::invalid_argument&)
+    {
+        return kPelmoInvalidParameter;
+    }
+    catch (...)
+    {
+        // Out of memory, or a network that cannot be loaded.
+        return kPelmoOutOfMemory;
+    }
 }
 
 CPelmo::~CPelmo() = default;

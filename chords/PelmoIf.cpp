@@ -1,27 +1,11 @@
 #include "chords/PelmoIf.h"
 
 #include "chords/CPelmo.h"
-#include "chords/PelmoStatus.h"
-
-#include <new>
-#include <stdexcept>
+#include "chords/model/EmbeddedModel.h"
 
 int PelmoIf::createInstance(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
 {
-    try
-    {
-        pPelmo = new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels);
-        return kPelmoSuccess;
-    }
-    catch (const std::invalid_argument&)
-    {
-        return kPelmoInvalidParameter;
-    }
-    catch (...)
-    {
-        // Out of memory, or an embedded network that cannot be loaded.
-        return kPelmoOutOfMemory;
-    }
+    return CPelmo::create(pPelmo, fSampleRate, iFileSizeInFrames, iNumOfChannels, embeddedModelText());
 }
 
 void PelmoIf::destroyInstance(PelmoIf*& pPelmo)

@@ -1,6 +1,8 @@
 #include "chords/PelmoIf.h"
 
 #include "EngineSupport.h"
+#include "ModelText.h"
+#include "chords/CPelmo.h"
 #include "chords/CFrameMatrix.h"
 #include "chords/FeatureData.h"
 #include "chords/PelmoDictionary.h"
@@ -151,6 +153,27 @@ TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)
         EXPECT_EQ(PelmoIf::createInstance(engine, kRate, 1000, 2), kPelmoOutOfMemory) << "allocation " << failAt;
         EXPECT_EQ(engine, nullptr);
         EXPECT_EQ(failing.live(), 0) << "allocation " << failAt;
+    }
+}
+
+TEST(PelmoIf, ANetworkThatCannotBeLoadedAnswersOne)
+{
+    // Frames of 180 bands to 12 values: the decoder needs 24.
+    const nnettest::LayerSpec flatten =
+        nnettest::timeDistributed("Flatten", "flatten", {{"data_format", "channels_last"}}, nullptr, 3, 2);
+    const nnettest::LayerSpec dense{"Dense",
+                                    "dense",
+                                    {{"units", 12}, {"activation", "linear"}, {"use_bias", true}},
+                                    {{"weights", nnettest::floats(std::vector<float>(180 * 12, 0.0f))},
+                                     {"bias", nnettest::floats(std::vector<float>(12, 0.0f))}}};
+    const std::string twelveOutputs = nnettest::model({180, 1}, {flatten, dense}, {12}).dump();
+    for (const std::string& text : {std::string("{\"architecture\": "), twelveOutputs})
+    {
+        PelmoIf* sentinel = reinterpret_cast<PelmoIf*>(0x10);
+        PelmoIf* engine = sentinel;
+        // Before the arguments are looked at: a rate of 0 would answer 2.
+        EXPECT_EQ(CPelmo::create(engine, 0.0f, 1000, 2, text), kPelmoOutOfMemory);
+        EXPECT_EQ(engine, sentinel);
     }
 }
 
