@@ -51,14 +51,21 @@ const Audio& audio()
     return a;
 }
 
+// One block of 1024 frames (fewer at the end) from frame done.
+void process(PelmoIf& engine, int done)
+{
+    float* channels[2] = {const_cast<float*>(audio().left.data()) + done,
+                          const_cast<float*>(audio().right.data()) + done};
+    engine.process(channels, std::min(1024, kLength - done));
+}
+
 PelmoIf* analysedEngine()
 {
     PelmoIf* engine = nullptr;
     PelmoIf::createInstance(engine, kRate, kLength, 2);
     for (int done = 0; done < kLength; done += 1024)
     {
-        float* channels[2] = {const_cast<float*>(audio().left.data()) + done, const_cast<float*>(audio().right.data()) + done};
-        engine->process(channels, std::min(1024, kLength - done));
+        process(*engine, done);
     }
     engine->finishProcessing();
     return engine;
@@ -82,8 +89,7 @@ void BM_Engine(benchmark::State& state)
         const auto t1 = clock::now();
         for (int done = 0; done < kLength; done += 1024)
         {
-            float* channels[2] = {const_cast<float*>(audio().left.data()) + done, const_cast<float*>(audio().right.data()) + done};
-            engine->process(channels, std::min(1024, kLength - done));
+            process(*engine, done);
         }
         engine->finishProcessing();
         const auto t2 = clock::now();

@@ -268,7 +268,10 @@ bool ChromagramExtractor::getFeatures(CFrameMatrix& matrix) const
     if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 || matrix.getNumColumns() != m_numInputColumns)
         return false;
     for (int i = 0; i < m_numInputRows; ++i)
-        matrix.appendRow(m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns, getFrameTime(i));
+    {
+        const float* row = m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns;
+        matrix.appendRow(row, getFrameTime(i));
+    }
     return true;
 }
 

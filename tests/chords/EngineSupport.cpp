@@ -40,7 +40,8 @@ Channels chordAudio(double seconds, float rate)
 EnginePtr createEngine(const Channels& audio, float rate)
 {
     PelmoIf* engine = nullptr;
-    const int status = PelmoIf::createInstance(engine, rate, static_cast<int>(audio[0].size()), static_cast<int>(audio.size()));
+    const auto length = static_cast<int>(audio[0].size());
+    const int status = PelmoIf::createInstance(engine, rate, length, static_cast<int>(audio.size()));
     EXPECT_EQ(status, kPelmoSuccess);
     return EnginePtr(engine);
 }

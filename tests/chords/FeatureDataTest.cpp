@@ -27,7 +27,8 @@ public:
         std::memcpy(&bits, &f, sizeof bits);
         word(bits);
     }
-    void header(std::uint32_t valuesPerRow, std::uint32_t rows, std::uint32_t type, std::uint32_t magic = kFeatureDataMagic)
+    void header(std::uint32_t valuesPerRow, std::uint32_t rows, std::uint32_t type,
+                std::uint32_t magic = kFeatureDataMagic)
     {
         word(magic);
         word(20000);

@@ -53,7 +53,8 @@ protected:
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         SNDFILE* f = sf_open(wav().c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr);
-        ASSERT_EQ(sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(audio[0].size())), static_cast<sf_count_t>(audio[0].size()));
+        const auto frames = static_cast<sf_count_t>(audio[0].size());
+        ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
         sf_close(f);
         s_frames = static_cast<double>(audio[0].size());
     }
@@ -70,7 +71,8 @@ protected:
     {
         const fs::path out = *s_dir / "out.txt";
         const fs::path err = *s_dir / "err.txt";
-        const std::string command = std::string(PELMO_ANALYSE_PATH) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+        const std::string command =
+            std::string(PELMO_ANALYSE_PATH) + " " + arguments + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     }
@@ -143,7 +145,10 @@ TEST_F(PelmoAnalyseTool, ChangesChordsOnlyOnTheGivenBeats)
     const ToolRun r = run("--beats " + beats.string() + " " + wav().string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const Segment& s : segments(r.out, kExtended))
-        EXPECT_TRUE(s.start == 0.0 || s.start == 0.5 || s.start == 1.25 || s.start == 2.0 || s.start == 2.75) << s.start;
+    {
+        const bool onBeat = s.start == 0.5 || s.start == 1.25 || s.start == 2.0 || s.start == 2.75;
+        EXPECT_TRUE(s.start == 0.0 || onBeat) << s.start;
+    }
 }
 
 TEST_F(PelmoAnalyseTool, ReportsUnreadableInputOnOneLine)
@@ -152,7 +157,8 @@ TEST_F(PelmoAnalyseTool, ReportsUnreadableInputOnOneLine)
     std::ofstream(text) << "this is not audio\n";
     const fs::path badBeats = *s_dir / "bad-beats.txt";
     std::ofstream(badBeats) << "0.5\nsoon\n";
-    for (const std::string& arguments : {text.string(), (*s_dir / "missing.wav").string(), "--beats " + badBeats.string() + " " + wav().string()})
+    const std::string badBeatsRun = "--beats " + badBeats.string() + " " + wav().string();
+    for (const std::string& arguments : {text.string(), (*s_dir / "missing.wav").string(), badBeatsRun})
     {
         const ToolRun r = run(arguments);
         EXPECT_EQ(r.exitCode, 1) << arguments;
@@ -161,6 +167,7 @@ TEST_F(PelmoAnalyseTool, ReportsUnreadableInputOnOneLine)
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(r.err.rfind("pelmo-analyse: ", 0), 0u) << r.err;
     }
-    for (const std::string& arguments : {std::string(""), "--vocabulary 2 " + wav().string(), "--bogus " + wav().string()})
+    for (const std::string& arguments :
+         {std::string(""), "--vocabulary 2 " + wav().string(), "--bogus " + wav().string()})
         EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
 }

@@ -91,7 +91,8 @@ TEST(PelmoEngine, BlockSizesDoNotChangeTheResult)
         ASSERT_EQ(engine->finishProcessing(), kPelmoSuccess);
         const std::vector<int> block = exportBlock(*engine, kFeatureNetworkInput);
         ASSERT_EQ(block.size(), features.size());
-        EXPECT_TRUE(std::equal(block.begin() + 6, block.begin() + static_cast<std::ptrdiff_t>(tailStart), features.begin() + 6)) << sizes[0];
+        const auto tail = static_cast<std::ptrdiff_t>(tailStart);
+        EXPECT_TRUE(std::equal(block.begin() + 6, block.begin() + tail, features.begin() + 6)) << sizes[0];
         float other = 0.0f;
         ASSERT_EQ(engine->getTuningFrequency(other), kPelmoSuccess);
         EXPECT_NEAR(other, tuning, 0.01f);

@@ -55,7 +55,8 @@ enum class State
 
 EnginePtr engineIn(State state)
 {
-    EnginePtr engine = state == State::New || state == State::Imported ? createEngine(shortAudio(), kRate) : analysed(shortAudio(), kRate);
+    const bool fed = state == State::InputFinished || state == State::ChordsComputed;
+    EnginePtr engine = fed ? analysed(shortAudio(), kRate) : createEngine(shortAudio(), kRate);
     if (state == State::ChordsComputed)
     {
         EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
@@ -69,7 +70,9 @@ EnginePtr engineIn(State state)
 
 int processOneBlock(PelmoIf& engine)
 {
-    std::vector<float*> pointers = {const_cast<float*>(shortAudio()[0].data()), const_cast<float*>(shortAudio()[1].data())};
+    std::vector<float*> pointers;
+    for (const auto& channel : shortAudio())
+        pointers.push_back(const_cast<float*>(channel.data()));
     return engine.process(pointers.data(), 1024);
 }
 
@@ -115,7 +118,8 @@ TEST(PelmoIf, CreationChecksItsArgumentsAndLeavesThePointerOnFailure)
     {
         PelmoIf* sentinel = reinterpret_cast<PelmoIf*>(0x10);
         PelmoIf* engine = sentinel;
-        EXPECT_EQ(PelmoIf::createInstance(engine, c.rate, c.length, c.channels), c.expected) << c.rate << " " << c.length << " " << c.channels;
+        EXPECT_EQ(PelmoIf::createInstance(engine, c.rate, c.length, c.channels), c.expected)
+            << c.rate << " " << c.length << " " << c.channels;
         if (c.expected == kPelmoSuccess)
         {
             ASSERT_NE(engine, sentinel);
@@ -146,7 +150,11 @@ TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)
     // Every creation parses the whole network: a spread of failure points
     // instead of every one, the first and the last included.
     const int stride = std::max(1, allocations / 16);
-    for (int failAt = 1; failAt <= allocations; failAt = failAt == allocations ? failAt + 1 : std::min(failAt + stride, allocations))
+    std::vector<int> failurePoints;
+    for (int failAt = 1; failAt < allocations; failAt += stride)
+        failurePoints.push_back(failAt);
+    failurePoints.push_back(allocations);
+    for (int failAt : failurePoints)
     {
         CountingMemoryHooks failing(failAt);
         PelmoIf* engine = nullptr;
@@ -356,7 +364,8 @@ TEST(PelmoIf, AUserDictionaryBecomesTheVocabularyWithTheNoChord)
     const std::set<std::string> vocabulary = {"C:maj", "G:maj", "N"};
     for (int i = 0; i < result->getNumOfChords(); ++i)
     {
-        EXPECT_TRUE(vocabulary.count(result->getChord(i).getChord().getName())) << result->getChord(i).getChord().getName();
+        const std::string name = result->getChord(i).getChord().getName();
+        EXPECT_TRUE(vocabulary.count(name)) << name;
         EXPECT_EQ(result->getAlternatives(i).size(), 2u);
     }
     PelmoResultIf::destroyInstance(result);

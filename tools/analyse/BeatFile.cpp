@@ -18,7 +18,8 @@ std::vector<float> readBeatTimes(const std::string& path)
             continue;
         char* end = nullptr;
         const float t = std::strtof(line.c_str(), &end);
-        if (end == line.c_str() || !std::isfinite(t) || line.find_first_not_of(" \t\r", end - line.c_str()) != std::string::npos)
+        const bool trailing = line.find_first_not_of(" \t\r", end - line.c_str()) != std::string::npos;
+        if (end == line.c_str() || !std::isfinite(t) || trailing)
             throw std::runtime_error(path + ":" + std::to_string(number) + ": not a beat time");
         beats.push_back(t);
     }

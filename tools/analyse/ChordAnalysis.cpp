@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 
@@ -72,12 +72,13 @@ std::vector<ChordSegment> analyseChords(SoundFile& audio, const AnalysisOptions&
     if (audio.getNumOfFrames() <= 0)
         throw std::runtime_error("the file holds no audio");
     // The length is only checked by the engine; a longer file still runs.
-    const auto length = static_cast<int>(std::min<std::int64_t>(audio.getNumOfFrames(), std::numeric_limits<int>::max()));
+    const int length = static_cast<int>(std::min<std::int64_t>(audio.getNumOfFrames(), INT_MAX));
     PelmoIf* rawEngine = nullptr;
-    check(PelmoIf::createInstance(rawEngine, static_cast<float>(audio.getSampleRate()), length, audio.getNumOfChannels()), "createInstance");
+    const int numChannels = audio.getNumOfChannels();
+    check(PelmoIf::createInstance(rawEngine, static_cast<float>(audio.getSampleRate()), length, numChannels),
+          "createInstance");
     const std::unique_ptr<PelmoIf, EngineDeleter> engine(rawEngine);
 
-    const int numChannels = audio.getNumOfChannels();
     std::vector<float> samples(static_cast<std::size_t>(numChannels) * kBlockFrames);
     std::vector<float*> channels(numChannels);
     for (int ch = 0; ch < numChannels; ++ch)
