@@ -9,6 +9,24 @@
 
 namespace enginetest
 {
+const std::vector<std::string> kExtendedTypes = {"maj",  "min",  "dim",  "aug",   "maj7", "min7",
+                                                 "7",    "dim7", "hdim7", "maj6", "min6"};
+const std::vector<std::string> kMajorMinorTypes = {"maj", "min"};
+
+bool isChordLabel(const std::string& label, const std::vector<std::string>& types)
+{
+    if (label == "N")
+        return true;
+    static const std::vector<std::string> roots = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    const std::size_t colon = label.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string root = label.substr(0, colon);
+    const std::string type = label.substr(colon + 1);
+    return std::find(roots.begin(), roots.end(), root) != roots.end() &&
+           std::find(types.begin(), types.end(), type) != types.end();
+}
+
 Channels chordAudio(double seconds, float rate)
 {
     // Root, third and fifth as MIDI notes, with a bass an octave or two down.

@@ -33,6 +33,14 @@ inline void PrintTo(const Entry& e, std::ostream* os)
     *os << e.name << " at " << e.time << " (" << e.confidence << ")";
 }
 
+// The chord types of the two built-in vocabularies.
+extern const std::vector<std::string> kExtendedTypes;
+extern const std::vector<std::string> kMajorMinorTypes;
+
+// Whether label is "N" or a root spelled with sharps, a colon and one of
+// types: "C#:min7".
+bool isChordLabel(const std::string& label, const std::vector<std::string>& types);
+
 // seconds of stereo audio at rate: triads held for about 0.7 s each over a
 // bass note, the two channels mixed differently.
 Channels chordAudio(double seconds, float rate);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 #include <string>
@@ -88,19 +87,23 @@ protected:
     // Parses and checks the output: four tab-separated fields per line,
     // segments in time order from 0 to the end of the file, each ending
     // where the next starts.
-    static std::vector<Segment> segments(const std::string& out, const std::regex& label)
+    static std::vector<Segment> segments(const std::string& out, const std::vector<std::string>& types)
     {
         std::vector<Segment> list;
         std::istringstream lines(out);
-        const std::regex line("([0-9]+\\.[0-9]+)\t([0-9]+\\.[0-9]+)\t([^\t]+)\t([0-9]+\\.[0-9]+)");
         for (std::string text; std::getline(lines, text);)
         {
-            std::smatch m;
-            EXPECT_TRUE(std::regex_match(text, m, line)) << text;
-            if (m.empty())
+            std::vector<std::string> fields;
+            std::istringstream line(text);
+            for (std::string field; std::getline(line, field, '\t');)
+                fields.push_back(field);
+            EXPECT_EQ(fields.size(), 4u) << text;
+            if (fields.size() != 4)
                 continue;
-            list.push_back({std::stod(m[1]), std::stod(m[2]), m[3], std::stod(m[4])});
-            EXPECT_TRUE(std::regex_match(list.back().label, label)) << text;
+            for (int k : {0, 1, 3})
+                EXPECT_TRUE(isDecimal(fields[k])) << text;
+            list.push_back({std::stod(fields[0]), std::stod(fields[1]), fields[2], std::stod(fields[3])});
+            EXPECT_TRUE(enginetest::isChordLabel(list.back().label, types)) << text;
             EXPECT_LT(list.back().start, list.back().end) << text;
             EXPECT_LE(list.back().confidence, 1.0) << text;
         }
@@ -114,12 +117,22 @@ protected:
         return list;
     }
 
+    // Digits, a point and digits.
+    static bool isDecimal(const std::string& text)
+    {
+        const std::size_t point = text.find('.');
+        const auto digits = [&](std::size_t from, std::size_t to) {
+            return from < to && text.find_first_not_of("0123456789", from) >= to;
+        };
+        return point != std::string::npos && digits(0, point) && digits(point + 1, text.size());
+    }
+
     static inline fs::path* s_dir = nullptr;
     static inline double s_frames = 0.0;
 };
 
-const std::regex kExtended("N|[A-G]#?:(maj|min|dim|aug|maj7|min7|7|dim7|hdim7|maj6|min6)");
-const std::regex kMajorMinor("N|[A-G]#?:(maj|min)");
+using enginetest::kExtendedTypes;
+using enginetest::kMajorMinorTypes;
 } // namespace
 
 TEST_F(PelmoAnalyseTool, PrintsTimeOrderedSegmentsCoveringTheFile)
@@ -127,15 +140,15 @@ TEST_F(PelmoAnalyseTool, PrintsTimeOrderedSegmentsCoveringTheFile)
     const ToolRun plain = run(wav().string());
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
-    const auto extended = segments(plain.out, kExtended);
+    const auto extended = segments(plain.out, kExtendedTypes);
 
     const ToolRun merged = run("--merge " + wav().string());
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
-    EXPECT_LE(segments(merged.out, kExtended).size(), extended.size());
+    EXPECT_LE(segments(merged.out, kExtendedTypes).size(), extended.size());
 
     const ToolRun triads = run("--vocabulary 0 " + wav().string());
     ASSERT_EQ(triads.exitCode, 0) << triads.err;
-    segments(triads.out, kMajorMinor);
+    segments(triads.out, kMajorMinorTypes);
 }
 
 TEST_F(PelmoAnalyseTool, ChangesChordsOnlyOnTheGivenBeats)
@@ -144,7 +157,7 @@ TEST_F(PelmoAnalyseTool, ChangesChordsOnlyOnTheGivenBeats)
     std::ofstream(beats) << "0.5\n\n1.25\n2.0\n2.75\n";
     const ToolRun r = run("--beats " + beats.string() + " " + wav().string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const Segment& s : segments(r.out, kExtended))
+    for (const Segment& s : segments(r.out, kExtendedTypes))
     {
         const bool onBeat = s.start == 0.5 || s.start == 1.25 || s.start == 2.0 || s.start == 2.75;
         EXPECT_TRUE(s.start == 0.0 || onBeat) << s.start;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,7 +111,6 @@ TEST(PelmoEngine, ResultIsAWellFormedSequenceOverTheFile)
 {
     EnginePtr engine = analysed(audioA(), kRate);
     ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
-    const std::regex label("N|[A-G]#?:(maj|min|dim|aug|maj7|min7|7|dim7|hdim7|maj6|min6)");
     for (bool merge : {false, true})
     {
         const std::vector<Entry> entries = chords(*engine, merge);
@@ -120,7 +118,7 @@ TEST(PelmoEngine, ResultIsAWellFormedSequenceOverTheFile)
         EXPECT_EQ(entries[0].time, 0.0f);
         for (std::size_t i = 0; i < entries.size(); ++i)
         {
-            EXPECT_TRUE(std::regex_match(entries[i].name, label)) << entries[i].name;
+            EXPECT_TRUE(isChordLabel(entries[i].name, kExtendedTypes)) << entries[i].name;
             EXPECT_GE(entries[i].confidence, 0.0f);
             EXPECT_LE(entries[i].confidence, 1.0f);
             EXPECT_LT(entries[i].time, 4.2f);
@@ -232,9 +230,8 @@ TEST(PelmoEngine, AVocabularySwitchDecodesTheKeptChromagramAgain)
     ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
     EXPECT_EQ(exportBlock(*engine, kFeatureChromagram), chromagram);
     const std::vector<Entry> majorMinor = chords(*engine);
-    const std::regex label("N|[A-G]#?:(maj|min)");
     for (const Entry& e : majorMinor)
-        EXPECT_TRUE(std::regex_match(e.name, label)) << e.name;
+        EXPECT_TRUE(isChordLabel(e.name, kMajorMinorTypes)) << e.name;
 
     // The same as decoding the exported chromagram elsewhere.
     for (int vocabulary : {0, 1})
