@@ -36,6 +36,15 @@ int resampledCapacity(float sampleRate)
         throw std::bad_alloc();
     return static_cast<int>(outputs);
 }
+
+// The time of the last of numRows chromagram rows, that of the last frame:
+// (frames - 1) / frame rate. Half an even row count and one less are exact
+// in float; an odd count falls between two frames.
+float lastChromagramTime(int numRows)
+{
+    const float frameRate = ChromagramExtractor::kAnalysisRate / static_cast<float>(ChromagramExtractor::kHop);
+    return (0.5f * static_cast<float>(numRows) - 1.0f) / frameRate;
+}
 } // namespace
 
 void ChromagramExtractor::ResamplerDeleter::operator()(CResampleBase* p) const noexcept
@@ -244,14 +253,24 @@ bool ChromagramExtractor::setTuningFrequency(float frequency)
     return true;
 }
 
+float ChromagramExtractor::getFrameTime(int i) noexcept
+{
+    return static_cast<float>(i) * static_cast<float>(kHop) / kAnalysisRate;
+}
+
+void ChromagramExtractor::getChromagramRowTimes(float* times, int numRows) noexcept
+{
+    linspace(times, numRows, 0.0f, lastChromagramTime(numRows), true);
+}
+
 bool ChromagramExtractor::getFeatures(CFrameMatrix& matrix) const
 {
     if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 || matrix.getNumColumns() != m_numInputColumns)
         return false;
     for (int i = 0; i < m_numInputRows; ++i)
     {
-        const float time = static_cast<float>(i) * static_cast<float>(kHop) / kAnalysisRate;
-        matrix.appendRow(m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns, time);
+        const float* row = m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns;
+        matrix.appendRow(row, getFrameTime(i));
     }
     return true;
 }
@@ -299,12 +318,10 @@ void ChromagramExtractor::convertNetworkOutput(CFrameMatrix& matrix, int trebleO
     const float* const output = m_networkOutput.values.data();
 
     // The rows spread evenly from the first frame's time to the last's.
-    const float frameRate = kAnalysisRate / static_cast<float>(kHop);
-    const float lastTime = static_cast<float>(frames - 1) / frameRate;
     std::vector<float> rowTimes(static_cast<std::size_t>(rows));
     std::vector<float> frameTimes(static_cast<std::size_t>(frames));
-    linspace(rowTimes.data(), rows, 0.0f, lastTime, true);
-    linspace(frameTimes.data(), frames, 0.0f, lastTime, true);
+    getChromagramRowTimes(rowTimes.data(), rows);
+    linspace(frameTimes.data(), frames, 0.0f, lastChromagramTime(rows), true);
 
     float values[kChromagramColumns];
     float row[kChromagramColumns];

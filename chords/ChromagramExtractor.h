@@ -105,6 +105,13 @@ public:
     static constexpr float kAnalysisRate = 5512.0f;
     // The most the resampler can take down to the analysis rate.
     static constexpr float kMaxSampleRate = 500.0f * kAnalysisRate;
+
+    // The time in seconds of network input row (analysis frame) i.
+    static float getFrameTime(int i) noexcept;
+    // The times in seconds of a chromagram of numRows rows (two per frame):
+    // evenly spread from the first frame's time to the last's. Imported
+    // chromagrams get the same times.
+    static void getChromagramRowTimes(float* times, int numRows) noexcept;
     // The network takes frames of this many bands and gives this many values
     // per frame: 12 bass pitch classes, then 12 treble ones.
     static constexpr int kNetworkBands = 180;

@@ -16,6 +16,7 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     nlohmann-json3-dev
+    python3-mir-eval
 )
 
 missing=()

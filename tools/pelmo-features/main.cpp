@@ -8,14 +8,13 @@
 #include "FeatureFile.h"
 
 #include "chords/ChromagramExtractor.h"
-
-#include <sndfile.h>
+#include "tools/audio/SoundFile.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,52 +23,22 @@ namespace
 // The blocks the application feeds the engine.
 constexpr int kBlockFrames = 1024;
 
-struct SndfileCloser
-{
-    void operator()(SNDFILE* file) const noexcept { sf_close(file); }
-};
-
-// Feeds the whole file to extractor in blocks and finishes it.
-bool analyse(SNDFILE* file, int channels, ChromagramExtractor& extractor)
-{
-    std::vector<float> interleaved(static_cast<std::size_t>(kBlockFrames) * channels);
-    std::vector<std::vector<float>> planar(static_cast<std::size_t>(channels), std::vector<float>(kBlockFrames));
-    std::vector<const float*> pointers(static_cast<std::size_t>(channels));
-    for (int ch = 0; ch < channels; ++ch)
-        pointers[ch] = planar[ch].data();
-    sf_count_t read;
-    while ((read = sf_readf_float(file, interleaved.data(), kBlockFrames)) > 0)
-    {
-        for (sf_count_t i = 0; i < read; ++i)
-            for (int ch = 0; ch < channels; ++ch)
-                planar[ch][i] = interleaved[i * channels + ch];
-        if (!extractor.processAudio(pointers.data(), static_cast<int>(read)))
-            return false;
-    }
-    if (sf_error(file) != SF_ERR_NO_ERROR)
-        return false;
-    extractor.finish();
-    return true;
-}
-
 int run(const std::string& audioPath, const std::string& outputPath)
 {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(audioPath.c_str(), SFM_READ, &info));
-    if (!file)
-    {
-        std::fprintf(stderr, "pelmo-features: cannot read %s: %s\n", audioPath.c_str(), sf_strerror(nullptr));
-        return 1;
-    }
+    SoundFile audio(audioPath);
     // The engine only checks the length, so a longer file than an int counts
     // can be given the largest one.
-    const int length = static_cast<int>(std::min<sf_count_t>(info.frames, INT_MAX));
-    ChromagramExtractor extractor(static_cast<float>(info.samplerate), length, info.channels);
-    if (!analyse(file.get(), info.channels, extractor))
-    {
-        std::fprintf(stderr, "pelmo-features: error reading %s: %s\n", audioPath.c_str(), sf_strerror(file.get()));
-        return 1;
-    }
+    const int length = static_cast<int>(std::min<std::int64_t>(audio.getNumOfFrames(), INT_MAX));
+    const int channels = audio.getNumOfChannels();
+    ChromagramExtractor extractor(static_cast<float>(audio.getSampleRate()), length, channels);
+    std::vector<float> samples(static_cast<std::size_t>(kBlockFrames) * channels);
+    std::vector<float*> pointers(static_cast<std::size_t>(channels));
+    for (int ch = 0; ch < channels; ++ch)
+        pointers[ch] = samples.data() + static_cast<std::ptrdiff_t>(ch) * kBlockFrames;
+    for (int read; (read = audio.read(pointers.data(), kBlockFrames)) > 0;)
+        extractor.processAudio(pointers.data(), read);
+    extractor.finish();
+
     const FeatureHeader header{extractor.getTuningFrequency(), extractor.getTuningShift()};
     if (!writeFeatureFile(outputPath, header, extractor.getShiftedNetworkInput()))
     {
@@ -93,7 +62,8 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        // The engine's refusals name the offending property of the file.
+        // An unreadable file, or the engine's refusal naming the offending
+        // property of the file.
         std::fprintf(stderr, "pelmo-features: %s: %s\n", argv[1], e.what());
         return 1;
     }

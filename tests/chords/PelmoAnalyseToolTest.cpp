@@ -1,0 +1,186 @@
+// Runs the pelmo-analyse executable on audio written by the test.
+
+#include "EngineSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+constexpr int kRate = 44100;
+
+struct ToolRun
+{
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PelmoAnalyseTool : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new fs::path(fs::temp_directory_path() / ("pelmo-analyse-test-" + std::to_string(::getpid())));
+        fs::create_directories(*s_dir);
+        const enginetest::Channels audio = enginetest::chordAudio(3.3, static_cast<float>(kRate));
+        std::vector<float> interleaved;
+        for (std::size_t i = 0; i < audio[0].size(); ++i)
+            for (const auto& channel : audio)
+                interleaved.push_back(channel[i]);
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(wav().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const auto frames = static_cast<sf_count_t>(audio[0].size());
+        ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+        sf_close(f);
+        s_frames = static_cast<double>(audio[0].size());
+    }
+
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(*s_dir);
+        delete s_dir;
+    }
+
+    static fs::path wav() { return *s_dir / "chords.wav"; }
+
+    static ToolRun run(const std::string& arguments)
+    {
+        const fs::path out = *s_dir / "out.txt";
+        const fs::path err = *s_dir / "err.txt";
+        const std::string command =
+            std::string(PELMO_ANALYSE_PATH) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    }
+
+    struct Segment
+    {
+        double start;
+        double end;
+        std::string label;
+        double confidence;
+    };
+
+    // Parses and checks the output: four tab-separated fields per line,
+    // segments in time order from 0 to the end of the file, each ending
+    // where the next starts.
+    static std::vector<Segment> segments(const std::string& out, const std::vector<std::string>& types)
+    {
+        std::vector<Segment> list;
+        std::istringstream lines(out);
+        for (std::string text; std::getline(lines, text);)
+        {
+            std::vector<std::string> fields;
+            std::istringstream line(text);
+            for (std::string field; std::getline(line, field, '\t');)
+                fields.push_back(field);
+            EXPECT_EQ(fields.size(), 4u) << text;
+            if (fields.size() != 4)
+                continue;
+            for (int k : {0, 1, 3})
+                EXPECT_TRUE(isDecimal(fields[k])) << text;
+            list.push_back({std::stod(fields[0]), std::stod(fields[1]), fields[2], std::stod(fields[3])});
+            EXPECT_TRUE(enginetest::isChordLabel(list.back().label, types)) << text;
+            EXPECT_LT(list.back().start, list.back().end) << text;
+            EXPECT_LE(list.back().confidence, 1.0) << text;
+        }
+        EXPECT_FALSE(list.empty());
+        if (list.empty())
+            return list;
+        EXPECT_EQ(list.front().start, 0.0);
+        for (std::size_t i = 1; i < list.size(); ++i)
+            EXPECT_EQ(list[i].start, list[i - 1].end) << i;
+        EXPECT_NEAR(list.back().end, s_frames / kRate, 1e-6);
+        return list;
+    }
+
+    // Digits, a point and digits.
+    static bool isDecimal(const std::string& text)
+    {
+        const std::size_t point = text.find('.');
+        const auto digits = [&](std::size_t from, std::size_t to) {
+            return from < to && text.find_first_not_of("0123456789", from) >= to;
+        };
+        return point != std::string::npos && digits(0, point) && digits(point + 1, text.size());
+    }
+
+    static inline fs::path* s_dir = nullptr;
+    static inline double s_frames = 0.0;
+};
+
+using enginetest::kExtendedTypes;
+using enginetest::kMajorMinorTypes;
+} // namespace
+
+TEST_F(PelmoAnalyseTool, PrintsTimeOrderedSegmentsCoveringTheFile)
+{
+    const ToolRun plain = run(wav().string());
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const auto extended = segments(plain.out, kExtendedTypes);
+
+    const ToolRun merged = run("--merge " + wav().string());
+    ASSERT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_LE(segments(merged.out, kExtendedTypes).size(), extended.size());
+
+    const ToolRun triads = run("--vocabulary 0 " + wav().string());
+    ASSERT_EQ(triads.exitCode, 0) << triads.err;
+    segments(triads.out, kMajorMinorTypes);
+}
+
+TEST_F(PelmoAnalyseTool, ChangesChordsOnlyOnTheGivenBeats)
+{
+    const fs::path beats = *s_dir / "beats.txt";
+    std::ofstream(beats) << "0.5\n\n1.25\n2.0\n2.75\n";
+    const ToolRun r = run("--beats " + beats.string() + " " + wav().string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const Segment& s : segments(r.out, kExtendedTypes))
+    {
+        const bool onBeat = s.start == 0.5 || s.start == 1.25 || s.start == 2.0 || s.start == 2.75;
+        EXPECT_TRUE(s.start == 0.0 || onBeat) << s.start;
+    }
+}
+
+TEST_F(PelmoAnalyseTool, ReportsUnreadableInputOnOneLine)
+{
+    const fs::path text = *s_dir / "not-audio.wav";
+    std::ofstream(text) << "this is not audio\n";
+    const fs::path badBeats = *s_dir / "bad-beats.txt";
+    std::ofstream(badBeats) << "0.5\nsoon\n";
+    const std::string badBeatsRun = "--beats " + badBeats.string() + " " + wav().string();
+    for (const std::string& arguments : {text.string(), (*s_dir / "missing.wav").string(), badBeatsRun})
+    {
+        const ToolRun r = run(arguments);
+        EXPECT_EQ(r.exitCode, 1) << arguments;
+        EXPECT_EQ(r.out, "") << arguments;
+        ASSERT_FALSE(r.err.empty()) << arguments;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.rfind("pelmo-analyse: ", 0), 0u) << r.err;
+    }
+    for (const std::string& arguments :
+         {std::string(""), "--vocabulary 2 " + wav().string(), "--bogus " + wav().string()})
+        EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+
+// An audio file read through libsndfile (WAV, AIFF, FLAC, Ogg, MP3), frame
+// block after frame block, as separate channels.
+class SoundFile
+{
+public:
+    // Raises std::runtime_error with libsndfile's reason when the file cannot
+    // be opened as audio.
+    explicit SoundFile(const std::string& path);
+    ~SoundFile();
+
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    std::int64_t getNumOfFrames() const { return m_numFrames; }
+    double getSampleRate() const { return m_sampleRate; }
+    int getNumOfChannels() const { return m_numChannels; }
+
+    // Reads up to maxFrames frames into channels (one array of maxFrames
+    // floats per channel); answers the frames read, 0 at the end. Raises
+    // std::runtime_error on a read error.
+    int read(float* const* channels, int maxFrames);
+
+private:
+    sf_private_tag* m_file = nullptr;
+    std::int64_t m_numFrames = 0;
+    double m_sampleRate = 0.0;
+    int m_numChannels = 0;
+    std::vector<float> m_interleaved;
+};
