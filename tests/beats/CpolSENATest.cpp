@@ -152,6 +152,36 @@ TEST(CpolSENA, TheBeatPeriodsCheckTheEstimate)
     }
 }
 
+// Five or six onsets are too few to track: no beat period counts, and the
+// estimate stands instead of the empty histogram's first bin (240 BPM,
+// halved 120). Six onsets are enough to learn from, but learning leaves no
+// beats.
+TEST(CpolSENA, WithoutBeatPeriodsTheEstimateStands)
+{
+    for (const int clicks : {5, 6})
+    {
+        SCOPED_TRACE(clicks);
+        std::vector<float> x(4 * kRate, 0.0f);
+        for (int k = 0; k < clicks; ++k)
+            x[11025 + 22050 * k] = 1.0f;
+        TrackerPtr tracker = makeWithStandIn(100.0f);
+        feedBlocks(*tracker, {x}, kApplicationBlock);
+        ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+        BeatMark* onsets = nullptr;
+        BeatTrackHypothesis* hypotheses = nullptr;
+        int count = 0;
+        int numOfHypotheses = 0;
+        float exponent = 0.0f;
+        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr,
+                                           nullptr),
+                  kBeatSuccess);
+        EXPECT_EQ(count, clicks);
+        EXPECT_EQ(estimatorLog.calls, 1);
+        EXPECT_EQ(tracker->getNumOfBeats(0), 0);
+        EXPECT_EQ(tracker->getTempo(), 100.0f);
+    }
+}
+
 TEST(CpolSENA, WithoutTempoEstimationTheBeatsSeedFromOnsetIntervals)
 {
     const RhythmCase c = at(Pattern::drums, 120, kRate, 20.0, 502);
@@ -337,6 +367,51 @@ TEST(CpolSENA, BeatsDoNotDependOnTheBlockSize)
         for (std::size_t k = 0; k < row.size(); ++k)
             EXPECT_EQ(row[k].iPosition, reference[k].iPosition);
     }
+}
+
+TEST(CpolSENA, SilenceFinishesWithoutATempoOrBeats)
+{
+    const std::vector<std::vector<float>> silence{std::vector<float>(3 * kRate, 0.0f)};
+    TrackerPtr tracker = makeVersionZero();
+    feedBlocks(*tracker, silence, kApplicationBlock);
+    EXPECT_EQ(tracker->getTempoEstimate(), 0.0f);
+    ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+    EXPECT_EQ(tracker->getTempo(), 0.0f);
+    ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+    EXPECT_EQ(tracker->getNumOfBeats(0), 0);
+    EXPECT_EQ(tracker->getAverageTempo(0), 0.0f);
+    EXPECT_EQ(tracker->getFirstDownbeatIndex(8, 0), 0);
+    CpolSENAResultIf* result = nullptr;
+    ASSERT_TRUE(CpolSENAResultIf::createInstance(result));
+    ASSERT_EQ(tracker->getResult(result, 0), kBeatSuccess);
+    EXPECT_EQ(result->getNumOfBeats(), 0);
+    EXPECT_EQ(result->getTempo(), 0.0f);
+    EXPECT_EQ(result->getBeatsPerBar(), 8);
+    CpolSENAResultIf::destroyInstance(result);
+}
+
+// The buffer holds the channel sum and the onset tracker sees every channel:
+// two identical channels track as one.
+TEST(CpolSENA, TwoIdenticalChannelsTrackAsOne)
+{
+    const rhythm::Fixture f = rhythm::makeFixture(at(Pattern::drums, 110, kRate, 12.0, 508));
+    std::vector<std::vector<BeatPosition>> rows;
+    std::vector<float> tempi;
+    for (const int channels : {1, 2})
+    {
+        TrackerPtr tracker = makeVersionZero(kRate, channels);
+        feedBlocks(*tracker, std::vector<std::vector<float>>(channels, f.audio[0]), std::array{40000});
+        ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+        ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+        rows.push_back(readRow(*tracker, 0));
+        tempi.push_back(tracker->getTempo());
+    }
+    EXPECT_GT(tempi[0], 0.0f);
+    EXPECT_EQ(tempi[1], tempi[0]);
+    ASSERT_GT(rows[0].size(), 20u);
+    ASSERT_EQ(rows[1].size(), rows[0].size());
+    for (std::size_t k = 0; k < rows[0].size(); ++k)
+        EXPECT_EQ(rows[1][k].iPosition, rows[0][k].iPosition);
 }
 
 TEST(CpolSENA, InvalidArguments)
