@@ -1,29 +1,26 @@
 #include "beats/CpolSENA3.h"
 
+#include "beats/BlockPieces.h"
 #include "beats/CBeatTrack.h"
-#include "beats/CpolSENAResultIf.h"
 #include "beats/GridFit.h"
+#include "beats/GuardedCall.h"
 #include "beats/MarksPerBar.h"
 #include "beats/MonoMix.h"
 #include "beats/NearestMark.h"
+#include "beats/ResultFill.h"
 #include "beats/StatusCodes.h"
-#include "beats/TempoHistogram.h"
-#include "dsp/VectorOps.h"
+#include "beats/TrackerArguments.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <new>
 
 namespace
 {
 constexpr int kReservedMarks = 8192;
 // The bar analysis takes its audio in pieces of at most this many frames.
 constexpr int kBarAnalysisPiece = 1024;
-// The onset tracker's and the bar analysis's largest piece.
-constexpr int kLargestPiece = 32768;
 constexpr int kMinOnsetsToFinish = 4;
 constexpr int kMinOnsetsToTrack = 7;
 constexpr float kLearningStrengthWeight = 0.0f;
@@ -40,20 +37,6 @@ float foldTempo(float fTempo, float fLow, float fHigh)
     while (fTempo < fLow)
         fTempo *= 2.0f;
     return fTempo;
-}
-
-// Runs f, answering kBeatOutOfMemory instead of letting std::bad_alloc out.
-template <typename F>
-int guarded(F&& f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kBeatOutOfMemory;
-    }
 }
 } // namespace
 
@@ -77,7 +60,7 @@ int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNum
     pInstance = nullptr;
     std::unique_ptr<CDownbeatIf> barAnalysis(pBarAnalysis);
     COnsetTracking* onsets = nullptr;
-    if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 0, nullptr, 0) != kBeatSuccess)
+    if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
         return kBeatOutOfMemory;
     std::unique_ptr<COnsetTracking> onsetTracking(onsets);
     // Every piece must move the buffer on, or it would never hop.
@@ -112,30 +95,28 @@ int CpolSENA3::reset()
 
 int CpolSENA3::process(float** ppfInput, int iNumOfFrames)
 {
-    if (iNumOfFrames < 0 || (iNumOfFrames > 0 && !hasAllChannels(ppfInput, m_numOfChannels)))
+    if (checkInput(ppfInput, m_numOfChannels, iNumOfFrames) != kBeatSuccess)
         return kBeatInvalidArgument;
     if (m_finished != 0)
         return kBeatNotReady;
-    if (std::int64_t{m_bufferStart} + m_buffered + iNumOfFrames > std::numeric_limits<std::int32_t>::max())
+    if (checkStreamLength(std::int64_t{m_bufferStart} + m_buffered, iNumOfFrames) != kBeatSuccess)
         return kBeatInvalidArgument;
     // Pieces of at most half a window: a larger one would leave less than
     // the hop in the buffer.
     return guarded([&] {
-        for (int offset = 0; offset < iNumOfFrames; offset += m_maxPieceFrames)
-            processPiece(ppfInput, offset, std::min(m_maxPieceFrames, iNumOfFrames - offset));
+        forEachPiece(ppfInput, iNumOfFrames, m_maxPieceFrames, m_pieceChannels,
+                     [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
         return kBeatSuccess;
     });
 }
 
-void CpolSENA3::processPiece(float** ppfInput, int iOffset, int iNumOfFrames)
+void CpolSENA3::processPiece(float** ppfPiece, int iNumOfFrames)
 {
-    for (int c = 0; c < m_numOfChannels; ++c)
-        m_pieceChannels[c] = ppfInput[c] + iOffset;
-    m_onsetTracking.get()->process(m_pieceChannels.data(), iNumOfFrames);
+    m_onsetTracking.get()->process(ppfPiece, iNumOfFrames);
 
     if (static_cast<double>(m_buffered + iNumOfFrames) <= m_bufferLimit)
     {
-        sumChannels(m_buffer.data + m_buffered, ppfInput, iOffset, iNumOfFrames);
+        sumChannels(m_buffer.data + m_buffered, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
         m_buffered += iNumOfFrames;
         return;
     }
@@ -143,15 +124,8 @@ void CpolSENA3::processPiece(float** ppfInput, int iOffset, int iNumOfFrames)
     const int keep = m_buffered - m_hopFrames;
     m_bufferStart += m_hopFrames;
     std::memmove(m_buffer.data, m_buffer.data + m_hopFrames, static_cast<std::size_t>(keep) * sizeof(float));
-    sumChannels(m_buffer.data + keep, ppfInput, iOffset, iNumOfFrames);
+    sumChannels(m_buffer.data + keep, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
     m_buffered = keep + iNumOfFrames;
-}
-
-void CpolSENA3::sumChannels(float* pfOut, float** ppfInput, int iOffset, int iNumOfFrames) const
-{
-    std::copy_n(ppfInput[0] + iOffset, iNumOfFrames, pfOut);
-    for (int c = 1; c < m_numOfChannels; ++c)
-        vectorOps.add(pfOut, ppfInput[c] + iOffset, iNumOfFrames);
 }
 
 void CpolSENA3::analyseWindow(int iNumOfFrames)
@@ -242,8 +216,7 @@ float CpolSENA3::getTempoEstimate()
 int CpolSENA3::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,
                                int* piNumOfHypotheses, float* pfExponent, int* piDownbeatPosition, int* piBarLength)
 {
-    if (ppOnsets == nullptr || piNumOfOnsets == nullptr || ppHypotheses == nullptr || piNumOfHypotheses == nullptr ||
-        pfExponent == nullptr)
+    if (checkAnalysisOutputs(ppOnsets, piNumOfOnsets, ppHypotheses, piNumOfHypotheses, pfExponent) != kBeatSuccess)
         return kBeatInvalidArgument;
     *piNumOfHypotheses = kNumOfHypotheses;
     if (m_finished == 0)
@@ -262,21 +235,8 @@ int CpolSENA3::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrac
 int CpolSENA3::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
                                int iNumOfHypotheses, float fExponent, int iDownbeatPosition, int iBarLength)
 {
-    // The beat tracker reads seven records and walks the onsets in order; a
-    // period that is not positive would never end a pass.
-    if (pHypotheses == nullptr || iNumOfOnsets < 0 || (pOnsets == nullptr && iNumOfOnsets > 0) ||
-        iNumOfHypotheses < kNumOfHypotheses)
+    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
         return kBeatInvalidArgument;
-    for (int k = 1; k < iNumOfOnsets; ++k)
-    {
-        if (pOnsets[k].position < pOnsets[k - 1].position)
-            return kBeatInvalidArgument;
-    }
-    for (int k = 0; k < kNumOfHypotheses; ++k)
-    {
-        if (!(pHypotheses[k].fPeriod > 0.0f) || !std::isfinite(pHypotheses[k].fPeriod))
-            return kBeatInvalidArgument;
-    }
     return guarded([&] {
         makeBeatTracker();
         if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
@@ -301,8 +261,7 @@ float CpolSENA3::getTempo()
 
 int CpolSENA3::setTempo(float fTempo)
 {
-    // A negative period would never end a pass.
-    if (!(fTempo >= 0.0f) || !std::isfinite(fTempo))
+    if (checkTempo(fTempo) != kBeatSuccess)
         return kBeatInvalidArgument;
     return guarded([&] {
         makeBeatTracker();
@@ -408,19 +367,9 @@ float CpolSENA3::getAverageTempo(int iRow)
         return m_gridTempo;
     if (iRow != 0)
         return 0.0f;
-    const int count = m_rows[0].getNumOfMarks();
-    try
-    {
-        if (m_tempoBins.size() < static_cast<std::size_t>(count))
-            m_tempoBins.resize(static_cast<std::size_t>(count));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return 0.0f;
-    }
     BeatMark* marks = nullptr;
     m_rows[0].getMarks(&marks);
-    return findAverageTempo(marks, count, m_tempoBins.data());
+    return m_averageTempo.find(marks, m_rows[0].getNumOfMarks());
 }
 
 int CpolSENA3::getBeatsPerBar(int iRow)
@@ -471,21 +420,9 @@ int CpolSENA3::getResult(CpolSENAResultIf* pResult, int iRow)
     if (pResult == nullptr || row == nullptr)
         return kBeatInvalidArgument;
     return guarded([&] {
-        // A reused result would otherwise keep an earlier file's beats: an
-        // empty row cannot replace them.
-        pResult->reset();
-        pResult->setFirstDownbeatIndex(getFirstDownbeatIndex(0, iRow));
-        pResult->setTempo(getAverageTempo(iRow));
-        pResult->setBeatsPerBar(getBeatsPerBar(iRow));
-        const int count = getNumOfBeats(iRow);
-        pResult->setNumOfBeats(count);
         BeatMark* marks = nullptr;
         row->getMarks(&marks);
-        for (int k = 0; k < count; ++k)
-        {
-            const auto seconds = static_cast<float>(static_cast<double>(marks[k].position) / m_sampleRate);
-            pResult->setBeat(k, seconds, marks[k].tempo, marks[k].weight);
-        }
+        fillResult(*pResult, *this, iRow, marks, m_sampleRate);
         return kBeatSuccess;
     });
 }

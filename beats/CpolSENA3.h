@@ -4,6 +4,7 @@
 #include "beats/CBeatTrackIf.h"
 #include "beats/CDownbeatIf.h"
 #include "beats/CpolSENA_If.h"
+#include "beats/TempoHistogram.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "dsp/CScopedPtr.h"
 #include "dsp/FloatArray.h"
@@ -55,10 +56,7 @@ public:
 private:
     CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS);
 
-    void processPiece(float** ppfInput, int iOffset, int iNumOfFrames);
-    // Sums the channels of frames [iOffset, iOffset + iNumOfFrames) into
-    // pfOut.
-    void sumChannels(float* pfOut, float** ppfInput, int iOffset, int iNumOfFrames) const;
+    void processPiece(float** ppfPiece, int iNumOfFrames);
     // Lets the bar analysis look at the first iNumOfFrames buffered frames
     // and keeps its result when it is more convincing than the stored one.
     void analyseWindow(int iNumOfFrames);
@@ -97,5 +95,5 @@ private:
     std::int32_t m_preferQuadruple = 0;
     CScopedPtr<COnsetTracking> m_onsetTracking;
     std::vector<float*> m_pieceChannels; // the caller's channels moved to a piece
-    std::vector<std::int64_t> m_tempoBins;
+    AverageTempo m_averageTempo{10.0f};
 };

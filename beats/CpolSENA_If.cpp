@@ -1,6 +1,7 @@
 #include "beats/CpolSENA_If.h"
 
 #include "beats/CDownbeat.h"
+#include "beats/CpolSENA.h"
 #include "beats/CpolSENA3.h"
 #include "beats/StatusCodes.h"
 
@@ -17,6 +18,18 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
                                 float fAnalysisWindowInS)
 {
     pInstance = nullptr;
+    if (iVersion == 0)
+    {
+        try
+        {
+            return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels);
+        }
+        catch (const std::bad_alloc&)
+        {
+            pInstance = nullptr;
+            return kBeatOutOfMemory;
+        }
+    }
     if (iVersion != 1)
         return kBeatInvalidArgument;
     if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))

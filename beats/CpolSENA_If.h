@@ -20,12 +20,13 @@ class CpolSENA_If : public CAlignedObject
 {
 public:
     // Builds the tracker of iVersion in pInstance (null on failure). Version
+    // 0 is the tempo-first tracker, which has no use for the window; version
     // 1 is the bar-aware tracker, whose bar analysis looks at windows of
     // fAnalysisWindowInS seconds. Answers kBeatInvalidArgument for another
-    // version or for a window that is not finite, not above 0, above 300 s or
-    // too short to hold two samples; kBeatOutOfMemory when the tracker
-    // cannot be built (a sample rate below 11025 Hz, a channel count below 1,
-    // exhausted memory).
+    // version or, for version 1, a window that is not finite, not above 0,
+    // above 300 s or too short to hold two samples; kBeatOutOfMemory when the
+    // tracker cannot be built (a sample rate below 11025 Hz, a channel count
+    // below 1, exhausted memory).
     static int createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, int iVersion,
                               float fAnalysisWindowInS);
     // Deletes the tracker and clears pInstance; kBeatInvalidArgument for null.

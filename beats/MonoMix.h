@@ -7,3 +7,7 @@ void mixToMono(float* pfMono, float* const* ppfInput, int iNumOfChannels, int iO
 
 // True when ppfInput and each of its iNumOfChannels channels are set.
 bool hasAllChannels(float* const* ppfInput, int iNumOfChannels);
+
+// Writes the sum of frames [iOffset, iOffset + iNumOfFrames) of every channel
+// to pfOut.
+void sumChannels(float* pfOut, float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames);

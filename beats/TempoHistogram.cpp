@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
-constexpr float kBinWidth = 10.0f;
-
 // A bin index from a bin coordinate; far-off and NaN tempi saturate instead
 // of overflowing.
 std::int64_t toBin(float x)
@@ -18,7 +17,7 @@ std::int64_t toBin(float x)
 }
 } // namespace
 
-float findAverageTempo(const BeatMark* pMarks, int iNumOfMarks, std::int64_t* piBins)
+float findAverageTempo(const BeatMark* pMarks, int iNumOfMarks, float fBinWidth, std::int64_t* piBins)
 {
     if (iNumOfMarks <= 0)
         return 0.0f;
@@ -32,7 +31,7 @@ float findAverageTempo(const BeatMark* pMarks, int iNumOfMarks, std::int64_t* pi
 
     // The first fullest bin: bins sorted, the first longest run wins.
     for (int k = 0; k < iNumOfMarks; ++k)
-        piBins[k] = toBin((pMarks[k].tempo - low) / kBinWidth + 0.5f);
+        piBins[k] = toBin((pMarks[k].tempo - low) / fBinWidth + 0.5f);
     std::sort(piBins, piBins + iNumOfMarks);
     std::int64_t fullest = piBins[0];
     int most = 0;
@@ -49,9 +48,9 @@ float findAverageTempo(const BeatMark* pMarks, int iNumOfMarks, std::int64_t* pi
         k = end;
     }
 
-    const float centre = low + kBinWidth * static_cast<float>(fullest);
-    const float from = centre - 5.0f;
-    const float to = centre + 15.0f;
+    const float centre = low + fBinWidth * static_cast<float>(fullest);
+    const float from = centre - 0.5f * fBinWidth;
+    const float to = centre + 1.5f * fBinWidth;
     double sum = 0.0;
     int count = 0;
     for (int k = 0; k < iNumOfMarks; ++k)
@@ -64,4 +63,18 @@ float findAverageTempo(const BeatMark* pMarks, int iNumOfMarks, std::int64_t* pi
         }
     }
     return count == 0 ? 0.0f : static_cast<float>(sum / count);
+}
+
+float AverageTempo::find(const BeatMark* pMarks, int iNumOfMarks)
+{
+    try
+    {
+        if (m_bins.size() < static_cast<std::size_t>(iNumOfMarks))
+            m_bins.resize(static_cast<std::size_t>(iNumOfMarks));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0.0f;
+    }
+    return findAverageTempo(pMarks, iNumOfMarks, m_binWidth, m_bins.data());
 }

@@ -126,7 +126,7 @@ Shares measureShares()
 
     Clock::time_point t = Clock::now();
     COnsetTracking* onsets = nullptr;
-    COnsetTracking::createInstance(onsets, kRate, 2, 0, 0, nullptr, 0);
+    COnsetTracking::createInstance(onsets, kRate, 2, 0, 1, nullptr, 0);
     forEachBlock(audio, [&](float** channels, int n) { onsets->process(channels, n); });
     onsets->flush();
     const double onsetSeconds = secondsSince(t);

@@ -96,6 +96,25 @@ TEST(COnsetTrackingBands, ANoisyDrumKitAt192kHzSplitsIntoAscendingBands)
     EXPECT_GE(*std::ranges::max_element(bands), 2);
 }
 
+TEST(COnsetTrackingBands, TheSpreadGrowsAcrossUpdatesUntilAReset)
+{
+    // The spreads are never cleared at a band update: the noisy kit splits
+    // early on and falls back to one band once they have grown past the
+    // limit. A reset clears them, and the same audio splits again.
+    rhythm::RhythmCase c = *rhythm::findCase("drums-192000");
+    c.perturb.snrDb = 20.0;
+    const rhythm::Fixture f = rhythm::makeFixture(c);
+    Tracker tracker = makeTracker(c.sampleRate, 250);
+    const std::vector<int> first = bandCountsWhileFeeding(*tracker, f.audio);
+    ASSERT_GE(*std::ranges::max_element(first), 2);
+    EXPECT_EQ(first.back(), 1);
+    ASSERT_EQ(tracker->reset(), kBeatSuccess);
+    // Without the reset the grown spreads would block every split.
+    const std::vector<int> again = bandCountsWhileFeeding(*tracker, f.audio);
+    EXPECT_GE(*std::ranges::max_element(again), 2);
+    EXPECT_EQ(again.back(), 1);
+}
+
 TEST(COnsetTrackingBands, StatisticsDoNotDecayWhileBandsAreChosen)
 {
     // Clicks every 500 ms over 20 s and a band update every 500 ms. With

@@ -1,6 +1,7 @@
 #include "beats/CpolSENAResultIf.h"
 #include "beats/CpolSENA_If.h"
 #include "beats/StatusCodes.h"
+#include "tests/beats/OnsetTrackerRun.h"
 #include "tests/beats/TrackerRun.h"
 #include "tests/beats/support/Render.h"
 
@@ -43,9 +44,10 @@ const rhythm::Fixture& clicks120()
     return f;
 }
 
+// Version 0 has no use for the window.
 int expectedCreateStatus(int rate, int channels, int version, float window)
 {
-    if (version != 1 || !(window > 0.0f && window <= 300.0f))
+    if (version < 0 || version > 1 || (version == 1 && !(window > 0.0f && window <= 300.0f)))
         return kBeatInvalidArgument;
     if (rate < 11025 || channels < 1)
         return kBeatOutOfMemory;
@@ -57,7 +59,7 @@ TEST(CpolSENA_If, FactoryTable)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const int rate : {8000, 11024, 11025, 44100, 192000})
         for (const int channels : {0, 1, 2})
-            for (const int version : {0, 1, 2})
+            for (const int version : {-1, 0, 1, 2})
                 for (const float window : {30.0f, 0.0f, -1.0f, nan, 301.0f})
                 {
                     SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels, version "
@@ -72,6 +74,32 @@ TEST(CpolSENA_If, FactoryTable)
                         EXPECT_EQ(p, nullptr);
                     }
                 }
+}
+
+// Both versions find their onsets in one band: a tracker left to choose its
+// own bands would find others on drums.
+TEST(CpolSENA_If, BothVersionsFindOnsetsInOneBand)
+{
+    const rhythm::Fixture f = rhythm::makeFixture({.pattern = Pattern::drums, .seed = 42});
+    const std::vector<BeatMark> oneBand = onsetTrackerRun::run(44100, f.audio, 0);
+    for (const int version : {0, 1})
+    {
+        CpolSENA_If* raw = nullptr;
+        ASSERT_EQ(CpolSENA_If::createInstance(raw, 44100, 1, version, 30.0f), kBeatSuccess);
+        TrackerPtr tracker(raw);
+        feedBlocks(*tracker, f.audio, std::array{1024});
+        ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+        BeatMark* onsets = nullptr;
+        BeatTrackHypothesis* hypotheses = nullptr;
+        int count = 0;
+        int numOfHypotheses = 0;
+        float exponent = 0.0f;
+        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr,
+                                           nullptr),
+                  kBeatSuccess);
+        EXPECT_TRUE(onsetTrackerRun::sameOnsets(std::vector<BeatMark>(onsets, onsets + count), oneBand))
+            << "version " << version;
+    }
 }
 
 TEST(CpolSENA_If, WindowsWithoutRoomForAHalfAreRefused)

@@ -123,10 +123,10 @@ std::vector<BeatMark> withTempi(std::initializer_list<float> tempi)
     return marks;
 }
 
-float averageTempo(const std::vector<BeatMark>& marks)
+float averageTempo(const std::vector<BeatMark>& marks, float binWidth = 10.0f)
 {
     std::vector<std::int64_t> bins(marks.size());
-    return findAverageTempo(marks.data(), static_cast<int>(marks.size()), bins.data());
+    return findAverageTempo(marks.data(), static_cast<int>(marks.size()), binWidth, bins.data());
 }
 
 // Bins of 10 BPM from the lowest tempo, a tempo t in bin trunc((t - lowest)
@@ -142,5 +142,18 @@ TEST(TempoHistogram, HandComputed)
     // The lowest starts from 500: tempi above it are binned from 500.
     EXPECT_FLOAT_EQ(averageTempo(withTempi({600, 610})), 605.0f);
     EXPECT_EQ(averageTempo({}), 0.0f);
+}
+
+// Bins of 5 BPM: the mean over [centre - 2.5, centre + 7.5].
+TEST(TempoHistogram, HandComputedWithFiveBpmBins)
+{
+    const std::vector<BeatMark> marks = withTempi({100, 101, 99, 104, 106, 112});
+    // Bins 0: 99, 100, 101; 1: 104, 106; 3: 112. Centre 99: all but 112.
+    EXPECT_FLOAT_EQ(averageTempo(marks, 5.0f), 102.0f);
+    // In bins of 10 the tie goes to bin 0, whose range holds all six.
+    EXPECT_FLOAT_EQ(averageTempo(marks), 622.0f / 6.0f);
+    AverageTempo kept(5.0f);
+    EXPECT_FLOAT_EQ(kept.find(marks.data(), static_cast<int>(marks.size())), 102.0f);
+    EXPECT_EQ(kept.find(marks.data(), 0), 0.0f);
 }
 } // namespace
