@@ -113,6 +113,25 @@ TEST(GenericVectorOps, EdgeCases)
         {"computeStdDev divides by count - 1", [] { return reduction(computeStdDev, {1, 2, 3, 4}, 4); }, {1.2909944f}, 0},
         {"computeStdDev of one value is 0/0", [] { return reduction(computeStdDev, {5}, 1); }, {kNan}, 0},
         {"computeRms", [] { return reduction(computeRms, {3, 4}, 2); }, {std::sqrt(12.5f)}, 0},
+        // In index order in float, 1 + 1e8 rounds back to 1e8 and the pair then
+        // cancels: 1 is left. Pairwise, lane-wise or double sums give 0 or 2.
+        {"computeMean sums in index order in float", [] { return reduction(computeMean, {1, 1e8f, -1e8f, 1}, 4); }, {0.25f}, 0},
+        {"dotProduct sums in index order in float",
+         [] {
+             const Floats a = {1, 1e8f, -1e8f, 1};
+             const Floats ones = {1, 1, 1, 1};
+             float out = 42;
+             dotProduct(a.data(), ones.data(), &out, 4);
+             return Floats{out};
+         },
+         {1}, 0},
+        {"computeRms sums in index order in float: 1e8 absorbs every later 1",
+         [] {
+             Floats x(101, 1.0f);
+             x[0] = 1e4f;
+             return reduction(computeRms, x, 101);
+         },
+         {std::sqrt(1e8f / 101.0f)}, 0},
         {"dotProduct of nothing is 0",
          [] {
              float a = 2, out = 42;
