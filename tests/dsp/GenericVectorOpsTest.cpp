@@ -347,6 +347,47 @@ TEST(GenericVectorOps, InPlaceMatchesOutOfPlace)
     }
 }
 
+// Long disjoint arrays take the vectorised loops (with a scalar tail); NaN
+// and signed zeros must still follow the element rules of the table.
+TEST(GenericVectorOps, VectorisedLoopsKeepTheElementRules)
+{
+    constexpr int kCount = 67;
+    const float specials[] = {kNan, -kNan, 0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, 0.5f};
+    Floats a(kCount), b(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        a[i] = specials[i % 9];
+        b[i] = specials[(i / 9 + 2 * i) % 9];
+    }
+
+    Floats dst = a;
+    genericOps::takeMax(dst.data(), b.data(), kCount);
+    Floats want(kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] > b[i] ? a[i] : b[i];
+    expectMatches(dst, want, 0, "takeMax");
+
+    const float level = 0.5f;
+    const float value = 7.0f;
+    dst = a;
+    genericOps::replaceBelow(dst.data(), level, value, kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] < level ? value : a[i];
+    expectMatches(dst, want, 0, "replaceBelow");
+
+    dst = a;
+    genericOps::replaceAbove(dst.data(), level, value, kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] > level ? value : a[i];
+    expectMatches(dst, want, 0, "replaceAbove");
+
+    dst = a;
+    genericOps::applyAbs(dst.data(), kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(a[i]) & 0x7FFFFFFFu);
+    expectMatches(dst, want, 0, "applyAbs");
+}
+
 namespace
 {
 int g_addCount = -1;
