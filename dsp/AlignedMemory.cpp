@@ -51,7 +51,9 @@ constexpr std::size_t kKernelBlockSlack = 40;
 constexpr std::uintptr_t kKernelAlignment = 32;
 } // namespace
 
-MemoryHooks memoryHooks = {defaultAlloc, defaultRealloc, defaultFree};
+// Both hook tables are constant-initialised: a static initialiser in any other
+// file may allocate before this file's initialisers would have run.
+constinit MemoryHooks memoryHooks = {defaultAlloc, defaultRealloc, defaultFree};
 
 void* allocAligned(int bytes, int alignment)
 {
@@ -79,7 +81,7 @@ void freeAligned(void* p)
         memoryHooks.release(p);
 }
 
-KernelMemoryHooks kernelMemoryHooks = {
+constinit KernelMemoryHooks kernelMemoryHooks = {
     [](std::size_t bytes) { return std::malloc(bytes); },
     [](std::size_t count, std::size_t size) { return std::calloc(count, size); },
     [](void* p, std::size_t bytes) { return std::realloc(p, bytes); },

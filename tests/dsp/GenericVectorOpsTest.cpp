@@ -113,6 +113,25 @@ TEST(GenericVectorOps, EdgeCases)
         {"computeStdDev divides by count - 1", [] { return reduction(computeStdDev, {1, 2, 3, 4}, 4); }, {1.2909944f}, 0},
         {"computeStdDev of one value is 0/0", [] { return reduction(computeStdDev, {5}, 1); }, {kNan}, 0},
         {"computeRms", [] { return reduction(computeRms, {3, 4}, 2); }, {std::sqrt(12.5f)}, 0},
+        // In index order in float, 1 + 1e8 rounds back to 1e8 and the pair then
+        // cancels: 1 is left. Pairwise, lane-wise or double sums give 0 or 2.
+        {"computeMean sums in index order in float", [] { return reduction(computeMean, {1, 1e8f, -1e8f, 1}, 4); }, {0.25f}, 0},
+        {"dotProduct sums in index order in float",
+         [] {
+             const Floats a = {1, 1e8f, -1e8f, 1};
+             const Floats ones = {1, 1, 1, 1};
+             float out = 42;
+             dotProduct(a.data(), ones.data(), &out, 4);
+             return Floats{out};
+         },
+         {1}, 0},
+        {"computeRms sums in index order in float: 1e8 absorbs every later 1",
+         [] {
+             Floats x(101, 1.0f);
+             x[0] = 1e4f;
+             return reduction(computeRms, x, 101);
+         },
+         {std::sqrt(1e8f / 101.0f)}, 0},
         {"dotProduct of nothing is 0",
          [] {
              float a = 2, out = 42;
@@ -326,6 +345,47 @@ TEST(GenericVectorOps, InPlaceMatchesOutOfPlace)
         dst.resize(static_cast<std::size_t>(c.compared));
         expectMatches(shared, dst, 0, c.name);
     }
+}
+
+// Long disjoint arrays take the vectorised loops (with a scalar tail); NaN
+// and signed zeros must still follow the element rules of the table.
+TEST(GenericVectorOps, VectorisedLoopsKeepTheElementRules)
+{
+    constexpr int kCount = 67;
+    const float specials[] = {kNan, -kNan, 0.0f, -0.0f, 1.0f, -1.0f, kInf, -kInf, 0.5f};
+    Floats a(kCount), b(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        a[i] = specials[i % 9];
+        b[i] = specials[(i / 9 + 2 * i) % 9];
+    }
+
+    Floats dst = a;
+    genericOps::takeMax(dst.data(), b.data(), kCount);
+    Floats want(kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] > b[i] ? a[i] : b[i];
+    expectMatches(dst, want, 0, "takeMax");
+
+    const float level = 0.5f;
+    const float value = 7.0f;
+    dst = a;
+    genericOps::replaceBelow(dst.data(), level, value, kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] < level ? value : a[i];
+    expectMatches(dst, want, 0, "replaceBelow");
+
+    dst = a;
+    genericOps::replaceAbove(dst.data(), level, value, kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = a[i] > level ? value : a[i];
+    expectMatches(dst, want, 0, "replaceAbove");
+
+    dst = a;
+    genericOps::applyAbs(dst.data(), kCount);
+    for (int i = 0; i < kCount; ++i)
+        want[i] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(a[i]) & 0x7FFFFFFFu);
+    expectMatches(dst, want, 0, "applyAbs");
 }
 
 namespace
