@@ -3,11 +3,11 @@
 # from Debian's aubio-tools with its default settings, on the stereo drum
 # fixture, then scores both onset lists against the fixture's truth.
 # aubio is GPL: it runs here as a separate program and is never linked.
-# Needs the release build (scripts/build.sh build/release), aubio-tools and
-# Debian's python3-mir-eval.
+# Needs a release build (build/release, or the build tree given as the only
+# argument), aubio-tools and Debian's python3-mir-eval.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build/release"
+build="${1:-$root/build/release}"
 name=drums-stereo-4-4-120
 runs=5
 

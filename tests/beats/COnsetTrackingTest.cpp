@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -121,6 +122,31 @@ TEST(COnsetTracking, EqualClicksAHopMultipleApartGetTheSameGroupedStrength)
     ASSERT_EQ(positionsOf(onsets), positions);
     for (const BeatMark& m : onsets)
         EXPECT_NEAR(m.value, 1.0f - std::exp(-3.0f), 1e-6) << m.position;
+}
+
+// A mode other than 0 and 1 keeps the raw strengths, and grouping isolated
+// onsets only rescales them: each becomes 1 - e^(-3 v / G), G the largest.
+TEST(COnsetTracking, AnotherModeNeitherMergesNorGroups)
+{
+    const int rate = 44100;
+    std::vector<int> positions;
+    Channels signal(1, std::vector<float>(4 * rate, 0.0f));
+    for (int k = 0; k < 12; ++k)
+    {
+        positions.push_back(rate / 4 + k * rate / 4);
+        signal[0][positions.back()] = 0.1f + 0.07f * static_cast<float>(k % 5);
+    }
+    const auto raw = run(rate, signal, 2);
+    const auto grouped = run(rate, signal, 0);
+    ASSERT_EQ(positionsOf(raw), positions);
+    ASSERT_EQ(positionsOf(grouped), positions);
+
+    float largest = 0.0f;
+    for (const BeatMark& m : raw)
+        largest = std::max(largest, m.value);
+    EXPECT_GT(largest, 1.0f); // not a grouped strength
+    for (std::size_t k = 0; k < raw.size(); ++k)
+        EXPECT_NEAR(grouped[k].value, 1.0f - std::exp(-3.0f * raw[k].value / largest), 1e-6) << k;
 }
 
 TEST(COnsetTracking, SilenceGivesNoOnsets)
