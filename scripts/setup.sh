@@ -16,7 +16,6 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     nlohmann-json3-dev
-    python3-mir-eval
 )
 
 missing=()
