@@ -374,3 +374,23 @@ TEST(PelmoIf, AUserDictionaryBecomesTheVocabularyWithTheNoChord)
     ASSERT_EQ(engine->setDictionaryType(0), kPelmoSuccess);
     EXPECT_EQ(engine->getDictionaryType(), 0);
 }
+
+TEST(PelmoIf, ADictionaryOfTheNoChordAloneDecodesToNoChordWithoutAlternatives)
+{
+    PelmoDictionary dictionary;
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(-1, 0), 0.2f), 0);
+    EnginePtr engine = analysed(shortAudio(), kRate);
+    ASSERT_EQ(engine->setDictionary(dictionary), kPelmoSuccess);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+
+    PelmoResultIf* result = nullptr;
+    ASSERT_TRUE(PelmoResultIf::createInstance(result));
+    ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+    ASSERT_GT(result->getNumOfChords(), 0);
+    for (int i = 0; i < result->getNumOfChords(); ++i)
+    {
+        EXPECT_EQ(result->getChord(i).getChord().getName(), "N") << i;
+        EXPECT_TRUE(result->getAlternatives(i).empty()) << i;
+    }
+    PelmoResultIf::destroyInstance(result);
+}
