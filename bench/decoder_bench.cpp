@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -26,9 +27,14 @@ public:
 } // namespace
 
 // Emissions are the matrix rows themselves, so this measures the recursion.
+// Arguments: states (25 or 133), beat grid (a beat every fifth row, a quarter
+// second, as the tracker gives at 120 beats per minute).
 static void BM_Viterbi(benchmark::State& state)
 {
     const int numStates = static_cast<int>(state.range(0));
+    std::vector<std::int32_t> rowBeats(kRows, -1);
+    for (int t = 0; t < kRows; t += 5)
+        rowBeats[static_cast<std::size_t>(t)] = t / 5;
     CFrameMatrix matrix;
     matrix.resize(kRows + 1, 1, numStates);
     std::mt19937 rng(7);
@@ -41,8 +47,9 @@ static void BM_Viterbi(benchmark::State& state)
         matrix.appendRow(row.data(), 0.05f * static_cast<float>(t));
     }
     RowEmission emission;
-    // The decoder's own transitions without beats.
-    Chromagram2ChordSequenceMapper::StateTransition transition(numStates, nullptr, false);
+    // The decoder's own transitions.
+    const std::int32_t* grid = state.range(1) != 0 ? rowBeats.data() : nullptr;
+    Chromagram2ChordSequenceMapper::StateTransition transition(numStates, grid, false);
     for (auto _ : state)
     {
         Viterbi viterbi(numStates, kRows, numStates, true);
@@ -50,7 +57,7 @@ static void BM_Viterbi(benchmark::State& state)
         benchmark::DoNotOptimize(viterbi.getSegments());
     }
 }
-BENCHMARK(BM_Viterbi)->Arg(25)->Arg(133)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Viterbi)->ArgsProduct({{25, 133}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 namespace
 {

@@ -122,11 +122,13 @@ void BM_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_Engine)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// Argument: the vocabulary switched to (0: 25 chords, 1: 133 chords). Every
+// computation builds a new decoder, so the vocabulary before does not matter.
 void BM_VocabularySwitch(benchmark::State& state)
 {
     PelmoIf* engine = analysedEngine();
     engine->computeChords(nullptr, false);
-    int vocabulary = 0;
+    const int vocabulary = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
         engine->setDictionaryType(vocabulary);
@@ -136,11 +138,10 @@ void BM_VocabularySwitch(benchmark::State& state)
         engine->getResult(chords, false);
         benchmark::DoNotOptimize(chords->getNumOfChords());
         PelmoResultIf::destroyInstance(chords);
-        vocabulary = 1 - vocabulary;
     }
     PelmoIf::destroyInstance(engine);
 }
-BENCHMARK(BM_VocabularySwitch)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_VocabularySwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

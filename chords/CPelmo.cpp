@@ -14,6 +14,9 @@ constexpr int kTrebleOffset = 0;
 constexpr int kBassOffset = 12;
 constexpr float kNoChordFactor = 0.8f;
 
+// The engine lives on the aligned allocator, which aligns objects to 8 bytes.
+static_assert(alignof(CPelmo) <= 8, "a member needs more alignment than the engine's allocation gives");
+
 bool isWeight(float w)
 {
     return w >= 0.0f && w <= 1.0f;

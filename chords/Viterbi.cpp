@@ -121,10 +121,16 @@ void Viterbi::decode(StateTransition& transition)
         }
 
         // A row where every product underflowed carries the previous row on,
-        // so that the recursion does not lose all information.
+        // so that the recursion does not lose all information. Each state then
+        // comes from itself: the back-pointers of a row without any evidence
+        // would all name state 0 and bend the path through it.
         FloatArray row(current, n);
         if (row.getSum() == 0.0f)
+        {
             std::copy_n(previous, n, current);
+            for (int k = 0; k < n; ++k)
+                back[k] = k;
+        }
         else
             normaliseL1(row);
     }

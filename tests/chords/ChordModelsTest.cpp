@@ -162,6 +162,45 @@ TEST(ChordEmission, KeyPriorKeepsTheDiatonicChords)
     }
 }
 
+// Every one of the 24 keys keeps its seven triads and seven seventh chords,
+// however its scale spells them (double sharps included); a key a semitone
+// higher keeps the same chords a semitone higher, and a minor key keeps the
+// chords of its relative major.
+TEST(ChordEmission, KeyPriorOfEveryKeyIsTheTransposedOneOfC)
+{
+    const ChordTemplateSet templates = vocabulary(1);
+    Row row;
+    row.fill(0.5f);
+    auto plain = model(templates, PelmoGlobals::Key(), 0.0f);
+    const std::vector<float> reference = allEmissions(plain, templates.getSize(), row);
+
+    // The states a key keeps, each as (type, root) in vocabulary order.
+    auto keptStates = [&](int root, int type) {
+        auto prior = model(templates, PelmoGlobals::Key(root, type), 0.5f);
+        const std::vector<float> e = allEmissions(prior, templates.getSize(), row);
+        std::set<int> kept;
+        for (int s = 0; s < templates.getSize(); ++s)
+            if (e[static_cast<std::size_t>(s)] == reference[static_cast<std::size_t>(s)])
+                kept.insert(s);
+        return kept;
+    };
+    auto transposed = [&](const std::set<int>& states, int semitones) {
+        std::set<int> moved;
+        for (int s : states)
+            moved.insert(s / 12 * 12 + (s % 12 + semitones) % 12);
+        return moved;
+    };
+
+    const std::set<int> cMajor = keptStates(0, 0);
+    ASSERT_EQ(cMajor.size(), 14u);
+    EXPECT_EQ(cMajor.count(templates.noChordIndex), 0u);
+    for (int root = 0; root < 12; ++root)
+    {
+        EXPECT_EQ(keptStates(root, 0), transposed(cMajor, root)) << "major key " << root;
+        EXPECT_EQ(keptStates((root + 9) % 12, 1), transposed(cMajor, root)) << "minor key " << (root + 9) % 12;
+    }
+}
+
 TEST(ChordEmission, NoPriorForASmallWeightOrAKeyWithoutTonic)
 {
     const ChordTemplateSet templates = vocabulary(0);

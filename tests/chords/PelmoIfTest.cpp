@@ -237,6 +237,11 @@ TEST(PelmoIf, OperationsAnswerByState)
         {"getFeatureData null", [](PelmoIf& e) { return e.getFeatureData(nullptr, 1); }, {5, 2, 2, 2}},
         {"setFeatureData", [](PelmoIf& e) { return importBlock(e, chromagramBlock(4)); }, {0, 0, 0, 0}},
         {"setTuningFrequency", [](PelmoIf& e) { return e.setTuningFrequency(441.0f); }, {0, 0, 0, 0}},
+        {"setKey", [](PelmoIf& e) { return e.setKey(PelmoGlobals::Key(2, 0), 0.3f); }, {0, 0, 0, 0}},
+        {"setBassWeight", [](PelmoIf& e) { return e.setBassWeight(0.5f); }, {0, 0, 0, 0}},
+        {"setDictionaryType", [](PelmoIf& e) { return e.setDictionaryType(0); }, {0, 0, 0, 0}},
+        {"getDictionaryType", [](PelmoIf& e) { return e.getDictionaryType(); }, {1, 1, 1, 1}},
+        {"setDictionary", [](PelmoIf& e) { return e.setDictionary(PelmoDictionary()); }, {0, 0, 0, 0}},
     };
     for (const Operation& op : operations)
         for (std::size_t s = 0; s < states.size(); ++s)
@@ -250,6 +255,9 @@ TEST(PelmoIf, OperationsAnswerByState)
     EXPECT_EQ(engineIn(State::New)->getFeatureDataSize(1), 0);
     EXPECT_EQ(engineIn(State::Imported)->getFeatureDataSize(1), 20 + 96 * 10);
     EXPECT_EQ(engineIn(State::Imported)->getFeatureDataSize(0), 24);
+    for (State state : {State::InputFinished, State::ChordsComputed, State::Imported})
+        EXPECT_EQ(engineIn(state)->getFeatureDataSize(2), 20);
+    EXPECT_EQ(engineIn(State::New)->getFeatureDataSize(2), 0);
 }
 
 TEST(PelmoIf, AnImportFinishesTheInputAndDropsTheComputedState)

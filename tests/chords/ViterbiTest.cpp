@@ -124,6 +124,12 @@ TEST(Viterbi, RowWhereEveryProductVanishesCarriesThePreviousRowOn)
     });
     const Rows rows = {{0.9f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.1f}, {0.1f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.9f}};
     EXPECT_THAT(decode(rows, transition), ElementsAre(IsSegment(0, 3, 0), IsSegment(3, 3, 1)));
+
+    // The carried row keeps every state where it was: the path through it
+    // stays in state 1 instead of passing through state 0, which no row
+    // supports.
+    const Rows favourOne(6, {0.1f, 0.9f});
+    EXPECT_THAT(decode(favourOne, transition), ElementsAre(IsSegment(0, 6, 1)));
 }
 
 TEST(Viterbi, DecodesOnlyTheRowsItWasMadeFor)
