@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,11 @@ void writeRows(int* destination, const CFrameMatrix& rows)
 }
 
 // Reads numRows rows of valuesPerRow words; false, with nothing kept, when a
-// value is not finite.
-bool readRows(const int* words, int numRows, int valuesPerRow, const float* times, CFrameMatrix& rows)
+// value is not finite or lies below lowest. Chromagram rows are activations
+// the engine never stores below 0, and a negative one would make the
+// decoder's confidences NaN.
+bool readRows(const int* words, int numRows, int valuesPerRow, float lowest, const float* times,
+              CFrameMatrix& rows)
 {
     CFrameMatrix matrix;
     matrix.resize(numRows, 1, valuesPerRow);
@@ -68,7 +72,7 @@ bool readRows(const int* words, int numRows, int valuesPerRow, const float* time
         for (int k = 0; k < valuesPerRow; ++k)
         {
             row[k] = floatFromWord(words[static_cast<std::ptrdiff_t>(i) * valuesPerRow + k]);
-            if (!std::isfinite(row[k]))
+            if (!std::isfinite(row[k]) || row[k] < lowest)
                 return false;
         }
         matrix.appendRow(row.data(), times[i]);
@@ -159,7 +163,8 @@ int readFeatureData(const int* buffer, std::int64_t sizeInBytes, FeatureBlock& b
     }
     const std::vector<float> times = rowTimes(type, numRows);
     CFrameMatrix rows;
-    if (!readRows(words, numRows, valuesPerRow, times.data(), rows))
+    const float lowest = networkInput ? -std::numeric_limits<float>::infinity() : 0.0f;
+    if (!readRows(words, numRows, valuesPerRow, lowest, times.data(), rows))
         return kPelmoInvalidFeatureData;
 
     block.type = type;

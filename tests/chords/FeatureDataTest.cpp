@@ -266,6 +266,13 @@ TEST(FeatureData, RefusesMalformedBlocksAndKeepsTheOldContent)
     }
     {
         BlockBytes b;
+        b.header(24, 1, 1);
+        for (int i = 0; i < 24; ++i)
+            b.value(i == 5 ? -0.25f : 0.5f);
+        add("a negative chromagram value", b, 0, kPelmoInvalidFeatureData);
+    }
+    {
+        BlockBytes b;
         b.header(180, 1, 0);
         b.value(440.0f);
         for (int i = 0; i < 180; ++i)
