@@ -40,7 +40,8 @@ void WeightMatrix::multiply(const float* in, Index count, Index inStride, float*
         return;
     }
     using Rows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
-    Eigen::Map<RowMatrix>(out, count, cols_).noalias() =
-        Rows(in, count, rows_, Eigen::OuterStride<>(inStride)) * Eigen::Map<const RowMatrix>(values_.data(), rows_, cols_);
+    const Rows rows(in, count, rows_, Eigen::OuterStride<>(inStride));
+    const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
+    Eigen::Map<RowMatrix>(out, count, cols_).noalias() = rows * weights;
 }
 } // namespace nnet
