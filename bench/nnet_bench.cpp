@@ -1,14 +1,14 @@
 // The chord network's cost in the engine: parsing the model text once per
 // engine, and one prediction over all frames of a file (600 frames is a
 // minute of audio, 2,400 a four-minute song). tools/model/bench_torch.py
-// times PyTorch on the same model and sizes.
+// times PyTorch on the same model, input and sizes.
 
 #include "nnet/Model.h"
+#include "nnet/ModelTests.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace
@@ -40,11 +40,12 @@ void BM_Predict(benchmark::State& state)
 {
     const nnet::Model model(modelText());
     const nnet::Index frames = state.range(0);
-    std::mt19937 random(1);
-    std::normal_distribution<float> normal;
-    nnet::Tensor input{{frames, 180, 1}, std::vector<float>(std::size_t(frames * 180))};
-    for (float& v : input.values)
-        v = normal(random);
+    // The model text's test input, its frames repeated as often as needed.
+    const nnet::Tensor test = nnet::readTestCases(modelText()).at(0).input;
+    nnet::Tensor input{test.shape, std::vector<float>(std::size_t(frames) * test.values.size() / test.shape[0])};
+    input.shape[0] = frames;
+    for (std::size_t i = 0; i < input.values.size(); ++i)
+        input.values[i] = test.values[i % test.values.size()];
     for (auto _ : state)
         benchmark::DoNotOptimize(model.predict(input));
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);

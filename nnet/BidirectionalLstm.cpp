@@ -25,13 +25,13 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
     const bool useBias = readBool(lstm, "use_bias");
 
     const Index gates = 4 * units_;
-    kernels_.resize(inputs_, 2 * gates);
+    RowMatrix kernels(inputs_, 2 * gates);
     biases_ = RowArray::Zero(2 * gates);
     const char* prefixes[2] = {"forward_", "backward_"};
     for (int d = 0; d < 2; ++d)
     {
         const std::string prefix = prefixes[d];
-        kernels_.middleCols(d * gates, gates) =
+        kernels.middleCols(d * gates, gates) =
             Eigen::Map<const RowMatrix>(readFloats(params, prefix + "weights", valueCount({inputs_, gates})).data(),
                                         inputs_, gates);
         recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(
@@ -40,6 +40,7 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
             biases_.segment(d * gates, gates) =
                 Eigen::Map<const RowArray>(readFloats(params, prefix + "bias", gates).data(), gates);
     }
+    kernels_ = WeightMatrix(kernels.data(), inputs_, 2 * gates);
 }
 
 Shape BidirectionalLstm::outputShape() const
@@ -62,9 +63,8 @@ void BidirectionalLstm::apply(const float* in, Index frames, float* out, float* 
 {
     // Only the recurrent part is sequential: the input's share of every gate
     // at every frame, for both directions, is one matrix product.
-    Eigen::Map<RowMatrix> projections(scratch, frames, 8 * units_);
-    projections.noalias() = Eigen::Map<const RowMatrix>(in, frames, inputs_) * kernels_;
-    projections.array().rowwise() += biases_;
+    kernels_.multiply(in, frames, inputs_, scratch);
+    Eigen::Map<RowMatrix>(scratch, frames, 8 * units_).array().rowwise() += biases_;
 
     float* work = scratch + frames * 8 * units_;
     run(0, scratch, frames, out, work);

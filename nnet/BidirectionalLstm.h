@@ -5,6 +5,7 @@
 #include "nnet/Layer.h"
 #include "nnet/Matrix.h"
 #include "nnet/Shape.h"
+#include "nnet/WeightMatrix.h"
 
 #include <array>
 
@@ -34,7 +35,7 @@ private:
     // The input weights of both directions side by side, [inputs, 8 units],
     // so that one product projects the whole sequence for both; each
     // direction's 4 units hold the gates input, forget, cell, output.
-    RowMatrix kernels_;
+    WeightMatrix kernels_;
     RowArray biases_;
     std::array<RowMatrix, 2> recurrent_; // [units, 4 units] per direction
 };

@@ -23,10 +23,12 @@ Conv1D::Conv1D(const Json& config, const Json& params, const Shape& input)
     // Stored as [filters, kernel, channels]; the product wants the Keras
     // layout [kernel, channels, filters].
     const std::vector<float> w = readFloats(params, "weights", valueCount({filters_, kernel_, channels_}));
-    weights_.resize(kernel_ * channels_, filters_);
+    const Index rows = kernel_ * channels_;
+    std::vector<float> keras(w.size());
     for (Index f = 0; f < filters_; ++f)
-        for (Index r = 0; r < kernel_ * channels_; ++r)
-            weights_(r, f) = w[std::size_t(f * kernel_ * channels_ + r)];
+        for (Index r = 0; r < rows; ++r)
+            keras[std::size_t(r * filters_ + f)] = w[std::size_t(f * rows + r)];
+    weights_ = WeightMatrix(keras.data(), rows, filters_);
 
     bias_ = RowArray::Zero(filters_);
     if (readBool(config, "use_bias"))
@@ -51,11 +53,9 @@ void Conv1D::apply(const float* in, Index frames, float* out, float* scratch) co
     // consecutive floats, so all windows of all frames form one matrix whose
     // rows overlap, channels floats apart: one product serves every frame.
     // The windows that straddle two frames are computed and dropped.
-    using Windows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
     const Index starts = frames * length_ - kernel_ + 1;
-    const Windows windows(in, starts, kernel_ * channels_, Eigen::OuterStride<>(channels_));
-    Eigen::Map<RowMatrix> products(scratch, starts, filters_);
-    products.noalias() = windows * weights_;
+    weights_.multiply(in, starts, channels_, scratch);
+    const Eigen::Map<const RowMatrix> products(scratch, starts, filters_);
 
     const Index outLength = length_ - kernel_ + 1;
     for (Index f = 0; f < frames; ++f)

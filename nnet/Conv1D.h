@@ -5,6 +5,7 @@
 #include "nnet/Layer.h"
 #include "nnet/Matrix.h"
 #include "nnet/Shape.h"
+#include "nnet/WeightMatrix.h"
 
 namespace nnet
 {
@@ -27,7 +28,7 @@ private:
     Index kernel_;
     Index filters_;
     Activation activation_;
-    RowMatrix weights_; // [kernel * channels, filters]: row k * channels + c
+    WeightMatrix weights_; // [kernel * channels, filters]: row k * channels + c
     RowArray bias_;
 };
 } // namespace nnet

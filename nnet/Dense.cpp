@@ -11,8 +11,7 @@ Dense::Dense(const Json& config, const Json& params, const Shape& input)
     const Index units = readIndex(config, "units", 1, kMaxValues);
     rowsPerFrame_ = valueCount(input) / inputs;
     activation_ = activationNamed(readString(config, "activation"));
-    weights_ = Eigen::Map<const RowMatrix>(readFloats(params, "weights", valueCount({inputs, units})).data(), inputs,
-                                           units);
+    weights_ = WeightMatrix(readFloats(params, "weights", valueCount({inputs, units})).data(), inputs, units);
     bias_ = RowArray::Zero(units);
     if (readBool(config, "use_bias"))
         bias_ = Eigen::Map<const RowArray>(readFloats(params, "bias", units).data(), units);
@@ -28,10 +27,8 @@ Shape Dense::outputShape() const
 void Dense::apply(const float* in, Index frames, float* out, float*) const
 {
     const Index rows = frames * rowsPerFrame_;
-    const Eigen::Map<const RowMatrix> x(in, rows, weights_.rows());
-    Eigen::Map<RowMatrix> y(out, rows, weights_.cols());
-    y.noalias() = x * weights_;
-    y.array().rowwise() += bias_;
+    weights_.multiply(in, rows, weights_.rows(), out);
+    Eigen::Map<RowMatrix>(out, rows, weights_.cols()).array().rowwise() += bias_;
     activate(activation_, out, rows * weights_.cols());
 }
 } // namespace nnet

@@ -5,6 +5,7 @@
 #include "nnet/Layer.h"
 #include "nnet/Matrix.h"
 #include "nnet/Shape.h"
+#include "nnet/WeightMatrix.h"
 
 namespace nnet
 {
@@ -21,7 +22,7 @@ private:
     Shape leading_;    // the frame shape without its last axis
     Index rowsPerFrame_;
     Activation activation_;
-    RowMatrix weights_; // [inputs, units]
+    WeightMatrix weights_; // [inputs, units]
     RowArray bias_;
 };
 } // namespace nnet

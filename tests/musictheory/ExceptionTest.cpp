@@ -128,6 +128,8 @@ TEST(Exception, EveryThrowSiteComposesItsExactMessage)
          "Argument 'iIndex' was out of range. "},
         {"pentatonic seventh chord", [] { PentatonicScale::major.getChordType(1, 4); }, Kind::outOfRange,
          "Argument 'iIndex' was out of range. "},
+        {"pentatonic chord on a missing degree", [] { PentatonicScale::major.getChordType(6, 3); }, Kind::outOfRange,
+         "Argument 'iIndex' was out of range. "},
         {"pentatonic triad", [] { PentatonicScale::major.getChordType(1, 3); }, Kind::invalidArgument,
          invalidArguments},
         {"harmonic minor tonic seventh", [] { DiatonicScale::harmonicMinor.getChordType(1, 4); }, Kind::invalidArgument,

@@ -1,0 +1,47 @@
+#include "nnet/WeightMatrix.h"
+
+#include "nnet/MatrixKernelAvx2.h"
+#include "nnet/Matrix.h"
+
+namespace nnet
+{
+WeightMatrix::Kernel WeightMatrix::fastestKernel()
+{
+    static const Kernel kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Kernel::avx2 : Kernel::portable;
+    }();
+    return kernel;
+}
+
+WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel)
+    : kernel_(kernel), rows_(rows), cols_(cols)
+{
+    if (kernel_ == Kernel::portable)
+    {
+        values_.assign(values, values + rows * cols);
+        return;
+    }
+    const Index numStrips = (cols + kStripWidth - 1) / kStripWidth;
+    values_.assign(std::size_t(numStrips * rows * kStripWidth), 0.0f);
+    for (Index s = 0; s < numStrips; ++s)
+        for (Index r = 0; r < rows; ++r)
+            for (Index j = s * kStripWidth; j < cols && j < (s + 1) * kStripWidth; ++j)
+                values_[std::size_t((s * rows + r) * kStripWidth + j % kStripWidth)] = values[r * cols + j];
+}
+
+void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out) const
+{
+    if (count == 0)
+        return;
+    if (kernel_ == Kernel::avx2)
+    {
+        multiplyAvx2(in, count, rows_, inStride, values_.data(), cols_, out);
+        return;
+    }
+    using Rows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
+    const Rows rows(in, count, rows_, Eigen::OuterStride<>(inStride));
+    const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
+    Eigen::Map<RowMatrix>(out, count, cols_).noalias() = rows * weights;
+}
+} // namespace nnet
