@@ -50,7 +50,7 @@ private:
 
 float rowValue(int row, int column)
 {
-    return 0.01f * static_cast<float>(row * 31 + column) - 3.0f;
+    return 0.01f * static_cast<float>(row * 31 + column);
 }
 
 BlockBytes chromagramBlock(int rows)
