@@ -1,6 +1,6 @@
 #include "nnet/WeightMatrix.h"
 
-#include "nnet/MatrixKernelAvx2.h"
+#include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
 
 namespace nnet
@@ -9,7 +9,8 @@ WeightMatrix::Kernel WeightMatrix::fastestKernel()
 {
     static const Kernel kernel = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Kernel::avx2 : Kernel::portable;
+        // The check includes the system's saving of the AVX registers.
+        return __builtin_cpu_supports("avx") ? Kernel::avx : Kernel::portable;
     }();
     return kernel;
 }
@@ -34,9 +35,9 @@ void WeightMatrix::multiply(const float* in, Index count, Index inStride, float*
 {
     if (count == 0)
         return;
-    if (kernel_ == Kernel::avx2)
+    if (kernel_ == Kernel::avx)
     {
-        multiplyAvx2(in, count, rows_, inStride, values_.data(), cols_, out);
+        multiplyAvx(in, count, rows_, inStride, values_.data(), cols_, out);
         return;
     }
     using Rows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;

@@ -9,7 +9,7 @@ namespace nnet
 // The right-hand factor of a layer's matrix product, in = [count, rows] times
 // this = [rows, cols], kept in the layout of the kernel that multiplies by
 // it. The products carry nearly all of a prediction's arithmetic, so on
-// processors with AVX2 and FMA they run on a kernel of their own; elsewhere
+// processors with AVX they run on a kernel of their own; elsewhere
 // on Eigen's portable product.
 class WeightMatrix
 {
@@ -17,7 +17,7 @@ public:
     enum class Kernel
     {
         portable,
-        avx2,
+        avx,
     };
 
     // The fastest kernel this processor runs.
@@ -39,6 +39,6 @@ private:
     Kernel kernel_ = Kernel::portable;
     Index rows_ = 0;
     Index cols_ = 0;
-    std::vector<float> values_; // row-major, or in the AVX2 kernel's strips
+    std::vector<float> values_; // row-major, or in the AVX kernel's strips
 };
 } // namespace nnet

@@ -16,8 +16,8 @@ using nnet::WeightMatrix;
 std::vector<WeightMatrix::Kernel> kernelsHere()
 {
     std::vector<WeightMatrix::Kernel> kernels{WeightMatrix::Kernel::portable};
-    if (WeightMatrix::fastestKernel() == WeightMatrix::Kernel::avx2)
-        kernels.push_back(WeightMatrix::Kernel::avx2);
+    if (WeightMatrix::fastestKernel() == WeightMatrix::Kernel::avx)
+        kernels.push_back(WeightMatrix::Kernel::avx);
     return kernels;
 }
 

@@ -1,8 +1,8 @@
-// Built with -mavx2 -mfma. Only intrinsics and functions of internal linkage
+// Built with -mavx. Only intrinsics and functions of internal linkage
 // live here: an inline function of a shared header, built with these
 // instructions, could be the copy the linker keeps for the whole program.
 
-#include "nnet/MatrixKernelAvx2.h"
+#include "nnet/MatrixKernelAvx.h"
 
 #include <immintrin.h>
 
@@ -33,8 +33,8 @@ void multiplyBlock(const float* in, std::ptrdiff_t depth, std::ptrdiff_t inStrid
         for (int r = 0; r < Rows; ++r)
         {
             const __m256 a = _mm256_broadcast_ss(in + r * inStride + k);
-            low[r] = _mm256_fmadd_ps(a, b0, low[r]);
-            high[r] = _mm256_fmadd_ps(a, b1, high[r]);
+            low[r] = _mm256_add_ps(low[r], _mm256_mul_ps(a, b0));
+            high[r] = _mm256_add_ps(high[r], _mm256_mul_ps(a, b1));
         }
     }
 
@@ -61,7 +61,7 @@ void multiplyBlock(const float* in, std::ptrdiff_t depth, std::ptrdiff_t inStrid
 }
 } // namespace
 
-void multiplyAvx2(const float* in, std::ptrdiff_t count, std::ptrdiff_t depth, std::ptrdiff_t inStride,
+void multiplyAvx(const float* in, std::ptrdiff_t count, std::ptrdiff_t depth, std::ptrdiff_t inStride,
                   const float* strips, std::ptrdiff_t cols, float* out)
 {
     // A block of rows stays in the first-level cache while every strip of
