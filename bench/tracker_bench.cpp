@@ -4,6 +4,7 @@
 #include "beats/CpolSENA_If.h"
 #include "beats/GridFit.h"
 #include "beats/onsets/COnsetTracking.h"
+#include "tests/beats/support/CaseTable.h"
 #include "tests/beats/support/Random.h"
 #include "tests/beats/support/Render.h"
 
@@ -30,15 +31,7 @@ double secondsSince(Clock::time_point start)
 // Four minutes of drums, pads and bass at 100 BPM, panned in stereo.
 const rhythm::Audio& song()
 {
-    static const rhythm::Audio audio = rhythm::makeFixture({.sampleRate = kRate,
-                                                            .channels = 2,
-                                                            .seconds = kSeconds,
-                                                            .tempoStart = 100,
-                                                            .tempoEnd = 100,
-                                                            .pattern = rhythm::Pattern::drumsPadsBass,
-                                                            .perturb = {.stereo = rhythm::Stereo::panned},
-                                                            .seed = 501})
-                                           .audio;
+    static const rhythm::Audio audio = rhythm::makeFixture(*rhythm::findCase("band-stereo-4min")).audio;
     return audio;
 }
 
