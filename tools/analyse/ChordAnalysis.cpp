@@ -97,6 +97,23 @@ EnginePtr createEngine(const SoundFile& audio)
     return EnginePtr(raw);
 }
 
+// Fills the block as far as the file goes: a short read only at its end.
+// rest holds one pointer per channel, for the part still to fill.
+int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest)
+{
+    int filled = 0;
+    while (filled < kBlockFrames)
+    {
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            rest[ch] = channels[ch] + filled;
+        const int n = audio.read(rest.data(), kBlockFrames - filled);
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    return filled;
+}
+
 // A chord the engine places at or past the end of the audio (its last
 // frames reach a little beyond it) has no time left and is dropped.
 std::vector<ChordSegment> toSegments(const PelmoResultIf& result, double fileEnd)
@@ -130,6 +147,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     const int numChannels = audio.getNumOfChannels();
     std::vector<float> samples(static_cast<std::size_t>(numChannels) * kBlockFrames);
     std::vector<float*> channels(numChannels);
+    std::vector<float*> rest(numChannels);
     for (int ch = 0; ch < numChannels; ++ch)
         channels[ch] = samples.data() + static_cast<std::ptrdiff_t>(ch) * kBlockFrames;
 
@@ -138,7 +156,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     std::int64_t framesRead = 0;
     for (int n = kBlockFrames; n == kBlockFrames; framesRead += n)
     {
-        n = audio.read(channels.data(), kBlockFrames);
+        n = readBlock(audio, channels, rest);
         if (engine)
             check(engine->process(channels.data(), n), "process");
         if (tracker)
