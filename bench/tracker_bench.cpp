@@ -3,7 +3,7 @@
 #include "beats/CpolSENAResultIf.h"
 #include "beats/CpolSENA_If.h"
 #include "beats/GridFit.h"
-#include "beats/onsets/COnsetTracking.h"
+#include "tests/beats/support/CaseTable.h"
 #include "tests/beats/support/Random.h"
 #include "tests/beats/support/Render.h"
 
@@ -30,15 +30,7 @@ double secondsSince(Clock::time_point start)
 // Four minutes of drums, pads and bass at 100 BPM, panned in stereo.
 const rhythm::Audio& song()
 {
-    static const rhythm::Audio audio = rhythm::makeFixture({.sampleRate = kRate,
-                                                            .channels = 2,
-                                                            .seconds = kSeconds,
-                                                            .tempoStart = 100,
-                                                            .tempoEnd = 100,
-                                                            .pattern = rhythm::Pattern::drumsPadsBass,
-                                                            .perturb = {.stereo = rhythm::Stereo::panned},
-                                                            .seed = 501})
-                                           .audio;
+    static const rhythm::Audio audio = rhythm::makeFixture(*rhythm::findCase("band-stereo-4min")).audio;
     return audio;
 }
 
@@ -96,9 +88,13 @@ struct Shares
     double grid = 0.0;
 };
 
-// One run of the application's order with the bar analysis timed, plus the
-// onset tracker and the grid fit alone on the same input; the beat tracker
-// has the rest.
+// One run of the application's order with the bar analysis timed through
+// its seam and the finish and the tracking timed as wholes. The beat tracker
+// has the finish and the tracking less the bar analysis and the grid fit in
+// them (the onset tracker's flush, a small part, included); the grid fit is
+// timed again alone on the same row; the onset tracking has the time of the
+// input less the bar analysis in it (the channel sums, a small part,
+// included).
 Shares measureShares()
 {
     const rhythm::Audio& audio = song();
@@ -110,8 +106,12 @@ Shares measureShares()
     const Clock::time_point start = Clock::now();
     tracker->setPreferQuadrupleMeter(true);
     forEachBlock(audio, [&](float** channels, int n) { tracker->process(channels, n); });
+    const double input = secondsSince(start);
+    const double barsInInput = bars;
+    const Clock::time_point finish = Clock::now();
     tracker->finishProcessing(true);
     tracker->trackBeats(0.0f, 0, false, false);
+    const double finishAndTrack = secondsSince(finish);
     const double total = secondsSince(start);
 
     std::vector<BeatMark> row(static_cast<std::size_t>(tracker->getNumOfBeats(0)));
@@ -122,25 +122,25 @@ Shares measureShares()
         row[k] = {b.iPosition, 1.0f, b.fTempo, b.fWeight};
     }
     const float average = tracker->getAverageTempo(0);
+    BeatMark* onsets = nullptr;
+    BeatTrackHypothesis* hypotheses = nullptr;
+    int numOfOnsets = 0;
+    int numOfHypotheses = 0;
+    float exponent = 0.0f;
+    int downbeatPosition = 0;
+    tracker->getAnalysisData(&onsets, &numOfOnsets, &hypotheses, &numOfHypotheses, &exponent, &downbeatPosition,
+                             nullptr);
     CpolSENA_If::destroyInstance(tracker);
 
-    Clock::time_point t = Clock::now();
-    COnsetTracking* onsets = nullptr;
-    COnsetTracking::createInstance(onsets, kRate, 2, 0, 1, nullptr, 0);
-    forEachBlock(audio, [&](float** channels, int n) { onsets->process(channels, n); });
-    onsets->flush();
-    const double onsetSeconds = secondsSince(t);
-    delete onsets;
-
-    t = Clock::now();
+    const Clock::time_point t = Clock::now();
     GridFit fit{};
     CBeatMarks grid;
-    if (!row.empty() && fitGrid(row.data(), static_cast<int>(row.size()), average, kRate, 0, fit))
+    if (!row.empty() && fitGrid(row.data(), static_cast<int>(row.size()), average, kRate, downbeatPosition, fit))
         writeGrid(grid, fit, row.back().position);
     const double gridSeconds = secondsSince(t);
 
-    return {onsetSeconds / total, bars / total, (total - onsetSeconds - bars - gridSeconds) / total,
-            gridSeconds / total};
+    const double beatSeconds = finishAndTrack - (bars - barsInInput) - gridSeconds;
+    return {(input - barsInInput) / total, bars / total, beatSeconds / total, gridSeconds / total};
 }
 } // namespace
 

@@ -100,9 +100,10 @@ TEST(CpolSENA3Window, InputsOfAtMostOneAndAHalfWindowsAreAnalysedOnceAtTheFinish
 
 // At 11025 Hz the hop of 1.98 s is 21829.5 frames in single precision: a
 // buffer that dropped the half at every hop would drift from the stream.
+// Blocks above half a window (30000 frames at 11025 Hz) go in as pieces.
 TEST(CpolSENA3Window, EveryWindowHoldsTheInputAtItsStreamPositions)
 {
-    const int splits[] = {1024, 5000, 333, 11025, 1};
+    const int splits[] = {1024, 5000, 333, 11025, 1, 30000};
     for (const int rate : {11025, 44100})
     {
         SCOPED_TRACE(rate);

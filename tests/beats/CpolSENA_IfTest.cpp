@@ -4,6 +4,7 @@
 #include "tests/beats/OnsetTrackerRun.h"
 #include "tests/beats/TrackerRun.h"
 #include "tests/beats/support/Render.h"
+#include "tests/dsp/CountingMemoryHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -362,5 +363,71 @@ TEST(CpolSENA_If, DetectedDownbeatAnchorsTheBeats)
     EXPECT_TRUE(std::any_of(row.begin(), row.end(),
                             [&](const BeatPosition& b) { return b.iPosition == onsets[count / 2].position; }));
     EXPECT_GE(row.back().iPosition, onsets[count - 2].position);
+}
+// Every aligned allocation of the factory, failed in turn: out of memory, a
+// null pointer, and nothing built is left alive.
+TEST(CpolSENA_If, FailedAllocationsInTheFactoryLeaveNothing)
+{
+    int allocations = 0;
+    {
+        CountingMemoryHooks memory;
+        TrackerPtr tracker = makeTracker(44100, 2);
+        tracker.reset();
+        allocations = memory.allocations();
+        EXPECT_EQ(memory.live(), 0);
+    }
+    ASSERT_GT(allocations, 0);
+    for (int failAt = 1; failAt <= allocations; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        CountingMemoryHooks memory(failAt);
+        CpolSENA_If* p = reinterpret_cast<CpolSENA_If*>(&p);
+        EXPECT_EQ(CpolSENA_If::createInstance(p, 44100, 2, 1, 30.0f), kBeatOutOfMemory);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(memory.live(), 0);
+    }
+}
+
+// The application's run with each of its aligned allocations failed in turn:
+// no exception leaves the tracker, every operation answers 0 or out of
+// memory, and destroying it leaves nothing alive. The result object, which
+// raises std::bad_alloc by design, is made before.
+TEST(CpolSENA_If, FailedAllocationsDuringARunAnswerOutOfMemory)
+{
+    const rhythm::Fixture clicks = rhythm::makeFixture({.seconds = 4, .pattern = Pattern::clicks, .seed = 42});
+    ResultPtr result = makeResult();
+    const auto run = [&](CountingMemoryHooks& memory) {
+        TrackerPtr tracker = makeTracker();
+        const int created = memory.allocations();
+        std::vector<int> statuses;
+        float* channel = const_cast<float*>(clicks.audio[0].data());
+        const auto length = static_cast<int>(clicks.audio[0].size());
+        statuses.push_back(tracker->process(&channel, 4096));
+        channel += 4096;
+        statuses.push_back(tracker->process(&channel, length - 4096));
+        statuses.push_back(tracker->finishProcessing(true));
+        statuses.push_back(tracker->trackBeats(0.0f, 0, false, false));
+        tracker->getAverageTempo(0);
+        statuses.push_back(tracker->getResult(result.get(), 0));
+        for (const int status : statuses)
+            EXPECT_TRUE(status == kBeatSuccess || status == kBeatOutOfMemory) << status;
+        result->reset();
+        tracker.reset();
+        EXPECT_EQ(memory.live(), 0);
+        return std::pair{created, memory.allocations()};
+    };
+    std::pair<int, int> counts;
+    {
+        CountingMemoryHooks memory;
+        counts = run(memory);
+    }
+    const auto [created, total] = counts;
+    ASSERT_GT(total, created);
+    for (int failAt = created + 1; failAt <= total; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        CountingMemoryHooks memory(failAt);
+        EXPECT_NO_THROW(run(memory));
+    }
 }
 } // namespace

@@ -93,11 +93,25 @@ TEST_F(FixtureFiles, TruthFilesHoldOneExactTimePerLine)
     EXPECT_EQ(readTimes(".beats"), f.truth.beats);
     EXPECT_EQ(readTimes(".halfbeats"), f.truth.halfBeats);
     EXPECT_EQ(readTimes(".downbeats"), f.truth.barStarts);
+    EXPECT_EQ(readTimes(".chordchanges"), f.truth.chordChanges);
 
     std::ifstream meta(dir / "case.meta");
     const std::string text((std::istreambuf_iterator<char>(meta)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "tempo_start 97.3\ntempo_end 101.9\nbeats_per_bar 3\n");
     EXPECT_TRUE(fs::exists(dir / "case.wav"));
+}
+
+TEST_F(FixtureFiles, ChordChangesOfPads)
+{
+    const rhythm::RhythmCase c{.seconds = 4.0, .pattern = rhythm::Pattern::pads, .perturb = {.jitterMs = 3.0}};
+    const rhythm::Fixture f = rhythm::makeFixture(c);
+    ASSERT_FALSE(f.truth.chordChanges.empty());
+    writeFixture(dir, "pads", c, f);
+    std::ifstream in(dir / "pads.chordchanges");
+    std::vector<double> t;
+    for (std::string line; std::getline(in, line);)
+        t.push_back(std::strtod(line.c_str(), nullptr));
+    EXPECT_EQ(t, f.truth.chordChanges);
 }
 
 TEST_F(FixtureFiles, UnwritablePlaceRaises)

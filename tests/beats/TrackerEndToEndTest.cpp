@@ -128,7 +128,8 @@ TEST(TrackerEndToEndBars, FourFourWithPads)
 }
 
 // Row 0 does not depend on how the audio is cut into blocks, with windows
-// analysed while the audio arrives and onsets going on past every window.
+// analysed while the audio arrives and onsets going on past every window;
+// the whole file in one block goes in as pieces.
 TEST(TrackerEndToEndBlocks, RowZeroIsTheSameForAnyBlockSize)
 {
     const RhythmCase c{.seconds = 20, .pattern = Pattern::drums, .seed = 416};
@@ -142,7 +143,8 @@ TEST(TrackerEndToEndBlocks, RowZeroIsTheSameForAnyBlockSize)
     const std::vector<BeatPosition> reference =
         readRow(*runAsApplication(fixture.audio, c.sampleRate, std::vector<int>{1024}, kWindow), 0);
     ASSERT_GT(reference.size(), 20u);
-    for (const std::vector<int>& blocks : {std::vector<int>{256}, std::vector<int>{4096}, randomSplit})
+    const std::vector<int> wholeFile{static_cast<int>(fixture.audio[0].size())};
+    for (const std::vector<int>& blocks : {std::vector<int>{256}, std::vector<int>{4096}, randomSplit, wholeFile})
     {
         const std::vector<BeatPosition> row =
             readRow(*runAsApplication(fixture.audio, c.sampleRate, blocks, kWindow), 0);

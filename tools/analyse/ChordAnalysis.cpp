@@ -1,19 +1,24 @@
 #include "tools/analyse/ChordAnalysis.h"
 
 #include "beats/CpolSENAResultIf.h"
+#include "beats/CpolSENA_If.h"
 #include "chords/PelmoIf.h"
 #include "chords/PelmoStatus.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 namespace
 {
 constexpr int kBlockFrames = 1024;
+// The tracker the application runs: the bar-aware version with bar
+// analyses over 30 s windows.
+constexpr int kTrackerVersion = 1;
+constexpr float kTrackerWindowInS = 30.0f;
 
 struct EngineDeleter
 {
@@ -27,7 +32,13 @@ struct BeatResultDeleter
 {
     void operator()(CpolSENAResultIf* p) const { CpolSENAResultIf::destroyInstance(p); }
 };
+struct TrackerDeleter
+{
+    void operator()(CpolSENA_If* p) const { CpolSENA_If::destroyInstance(p); }
+};
+using EnginePtr = std::unique_ptr<PelmoIf, EngineDeleter>;
 using BeatResultPtr = std::unique_ptr<CpolSENAResultIf, BeatResultDeleter>;
+using TrackerPtr = std::unique_ptr<CpolSENA_If, TrackerDeleter>;
 
 void check(int status, const char* operation)
 {
@@ -35,17 +46,72 @@ void check(int status, const char* operation)
         throw std::runtime_error(std::string(operation) + " failed with status " + std::to_string(status));
 }
 
-BeatResultPtr makeBeatResult(const std::vector<float>& beats)
+BeatResultPtr newBeatResult()
 {
-    if (beats.empty())
-        return nullptr;
     CpolSENAResultIf* raw = nullptr;
     CpolSENAResultIf::createInstance(raw);
-    BeatResultPtr result(raw);
-    result->setNumOfBeats(static_cast<int>(beats.size()));
-    for (std::size_t i = 0; i < beats.size(); ++i)
-        result->setBeat(static_cast<int>(i), beats[i], 0.0f, 0.0f);
+    return BeatResultPtr(raw);
+}
+
+// No times, no result: the engine then has no beat grid.
+BeatResultPtr beatResultOf(const std::vector<float>& times)
+{
+    if (times.empty())
+        return nullptr;
+    BeatResultPtr result = newBeatResult();
+    result->setNumOfBeats(static_cast<int>(times.size()));
+    for (std::size_t i = 0; i < times.size(); ++i)
+        result->setBeat(static_cast<int>(i), times[i], 0.0f, 0.0f);
     return result;
+}
+
+std::vector<float> timesOf(const CpolSENAResultIf& result)
+{
+    std::vector<float> times(static_cast<std::size_t>(result.getNumOfBeats()));
+    for (std::size_t i = 0; i < times.size(); ++i)
+        times[i] = result.getBeatValue(static_cast<int>(i), 0);
+    return times;
+}
+
+// The application's tracker for the file, or null with the reason.
+TrackerPtr createTracker(const SoundFile& audio, std::string& failure)
+{
+    // The application hands over its double rate as float, truncated.
+    const int rate = static_cast<int>(static_cast<float>(audio.getSampleRate()));
+    CpolSENA_If* raw = nullptr;
+    const int status =
+        CpolSENA_If::createInstance(raw, rate, audio.getNumOfChannels(), kTrackerVersion, kTrackerWindowInS);
+    if (raw == nullptr)
+        failure = "no beat tracker for " + std::to_string(rate) + " Hz and " +
+                  std::to_string(audio.getNumOfChannels()) + " channels (status " + std::to_string(status) + ")";
+    return TrackerPtr(raw);
+}
+
+EnginePtr createEngine(const SoundFile& audio)
+{
+    // The length is only checked by the engine; a longer file still runs.
+    const int length = static_cast<int>(std::min<std::int64_t>(audio.getNumOfFrames(), INT_MAX));
+    PelmoIf* raw = nullptr;
+    check(PelmoIf::createInstance(raw, static_cast<float>(audio.getSampleRate()), length, audio.getNumOfChannels()),
+          "createInstance");
+    return EnginePtr(raw);
+}
+
+// Fills the block as far as the file goes: a short read only at its end.
+// rest holds one pointer per channel, for the part still to fill.
+int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest)
+{
+    int filled = 0;
+    while (filled < kBlockFrames)
+    {
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            rest[ch] = channels[ch] + filled;
+        const int n = audio.read(rest.data(), kBlockFrames - filled);
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    return filled;
 }
 
 // A chord the engine places at or past the end of the audio (its last
@@ -67,36 +133,67 @@ std::vector<ChordSegment> toSegments(const PelmoResultIf& result, double fileEnd
 }
 } // namespace
 
-std::vector<ChordSegment> analyseChords(SoundFile& audio, const AnalysisOptions& options)
+Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
 {
     if (audio.getNumOfFrames() <= 0)
         throw std::runtime_error("the file holds no audio");
-    // The length is only checked by the engine; a longer file still runs.
-    const int length = static_cast<int>(std::min<std::int64_t>(audio.getNumOfFrames(), INT_MAX));
-    PelmoIf* rawEngine = nullptr;
-    const int numChannels = audio.getNumOfChannels();
-    check(PelmoIf::createInstance(rawEngine, static_cast<float>(audio.getSampleRate()), length, numChannels),
-          "createInstance");
-    const std::unique_ptr<PelmoIf, EngineDeleter> engine(rawEngine);
+    Analysis analysis;
+    const EnginePtr engine = options.beatsOnly ? nullptr : createEngine(audio);
+    const bool tracking = options.beatsOnly || options.grid == BeatGrid::tracker;
+    const TrackerPtr tracker = tracking ? createTracker(audio, analysis.trackerFailure) : nullptr;
+    if (tracker)
+        tracker->setPreferQuadrupleMeter(true);
 
+    const int numChannels = audio.getNumOfChannels();
     std::vector<float> samples(static_cast<std::size_t>(numChannels) * kBlockFrames);
     std::vector<float*> channels(numChannels);
+    std::vector<float*> rest(numChannels);
     for (int ch = 0; ch < numChannels; ++ch)
         channels[ch] = samples.data() + static_cast<std::ptrdiff_t>(ch) * kBlockFrames;
 
+    // Full blocks, then a shorter one: of 0 frames when the length is a
+    // multiple of the block, as the application feeds it.
     std::int64_t framesRead = 0;
-    for (int n; (n = audio.read(channels.data(), kBlockFrames)) > 0; framesRead += n)
-        check(engine->process(channels.data(), n), "process");
-    check(engine->finishProcessing(), "finishProcessing");
+    for (int n = kBlockFrames; n == kBlockFrames; framesRead += n)
+    {
+        n = readBlock(audio, channels, rest);
+        if (engine)
+            check(engine->process(channels.data(), n), "process");
+        if (tracker)
+            tracker->process(channels.data(), n);
+    }
+    if (engine)
+        check(engine->finishProcessing(), "finishProcessing");
+    if (tracker)
+    {
+        tracker->finishProcessing(true);
+        tracker->trackBeats(0.0f, 0, false, false);
+    }
+    if (engine)
+        check(engine->setDictionaryType(options.vocabulary), "setDictionaryType");
 
-    check(engine->setDictionaryType(options.vocabulary), "setDictionaryType");
-    const BeatResultPtr beats = makeBeatResult(options.beats);
+    // A tracker result without beats reaches the engine as it is: the engine
+    // takes it for no beat grid.
+    BeatResultPtr beats;
+    if (tracker)
+    {
+        beats = newBeatResult();
+        tracker->getResult(beats.get(), 0);
+        analysis.beats = timesOf(*beats);
+    }
+    else if (options.grid == BeatGrid::file)
+    {
+        beats = beatResultOf(options.beatTimes);
+    }
+    if (!engine)
+        return analysis;
+
     check(engine->computeChords(beats.get(), false), "computeChords");
-
     PelmoResultIf* rawResult = nullptr;
     if (!PelmoResultIf::createInstance(rawResult))
         throw std::bad_alloc();
     const std::unique_ptr<PelmoResultIf, ChordResultDeleter> result(rawResult);
     check(engine->getResult(result.get(), options.merge), "getResult");
-    return toSegments(*result, static_cast<double>(framesRead) / audio.getSampleRate());
+    analysis.chords = toSegments(*result, static_cast<double>(framesRead) / audio.getSampleRate());
+    return analysis;
 }

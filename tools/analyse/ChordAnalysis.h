@@ -5,6 +5,14 @@
 
 class SoundFile;
 
+// Where the chords may change.
+enum class BeatGrid
+{
+    tracker, // on the beats the built-in tracker finds, as the application does
+    file,    // on the times of AnalysisOptions::beatTimes
+    none,    // anywhere: no beat grid
+};
+
 struct AnalysisOptions
 {
     // The engine's dictionary type: 1 the extended vocabulary, 0 major and
@@ -12,8 +20,11 @@ struct AnalysisOptions
     int vocabulary = 1;
     // Join neighbouring segments that share their triad.
     bool merge = false;
-    // Beat times in seconds; chords then change only on them. None: no grid.
-    std::vector<float> beats;
+    BeatGrid grid = BeatGrid::tracker;
+    // Beat times in seconds for BeatGrid::file; none gives no grid.
+    std::vector<float> beatTimes;
+    // Run the beat tracker alone, for its beats; no chords.
+    bool beatsOnly = false;
 };
 
 // One chord of the sequence, from start to end in seconds.
@@ -25,8 +36,24 @@ struct ChordSegment
     float confidence;
 };
 
-// Runs the chord engine over the whole file and answers its chord sequence:
-// segments in time order, the first starting at 0, each ending where the
-// next starts and the last at the end of the audio. Raises
-// std::runtime_error naming the engine operation that failed and its status.
-std::vector<ChordSegment> analyseChords(SoundFile& audio, const AnalysisOptions& options);
+struct Analysis
+{
+    // Segments in time order, the first starting at 0, each ending where the
+    // next starts and the last at the end of the audio. Empty for beatsOnly.
+    std::vector<ChordSegment> chords;
+    // The tracker's row 0 (a mark every half beat) as the chord engine
+    // receives it: times in seconds. Empty when the tracker did not run or
+    // found no beats.
+    std::vector<float> beats;
+    // Why the tracker asked for could not be created, or empty; the chords
+    // then have no beat grid.
+    std::string trackerFailure;
+};
+
+// Runs the chord engine and, for BeatGrid::tracker, the beat tracker over
+// the whole file in the application's order: both are fed the same blocks of
+// 1024 frames (a last block of 0 frames when the length is a multiple of
+// 1024), the engine first. The tracker's statuses are not examined, as in the
+// application. Raises std::runtime_error naming the chord engine operation
+// that failed and its status.
+Analysis analyse(SoundFile& audio, const AnalysisOptions& options);

@@ -89,6 +89,7 @@ void writeFixture(const std::filesystem::path& dir, std::string_view name, const
     writeTimes(withExtension(dir, name, ".beats"), truth.beats);
     writeTimes(withExtension(dir, name, ".halfbeats"), truth.halfBeats);
     writeTimes(withExtension(dir, name, ".downbeats"), truth.barStarts);
+    writeTimes(withExtension(dir, name, ".chordchanges"), truth.chordChanges);
 
     const auto metaFile = withExtension(dir, name, ".meta");
     std::ofstream meta = openText(metaFile);

@@ -16,7 +16,8 @@ void writeWav(const std::filesystem::path& file, const rhythm::Audio& audio, int
 // Shortest text that reads back as the same double.
 void writeTimes(const std::filesystem::path& file, std::span<const double> seconds);
 
-// dir/name.wav, .onsets, .beats, .halfbeats, .downbeats, and .meta with the
-// tempo and the metre.
+// dir/name.wav, .onsets, .beats, .halfbeats, .downbeats, .chordchanges (where
+// a pad chord starts; empty without pads), and .meta with the tempo and the
+// metre.
 void writeFixture(const std::filesystem::path& dir, std::string_view name, const rhythm::RhythmCase& c,
                   const rhythm::Fixture& fixture);

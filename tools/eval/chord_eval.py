@@ -3,13 +3,16 @@
 annotations and prints the weighted chord symbol recall with mir_eval 0.7.
 
     chord_eval.py FOLDER [--analyser PATH] [--vocabulary 0|1] [--merge]
-                         [--beats] [--jobs N] [--keep DIR]
+                         [--beats | --tracker] [--jobs N] [--keep DIR]
     chord_eval.py --self-test
 
 Every audio file in FOLDER (.wav, .aif, .aiff, .flac, .ogg, .mp3) whose
 reference NAME.lab lies beside it (start, end, label per line, labels in the
-usual Harte syntax) is analysed. With --beats the beat file NAME.beats (one
-time per line) is handed to the analyser as well.
+usual Harte syntax) is analysed, by default without a beat grid (the
+analyser's --no-grid), so that figures stay comparable across versions. With
+--beats the beat file NAME.beats (one time per line) is handed to the
+analyser instead; with --tracker the analyser's built-in beat tracker gives
+the grid, as in the application.
 
 Scores, per file and pooled over all files (weighted by duration):
   majmin   the estimated and reference labels mapped to major, minor and N
@@ -65,8 +68,16 @@ def compare(ref_intervals, ref_labels, est_intervals, est_labels):
     return scores, float(np.sum(durations))
 
 
-def analyse(analyser, audio, options, beats):
-    command = [analyser] + options + (["--beats", beats] if beats else []) + [audio]
+def grid_options(beats, tracker):
+    """The analyser's beat-grid options: a beat file, its own tracker, or no
+    grid."""
+    if beats:
+        return ["--beats", beats]
+    return [] if tracker else ["--no-grid"]
+
+
+def analyse(analyser, audio, options, beats, tracker):
+    command = [analyser] + options + grid_options(beats, tracker) + [audio]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         raise RuntimeError(done.stderr.strip() or "%s exited with %d" % (analyser, done.returncode))
@@ -100,7 +111,8 @@ def run(arguments):
         print("no audio file with a .lab reference in %s" % arguments.folder, file=sys.stderr)
         return 1
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
-        outputs = [pool.submit(analyse, arguments.analyser, audio, options, beats) for _, audio, _, beats in cases]
+        outputs = [pool.submit(analyse, arguments.analyser, audio, options, beats, arguments.tracker)
+                   for _, audio, _, beats in cases]
 
     totals = {name: [0.0, 0.0] for name, _ in COMPARISONS}
     seg_total = [0.0, 0.0]
@@ -140,6 +152,8 @@ def self_test():
     assert ratio(scores["majmin"]) == 1.0 and ratio(scores["tetrads"]) == 1.0 and scores["seg"] == 1.0, scores
     intervals, labels = parse_segments("0.000000\t1.500000\tN\t0.5\n1.500000\t3.000000\tC#:min7\t0.25\n")
     assert labels == ["N", "C#:min7"] and intervals.tolist() == [[0.0, 1.5], [1.5, 3.0]]
+    assert grid_options(None, False) == ["--no-grid"] and grid_options(None, True) == []
+    assert grid_options("a.beats", False) == ["--beats", "a.beats"]
     print("self-test passed")
     return 0
 
@@ -152,7 +166,9 @@ def main():
     parser.add_argument("--analyser", default=DEFAULT_ANALYSER)
     parser.add_argument("--vocabulary", type=int, choices=(0, 1), default=1)
     parser.add_argument("--merge", action="store_true")
-    parser.add_argument("--beats", action="store_true", help="use NAME.beats beside each audio file")
+    grid = parser.add_mutually_exclusive_group()
+    grid.add_argument("--beats", action="store_true", help="use NAME.beats beside each audio file")
+    grid.add_argument("--tracker", action="store_true", help="use the analyser's own beat tracker")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", help="also write each estimate as DIR/NAME.lab")
     return run(parser.parse_args())

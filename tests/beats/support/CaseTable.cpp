@@ -47,6 +47,16 @@ const std::array kTable{
     NamedCase{"drums-192000", {.sampleRate = 192000, .seconds = 8, .pattern = P::drums, .seed = 123}},
     NamedCase{"drums-stereo-4-4-120",
               {.channels = 2, .pattern = P::drums, .perturb = {.stereo = Stereo::panned}, .seed = 125}},
+    // The song of the tracker's benchmark and of the comparison with other
+    // trackers: four minutes of a band in panned stereo.
+    NamedCase{"band-stereo-4min",
+              {.channels = 2,
+               .seconds = 240,
+               .tempoStart = 100,
+               .tempoEnd = 100,
+               .pattern = P::drumsPadsBass,
+               .perturb = {.stereo = Stereo::panned},
+               .seed = 501}},
     NamedCase{"bursts-messy",
               {.tempoStart = 108,
                .tempoEnd = 108,
