@@ -2,26 +2,41 @@
 
 #include <cstddef>
 
+namespace
+{
+// What addChord answers for a pair before it looks at the entries: 2 for a
+// weight outside [0, 1] (a NaN included) or an empty chord, 3 for a root
+// without a chord type or a chord type without a root, 0 otherwise.
+int checkEntry(const PelmoGlobals::Chord& chord, float weight)
+{
+    if (!(weight >= 0.0f && weight <= 1.0f) || chord.isEmpty())
+        return 2;
+    const bool noRoot = chord.getRoot() == -1;
+    const bool noChordType = chord.getType() == 0;
+    return noRoot != noChordType ? 3 : 0;
+}
+} // namespace
+
+// Another implementation may hold pairs this one refuses; the decoder would
+// turn a rootless chord type into a chord on B and scale its scores by a
+// weight beyond 1, so the copy skips them as addChord would refuse them.
+// Duplicates stay, in their order.
 PelmoDictionary::PelmoDictionary(const PelmoDictionaryIf& source)
 {
     const int count = source.getNumOfChords();
     for (int i = 0; i < count; ++i)
     {
         PelmoGlobals::Chord chord = source.getChord(i);
-        if (!chord.isEmpty())
-            m_entries.push_back({chord, source.getWeight(i)});
+        const float weight = source.getWeight(i);
+        if (checkEntry(chord, weight) == 0)
+            m_entries.push_back({chord, weight});
     }
 }
 
 int PelmoDictionary::addChord(const PelmoGlobals::Chord& chord, float weight)
 {
-    // Written to refuse a weight that is not a number as well.
-    if (!(weight >= 0.0f && weight <= 1.0f) || chord.isEmpty())
-        return 2;
-    const bool noRoot = chord.getRoot() == -1;
-    const bool noChordType = chord.getType() == 0;
-    if (noRoot != noChordType)
-        return 3;
+    if (const int refusal = checkEntry(chord, weight); refusal != 0)
+        return refusal;
 
     const int i = indexOf(chord);
     if (i != -1)

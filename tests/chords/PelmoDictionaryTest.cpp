@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -89,11 +90,14 @@ TEST(PelmoDictionary, IndicesOutsideTheEntries)
     EXPECT_FALSE(dictionary.getChord(1).isEmpty());
 }
 
-TEST(PelmoDictionary, CopyOfAnyDictionaryKeepsOrderAndDuplicatesAndSkipsEmptyChords)
+TEST(PelmoDictionary, CopyOfAnyDictionaryKeepsOrderAndDuplicatesAndSkipsWhatAddChordRefuses)
 {
     ListDictionary source({{PelmoGlobals::Chord(4, 2), 0.9f},
                            {PelmoGlobals::Chord(), 0.5f},
+                           {PelmoGlobals::Chord(-1, 2), 0.5f},
                            {PelmoGlobals::Chord(4, 2), 0.1f},
+                           {PelmoGlobals::Chord(7, 1), 7.0f},
+                           {PelmoGlobals::Chord(9, 2), std::nanf("")},
                            {PelmoGlobals::Chord(-1, 0), 0.2f}});
     const PelmoDictionary copy(source);
     ASSERT_EQ(copy.getNumOfChords(), 3);
