@@ -12,6 +12,8 @@ namespace
 {
 constexpr int numPitchClasses = 12;
 constexpr float minKeyWeight = 1e-4f;
+// 2^32: its square and a dozen of them summed stay far below the float range.
+constexpr float largestUnscaledValue = 4294967296.0f;
 } // namespace
 
 using MusicTheoryChord = orvak::MusicTheory::Chord;
@@ -63,6 +65,28 @@ float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, 
 {
     const float* treble = observation.data + m_trebleOffset;
     const float* bass = observation.data + m_bassOffset;
+
+    // The emission does not change when the whole row is scaled. The network
+    // gives values from 0 to 1, but an imported chromagram may hold anything
+    // finite: beyond about 1e19 the float squares of the norm overflow, and
+    // the emissions become 0 (a finite dot product over an infinite norm) or
+    // NaN (infinity over infinity), and so do the confidences. Such a row is
+    // scaled to a largest value of 1 first.
+    float scaledTreble[numPitchClasses];
+    float scaledBass[numPitchClasses];
+    float largest = 0.0f;
+    for (int p = 0; p < numPitchClasses; ++p)
+        largest = std::max({largest, treble[p], bass[p]});
+    if (largest > largestUnscaledValue)
+    {
+        for (int p = 0; p < numPitchClasses; ++p)
+        {
+            scaledTreble[p] = treble[p] / largest;
+            scaledBass[p] = bass[p] / largest;
+        }
+        treble = scaledTreble;
+        bass = scaledBass;
+    }
 
     double sum = 0.0;
     for (int i = 0; i < observation.size; ++i)

@@ -91,6 +91,29 @@ TEST(ChordEmission, TrebleAndBassAgainstTheTemplates)
     EXPECT_NEAR(emission(e, stateOf(templates, "C:maj"), loud), 0.6133f, 1e-4f);
 }
 
+// An imported chromagram may hold any finite values. Scaling a row leaves
+// its emissions as they are, also where the squares of its values no longer
+// fit a float (from about 1e19 on) and up to the largest float.
+TEST(ChordEmission, HugeRowsScoreLikeTheirShape)
+{
+    const ChordTemplateSet templates = vocabulary(1);
+    auto e = model(templates, PelmoGlobals::Key(), 0.0f);
+    Row row = rowOf({0, 4, 7, 10}, {0});
+    row[2] = 0.25f;
+    row[12 + 7] = 0.5f;
+    const std::vector<float> expected = allEmissions(e, templates.getSize(), row);
+    for (float scale : {1e6f, 1e10f, 1e19f, 1e20f, 1e30f, 3e37f, 3e38f})
+    {
+        Row scaled = row;
+        for (float& x : scaled)
+            x *= scale;
+        const std::vector<float> values = allEmissions(e, templates.getSize(), scaled);
+        for (int s = 0; s < templates.getSize(); ++s)
+            EXPECT_NEAR(values[static_cast<std::size_t>(s)], expected[static_cast<std::size_t>(s)], 1e-6f)
+                << nameOf(templates, s) << " at scale " << scale;
+    }
+}
+
 TEST(ChordEmission, SilenceIsTheNoChord)
 {
     const ChordTemplateSet templates = vocabulary(1);
