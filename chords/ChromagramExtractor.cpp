@@ -356,8 +356,12 @@ void ChromagramExtractor::convertNetworkOutput(CFrameMatrix& matrix, int trebleO
                 values[c] = (b - w) / (r1 - r0) * (t - r0) + w;
             }
         }
+        // Negative values become 0, and so does anything not finite: the
+        // network may answer NaN for extreme imported input, and the
+        // interpolation overflows between frames of opposite huge values.
+        // Either would reach the decoder's confidences as NaN.
         for (float& v : values)
-            v = std::max(v, 0.0f);
+            v = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
         std::copy_n(values + kPitchClasses, kPitchClasses, row + trebleOffset);
         std::copy_n(values, kPitchClasses, row + bassOffset);
         matrix.appendRow(row, t);

@@ -93,10 +93,11 @@ public:
     // The chromagram: two rows of kChromagramColumns values per network input
     // row, [treble C..B, bass C..B], each with its time in seconds, evenly
     // spread from the first frame's time to the last's; the values between
-    // frames are interpolated, and negative ones stored as 0. The network runs
-    // once over all rows; later calls convert its kept output again, until
-    // finish or setFeatures gives a new input. Raises std::bad_alloc, and
-    // nnet::ModelError when the input does not have the network's 180 columns.
+    // frames are interpolated; negative ones, and any that are not finite, are
+    // stored as 0. The network runs once over all rows; later calls convert
+    // its kept output again, until finish or setFeatures gives a new input.
+    // Raises std::bad_alloc, and nnet::ModelError when the input does not
+    // have the network's 180 columns.
     CFrameMatrix computeChromagram();
 
     static constexpr int kMaxBlockFrames = 16384;

@@ -162,6 +162,43 @@ TEST(NetworkGlue, TwoRowsPerFrameInterpolatedAtEvenTimesTrebleFirst)
     EXPECT_NEAR(chromagram.getRow(3)[17], 6.0f, 1e-5f);
 }
 
+// Imported network input may be any finite value. What the network or the
+// interpolation then makes of it must not reach the decoder as NaN or
+// infinity: such values are stored as 0, like negative ones.
+TEST(NetworkGlue, OutputsThatAreNotFiniteAreStoredAs0)
+{
+    // Output 7 runs from about -3e38 to 3e38: the difference overflows, and
+    // so does every row of it, those on the frames included.
+    Rows overflow = rampFrames(2);
+    overflow[0][7] = -3e38f;
+    overflow[1][7] = 3e38f;
+    // A frame the probe turns into NaN in every output (0 times NaN).
+    Rows notANumber = rampFrames(2);
+    notANumber[0][30] = std::nanf("");
+
+    for (const Rows* frames : {&overflow, &notANumber})
+    {
+        ChromagramExtractor extractor(44100.0f, 1, 1, probe());
+        extractor.setFeatures(matrixOf(*frames));
+        ASSERT_TRUE(extractor.setTuningFrequency(440.0f));
+        const CFrameMatrix chromagram = extractor.computeChromagram();
+        ASSERT_EQ(chromagram.getNumRows(), 4);
+        for (int row = 0; row < 4; ++row)
+        {
+            const float fraction = static_cast<float>(row) / 3.0f;
+            const std::vector<float> out = outputsOf(chromagram, row);
+            for (int j = 0; j < kColumns; ++j)
+            {
+                const bool broken = frames == &notANumber || j == 7;
+                const float a = (*frames)[0][j] + kBias;
+                const float b = (*frames)[1][j] + kBias;
+                const float expected = broken ? 0.0f : std::max(a + (b - a) * fraction, 0.0f);
+                EXPECT_NEAR(out[j], expected, 1e-5f) << "row " << row << " output " << j;
+            }
+        }
+    }
+}
+
 TEST(NetworkGlue, OneFrameGivesTwoEqualRowsAtTimeZero)
 {
     Rows frames = rampFrames(1);
