@@ -27,9 +27,11 @@ constexpr int kHighestOctave = 8; // up to B8, about 7902 Hz
 // much in magnitude.
 constexpr float kPeakMargin = 0.001f;
 
-// Maps a phase into (-pi, pi].
+// Maps a phase into (-pi, pi]; a phase already there stays as it is.
 float princarg(float phase)
 {
+    if (phase > -kPi && phase <= kPi)
+        return phase;
     float wrapped = std::fmod(phase + kPi, kTwoPi);
     if (wrapped <= 0.0f)
         wrapped += kTwoPi;
@@ -182,12 +184,6 @@ void CChroma::accumulatePeaks()
     int region = 0;
 
     const bool checkPhase = m_numOfFrames > 0;
-    const float halfRate = static_cast<float>(m_sampleRate / 2);
-    const float binWidth = halfRate / static_cast<float>(half - 1);
-    const float tolerance = halfRate * 0.5f / static_cast<float>(half - 1);
-    const float hop = static_cast<float>(m_hopSize);
-    const float advancePerBin = kTwoPi * hop / static_cast<float>(m_fftSize);
-    const float toHz = static_cast<float>(m_sampleRate) / (kTwoPi * hop);
 
     for (int j = 0; j < half; ++j)
     {
@@ -206,13 +202,8 @@ void CChroma::accumulatePeaks()
         const float d = mag[j];
         if (d < floor || !(d > 0.0f))
             continue;
-        if (checkPhase)
-        {
-            const float expected = advancePerBin * static_cast<float>(j);
-            const float frequency = (princarg(phase[j] - previous[j] - expected) + expected) * toHz;
-            if (std::fabs(frequency - static_cast<float>(j) * binWidth) > tolerance)
-                continue;
-        }
+        if (checkPhase && !isPhaseConsistent(phase[j], previous[j], j, m_sampleRate, m_fftSize, m_hopSize))
+            continue;
         if (j >= 2 && j <= half - 3)
         {
             const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
@@ -222,6 +213,23 @@ void CChroma::accumulatePeaks()
         }
         accumulated[j] += d;
     }
+}
+
+// Every product and quotient in the order of its formula, in single
+// precision: a bin near the edge of the tolerance passes or fails on the last
+// bit.
+bool CChroma::isPhaseConsistent(float fPhase, float fPreviousPhase, int iBin, int iSampleRate, int iFftSize,
+                                int iHopSize)
+{
+    const auto bin = static_cast<float>(iBin);
+    const auto hop = static_cast<float>(iHopSize);
+    const auto rate = static_cast<float>(iSampleRate);
+    const auto halfRate = static_cast<float>(iSampleRate / 2);
+    const auto spacings = static_cast<float>(iFftSize / 2 - 1);
+    const float expected = kTwoPi * hop * bin / static_cast<float>(iFftSize);
+    const float frequency = (princarg(fPhase - fPreviousPhase - expected) + expected) * rate / (kTwoPi * hop);
+    const float tolerance = halfRate * 0.5f / spacings;
+    return std::fabs(frequency - bin * halfRate / spacings) <= tolerance;
 }
 
 // Sums the squared mean magnitudes over a quarter tone either side of each

@@ -37,6 +37,13 @@ public:
     // Forgets the current segment.
     int reset();
 
+    // The phase test of bin iBin: the frequency measured from the bin's phase
+    // advance over one hop (wrapped around the advance the bin's own
+    // frequency would make) lies within half a bin spacing of the bin's
+    // frequency, bins being spaced trunc(R / 2) / (N / 2 - 1) Hz apart.
+    static bool isPhaseConsistent(float fPhase, float fPreviousPhase, int iBin, int iSampleRate, int iFftSize,
+                                  int iHopSize);
+
 private:
     CChroma(int iSampleRate, int iNumOfChannels);
     // Allocates the arrays and the ring; raises std::bad_alloc.

@@ -79,6 +79,7 @@ int CpolSENA3::reset()
     m_onsetTracking.get()->getOnsetList()->clear();
     m_onsetTracking.get()->reset();
     m_barAnalysis.get()->reset();
+    m_barAnalysisHoldsOldOnsets = 1;
     m_rows[0].clear();
     m_rows[1].clear();
     if (m_beatTrack.get() != nullptr)
@@ -134,7 +135,15 @@ void CpolSENA3::analyseWindow(int iNumOfFrames)
     COnsetTracking& onsets = *m_onsetTracking.get();
     // Onsets that could not be handed over would leave the previous ones in
     // the analysis.
-    if (bars.setOnsets(onsets.getOnsetMarks(), onsets.getNumOfOnsets()) != kBeatSuccess)
+    const int numOfOnsets = onsets.getNumOfOnsets();
+    if (bars.setOnsets(onsets.getOnsetMarks(), numOfOnsets) != kBeatSuccess)
+        return;
+    // So does an empty list, which the bar analysis takes as nothing to
+    // change: after a reset, until the new input has onsets, it still holds
+    // the earlier input's, and a window would be analysed over them.
+    if (numOfOnsets > 0)
+        m_barAnalysisHoldsOldOnsets = 0;
+    if (m_barAnalysisHoldsOldOnsets != 0)
         return;
     if (bars.setRange(m_bufferStart, iNumOfFrames) != kBeatSuccess)
         return;

@@ -88,6 +88,8 @@ private:
     int m_bufferStart = 0; // stream position of the buffer's first frame
     int m_startPosition = 0; // where beat tracking was anchored
     CScopedPtr<CDownbeatIf> m_barAnalysis;
+    // Set by a reset until the new input's onsets reach the bar analysis.
+    std::int32_t m_barAnalysisHoldsOldOnsets = 0;
     DownbeatResult m_best{0, 0.0f, 0, 0.0f, 8};
     float m_gridTempo = 0.0f;
     CBeatMarks m_rows[2];

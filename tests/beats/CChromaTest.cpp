@@ -51,6 +51,19 @@ Chroma take(CChroma& chroma)
     return c;
 }
 
+// The phase test as its formula reads, in single precision, for a phase
+// advance that needs no wrapping around the bin's own advance w.
+bool phaseTestAsWritten(float advance, int bin, int rate, int fftSize, int hop)
+{
+    const float twoPi = 6.2831855f;
+    const float w = twoPi * static_cast<float>(hop) * static_cast<float>(bin) / static_cast<float>(fftSize);
+    const float frequency = ((advance - w) + w) * static_cast<float>(rate) / (twoPi * static_cast<float>(hop));
+    const float halfRate = static_cast<float>(rate / 2);
+    const float spacings = static_cast<float>(fftSize / 2 - 1);
+    const float tolerance = halfRate * 0.5f / spacings;
+    return std::fabs(frequency - static_cast<float>(bin) * halfRate / spacings) <= tolerance;
+}
+
 TEST(SegmentFeatureSizes, FramesHopsWindowsAndRingsByRate)
 {
     const struct
@@ -178,4 +191,43 @@ TEST(Chroma, ChannelsAreMixedToTheirMean)
     ASSERT_EQ(stereo->process(channels, 20000), kBeatSuccess);
     EXPECT_EQ(take(*stereo), expected);
 }
+// A peak passes the phase test only when its frequency, measured from the
+// phase advance over one hop, lies within half a bin spacing of the bin's.
+// Right at both edges of that tolerance, for every bin, the answer is the
+// formula's own, bit for bit: products and quotients taken in another order
+// or a wrap that moves a phase already in (-pi, pi] flip some of them.
+TEST(Chroma, PhaseTestFollowsItsFormulaAtTheToleranceEdges)
+{
+    for (const int rate : {11025, 44100, 48000})
+    {
+        const int fftSize = getChromaFftSize(rate);
+        const int hop = getChromaHopSize(rate);
+        const double halfRate = rate / 2;
+        const double spacing = halfRate / (fftSize / 2 - 1);
+        int passed = 0;
+        int failed = 0;
+        for (int bin = 0; bin < fftSize / 2; ++bin)
+        {
+            for (const double side : {-0.5, 0.5})
+            {
+                const double edge = (bin + side) * spacing;
+                const auto advance = static_cast<float>(edge * 2.0 * std::numbers::pi * hop / rate);
+                float a = advance;
+                for (int k = 0; k < 16; ++k)
+                    a = std::nextafter(a, -1e9f);
+                for (int k = 0; k < 32; ++k, a = std::nextafter(a, 1e9f))
+                {
+                    const bool expected = phaseTestAsWritten(a, bin, rate, fftSize, hop);
+                    ASSERT_EQ(CChroma::isPhaseConsistent(a, 0.0f, bin, rate, fftSize, hop), expected)
+                        << rate << " Hz, bin " << bin << ", advance " << a;
+                    (expected ? passed : failed) += 1;
+                }
+            }
+        }
+        // Both answers occur at the edges.
+        EXPECT_GT(passed, fftSize / 2) << rate;
+        EXPECT_GT(failed, fftSize / 2) << rate;
+    }
+}
+
 } // namespace

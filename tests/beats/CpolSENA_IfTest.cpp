@@ -306,6 +306,44 @@ TEST(CpolSENA_If, FinishedTrackerRefusesMoreInputAndASecondFinish)
     EXPECT_EQ(tracker->process(&channel, 1024), kBeatSuccess);
 }
 
+// A reset forgets the onsets of the earlier input everywhere: windows of the
+// new input analysed before it has onsets of its own find no bar, as in a
+// fresh tracker, instead of analysing the earlier input's onsets again.
+TEST(CpolSENA_If, ResetLeavesNoOnsetsForTheBarAnalysis)
+{
+    constexpr int kRate = 11025;
+    constexpr float kWindow = 4.0f;
+    static constexpr std::array kBlock{1024};
+    const rhythm::Fixture drums = rhythm::makeFixture(
+        {.sampleRate = kRate, .seconds = 12, .pattern = Pattern::drumsPadsBass, .seed = 43});
+    // A constant offset: every frame of the onset tracker loses it with the
+    // mean, so it makes no onset, but it passes the bar analysis's low-pass
+    // and gives every position a bass level.
+    const rhythm::Audio offset{std::vector<float>(12 * kRate, 0.25f)};
+    auto makeTracker = [&] {
+        CpolSENA_If* raw = nullptr;
+        EXPECT_EQ(CpolSENA_If::createInstance(raw, kRate, 1, 1, kWindow), kBeatSuccess);
+        return TrackerPtr(raw);
+    };
+
+    TrackerPtr fresh = makeTracker();
+    feedBlocks(*fresh, offset, kBlock);
+    ASSERT_FALSE(fresh->isTempoEstimateReady());
+
+    TrackerPtr reused = makeTracker();
+    feedBlocks(*reused, drums.audio, kBlock);
+    ASSERT_TRUE(reused->isTempoEstimateReady()); // the drums gave a bar
+    ASSERT_EQ(reused->reset(), kBeatSuccess);
+    EXPECT_FALSE(reused->isTempoEstimateReady());
+    // Two windows of it are analysed on the way.
+    feedBlocks(*reused, offset, kBlock);
+    EXPECT_FALSE(reused->isTempoEstimateReady());
+    EXPECT_EQ(reused->getTempo(), 0.0f);
+    EXPECT_EQ(reused->finishProcessing(true), kBeatSuccess);
+    EXPECT_FALSE(reused->isTempoEstimateReady());
+    EXPECT_EQ(reused->getTempo(), 0.0f);
+}
+
 // What one tracker learnt, imported into another with the same tempo, tracks
 // the same beats.
 TEST(CpolSENA_If, AnalysisDataRoundTrip)
