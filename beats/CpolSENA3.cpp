@@ -79,7 +79,7 @@ int CpolSENA3::reset()
     m_onsetTracking.get()->getOnsetList()->clear();
     m_onsetTracking.get()->reset();
     m_barAnalysis.get()->reset();
-    m_barAnalysisHoldsOldOnsets = 1;
+    m_barAnalysisHoldsOldOnsets = true;
     m_rows[0].clear();
     m_rows[1].clear();
     if (m_beatTrack.get() != nullptr)
@@ -142,8 +142,8 @@ void CpolSENA3::analyseWindow(int iNumOfFrames)
     // change: after a reset, until the new input has onsets, it still holds
     // the earlier input's, and a window would be analysed over them.
     if (numOfOnsets > 0)
-        m_barAnalysisHoldsOldOnsets = 0;
-    if (m_barAnalysisHoldsOldOnsets != 0)
+        m_barAnalysisHoldsOldOnsets = false;
+    if (m_barAnalysisHoldsOldOnsets)
         return;
     if (bars.setRange(m_bufferStart, iNumOfFrames) != kBeatSuccess)
         return;

@@ -89,7 +89,7 @@ private:
     int m_startPosition = 0; // where beat tracking was anchored
     CScopedPtr<CDownbeatIf> m_barAnalysis;
     // Set by a reset until the new input's onsets reach the bar analysis.
-    std::int32_t m_barAnalysisHoldsOldOnsets = 0;
+    bool m_barAnalysisHoldsOldOnsets = false;
     DownbeatResult m_best{0, 0.0f, 0, 0.0f, 8};
     float m_gridTempo = 0.0f;
     CBeatMarks m_rows[2];
