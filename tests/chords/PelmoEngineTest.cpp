@@ -71,7 +71,9 @@ std::vector<int> plantedBlock(const std::vector<Planted>& plan)
 
 // The resampler's output count at the very end of the stream depends on how
 // the input was split, so the last (tail) frame and with it the tuning
-// estimate may differ in the last bits; every other frame is identical.
+// estimate may differ in the last bits; every other frame is identical. The
+// network's backward LSTM carries the tail frame's difference back through
+// the whole clip, so confidences may move in the fourth decimal.
 TEST(PelmoEngine, BlockSizesDoNotChangeTheResult)
 {
     EnginePtr reference = analysed(audioA(), kRate);
@@ -102,7 +104,7 @@ TEST(PelmoEngine, BlockSizesDoNotChangeTheResult)
         {
             EXPECT_EQ(entries[i].name, expected[i].name) << sizes[0];
             EXPECT_EQ(entries[i].time, expected[i].time) << sizes[0];
-            EXPECT_NEAR(entries[i].confidence, expected[i].confidence, 1e-4f) << sizes[0];
+            EXPECT_NEAR(entries[i].confidence, expected[i].confidence, 1e-3f) << sizes[0];
         }
     }
 }
