@@ -287,14 +287,16 @@ TEST(NetworkGlue, TheEmbeddedNetwork)
     const std::string_view text = embeddedModelText();
     ASSERT_EQ(text, fileText(CHORDREC_MODEL_FILE));
 
-    // The runtime reproduces the text's own test case.
+    // The runtime reproduces the text's own test case, the outputs PyTorch
+    // computed at export; it matches a trained model to about 1e-6, so a
+    // layout or kernel fault shows long before 1e-5.
     const nnet::Model model(text);
     const std::vector<nnet::TestCase> cases = nnet::readTestCases(text);
     ASSERT_EQ(cases.size(), 1u);
     const nnet::Tensor y = model.predict(cases[0].input);
     ASSERT_EQ(y.values.size(), cases[0].output.values.size());
     for (std::size_t i = 0; i < y.values.size(); ++i)
-        ASSERT_NEAR(y.values[i], cases[0].output.values[i], 1e-4f) << i;
+        ASSERT_NEAR(y.values[i], cases[0].output.values[i], 1e-5f) << i;
 
     // Whatever its weights, a chromagram of activations comes out.
     const float rate = 22050.0f;

@@ -1,19 +1,16 @@
-// The trained network the engine ships. Its own test case proves the
-// runtime computes what PyTorch computed for it; a clip of a validation song,
-// rendered by another synthesiser than the training songs were, proves the
-// network, the decoder and both vocabularies still find the clip's chords.
+// The trained network the engine ships, on a clip of a validation song
+// rendered by another synthesiser than the training songs were: the network,
+// the decoder and both vocabularies must still find the clip's chords.
 // The clip comes as the network input the engine exported for it, so no
 // audio decoding or front end is involved: a changed model, runtime or
 // decoder that loses the chords fails here.
 
 #include "EngineSupport.h"
 #include "chords/PelmoStatus.h"
-#include "chords/model/EmbeddedModel.h"
-#include "nnet/Model.h"
-#include "nnet/ModelTests.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,21 +49,6 @@ struct Expected
     const char* name;
 };
 } // namespace
-
-TEST(ShippedNetwork, ReproducesItsOwnTestCase)
-{
-    // The exporter stored the outputs PyTorch computed for the test input;
-    // the runtime reproduces a trained model to about 1e-6, so a layout or
-    // kernel fault shows long before 1e-5.
-    const std::string_view text = embeddedModelText();
-    const nnet::Model model(text);
-    const std::vector<nnet::TestCase> cases = nnet::readTestCases(text);
-    ASSERT_EQ(cases.size(), 1u);
-    const nnet::Tensor y = model.predict(cases[0].input);
-    ASSERT_EQ(y.values.size(), cases[0].output.values.size());
-    for (std::size_t i = 0; i < y.values.size(); ++i)
-        ASSERT_NEAR(y.values[i], cases[0].output.values[i], 1e-5f) << i;
-}
 
 TEST(ShippedNetwork, AValidationClipDecodesToItsChords)
 {
