@@ -2,10 +2,12 @@
 """Trains the chord network on packed data sets (dataset.py pack).
 
     train.py --train DATA/train --val DATA/val --out RUN_DIR [--epochs 30]
-             [--seed 1] [--threads 4]
+             [--seed 1] [--threads 4] [--eq 0.5]
 
 Binary cross-entropy on the logits of the 24 outputs, random crops of 256
-frames, batches of 16, Adam, gradient clipping. Every epoch writes
+frames, batches of 16, Adam, gradient clipping; --transpose moves a share
+of the crops by up to 3 semitones, --eq hears a share through a random gain
+curve over the bands. Every epoch writes
 RUN_DIR/last.pt (the model, the optimiser, the random states: a run started
 again with the same arguments resumes there) and, when the validation
 figures improve, RUN_DIR/best.pt (the model's state_dict, which
@@ -39,6 +41,9 @@ from export import ChordNet, PRESETS  # noqa: E402
 
 EMPTY_BAND = -7.0
 BANDS_PER_SEMITONE = 3
+# The front end maps normalised band energies onto [1e-7, 1] before log10.
+ENERGY_FLOOR = 1e-7
+ENERGY_SCALE = 1.0 - 1e-7
 
 
 def load(stem):
@@ -65,7 +70,32 @@ def transpose(x, y, semitones):
     return out, yy
 
 
-def batches(rng, data, crop, batch, steps, transpose_share):
+def spectral_envelope(rng, bands):
+    """A random smooth gain curve over the bands, in log10 of magnitude: a
+    tilt of up to 6 dB either way at the ends and one to three bumps of up
+    to 6 dB, each a quarter of an octave to an octave and a half wide. Other
+    instruments, rooms and mixes weigh a note's partials differently; a
+    crop heard through such a curve keeps its chord."""
+    position = np.linspace(-1.0, 1.0, bands)
+    curve = rng.uniform(-0.3, 0.3) * position
+    for _ in range(int(rng.integers(1, 4))):
+        centre, width = rng.uniform(-1.0, 1.0), rng.uniform(0.1, 0.6)
+        curve += rng.uniform(-0.3, 0.3) * np.exp(-0.5 * ((position - centre) / width) ** 2)
+    return curve.astype(np.float32)
+
+
+def equalise(x, curve):
+    """Applies a gain curve to a crop of features: back to the normalised
+    energies, through the curve, back to the crop's own peak and to the
+    front end's scale."""
+    energy = np.maximum(10.0 ** x - ENERGY_FLOOR, 0.0) * 10.0 ** curve
+    peak = energy.max()
+    if peak > 0.0:
+        energy *= 10.0 ** x.max() / peak
+    return np.log10(np.minimum(energy, 1.0) * ENERGY_SCALE + ENERGY_FLOOR).astype(np.float32)
+
+
+def batches(rng, data, crop, batch, steps, transpose_share, eq_share):
     x, y, m, songs = data
     weights = np.array([s["frames"] for s in songs], dtype=np.float64)
     weights /= weights.sum()
@@ -80,6 +110,9 @@ def batches(rng, data, crop, batch, steps, transpose_share):
             xs, ys, ms = x[start:end], y[start:end], m[start:end]
             if rng.random() < transpose_share:
                 xs, ys = transpose(xs, ys, int(rng.integers(-3, 4)))
+            # Without the gain curves the crops draw what they always did.
+            if eq_share > 0.0 and rng.random() < eq_share:
+                xs = equalise(xs, spectral_envelope(rng, x.shape[1]))
             k = end - start
             xb[b, :k], yb[b, :k], mb[b, :k] = xs, ys, ms
             # A song shorter than the crop: pad with silence that does not count.
@@ -135,6 +168,7 @@ def main():
     parser.add_argument("--lr", type=float, default=1e-3)
     parser.add_argument("--clip", type=float, default=1.0)
     parser.add_argument("--transpose", type=float, default=0.3, help="share of crops moved by up to 3 semitones")
+    parser.add_argument("--eq", type=float, default=0.0, help="share of crops heard through a random gain curve")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -168,7 +202,7 @@ def main():
         for group in optimiser.param_groups:
             group["lr"] = lr
         began, total, count = time.time(), 0.0, 0
-        for xb, yb, mb in batches(rng, train, args.crop, args.batch, steps, args.transpose):
+        for xb, yb, mb in batches(rng, train, args.crop, args.batch, steps, args.transpose, args.eq):
             logits = model(xb)
             loss = (loss_fn(logits, yb).mean(dim=2) * mb).sum() / mb.sum().clamp(min=1.0)
             optimiser.zero_grad()
