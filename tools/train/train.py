@@ -39,11 +39,12 @@ from torch import nn
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model"))
 from export import ChordNet, PRESETS  # noqa: E402
 
-EMPTY_BAND = -7.0
-BANDS_PER_SEMITONE = 3
-# The front end maps normalised band energies onto [1e-7, 1] before log10.
+# The front end maps normalised band energies onto [1e-7, 1] before log10,
+# so an empty band reads -7.
 ENERGY_FLOOR = 1e-7
-ENERGY_SCALE = 1.0 - 1e-7
+ENERGY_SCALE = 1.0 - ENERGY_FLOOR
+EMPTY_BAND = math.log10(ENERGY_FLOOR)
+BANDS_PER_SEMITONE = 3
 
 
 def load(stem):
