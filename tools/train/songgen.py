@@ -219,9 +219,12 @@ class Song:
         rng = self.rng
         intervals = list(QUALITIES[quality])
         bass_interval = intervals[inversion]
+        # The fifth is the tone most often left out, except where it defines
+        # the chord: without it a sixth chord is another chord over the same
+        # bass (C E A is A:min/C), whose target could not be learnt.
         if (len(intervals) >= 4 and bass_interval != 7 and rng.random() < 0.25
-                and quality not in ("dim7", "aug", "hdim7", "dim")):
-            intervals.remove(7)  # the fifth, the tone most often left out
+                and quality not in ("dim7", "aug", "hdim7", "dim", "maj6", "min6")):
+            intervals.remove(7)
         pcs = [(root + i) % 12 for i in intervals]
         bass_pc = (root + bass_interval) % 12
         start_pc = bass_pc if lowest_is_bass else rng.choice(pcs)
