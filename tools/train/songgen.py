@@ -221,7 +221,9 @@ class Song:
         bass_interval = intervals[inversion]
         # The fifth is the tone most often left out, except where it defines
         # the chord: without it a sixth chord is another chord over the same
-        # bass (C E A is A:min/C), whose target could not be learnt.
+        # bass (C E A is A:min/C), whose target could not be learnt. The draw
+        # comes before the quality test so that which qualities are exempt
+        # does not change the random numbers, and so the songs, of the rest.
         if (len(intervals) >= 4 and bass_interval != 7 and rng.random() < 0.25
                 and quality not in ("dim7", "aug", "hdim7", "dim", "maj6", "min6")):
             intervals.remove(7)
