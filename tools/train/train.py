@@ -2,7 +2,7 @@
 """Trains the chord network on packed data sets (dataset.py pack).
 
     train.py --train DATA/train --val DATA/val --out RUN_DIR [--epochs 30]
-             [--seed 1] [--threads 4] [--eq 0.5]
+             [--seed 1] [--threads 4] [--eq 0.5] [--init STATE_DICT]
 
 Binary cross-entropy on the logits of the 24 outputs, random crops of 256
 frames, batches of 16, Adam, gradient clipping; --transpose moves a share
@@ -11,7 +11,8 @@ curve over the bands. Every epoch writes
 RUN_DIR/last.pt (the model, the optimiser, the random states: a run started
 again with the same arguments resumes there) and, when the validation
 figures improve, RUN_DIR/best.pt (the model's state_dict, which
-tools/model/export.py --state-dict reads).
+tools/model/export.py --state-dict reads). --init starts a new run from
+such weights (a fresh optimiser and schedule) instead of at random.
 
 Validation figures, over the chord frames of the validation songs:
   bass    the argmax of outputs 0-11 is the target bass pitch class
@@ -170,6 +171,7 @@ def main():
     parser.add_argument("--clip", type=float, default=1.0)
     parser.add_argument("--transpose", type=float, default=0.3, help="share of crops moved by up to 3 semitones")
     parser.add_argument("--eq", type=float, default=0.0, help="share of crops heard through a random gain curve")
+    parser.add_argument("--init", help="a state_dict (best.pt) to start a new run from")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -196,6 +198,9 @@ def main():
         torch.set_rng_state(state["torch_rng"])
         first_epoch, best, history = state["epoch"] + 1, state["best"], state["history"]
         print("resumed after epoch %d (best %.4f)" % (state["epoch"], best), flush=True)
+    elif args.init:
+        model.load_state_dict(torch.load(args.init))
+        print("started from %s" % args.init, flush=True)
 
     model.train()
     for epoch in range(first_epoch, args.epochs):
