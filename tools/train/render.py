@@ -2,9 +2,10 @@
 """Generates, renders and analyses songs for training or validation.
 
     render.py OUT_DIR FIRST_SEED COUNT [--set train|validation] [--jobs 4]
-              [--features PATH] [--keep-audio]
+              [--source songgen|mma] [--features PATH] [--keep-audio]
 
-For each seed: songgen.py writes the MIDI file and the labels; the training
+For each seed: songgen.py (or mmagen.py, whose songs are named mma-...)
+writes the MIDI file and the labels; the training
 set is rendered by fluidsynth with the FluidR3 General MIDI soundfont at
 44.1 kHz mostly and at 22.05 or 48 kHz otherwise, and augmented (gain,
 compression, EQ tilt, reverb, mono downmix, noise at 15-45 dB SNR); the
@@ -26,6 +27,7 @@ import numpy as np
 from scipy.io import wavfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mmagen  # noqa: E402
 import songgen  # noqa: E402
 
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
@@ -90,13 +92,15 @@ def add_noise(rng, path):
 
 
 def one_song(job):
-    seed, out_dir, validation, features, keep_audio = job
+    seed, out_dir, validation, source, features, keep_audio = job
     name = ("val-%06d" if validation else "train-%06d") % seed
+    if source == "mma":
+        name = "mma-" + name
     stem = os.path.join(out_dir, name)
     if os.path.exists(stem + ".feat"):
         return name, None
     try:
-        desc = songgen.write_song(seed, stem, validation)
+        desc = (mmagen if source == "mma" else songgen).write_song(seed, stem, validation)
         rng = random.Random(seed * 104729 + 17)
         raw = stem + ".raw.wav"
         end = desc["end"] + 1.0
@@ -137,11 +141,13 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("--set", choices=("train", "validation"), default="train")
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--source", choices=("songgen", "mma"), default="songgen")
     parser.add_argument("--features", default=DEFAULT_FEATURES)
     parser.add_argument("--keep-audio", action="store_true")
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
-    jobs = [(s, args.out_dir, args.set == "validation", os.path.abspath(args.features), args.keep_audio)
+    jobs = [(s, args.out_dir, args.set == "validation", args.source, os.path.abspath(args.features),
+             args.keep_audio)
             for s in range(args.first_seed, args.first_seed + args.count)]
     failures = 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
