@@ -14,9 +14,13 @@ alone or silence. The whole song is detuned by one offset within +-45 cents
 (pitch bend on every melodic channel), and the validation set's instruments
 are moved to the nearest program the validation synthesiser has.
 
-The bass target is the lowest sounding note of a harmony track (chord, bass,
-walking bass, arpeggio, strum) that is a tone of the chord: a walking bass's
-passing notes and a chord still ringing over the next one do not count.
+The bass target is the chord's own bass (its root, or the note of its
+inversion) throughout. songgen's bass lines hold the chord's bass, so there
+the lowest sounding harmony note is that bass nearly always (94 % of chord
+frames); MMA's bass lines move within the chord (root and fifth, walking
+lines, short notes that leave the comping lowest), and the lowest sounding
+note is the chord's bass on only half of the frames, while a listener, and
+an annotator, still hears the chord's bass through them.
 """
 
 import argparse
@@ -39,8 +43,6 @@ MMA_SUFFIX = {
     "dim7": "dim7", "hdim7": "m7b5", "maj6": "6", "min6": "m6", "sus2": "sus2", "sus4": "sus4", "9": "9",
 }
 NOTE_NAMES = "C C# D Eb E F F# G Ab A Bb B".split()
-# MMA names a track's MIDI track after it: "Chord", "Bass-Piano", "Walk", ...
-HARMONY_TRACKS = ("chord", "bass", "walk", "arpeggio", "plectrum")
 # Grooves that are not a song's body, or no music.
 SKIPPED_GROOVE = re.compile(r"intro|end|fill|break|metronome|none", re.IGNORECASE)
 
@@ -122,24 +124,6 @@ def retune(mid, cents, allowed):
         track[:] = out
 
 
-def harmony_notes(mid, seconds_per_tick):
-    """(start s, end s, pitch) of every note on a harmony track."""
-    notes = []
-    for track in mid.tracks:
-        name = next((m.name for m in track if m.type == "track_name"), "")
-        if name.lower().split("-")[0] not in HARMONY_TRACKS:
-            continue
-        tick, sounding = 0, {}
-        for msg in track:
-            tick += msg.time
-            if msg.type == "note_on" and msg.velocity > 0:
-                sounding.setdefault((msg.channel, msg.note), []).append(tick)
-            elif msg.type in ("note_on", "note_off") and sounding.get((msg.channel, msg.note)):
-                start = sounding[(msg.channel, msg.note)].pop(0)
-                notes.append((start * seconds_per_tick, tick * seconds_per_tick, msg.note))
-    return notes
-
-
 def melody_track(song, timeline, mid, allowed):
     """songgen's melody, on a channel the groove leaves free."""
     rng = song.rng
@@ -177,7 +161,8 @@ def write_song(seed, stem, validation=False):
     beat, length, chord = timeline[-1]
     timeline[-1] = (beat, total_beats - beat, chord)
 
-    lines = ["Tempo %d" % song.bpm, "Groove " + groove]
+    # MMA humanises (timing, velocity, skipped notes) from a random stream of its own.
+    lines = ["RndSeed %d" % seed, "Tempo %d" % song.bpm, "Groove " + groove]
     variations = [g for g, _, file in grooves() if file == groove_file and g != groove]
     switch = len(bars) // 2 if variations and rng.random() < 0.4 else None
     for i, bar in enumerate(bars):
@@ -185,11 +170,11 @@ def write_song(seed, stem, validation=False):
             lines.append("Groove " + rng.choice(variations))
         lines.append("%d %s" % (i + 1, bar))
     with tempfile.TemporaryDirectory() as tmp:
-        source = os.path.join(tmp, "song.mma")
-        with open(source, "w") as f:
+        with open(os.path.join(tmp, "song.mma"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        done = subprocess.run(["mma", "-f", stem + ".mid", source], cwd=tmp, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+        # A relative name: MMA writes it into the file, which stays the same per seed.
+        done = subprocess.run(["mma", "-f", os.path.abspath(stem + ".mid"), "song.mma"], cwd=tmp,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if done.returncode != 0 or not os.path.exists(stem + ".mid"):
             raise RuntimeError("mma: " + done.stdout.decode(errors="replace").strip()[-500:])
     mid = mido.MidiFile(stem + ".mid")
@@ -203,17 +188,12 @@ def write_song(seed, stem, validation=False):
         mid.tracks.append(melody_track(song, timeline, mid, allowed))
     mid.save(stem + ".mid")
 
-    # songgen's description, with the tempo MMA wrote and the harmony heard.
+    # songgen's description at the tempo MMA wrote; no harmony notes, so
+    # that the bass target is the chord's own.
     song.bpm = mido.tempo2bpm(tempos[0])
     song.timeline, song.total_beats = timeline, total_beats
     song.harmony_candidates = []
     desc = song.description()
-    harmony = []
-    for start, end, pitch in harmony_notes(mid, tempos[0] / 1e6 / mid.ticks_per_beat):
-        for s0, s1, pcs, _bass, _label in desc["segments"]:
-            if pcs is not None and pitch % 12 in pcs and start < s1 and end > s0:
-                harmony.append([max(start, s0), min(end, s1), pitch])
-    desc["harmony"] = harmony
     desc["groove"] = groove
     with open(stem + ".json", "w") as f:
         json.dump(desc, f)
