@@ -23,9 +23,7 @@ note is the chord's bass on only half of the frames, while a listener, and
 an annotator, still hears the chord's bass through them.
 """
 
-import argparse
 import functools
-import json
 import os
 import random
 import re
@@ -195,23 +193,9 @@ def write_song(seed, stem, validation=False):
     song.harmony_candidates = []
     desc = song.description()
     desc["groove"] = groove
-    with open(stem + ".json", "w") as f:
-        json.dump(desc, f)
-    with open(stem + ".lab", "w") as f:
-        for start, end, _, _, label in desc["segments"]:
-            f.write("%.6f\t%.6f\t%s\n" % (start, end, label))
-        f.write("%.6f\t%.6f\tN\n" % (desc["end"], desc["end"] + 1.0))
+    songgen.save_description(desc, stem)
     return desc
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("seed", type=int)
-    parser.add_argument("stem")
-    parser.add_argument("--set", choices=("train", "validation"), default="train")
-    args = parser.parse_args()
-    write_song(args.seed, args.stem, args.set == "validation")
-
-
 if __name__ == "__main__":
-    main()
+    songgen.main(__doc__, write_song)

@@ -524,6 +524,12 @@ def write_song(seed, stem, validation=False):
     song.midi().save(stem + ".mid")
     desc = song.description()
     desc.update(info)
+    save_description(desc, stem)
+    return desc
+
+
+def save_description(desc, stem):
+    """STEM.json, and the labels as STEM.lab."""
     with open(stem + ".json", "w") as f:
         json.dump(desc, f)
     with open(stem + ".lab", "w") as f:
@@ -531,16 +537,15 @@ def write_song(seed, stem, validation=False):
             f.write("%.6f\t%.6f\t%s\n" % (start, end, label))
         # The instruments' release after the last chord.
         f.write("%.6f\t%.6f\tN\n" % (desc["end"], desc["end"] + 1.0))
-    return desc
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main(doc=__doc__, write=write_song):
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("seed", type=int)
     parser.add_argument("stem")
     parser.add_argument("--set", choices=("train", "validation"), default="train")
     args = parser.parse_args()
-    write_song(args.seed, args.stem, args.set == "validation")
+    write(args.seed, args.stem, args.set == "validation")
 
 
 if __name__ == "__main__":
