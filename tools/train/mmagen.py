@@ -9,8 +9,9 @@ voicings, walking bass, strums and arpeggios.
 writes the same OUT_STEM.mid, .lab and .json as songgen.py. The chart (key,
 tempo, chords and their lengths, inversions, no-chord stretches) comes from
 songgen's timeline; one groove of MMA's standard library in 3/4 or 4/4 plays
-it, sometimes switching to a variation halfway. A no-chord stretch is drums
-alone or silence. The whole song is detuned by one offset within +-45 cents
+it, sometimes switching to a variation halfway, and half the songs carry
+songgen's melody on a channel the groove leaves free. A no-chord stretch is
+drums alone or silence. The whole song is detuned by one offset within +-45 cents
 (pitch bend on every melodic channel), and the validation set's instruments
 are moved to the nearest program the validation synthesiser has.
 
