@@ -11,9 +11,9 @@ tempo, chords and their lengths, inversions, no-chord stretches) comes from
 songgen's timeline; one groove of MMA's standard library in 3/4 or 4/4 plays
 it, sometimes switching to a variation halfway, and half the songs carry
 songgen's melody on a channel the groove leaves free. A no-chord stretch is
-drums alone or silence. The whole song is detuned by one offset within +-45 cents
-(pitch bend on every melodic channel), and the validation set's instruments
-are moved to the nearest program the validation synthesiser has.
+drums alone or silence. The whole song is detuned by one offset within +-45
+cents (pitch bend on every melodic channel), and the validation set's
+instruments are moved to the nearest program the validation synthesiser has.
 
 The bass target is the chord's own bass (its root, or the note of its
 inversion) throughout. songgen's bass lines hold the chord's bass, so there
@@ -100,7 +100,6 @@ def retune(mid, cents, allowed):
     """Detunes every melodic channel by cents and, for the validation
     synthesiser, moves programs it lacks to the nearest one it has. MMA sets
     a channel's program where the track first plays: the bend goes there."""
-    bend = max(-8192, min(8191, int(round(cents / 200.0 * 8192))))
     for track in mid.tracks:
         out, carry = [], 0
         for msg in track:
@@ -113,13 +112,7 @@ def retune(mid, cents, allowed):
             if msg.type == "program_change" and msg.channel != 9:
                 if allowed is not None and msg.program not in allowed:
                     out[-1] = msg.copy(program=nearest_program(msg.program, allowed))
-                c = msg.channel
-                # Pitch-bend range two semitones, said explicitly, then the offset.
-                out += [mido.Message("control_change", channel=c, control=101, value=0),
-                        mido.Message("control_change", channel=c, control=100, value=0),
-                        mido.Message("control_change", channel=c, control=6, value=2),
-                        mido.Message("control_change", channel=c, control=38, value=0),
-                        mido.Message("pitchwheel", channel=c, pitch=bend)]
+                out += songgen.detune_messages(msg.channel, cents)
         track[:] = out
 
 

@@ -99,6 +99,16 @@ def freepats_programs(path=FREEPATS_CFG):
     return programs
 
 
+def detune_messages(channel, cents):
+    """A pitch-bend range of two semitones, said explicitly, then a bend by cents."""
+    bend = max(-8192, min(8191, int(round(cents / 200.0 * 8192))))
+    return [mido.Message("control_change", channel=channel, control=101, value=0),
+            mido.Message("control_change", channel=channel, control=100, value=0),
+            mido.Message("control_change", channel=channel, control=6, value=2),
+            mido.Message("control_change", channel=channel, control=38, value=0),
+            mido.Message("pitchwheel", channel=channel, pitch=bend)]
+
+
 def weighted(rng, table):
     keys = list(table)
     return rng.choices(keys, weights=[table[k] for k in keys])[0]
@@ -200,13 +210,7 @@ class Song:
         msgs = []
         if channel != 9:
             msgs.append(mido.Message("program_change", channel=channel, program=program))
-            # Pitch-bend range: two semitones, said explicitly.
-            msgs += [mido.Message("control_change", channel=channel, control=101, value=0),
-                     mido.Message("control_change", channel=channel, control=100, value=0),
-                     mido.Message("control_change", channel=channel, control=6, value=2),
-                     mido.Message("control_change", channel=channel, control=38, value=0)]
-            bend = int(round(self.cents / 200.0 * 8192))
-            msgs.append(mido.Message("pitchwheel", channel=channel, pitch=max(-8192, min(8191, bend))))
+            msgs += detune_messages(channel, self.cents)
         msgs.append(mido.Message("control_change", channel=channel, control=7, value=volume))
         msgs.append(mido.Message("control_change", channel=channel, control=10, value=rng.randint(20, 107)))
         msgs.append(mido.Message("control_change", channel=channel, control=91, value=rng.choice([0, 10, 30, 50, 80, 110])))
