@@ -2,17 +2,19 @@
 """Trains the chord network on packed data sets (dataset.py pack).
 
     train.py --train DATA/train --val DATA/val --out RUN_DIR [--epochs 30]
-             [--seed 1] [--threads 4] [--eq 0.5] [--init STATE_DICT]
+             [--seed 1] [--threads 4] [--eq 0.5] [--init STATE_DICT] [--dropout 0.5]
 
 Binary cross-entropy on the logits of the 24 outputs, random crops of 256
 frames, batches of 16, Adam, gradient clipping; --transpose moves a share
 of the crops by up to 3 semitones, --eq hears a share through a random gain
-curve over the bands. Every epoch writes
-RUN_DIR/last.pt (the model, the optimiser, the random states: a run started
-again with the same arguments resumes there) and, when the validation
-figures improve, RUN_DIR/best.pt (the model's state_dict, which
-tools/model/export.py --state-dict reads). --init starts a new run from
-such weights (a fresh optimiser and schedule) instead of at random.
+curve over the bands. Every epoch writes RUN_DIR/last.pt (the model, the
+optimiser, the random states: a run started again with the same arguments
+resumes there), RUN_DIR/epoch-NN.pt (that epoch's state_dict, which
+tools/model/export.py --state-dict reads) and, when the validation figures
+improve, RUN_DIR/best.pt. --init starts a new run from such weights (a
+fresh optimiser and schedule) instead of at random. --dropout trains with
+another rate than the network's own 0.5 in its four dropout layers; it
+changes nothing when predicting.
 
 Validation figures, over the chord frames of the validation songs:
   bass    the argmax of outputs 0-11 is the target bass pitch class
@@ -172,6 +174,8 @@ def main():
     parser.add_argument("--transpose", type=float, default=0.3, help="share of crops moved by up to 3 semitones")
     parser.add_argument("--eq", type=float, default=0.0, help="share of crops heard through a random gain curve")
     parser.add_argument("--init", help="a state_dict (best.pt) to start a new run from")
+    parser.add_argument("--dropout", type=float, default=0.5,
+                        help="dropout rate while training (the network's own is 0.5; predicting ignores it)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -185,6 +189,7 @@ def main():
           % (len(train[3]), frames, len(val[3]), len(val[0]), steps), flush=True)
 
     model = ChordNet(**PRESETS["full"]).to(memory_format=torch.channels_last)
+    model.drop.p = args.dropout
     optimiser = torch.optim.Adam(model.parameters(), lr=args.lr)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")
     rng = np.random.default_rng(args.seed)
@@ -223,6 +228,9 @@ def main():
         figures.update(epoch=epoch, loss=total / count, lr=lr, seconds=seconds,
                        frames_per_second=steps * args.crop * args.batch / seconds)
         history.append(figures)
+        # Every epoch's weights: a run is shipped at the end of its schedule,
+        # and the epochs along it are compared through the whole engine.
+        torch.save(model.state_dict(), os.path.join(args.out, "epoch-%02d.pt" % epoch))
         if score > best:
             best = score
             torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
