@@ -2,7 +2,8 @@
 """Trains the chord network on packed data sets (dataset.py pack).
 
     train.py --train DATA/train --val DATA/val --out RUN_DIR [--epochs 30]
-             [--seed 1] [--threads 4] [--eq 0.5] [--init STATE_DICT] [--dropout 0.5]
+             [--seed 1] [--threads 4] [--eq 0.5] [--init STATE_DICT]
+             [--dropout 0.5]
 
 Binary cross-entropy on the logits of the 24 outputs, random crops of 256
 frames, batches of 16, Adam, gradient clipping; --transpose moves a share
