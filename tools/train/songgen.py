@@ -291,8 +291,11 @@ class Song:
             return notes[::-1]
         if kind == "updown":
             return notes + notes[-2:0:-1] if len(notes) > 2 else notes
-        # Alberti-like: low, high, middle, high.
-        return [notes[0], notes[-1], notes[len(notes) // 2], notes[-1]]
+        # Alberti-like: low, high, middle, high; with more than one inner note
+        # (sevenths, a doubled root) each takes its turn between the tops, so
+        # that every tone of the chord sounds.
+        top = notes[-1]
+        return [notes[0], top] + [p for inner in notes[1:-1] for p in (inner, top)]
 
     def block(self, channel, notes, t0, t1, velocity):
         strum = self.strum
