@@ -1,8 +1,8 @@
 #include "beats/onsets/COnsetTracking.h"
 
-#include "beats/StatusCodes.h"
 #include "beats/onsets/COnsetTrackingIntern.h"
 #include "beats/onsets/OnsetParameters.h"
+#include "beats/trackers/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
 #include <new>
