@@ -1,13 +1,11 @@
 #include "chords/PelmoResultIf.h"
 
 #include "chords/PelmoResult.h"
-#include "dsp/VectorOps.h"
 
 #include <new>
 
 bool PelmoResultIf::createInstance(PelmoResultIf*& result)
 {
-    initVectorOps(-1);
     result = new (std::nothrow) PelmoResult;
     return result != nullptr;
 }

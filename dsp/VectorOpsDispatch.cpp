@@ -115,7 +115,7 @@ CpuLevel vectorOpsLevel()
 namespace
 {
 // Fills the table before main in every program that links the dispatch.
-// Nothing relies on it: the table is valid from the start, and every user
-// calls initVectorOps itself.
+// Nothing relies on it: the table is valid from the start, and the chord
+// engine and the beat tracker call initVectorOps when they are created.
 [[maybe_unused]] const bool vectorOpsStaticInit = (initVectorOps(-1), true);
 } // namespace
