@@ -45,17 +45,21 @@ struct AvxSlots
     static float* allocFloats(int count) { return allocAlignedFloats(count, kAvxAlignment); }
 };
 
-struct Sse4Slots
+// What levels 3 to 5 share.
+struct SseSlots
 {
     static float* allocFloats(int count) { return allocAlignedFloats(count, kSseAlignment); }
+};
+
+struct Sse4Slots : SseSlots
+{
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
 // level 3 takes only the slots whose kernels need no more than SSE2; level 4
 // adds the rest of the SSE3 set.
-struct Sse2Slots
+struct Sse2Slots : SseSlots
 {
-    static float* allocFloats(int count) { return allocAlignedFloats(count, kSseAlignment); }
 };
 
 struct Sse3Slots : Sse2Slots
