@@ -3,7 +3,6 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 #include "beats/onsets/OnsetParameters.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/VectorOps.h"
 
 #include <new>
 
@@ -47,7 +46,6 @@ int COnsetTracking::createInstance(COnsetTracking*& pInstance, int iSampleRate, 
                                    int iNumOfBands, const int* piBandEdgesInHz, int iBandUpdateIntervalInMs)
 {
     pInstance = nullptr;
-    initVectorOps(-1);
     if (iSampleRate < kMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)

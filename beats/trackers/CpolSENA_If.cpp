@@ -4,6 +4,7 @@
 #include "beats/trackers/CpolSENA.h"
 #include "beats/trackers/CpolSENA3.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/VectorOps.h"
 
 #include <new>
 
@@ -17,6 +18,7 @@ constexpr float kLongestWindowInS = 300.0f;
 int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, int iVersion,
                                 float fAnalysisWindowInS)
 {
+    initVectorOps(-1);
     pInstance = nullptr;
     if (iVersion == 0)
     {

@@ -45,12 +45,14 @@ int guarded(Operation&& operation) noexcept
 CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText)
     : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText)
 {
-    initVectorOps(-1);
 }
 
 int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
                    std::string_view modelText)
 {
+    // The processor level is settled before anything is built, the network's
+    // kernel choice included.
+    initVectorOps(-1);
     try
     {
         pPelmo = new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText);

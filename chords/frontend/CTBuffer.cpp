@@ -14,10 +14,7 @@ namespace
 constexpr int kPointerAlignment = 8;
 }
 
-CTBuffer<float>::CTBuffer()
-{
-    initVectorOps(-1);
-}
+CTBuffer<float>::CTBuffer() = default;
 
 CTBuffer<float>::~CTBuffer()
 {

@@ -69,7 +69,6 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
       m_silenceLevel(std::pow(2.0f, -15.0f)),
       m_model(loadModel(modelText))
 {
-    initVectorOps(-1);
     if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate))
         throw std::invalid_argument("fSampleRate");
     if (fileSizeInFrames < 1)

@@ -2,7 +2,6 @@
 
 #include "chords/frontend/TuningFrequency.h"
 #include "dsp/FloatArray.h"
-#include "dsp/VectorOps.h"
 
 #include <cmath>
 
@@ -18,7 +17,6 @@ constexpr float kPhasePerOctave = 75.398224f;
 
 void TuningFrequencyEstimation::init(float lowestCentreFrequency, int binsPerSemitone, int numBins)
 {
-    initVectorOps(-1);
     m_weights.resize(numBins);
 
     // The phase a band sitting on 440 Hz would have: -2 pi per semitone from

@@ -1,13 +1,11 @@
 #include "chords/results/PelmoResultIf.h"
 
 #include "chords/results/PelmoResult.h"
-#include "dsp/VectorOps.h"
 
 #include <new>
 
 bool PelmoResultIf::createInstance(PelmoResultIf*& result)
 {
-    initVectorOps(-1);
     result = new (std::nothrow) PelmoResult;
     return result != nullptr;
 }
