@@ -61,7 +61,7 @@ int CChroma::createInstance(CChroma*& p, int iSampleRate, int iNumOfChannels)
 
     std::unique_ptr<CChroma> chroma(new CChroma(iSampleRate, iNumOfChannels));
     chroma->allocate();
-    if (vectorOps.createFft(&chroma->m_fft, chroma->m_fftSize, 1, CorvfFFT_If::kWindowHann) != 0)
+    if (createTableFft(chroma->m_fft, chroma->m_fftSize, 1, CorvfFFT_If::kWindowHann) != kDspSuccess)
         return kBeatOutOfMemory;
     chroma->reset();
     p = chroma.release();
@@ -75,15 +75,12 @@ void CChroma::allocate()
     m_accumulated.allocate(m_fftSize);
     m_phase.allocate(m_fftSize);
     m_previousPhase.allocate(m_fftSize);
-    CRingBuffer::createInstance(&m_ring, getChromaRingSize(m_fftSize));
+    CRingBuffer* ring = nullptr;
+    CRingBuffer::createInstance(&ring, getChromaRingSize(m_fftSize));
+    m_ring.reset(ring);
 }
 
-CChroma::~CChroma()
-{
-    CRingBuffer::destroy(&m_ring);
-    if (m_fft != nullptr)
-        vectorOps.destroyFft(&m_fft);
-}
+CChroma::~CChroma() = default;
 
 int CChroma::reset()
 {

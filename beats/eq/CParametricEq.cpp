@@ -105,14 +105,14 @@ int CParametricEq::process(float** ppfIn, float** ppfOut, int iNumOfFrames)
         else
             filterChannel<false>(ppfIn[c], ppfOut[c], &m_state[2 * c], iNumOfFrames, m_coefficients, m_noise);
     }
-    return 0;
+    return kSuccess;
 }
 
 int CParametricEq::setFilterType(int iType)
 {
     m_type = iType;
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 int CParametricEq::getFilterType()
@@ -128,7 +128,7 @@ int CParametricEq::setParam(int iParam, float fValue)
         return kInvalidArgument;
     m_params[iParam] = fValue;
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 float CParametricEq::getParam(int iParam)
@@ -162,7 +162,7 @@ float CParametricEq::getMagnitudeResponseInDb(float fFrequencyInHz)
 int CParametricEq::setDenormalNoise(bool bOn)
 {
     m_noiseOn = bOn;
-    return 0;
+    return kSuccess;
 }
 
 bool CParametricEq::isDenormalNoiseOn()
@@ -173,7 +173,7 @@ bool CParametricEq::isDenormalNoiseOn()
 int CParametricEq::setBypass(bool bOn)
 {
     m_bypass = bOn;
-    return 0;
+    return kSuccess;
 }
 
 bool CParametricEq::isBypassed()
@@ -185,7 +185,7 @@ int CParametricEq::reset()
 {
     std::fill_n(m_state.data, m_state.size, 0.0f);
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 void CParametricEq::computeCoefficients()

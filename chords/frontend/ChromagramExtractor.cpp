@@ -47,16 +47,6 @@ float lastChromagramTime(int numRows)
 }
 } // namespace
 
-void ChromagramExtractor::ResamplerDeleter::operator()(CResampleBase* p) const noexcept
-{
-    resampleDestroyInstance(&p);
-}
-
-void ChromagramExtractor::FftDeleter::operator()(CorvfFFT_If* p) const noexcept
-{
-    vectorOps.destroyFft(&p);
-}
-
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
     : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModelText())
 {
@@ -108,10 +98,8 @@ void ChromagramExtractor::setUp()
 {
     m_spectrum.allocate(kFrameLength);
     m_filterBank.init(kFrameLength, kAnalysisRate, 36.0f, 65.0f, 2100.0f, 440.0f, false);
-    CorvfFFT_If* fft = nullptr;
-    if (vectorOps.createFft(&fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != 0 || fft == nullptr)
+    if (createTableFft(m_fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != kDspSuccess || m_fft == nullptr)
         throw std::bad_alloc();
-    m_fft.reset(fft);
     m_numBands = m_filterBank.getNumOfBands();
     m_profile.allocate(m_numBands);
     m_whitened.allocate(m_numBands);
