@@ -1,10 +1,10 @@
 #include "beats/bars/CBassIntensity.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/eq/CParametricEqIf.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CRingBuffer.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 #include "beats/bars/CChroma.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CRingBuffer.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 constexpr int kWorkSize = 32768;
 constexpr int kRegionStarts[] = {0, 28, 60, 100, 158, 254, 440, 800};

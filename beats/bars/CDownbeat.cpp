@@ -1,10 +1,10 @@
 #include "beats/bars/CDownbeat.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/CBassIntensity.h"
 #include "beats/bars/CChroma.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/AlignedMemory.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>

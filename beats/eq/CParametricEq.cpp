@@ -1,5 +1,7 @@
 #include "beats/eq/CParametricEq.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +11,6 @@ namespace oParamEQ
 {
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 
 constexpr float kMinimum[CParametricEqIf::kNumOfParams] = {10.0f, 0.1f, -96.0f};
 constexpr float kMaximum[CParametricEqIf::kNumOfParams] = {20000.0f, 24.0f, 24.0f};
@@ -149,7 +150,7 @@ float CParametricEq::getMagnitudeResponseInDb(float fFrequencyInHz)
     const double b2 = m_coefficients[2];
     const double a1 = m_coefficients[3];
     const double a2 = m_coefficients[4];
-    const double s = std::sin(3.141592653589793 * static_cast<double>(fFrequencyInHz) / m_sampleRate);
+    const double s = std::sin(std::numbers::pi * static_cast<double>(fFrequencyInHz) / m_sampleRate);
     const double p = 4.0 * s * s;
     const double sumB = b0 + b1 + b2;
     const double sumA = 1.0 + a1 + a2;

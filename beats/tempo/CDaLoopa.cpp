@@ -3,6 +3,7 @@
 #include "beats/tempo/COnset.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 constexpr int kMaxFrames = 1 << 27;
 // Smaller magnitudes count as silence, which keeps denormals out of the
 // onset sums.

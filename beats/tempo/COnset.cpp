@@ -1,9 +1,9 @@
 #include "beats/tempo/COnset.h"
 
-#include "beats/NextPowerOfTwo.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/NumericHelpers.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "beats/trackers/CpolSENA.h"
 
-#include "beats/MonoMix.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/trackers/BlockPieces.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
+#include "dsp/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "beats/trackers/CpolSENA3.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/MarksPerBar.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/beattrack/GridFit.h"
@@ -9,6 +8,7 @@
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
+#include "dsp/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>
