@@ -110,7 +110,7 @@ static void BM_FullDecode(benchmark::State& state)
     for (auto _ : state)
     {
         Chromagram2ChordSequenceMapper mapper(kRows, type, nullptr);
-        mapper.decode(chromagram, 0, 12, 0.42f, grid, PelmoGlobals::Key(), 0.0f, false, 0.8f);
+        mapper.decode(chromagram, grid, {0, 12, 0.42f, PelmoGlobals::Key(), 0.0f, false, 0.8f});
         PelmoResult result;
         mapper.getResult(&result, false);
         benchmark::DoNotOptimize(result.getNumOfChords());

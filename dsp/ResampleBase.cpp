@@ -225,41 +225,7 @@ bool CResampleBase::planBlock(const StreamPosition& position, float factor, int 
     StreamPosition& p = block.next;
     p = position;
     const float inverse = 1.0f / factor;
-
-    // The guard must cover the filter, stretched by 1 / factor when
-    // down-sampling. Widening it moves the window start back into the front
-    // reserve, so every stored frame keeps its content and its number grows.
-    const double need = m_precision == kDoubleStep
-        ? m_halfWidth * std::max(1.0, 1.0 / static_cast<double>(factor)) + 1.0
-        : static_cast<double>(static_cast<float>(m_halfWidth) * std::max(1.0f, inverse) + 1.0f);
-    if (!(need < static_cast<double>(m_headRoom)))
-        return false;
-    if (p.guard <= need)
-    {
-        const int guard = static_cast<int>(need);
-        const int d = guard - p.guard;
-        const long long headOffset = p.headOffset + static_cast<long long>(channels) * d;
-        if (headOffset + static_cast<long long>(channels) * guard > m_headRoom)
-            return false;
-        p.readPos += d;
-        p.centre += d;
-        p.time += d;
-        p.headOffset = static_cast<int>(headOffset);
-        p.guard = guard;
-    }
-
-    block.tapStep = static_cast<int>(std::min(factor * 256.0f, 256.0f) * 128.0f + 0.5f);
-    if (block.tapStep < 1)
-        return false;
-    block.appendAt = p.readPos + p.fill;
-    block.time = p.time;
-    block.step = m_precision == kDoubleStep ? 1.0 / static_cast<double>(factor) : static_cast<double>(inverse);
-    block.count = 0;
-    block.keepFrom = 0;
-    block.keepEnd = 0;
-    block.moveBy = 0;
-    block.filters = false;
-    if (!historyHolds(p.headOffset, channels, std::min(block.appendAt, -p.guard), static_cast<long long>(block.appendAt) + frames))
+    if (!widenGuard(p, factor, inverse, channels) || !startBlock(factor, inverse, channels, frames, block))
         return false;
 
     int nx = p.fill + frames;
@@ -279,28 +245,91 @@ bool CResampleBase::planBlock(const StreamPosition& position, float factor, int 
     }
     p.fill = p.readPos + p.fill + frames;
 
+    double time = p.time;
+    if (!countBlockOutputs(nx, factor, inverse, channels, frames, block, time))
+        return false;
+    advancePosition(p, nx, time);
+    if (!planHistoryMove(nx, channels, block))
+        return false;
+
+    p.readPos = 3 * p.guard - p.centre + nx;
+    p.centre = p.guard;
+    block.filters = true;
+    return true;
+}
+
+// The guard must cover the filter, stretched by 1 / factor when
+// down-sampling. Widening it moves the window start back into the front
+// reserve, so every stored frame keeps its content and its number grows.
+bool CResampleBase::widenGuard(StreamPosition& p, float factor, float inverse, int channels) const
+{
+    const double need = m_precision == kDoubleStep
+        ? m_halfWidth * std::max(1.0, 1.0 / static_cast<double>(factor)) + 1.0
+        : static_cast<double>(static_cast<float>(m_halfWidth) * std::max(1.0f, inverse) + 1.0f);
+    if (!(need < static_cast<double>(m_headRoom)))
+        return false;
+    if (p.guard <= need)
+    {
+        const int guard = static_cast<int>(need);
+        const int d = guard - p.guard;
+        const long long headOffset = p.headOffset + static_cast<long long>(channels) * d;
+        if (headOffset + static_cast<long long>(channels) * guard > m_headRoom)
+            return false;
+        p.readPos += d;
+        p.centre += d;
+        p.time += d;
+        p.headOffset = static_cast<int>(headOffset);
+        p.guard = guard;
+    }
+    return true;
+}
+
+// The block's filter stride and output step, and where its input lands.
+bool CResampleBase::startBlock(float factor, float inverse, int channels, int frames, Block& block) const
+{
+    const StreamPosition& p = block.next;
+    block.tapStep = static_cast<int>(std::min(factor * 256.0f, 256.0f) * 128.0f + 0.5f);
+    if (block.tapStep < 1)
+        return false;
+    block.appendAt = p.readPos + p.fill;
+    block.time = p.time;
+    block.step = m_precision == kDoubleStep ? 1.0 / static_cast<double>(factor) : static_cast<double>(inverse);
+    block.count = 0;
+    block.keepFrom = 0;
+    block.keepEnd = 0;
+    block.moveBy = 0;
+    block.filters = false;
+    return historyHolds(p.headOffset, channels, std::min(block.appendAt, -p.guard),
+                        static_cast<long long>(block.appendAt) + frames);
+}
+
+// The outputs of nx new frames. The count can let the last output's right
+// wing reach a frame past the input received so far (at some ratios, about
+// one call in a thousand). That output waits for the next call instead of
+// reading a stale frame; the bookkeeping hands it on, so the stream stays the
+// same however the input is cut. time ends after the block's last output.
+bool CResampleBase::countBlockOutputs(int nx, float factor, float inverse, int channels, int frames, Block& block,
+                                      double& time) const
+{
     const long long limit = countOutputs(nx, factor, inverse);
     if (limit < 0 || limit > INT_MAX / channels)
         return false;
-    // The count above can let the last output's right wing reach a frame past
-    // the input received so far (at some ratios, about one call in a
-    // thousand). That output waits for the next call instead of reading a
-    // stale frame; the bookkeeping below hands it on, so the stream stays the
-    // same however the input is cut.
     const long long lastReceived = static_cast<long long>(block.appendAt) + frames - 1;
-    double time = p.time;
     while (block.count < limit && lastRightFrame(time, block.tapStep) <= lastReceived)
     {
         time += block.step;
         ++block.count;
     }
-    if (block.count > 0)
-    {
-        const long long first = static_cast<long long>(block.time) - (m_tableLength * 128 / block.tapStep + 1);
-        if (!historyHolds(p.headOffset, channels, first, lastReceived + 1))
-            return false;
-    }
+    if (block.count == 0)
+        return true;
+    const long long first = static_cast<long long>(block.time) - (m_tableLength * 128 / block.tapStep + 1);
+    return historyHolds(block.next.headOffset, channels, first, lastReceived + 1);
+}
 
+// Moves the stream position past the block's nx frames, keeping the next
+// output's time within a frame of the guard.
+void CResampleBase::advancePosition(StreamPosition& p, int nx, double time)
+{
     p.centre += nx;
     p.fill = p.fill - nx - 2 * p.guard;
     p.time = time - nx;
@@ -310,22 +339,20 @@ bool CResampleBase::planBlock(const StreamPosition& position, float factor, int 
         p.centre += p.shift;
         p.time -= p.shift;
     }
+}
 
-    // Frames -guard .. keepEnd - 1 take the frames centre - guard above them.
-    // A backward move (a tiny block after the time slipped just below the
-    // guard) leaves the lowest frames as they are: nothing reads them.
+// Frames -guard .. keepEnd - 1 take the frames centre - guard above them. A
+// backward move (a tiny block after the time slipped just below the guard)
+// leaves the lowest frames as they are: nothing reads them.
+bool CResampleBase::planHistoryMove(int nx, int channels, Block& block) const
+{
+    const StreamPosition& p = block.next;
     block.moveBy = p.centre - p.guard;
     block.keepFrom = -p.guard + std::max(0, -block.moveBy);
     block.keepEnd = p.fill + nx + 3 * p.guard - p.centre;
-    if (block.keepFrom < block.keepEnd
-        && !historyHolds(p.headOffset, channels, std::min(block.keepFrom, block.keepFrom + block.moveBy),
-                         std::max(block.keepEnd, block.keepEnd + block.moveBy)))
-        return false;
-
-    p.readPos = 3 * p.guard - p.centre + nx;
-    p.centre = p.guard;
-    block.filters = true;
-    return true;
+    return !(block.keepFrom < block.keepEnd &&
+             !historyHolds(p.headOffset, channels, std::min(block.keepFrom, block.keepFrom + block.moveBy),
+                           std::max(block.keepEnd, block.keepEnd + block.moveBy)));
 }
 
 void CResampleBase::beginBlock(const void* in, int channels, int frames, const Block& block)

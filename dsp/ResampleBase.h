@@ -137,6 +137,12 @@ private:
     // Works out one block of frames input frames (steps of the stream
     // bookkeeping); false when the window cannot hold it.
     bool planBlock(const StreamPosition& position, float factor, int channels, int frames, Block& block) const;
+    bool widenGuard(StreamPosition& p, float factor, float inverse, int channels) const;
+    bool startBlock(float factor, float inverse, int channels, int frames, Block& block) const;
+    bool countBlockOutputs(int nx, float factor, float inverse, int channels, int frames, Block& block,
+                           double& time) const;
+    static void advancePosition(StreamPosition& p, int nx, double time);
+    bool planHistoryMove(int nx, int channels, Block& block) const;
     // The last frame the right wing of an output at time reads.
     long long lastRightFrame(double time, int tapStep) const;
     bool historyHolds(int headOffset, int channels, long long first, long long end) const;

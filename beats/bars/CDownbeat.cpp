@@ -280,67 +280,25 @@ int CDownbeat::analyse()
 
     const int lagMinimum = m_grid.lagMinimum;
     const int m = m_grid.lagMaximum - lagMinimum;
-
-    resampleToGrid(m_chromaFeature.data);
-    resampleToGrid(m_bassFeature.data);
     float* s = m_work.data;
-    float* bassSimilarity = m_work.data + kLagCapacity;
     float* e = m_enhanced.data;
-    computeLagSimilarity(m_chromaFeature.data, s);
-    computeLagSimilarity(m_bassFeature.data, bassSimilarity);
-    for (int i = 0; i <= m; ++i)
-        s[i] = (1.0f - kBassWeight) * s[i] + kBassWeight * bassSimilarity[i];
+    computeCombinedSimilarity(s);
     const int iS = static_cast<int>(std::max_element(s, s + m + 1) - s);
     const float sMax = s[iS];
-
-    // A bar lag gains from a good half or double lag.
-    for (int i = 0; i <= m; ++i)
-    {
-        const int lag = i + lagMinimum;
-        const int half = static_cast<int>(std::round(lag / 2.0 - lagMinimum));
-        const int twice = 2 * lag - lagMinimum;
-        const bool hasHalf = half >= 0;
-        const bool hasTwice = twice <= m;
-        float c = 0.0f;
-        if (hasHalf && hasTwice)
-            c = std::max(s[half], s[twice]);
-        else if (hasHalf)
-            c = s[half];
-        else if (hasTwice)
-            c = s[twice];
-        e[i] = s[i] + 0.5f * c;
-    }
+    enhanceBarLags(s, e);
     const float eMin = *std::min_element(e, e + m + 1);
 
-    int barIndex = 0;
     float barPeak = 0.0f;
-    for (int i = 1; i < m; ++i)
-    {
-        if (e[i] >= e[i - 1] && e[i] >= e[i + 1] && e[i] > barPeak)
-        {
-            barIndex = i;
-            barPeak = e[i];
-        }
-    }
-
-    // The partner is the double bar lag, or the half when that is stronger
-    // or the double lies outside the range.
-    const int twice = 2 * barIndex + lagMinimum;
-    const int half = static_cast<int>((barIndex + lagMinimum) / 2.0 - lagMinimum + 0.5);
-    int partner = half;
-    if (twice <= m)
-        partner = half > 0 && e[half] > e[twice] ? half : twice;
-    const int low = std::min(barIndex, partner);
-    const int distance = std::abs(barIndex - partner);
-    const int beatsPerBar = findPulsesPerBar(s, e, low, distance, eMin);
+    const int barIndex = findBarPeak(e, barPeak);
+    const int partner = findPartnerLag(e, barIndex);
+    const int beatsPerBar = findPulsesPerBar(s, e, std::min(barIndex, partner), std::abs(barIndex - partner), eMin);
 
     const float barConfidence = barPeak > 0.0f ? barPeak : sMax / 2.0f;
     const int b = barPeak > 0.0f ? barIndex : iS;
     const int barLength = static_cast<int>((lagMinimum + b) * static_cast<double>(m_grid.tatum) + 0.5);
 
     float* novelty = m_work.data;
-    for (int i = 0; i < m_grid.gridSize; ++i)
-        novelty[i] = (1.0f - kBassWeight) * m_chromaFeature[i] + kBassWeight * m_bassFeature[i];
+    computeNovelty(novelty);
     float downbeatConfidence = 0.0f;
     const int pulse = findBarPhase(novelty, 2 * (lagMinimum + b), downbeatConfidence);
     if (pulse < 0)
@@ -354,6 +312,82 @@ int CDownbeat::analyse()
     m_result.iBeatsPerBar = beatsPerBar;
     m_analysed = true;
     return kBeatSuccess;
+}
+
+// Lays both features onto the tatum grid and writes the similarity of every
+// lag, chroma and bass weighted, to pfS.
+void CDownbeat::computeCombinedSimilarity(float* pfS)
+{
+    const int m = m_grid.lagMaximum - m_grid.lagMinimum;
+    resampleToGrid(m_chromaFeature.data);
+    resampleToGrid(m_bassFeature.data);
+    float* bassSimilarity = m_work.data + kLagCapacity;
+    computeLagSimilarity(m_chromaFeature.data, pfS);
+    computeLagSimilarity(m_bassFeature.data, bassSimilarity);
+    for (int i = 0; i <= m; ++i)
+        pfS[i] = (1.0f - kBassWeight) * pfS[i] + kBassWeight * bassSimilarity[i];
+}
+
+// A bar lag gains from a good half or double lag: pfE is the similarity plus
+// half the better of the two.
+void CDownbeat::enhanceBarLags(const float* pfS, float* pfE) const
+{
+    const int lagMinimum = m_grid.lagMinimum;
+    const int m = m_grid.lagMaximum - lagMinimum;
+    for (int i = 0; i <= m; ++i)
+    {
+        const int lag = i + lagMinimum;
+        const int half = static_cast<int>(std::round(lag / 2.0 - lagMinimum));
+        const int twice = 2 * lag - lagMinimum;
+        const bool hasHalf = half >= 0;
+        const bool hasTwice = twice <= m;
+        float c = 0.0f;
+        if (hasHalf && hasTwice)
+            c = std::max(pfS[half], pfS[twice]);
+        else if (hasHalf)
+            c = pfS[half];
+        else if (hasTwice)
+            c = pfS[twice];
+        pfE[i] = pfS[i] + 0.5f * c;
+    }
+}
+
+// The highest inner local maximum of the enhanced similarity: its index, and
+// its value in fPeak (0 and 0 when there is none).
+int CDownbeat::findBarPeak(const float* pfE, float& fPeak) const
+{
+    const int m = m_grid.lagMaximum - m_grid.lagMinimum;
+    int index = 0;
+    fPeak = 0.0f;
+    for (int i = 1; i < m; ++i)
+    {
+        if (pfE[i] >= pfE[i - 1] && pfE[i] >= pfE[i + 1] && pfE[i] > fPeak)
+        {
+            index = i;
+            fPeak = pfE[i];
+        }
+    }
+    return index;
+}
+
+// The partner of the bar lag is the double bar lag, or the half when that is
+// stronger or the double lies outside the range.
+int CDownbeat::findPartnerLag(const float* pfE, int iBarIndex) const
+{
+    const int lagMinimum = m_grid.lagMinimum;
+    const int m = m_grid.lagMaximum - lagMinimum;
+    const int twice = 2 * iBarIndex + lagMinimum;
+    const int half = static_cast<int>((iBarIndex + lagMinimum) / 2.0 - lagMinimum + 0.5);
+    if (twice > m)
+        return half;
+    return half > 0 && pfE[half] > pfE[twice] ? half : twice;
+}
+
+// The novelty of every pulse, chroma and bass weighted.
+void CDownbeat::computeNovelty(float* pfNovelty) const
+{
+    for (int i = 0; i < m_grid.gridSize; ++i)
+        pfNovelty[i] = (1.0f - kBassWeight) * m_chromaFeature[i] + kBassWeight * m_bassFeature[i];
 }
 
 int CDownbeat::getResult(DownbeatResult* pResult)

@@ -71,6 +71,12 @@ private:
     int feed(float** ppfInput, int iOffset, int iNumOfFrames);
     int processChroma(float** ppfInput, int iOffset, int iNumOfFrames);
     int finishSegment();
+    // The steps of the bar analysis, in order.
+    void computeCombinedSimilarity(float* pfS);
+    void enhanceBarLags(const float* pfS, float* pfE) const;
+    int findBarPeak(const float* pfE, float& fPeak) const;
+    int findPartnerLag(const float* pfE, int iBarIndex) const;
+    void computeNovelty(float* pfNovelty) const;
     void resampleToGrid(float* pfFeature);
     void computeLagSimilarity(const float* pfGrid, float* pfSimilarity) const;
     int findBarPhase(const float* pfValues, int iStride, float& fConfidence) const;

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kFactors[CBeatTrack::kNumOfHypotheses] = {4.0f, 2.0f, 1.0f, 0.5f, 6.0f, 3.0f, 1.5f};
+// The seeded records' main (factor 1) and longest (factor 6) hypotheses.
 constexpr int kSeedMain = 2;
 constexpr int kSeedLongest = 4;
 
@@ -87,9 +87,9 @@ void CBeatTrack::setTempoDependentSmoothing(int iOn)
 float CBeatTrack::scoreSmoothing() const
 {
     if (m_smoothing == 0)
-        return 0.98f;
-    const float c = std::max(0.0f, 140.0f - m_hypotheses[m_main].fTempo) / 40.0f;
-    return std::max(0.9f, 0.98f - 0.1f * (c * c));
+        return kScoreSmoothing;
+    const float c = std::max(0.0f, kSmoothingTempo - m_hypotheses[m_main].fTempo) / kSmoothingSpan;
+    return std::max(kLeastSmoothing, kScoreSmoothing - kSmoothingDepth * (c * c));
 }
 
 float CBeatTrack::matchWeight(float fAbsDev, float fPeriod, float fValue) const
@@ -156,15 +156,15 @@ void CBeatTrack::update(Pass pass, int iBest, const Deviation& best)
     const BeatTrackHypothesis b = m_hypotheses[iBest];
     const float sc = b.fScore;
     const float mw = b.fMatchWeight;
-    const float q = sc > 0.2f ? 0.05f / sc : 0.25f;
+    const float q = sc > kSureScore ? kSureTolerance / sc : kUnsureTolerance;
     const float base = std::floor(b.fInvFactor * b.fPeriod);
-    float u = 0.9f;
+    float u = kTempoMemory;
     if (m_smoothing != 0)
     {
-        const float c = std::max(0.0f, 160.0f - b.fTempo) * 0.0039f;
-        u = c * c + 0.7f;
+        const float c = std::max(0.0f, kTempoMemoryTempo - b.fTempo) * kTempoMemoryScale;
+        u = c * c + kTempoMemoryBase;
     }
-    const float rate30 = static_cast<float>(m_sampleRate) * 30.0f;
+    const float rate30 = static_cast<float>(m_sampleRate) * kTempoSeconds;
     const float direction = pass == Pass::backward ? -1.0f : 1.0f;
 
     float anchor, size, correction;
@@ -173,7 +173,7 @@ void CBeatTrack::update(Pass pass, int iBest, const Deviation& best)
         anchor = std::floor(base + b.fLastBeatPos);
         size = flushTiny(best.absDev * b.fInvFactor * sc * mw);
         correction = std::floor(flushTiny(best.dev * b.fInvFactor * sc * mw));
-        m_exponent = std::min(50.0f, 0.1f / ((1.0f - sc) * (1.0f - sc)) + 0.9f * m_exponent);
+        m_exponent = std::min(kLargestExponent, kExponentStep / ((1.0f - sc) * (1.0f - sc)) + kExponentMemory * m_exponent);
     }
     else
     {
@@ -182,7 +182,8 @@ void CBeatTrack::update(Pass pass, int iBest, const Deviation& best)
         const float magnitude = std::max(std::fabs(best.dev * b.fInvFactor * sc * mw), kWeightFloor);
         correction = best.dev > 0.0f ? magnitude : -magnitude;
         const float mainScore = m_hypotheses[m_main].fScore;
-        m_exponent = std::min(50.0f, 0.1f * m_gain / ((1.0f - mainScore) * (1.0f - mainScore)) + 0.9f * m_exponent);
+        m_exponent = std::min(kLargestExponent, kExponentStep * m_gain / ((1.0f - mainScore) * (1.0f - mainScore)) +
+                                                    kExponentMemory * m_exponent);
     }
 
     if (size <= base * q)
@@ -214,7 +215,7 @@ void CBeatTrack::update(Pass pass, int iBest, const Deviation& best)
 
 float CBeatTrack::intervalStrength(int e) const
 {
-    const float g = 0.025f * static_cast<float>(m_sampleRate);
+    const float g = kIntervalGuardInS * static_cast<float>(m_sampleRate);
     const std::int64_t here = m_onsets->getPosition(e);
     const auto prev = static_cast<float>(here - m_onsets->getPosition(std::max(e - 1, 0)));
     const auto next = static_cast<float>(m_onsets->getPosition(e + 1) - here);
@@ -239,35 +240,35 @@ float CBeatTrack::markWeight() const
 
 void CBeatTrack::seedHypotheses()
 {
-    const float rate30 = static_cast<float>(m_sampleRate) * 30.0f;
+    const float rate30 = static_cast<float>(m_sampleRate) * kTempoSeconds;
     float period, score;
     if (m_tempo != 0.0f)
     {
         period = rate30 / m_tempo;
-        score = 0.4f;
+        score = kSeedScore;
     }
     else
     {
         // A first interval too short for a beat takes in the next ones.
-        const int lastGap = std::min(5, m_onsets->getNumOfMarks() - 2);
+        const int lastGap = std::min(kSeedIntervals, m_onsets->getNumOfMarks() - 2);
         period = static_cast<float>(m_onsets->getInterval(0));
-        for (int k = 1; k <= lastGap && rate30 / period > 180.0f; ++k)
+        for (int k = 1; k <= lastGap && rate30 / period > kFastestSeed; ++k)
             period += static_cast<float>(m_onsets->getInterval(k));
         // Repeated positions give no interval to fold.
         if (period < 1.0f)
-            period = rate30 / 120.0f;
+            period = rate30 / kDefaultSeed;
         for (;;)
         {
             const float tempo = rate30 / period;
-            if (tempo > 200.0f)
+            if (tempo > kFastestFold)
                 period *= 2.0f;
-            else if (tempo < 80.0f)
+            else if (tempo < kSlowestSeed)
                 period = std::floor(period / 2.0f);
             else
                 break;
         }
         const float x = static_cast<float>(m_onsets->getInterval(0)) / static_cast<float>(m_onsets->getInterval(1));
-        score = std::min(0.4f, x - std::floor(x));
+        score = std::min(kSeedScore, x - std::floor(x));
     }
 
     const float first = static_cast<float>(m_onsets->getPosition(0));
@@ -276,11 +277,11 @@ void CBeatTrack::seedHypotheses()
         BeatTrackHypothesis& h = m_hypotheses[i];
         h.iOnsetIndex = 0;
         h.fLastBeatPos = first;
-        h.fPeriodFactor = kFactors[i];
-        h.fPeriod = kFactors[i] * period;
+        h.fPeriodFactor = kPeriodFactors[i];
+        h.fPeriod = kPeriodFactors[i] * period;
         h.fNextBeatPos = first + h.fPeriod;
-        h.fInvFactor = 1.0f / kFactors[i];
-        h.fTempo = kFactors[i] * rate30 / h.fPeriod;
+        h.fInvFactor = 1.0f / kPeriodFactors[i];
+        h.fTempo = kPeriodFactors[i] * rate30 / h.fPeriod;
         h.fScore = score;
         h.fMatchWeight = 0.0f;
     }
@@ -294,9 +295,9 @@ int CBeatTrack::adaptHypotheses()
     const int count = m_onsets->getNumOfMarks();
     if (m_seeded == 0)
     {
-        if (count > 5)
+        if (count > kOnsetsToSeed)
             seedHypotheses();
-        return 0;
+        return kBeatSuccess;
     }
 
     const auto last = static_cast<float>(m_onsets->getLastPosition());
@@ -316,7 +317,7 @@ int CBeatTrack::adaptHypotheses()
         if (!movedForward(before, main.fLastBeatPos))
             break;
     }
-    return 0;
+    return kBeatSuccess;
 }
 
 int CBeatTrack::trackForward()
@@ -333,7 +334,7 @@ int CBeatTrack::trackForward()
             break;
     }
     m_beats->addBeat(toSample(main.fLastBeatPos), m_onsets->getValue(m_currentOnset), main.fTempo, markWeight());
-    return 0;
+    return kBeatSuccess;
 }
 
 int CBeatTrack::trackBackward()
@@ -346,7 +347,7 @@ int CBeatTrack::trackBackward()
     {
         h.iOnsetIndex = lastOnset;
         h.fLastBeatPos -= step;
-        h.fNextBeatPos -= std::floor(3.0f * h.fPeriod);
+        h.fNextBeatPos -= std::floor(kBackwardLead * h.fPeriod);
     }
 
     Deviation best;
@@ -356,10 +357,10 @@ int CBeatTrack::trackBackward()
         const float before = main.fLastBeatPos;
         const int b = matchBackward(main.iOnsetIndex, best);
         if (m_currentOnset == -1)
-            return 0;
+            return kBeatSuccess;
         update(Pass::backward, b, best);
         if (!movedBackward(before, main.fLastBeatPos))
-            return 0;
+            return kBeatSuccess;
     }
 
     // Leave every hypothesis on the first beat, ready to track forwards.
@@ -378,7 +379,7 @@ int CBeatTrack::trackBackward()
         h.fLastBeatPos = first;
         h.fNextBeatPos = first + h.fPeriod;
     }
-    return 0;
+    return kBeatSuccess;
 }
 
 void CBeatTrack::loadHypotheses(float fTempo, const BeatTrackHypothesis* pHypotheses, float fExponent)
@@ -387,7 +388,7 @@ void CBeatTrack::loadHypotheses(float fTempo, const BeatTrackHypothesis* pHypoth
     m_exponent = fExponent;
     if (fTempo != 0.0f)
     {
-        const float period = static_cast<float>(m_sampleRate) * 30.0f / fTempo;
+        const float period = static_cast<float>(m_sampleRate) * kTempoSeconds / fTempo;
         for (BeatTrackHypothesis& h : m_hypotheses)
         {
             h.fPeriod = h.fPeriodFactor * period;
@@ -410,8 +411,8 @@ void CBeatTrack::loadHypotheses(float fTempo, const BeatTrackHypothesis* pHypoth
 int CBeatTrack::automaticStart() const
 {
     const auto count = static_cast<float>(m_onsets->getNumOfMarks());
-    const auto from = static_cast<int>(std::floor(0.05f * count));
-    const auto to = static_cast<int>(std::floor(0.25f * count));
+    const auto from = static_cast<int>(std::floor(kStartSearchFrom * count));
+    const auto to = static_cast<int>(std::floor(kStartSearchTo * count));
     int chosen = 0;
     float strongest = 0.0f;
     for (int k = from; k < to; ++k)
@@ -463,23 +464,23 @@ void CBeatTrack::deriveGainAndScore(bool bSnapToOnset)
     float gain;
     if (bSnapToOnset)
     {
-        gain = 5.0f;
-        const bool regular = std::sqrt(spread) / divisor / period < 0.015;
-        if (regular || std::fabs(m / std::floor(m + 0.5f) - 1.0f) < 0.1f)
+        gain = kSnappedGain;
+        const bool regular = std::sqrt(spread) / divisor / period < kRegularSpread;
+        if (regular || std::fabs(m / std::floor(m + 0.5f) - 1.0f) < kNearWhole)
         {
-            m = std::min(m, 2.0f);
+            m = std::min(m, kLargestRatio);
             gain = 2.0f * std::pow(10.0f, m);
         }
     }
     else
     {
         if (m < 1.0f)
-            m = (1.0f - m) * 0.25f + 1.0f;
-        m = std::min(m, 2.0f);
+            m = (1.0f - m) * kMirrorScale + 1.0f;
+        m = std::min(m, kLargestRatio);
         gain = 0.5f * std::pow(10.0f, m);
     }
-    m_gain = std::max(1.0f, gain);
-    const float score = std::min(0.95f, 1.0f - std::fabs(m - std::floor(m + 0.5f)));
+    m_gain = std::max(kLeastGain, gain);
+    const float score = std::min(kLargestScore, 1.0f - std::fabs(m - std::floor(m + 0.5f)));
     for (BeatTrackHypothesis& h : m_hypotheses)
         h.fScore = score;
     m_currentOnset = 0;
@@ -505,9 +506,9 @@ int CBeatTrack::initWithGain(float fTempo, float fGain, const BeatTrackHypothesi
         return kBeatInvalidArgument;
     loadHypotheses(fTempo, pHypotheses, fExponent);
     const int start = startPosition(iStartPosition, false);
-    m_gain = std::max(0.01f, fGain);
+    m_gain = std::max(kLeastGivenGain, fGain);
     placeAt(start);
-    return 0;
+    return kBeatSuccess;
 }
 
 int CBeatTrack::init(float fTempo, const BeatTrackHypothesis* pHypotheses, float fExponent, int iStartPosition,
@@ -519,7 +520,7 @@ int CBeatTrack::init(float fTempo, const BeatTrackHypothesis* pHypotheses, float
     const int start = startPosition(iStartPosition, bSnapToOnset);
     deriveGainAndScore(bSnapToOnset);
     placeAt(start);
-    return 0;
+    return kBeatSuccess;
 }
 
 int CBeatTrack::getBarPhase(int iBeatsPerBar)

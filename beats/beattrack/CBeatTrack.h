@@ -37,6 +37,85 @@ public:
 
     static constexpr int kNumOfHypotheses = 7;
 
+    // The tuning of the tracker, public so that tests derive their
+    // expectations from it.
+    //
+    // The period multiples tracked side by side, in record order: a bar of
+    // four and of two, the main period, its half, and the triple groupings.
+    static constexpr float kPeriodFactors[kNumOfHypotheses] = {4.0f, 2.0f, 1.0f, 0.5f, 6.0f, 3.0f, 1.5f};
+    // A tempo in BPM and a main period in samples convert through this many
+    // seconds: period = kTempoSeconds x rate / tempo.
+    static constexpr float kTempoSeconds = 30.0f;
+    // Hypotheses are seeded once more than this many onsets have arrived.
+    static constexpr int kOnsetsToSeed = 5;
+    // The score of every seeded record: this when a tempo was given, and at
+    // most this when the period comes from the onset intervals.
+    static constexpr float kSeedScore = 0.4f;
+    // Seeding from the intervals: a first interval faster than kFastestSeed
+    // BPM takes in up to kSeedIntervals more; no interval at all seeds
+    // kDefaultSeed BPM; the period is then halved or doubled until its tempo
+    // lies within [kSlowestSeed, kFastestFold].
+    static constexpr int kSeedIntervals = 5;
+    static constexpr float kFastestSeed = 180.0f;
+    static constexpr float kDefaultSeed = 120.0f;
+    static constexpr float kSlowestSeed = 80.0f;
+    static constexpr float kFastestFold = 200.0f;
+    // The score smoothing: kScoreSmoothing, or with tempo-dependent
+    // smoothing lowered by kSmoothingDepth x c^2 (c the main tempo's distance
+    // below kSmoothingTempo in units of kSmoothingSpan) down to kLeastSmoothing.
+    static constexpr float kScoreSmoothing = 0.98f;
+    static constexpr float kSmoothingTempo = 140.0f;
+    static constexpr float kSmoothingSpan = 40.0f;
+    static constexpr float kSmoothingDepth = 0.1f;
+    static constexpr float kLeastSmoothing = 0.9f;
+    // A best match corrects the period when its deviation stays within this
+    // fraction of the period divided by the score (kSureScore and above), or
+    // within kUnsureTolerance of it for a weaker score; otherwise the
+    // hypotheses re-synchronise.
+    static constexpr float kSureScore = 0.2f;
+    static constexpr float kSureTolerance = 0.05f;
+    static constexpr float kUnsureTolerance = 0.25f;
+    // The tempo's memory in an update: kTempoMemory, or with tempo-dependent
+    // smoothing kTempoMemoryBase plus the square of the tempo's distance below
+    // kTempoMemoryTempo times kTempoMemoryScale.
+    static constexpr float kTempoMemory = 0.9f;
+    static constexpr float kTempoMemoryTempo = 160.0f;
+    static constexpr float kTempoMemoryScale = 0.0039f;
+    static constexpr float kTempoMemoryBase = 0.7f;
+    // The match exponent follows kExponentStep / (1 - score)^2 (times the
+    // gain in the tracking passes) with memory kExponentMemory, capped at
+    // kLargestExponent.
+    static constexpr float kExponentStep = 0.1f;
+    static constexpr float kExponentMemory = 0.9f;
+    static constexpr float kLargestExponent = 50.0f;
+    // The interval strength of an onset: whether the next interval, widened
+    // by kIntervalGuardInS, is more than twice the previous one (full
+    // strength), or, narrowed by twice the guard, still longer (half),
+    // otherwise a quarter.
+    static constexpr float kIntervalGuardInS = 0.025f;
+    // The automatic start is the strongest onset between these fractions of
+    // the onset list.
+    static constexpr float kStartSearchFrom = 0.05f;
+    static constexpr float kStartSearchTo = 0.25f;
+    // The backward pass starts this many periods before the last prediction.
+    static constexpr float kBackwardLead = 3.0f;
+    // Gain and score from the onset intervals: m is the mean interval over
+    // the main period. Snapped, a regular list (spread below kRegularSpread
+    // of the period) or an m within kNearWhole of a whole number gives gain
+    // 2 x 10^min(m, kLargestRatio), anything else kSnappedGain; unsnapped,
+    // an m below 1 is mirrored (1 - m) x kMirrorScale + 1 and the gain is
+    // 0.5 x 10^min(m, kLargestRatio). The gain is at least kLeastGain
+    // (kLeastGivenGain when given), the score 1 - |m - round(m)| at most
+    // kLargestScore.
+    static constexpr float kSnappedGain = 5.0f;
+    static constexpr double kRegularSpread = 0.015;
+    static constexpr float kNearWhole = 0.1f;
+    static constexpr float kLargestRatio = 2.0f;
+    static constexpr float kMirrorScale = 0.25f;
+    static constexpr float kLeastGain = 1.0f;
+    static constexpr float kLeastGivenGain = 0.01f;
+    static constexpr float kLargestScore = 0.95f;
+
 private:
     enum class Pass
     {

@@ -62,6 +62,188 @@ void filterChannel(const float* in, float* out, float* state, int n, const float
     state[1] = s2;
 }
 
+// One filter's coefficients; the default is the identity.
+struct Biquad
+{
+    float b0 = 1.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+};
+
+// What the filter kinds are designed from: the normalised frequency w, the
+// bandwidth term alpha, the shelf and peak amplitude and the gain in dB.
+struct Design
+{
+    float w;
+    float gain;
+    float cw;
+    float alpha;
+    float a0;
+    float e;
+    float amp;
+    float rA;
+    float s1;
+    float s2;
+};
+
+Design makeDesign(float w, float q, float gain)
+{
+    Design d{};
+    d.w = w;
+    d.gain = gain;
+    d.cw = std::cos(w);
+    d.alpha = std::sin(w) / (2.0f * q);
+    d.a0 = 1.0f + d.alpha;
+    d.e = std::exp(-w);
+    d.amp = std::pow(10.0f, gain / 40.0f);
+    d.rA = std::sqrt(d.amp);
+    d.s1 = (d.amp + 1.0f) - (d.amp - 1.0f) * d.cw;
+    d.s2 = (d.amp + 1.0f) + (d.amp - 1.0f) * d.cw;
+    return d;
+}
+
+// The first-order shelves move a pole (boost) or a zero (cut) by the gain's
+// factor.
+void shelfPoleZero(const Design& d, float level, float& p, float& z)
+{
+    if (d.gain > 0.0f)
+    {
+        p = std::exp(-level * d.w);
+        z = std::exp(-d.w);
+    }
+    else
+    {
+        p = std::exp(-d.w);
+        z = std::exp(-level * d.w);
+    }
+}
+
+Biquad lowPass1(const Design& d)
+{
+    Biquad c;
+    c.b0 = (1.0f - d.e) / 1.12f;
+    c.b1 = 0.12f * c.b0;
+    c.a1 = -d.e;
+    return c;
+}
+
+Biquad lowPass(const Design& d)
+{
+    return {(1.0f - d.cw) / 2.0f / d.a0, (1.0f - d.cw) / d.a0, (1.0f - d.cw) / 2.0f / d.a0, -2.0f * d.cw / d.a0,
+            (1.0f - d.alpha) / d.a0};
+}
+
+Biquad highPass1(const Design& d)
+{
+    return {(1.0f + d.e) / 2.0f, -(1.0f + d.e) / 2.0f, 0.0f, -d.e, 0.0f};
+}
+
+Biquad highPass(const Design& d)
+{
+    return {(1.0f + d.cw) / 2.0f / d.a0, -(1.0f + d.cw) / d.a0, (1.0f + d.cw) / 2.0f / d.a0, -2.0f * d.cw / d.a0,
+            (1.0f - d.alpha) / d.a0};
+}
+
+Biquad bandPass(const Design& d)
+{
+    return {d.alpha / d.a0, 0.0f, -d.alpha / d.a0, -2.0f * d.cw / d.a0, (1.0f - d.alpha) / d.a0};
+}
+
+Biquad lowShelf1(const Design& d)
+{
+    float p = 0.0f;
+    float z = 0.0f;
+    shelfPoleZero(d, std::pow(10.0f, -std::fabs(d.gain) / 20.0f), p, z);
+    return {-1.0f, z, 0.0f, -p, 0.0f};
+}
+
+Biquad lowShelf(const Design& d)
+{
+    const float amp = d.amp;
+    const float den = d.s2 + 2.0f * d.rA * d.alpha;
+    return {amp * (d.s1 + 2.0f * d.rA * d.alpha) / den, 2.0f * amp * ((amp - 1.0f) - (amp + 1.0f) * d.cw) / den,
+            amp * (d.s1 - 2.0f * d.rA * d.alpha) / den, -2.0f * ((amp - 1.0f) + (amp + 1.0f) * d.cw) / den,
+            (d.s2 - 2.0f * d.rA * d.alpha) / den};
+}
+
+Biquad highShelf1(const Design& d)
+{
+    float p = 0.0f;
+    float z = 0.0f;
+    shelfPoleZero(d, std::pow(10.0f, std::fabs(d.gain) / 20.0f), p, z);
+    return {(1.0f - p) / (1.0f - z), -z * (1.0f - p) / (1.0f - z), 0.0f, -p, 0.0f};
+}
+
+Biquad highShelf(const Design& d)
+{
+    const float amp = d.amp;
+    const float den = d.s1 + 2.0f * d.rA * d.alpha;
+    return {amp * (d.s2 + 2.0f * d.rA * d.alpha) / den, -2.0f * amp * ((amp - 1.0f) + (amp + 1.0f) * d.cw) / den,
+            amp * (d.s2 - 2.0f * d.rA * d.alpha) / den, 2.0f * ((amp - 1.0f) - (amp + 1.0f) * d.cw) / den,
+            (d.s1 - 2.0f * d.rA * d.alpha) / den};
+}
+
+Biquad peak(const Design& d)
+{
+    const float den = 1.0f + d.alpha / d.amp;
+    return {(1.0f + d.alpha * d.amp) / den, -2.0f * d.cw / den, (1.0f - d.alpha * d.amp) / den, -2.0f * d.cw / den,
+            (1.0f - d.alpha / d.amp) / den};
+}
+
+Biquad notch(const Design& d)
+{
+    return {1.0f / d.a0, -2.0f * d.cw / d.a0, 1.0f / d.a0, -2.0f * d.cw / d.a0, (1.0f - d.alpha) / d.a0};
+}
+
+Biquad allPass1(const Design& d)
+{
+    return {d.e, -1.0f, 0.0f, -d.e, 0.0f};
+}
+
+Biquad allPass(const Design& d)
+{
+    return {(1.0f - d.alpha) / d.a0, -2.0f * d.cw / d.a0, (1.0f + d.alpha) / d.a0, -2.0f * d.cw / d.a0,
+            (1.0f - d.alpha) / d.a0};
+}
+
+// The coefficients of a filter type; a type outside the list filters as
+// identity.
+Biquad designBiquad(int type, const Design& d)
+{
+    switch (type)
+    {
+    case CParametricEqIf::kLowPass1:
+        return lowPass1(d);
+    case CParametricEqIf::kLowPass:
+        return lowPass(d);
+    case CParametricEqIf::kHighPass1:
+        return highPass1(d);
+    case CParametricEqIf::kHighPass:
+        return highPass(d);
+    case CParametricEqIf::kBandPass:
+        return bandPass(d);
+    case CParametricEqIf::kLowShelf1:
+        return lowShelf1(d);
+    case CParametricEqIf::kLowShelf:
+        return lowShelf(d);
+    case CParametricEqIf::kHighShelf1:
+        return highShelf1(d);
+    case CParametricEqIf::kHighShelf:
+        return highShelf(d);
+    case CParametricEqIf::kPeak:
+        return peak(d);
+    case CParametricEqIf::kNotch:
+        return notch(d);
+    case CParametricEqIf::kAllPass1:
+        return allPass1(d);
+    case CParametricEqIf::kAllPass:
+        return allPass(d);
+    default:
+        return {};
+    }
+}
 } // namespace
 
 CParametricEq::CParametricEq(float fSampleRate, int iNumOfChannels)
@@ -193,148 +375,13 @@ void CParametricEq::computeCoefficients()
 {
     const float fs = m_sampleRate;
     const float f0 = std::min(m_params[kFrequency], kHighestFrequencyRatio * fs);
-    const float q = m_params[kQ];
-    const float gain = m_params[kGain];
-
-    const float w = kTwoPi * f0 / fs;
-    const float cw = std::cos(w);
-    const float alpha = std::sin(w) / (2.0f * q);
-    const float a0 = 1.0f + alpha;
-    const float e = std::exp(-w);
-    const float amp = std::pow(10.0f, gain / 40.0f);
-    const float rA = std::sqrt(amp);
-    const float s1 = (amp + 1.0f) - (amp - 1.0f) * cw;
-    const float s2 = (amp + 1.0f) + (amp - 1.0f) * cw;
-
-    // The first-order shelves move a pole (boost) or a zero (cut) by the
-    // gain's factor.
-    auto shelfPoleZero = [&](float level, float& p, float& z) {
-        if (gain > 0.0f)
-        {
-            p = std::exp(-level * w);
-            z = std::exp(-w);
-        }
-        else
-        {
-            p = std::exp(-w);
-            z = std::exp(-level * w);
-        }
-    };
-
-    float b0 = 1.0f;
-    float b1 = 0.0f;
-    float b2 = 0.0f;
-    float a1 = 0.0f;
-    float a2 = 0.0f;
-    switch (m_type)
-    {
-    case kLowPass1:
-        b0 = (1.0f - e) / 1.12f;
-        b1 = 0.12f * b0;
-        a1 = -e;
-        break;
-    case kLowPass:
-        b0 = (1.0f - cw) / 2.0f / a0;
-        b1 = (1.0f - cw) / a0;
-        b2 = (1.0f - cw) / 2.0f / a0;
-        a1 = -2.0f * cw / a0;
-        a2 = (1.0f - alpha) / a0;
-        break;
-    case kHighPass1:
-        b0 = (1.0f + e) / 2.0f;
-        b1 = -(1.0f + e) / 2.0f;
-        a1 = -e;
-        break;
-    case kHighPass:
-        b0 = (1.0f + cw) / 2.0f / a0;
-        b1 = -(1.0f + cw) / a0;
-        b2 = (1.0f + cw) / 2.0f / a0;
-        a1 = -2.0f * cw / a0;
-        a2 = (1.0f - alpha) / a0;
-        break;
-    case kBandPass:
-        b0 = alpha / a0;
-        b2 = -alpha / a0;
-        a1 = -2.0f * cw / a0;
-        a2 = (1.0f - alpha) / a0;
-        break;
-    case kLowShelf1:
-    {
-        float p = 0.0f;
-        float z = 0.0f;
-        shelfPoleZero(std::pow(10.0f, -std::fabs(gain) / 20.0f), p, z);
-        b0 = -1.0f;
-        b1 = z;
-        a1 = -p;
-        break;
-    }
-    case kLowShelf:
-    {
-        const float d = s2 + 2.0f * rA * alpha;
-        b0 = amp * (s1 + 2.0f * rA * alpha) / d;
-        b1 = 2.0f * amp * ((amp - 1.0f) - (amp + 1.0f) * cw) / d;
-        b2 = amp * (s1 - 2.0f * rA * alpha) / d;
-        a1 = -2.0f * ((amp - 1.0f) + (amp + 1.0f) * cw) / d;
-        a2 = (s2 - 2.0f * rA * alpha) / d;
-        break;
-    }
-    case kHighShelf1:
-    {
-        float p = 0.0f;
-        float z = 0.0f;
-        shelfPoleZero(std::pow(10.0f, std::fabs(gain) / 20.0f), p, z);
-        b0 = (1.0f - p) / (1.0f - z);
-        b1 = -z * (1.0f - p) / (1.0f - z);
-        a1 = -p;
-        break;
-    }
-    case kHighShelf:
-    {
-        const float d = s1 + 2.0f * rA * alpha;
-        b0 = amp * (s2 + 2.0f * rA * alpha) / d;
-        b1 = -2.0f * amp * ((amp - 1.0f) + (amp + 1.0f) * cw) / d;
-        b2 = amp * (s2 - 2.0f * rA * alpha) / d;
-        a1 = 2.0f * ((amp - 1.0f) - (amp + 1.0f) * cw) / d;
-        a2 = (s1 - 2.0f * rA * alpha) / d;
-        break;
-    }
-    case kPeak:
-    {
-        const float d = 1.0f + alpha / amp;
-        b0 = (1.0f + alpha * amp) / d;
-        b1 = -2.0f * cw / d;
-        b2 = (1.0f - alpha * amp) / d;
-        a1 = -2.0f * cw / d;
-        a2 = (1.0f - alpha / amp) / d;
-        break;
-    }
-    case kNotch:
-        b0 = 1.0f / a0;
-        b1 = -2.0f * cw / a0;
-        b2 = 1.0f / a0;
-        a1 = -2.0f * cw / a0;
-        a2 = (1.0f - alpha) / a0;
-        break;
-    case kAllPass1:
-        b0 = e;
-        b1 = -1.0f;
-        a1 = -e;
-        break;
-    case kAllPass:
-        b0 = (1.0f - alpha) / a0;
-        b1 = -2.0f * cw / a0;
-        b2 = (1.0f + alpha) / a0;
-        a1 = -2.0f * cw / a0;
-        a2 = (1.0f - alpha) / a0;
-        break;
-    default:
-        break; // no filter of that type: identity
-    }
-    m_coefficients[0] = b0;
-    m_coefficients[1] = b1;
-    m_coefficients[2] = b2;
-    m_coefficients[3] = a1;
-    m_coefficients[4] = a2;
+    const Design d = makeDesign(kTwoPi * f0 / fs, m_params[kQ], m_params[kGain]);
+    const Biquad c = designBiquad(m_type, d);
+    m_coefficients[0] = c.b0;
+    m_coefficients[1] = c.b1;
+    m_coefficients[2] = c.b2;
+    m_coefficients[3] = c.a1;
+    m_coefficients[4] = c.a2;
     m_coefficientsOutOfDate = false;
 }
 } // namespace oParamEQ

@@ -46,10 +46,11 @@ Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, int 
 
 Chromagram2ChordSequenceMapper::~Chromagram2ChordSequenceMapper() = default;
 
-void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, int trebleOffset, int bassOffset,
-                                            float trebleWeight, const CpolSENAResultIf* beats, PelmoGlobals::Key key,
-                                            float keyWeight, bool favourChanges, float noChordFactor)
+void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, const CpolSENAResultIf* beats,
+                                            const DecodeSettings& settings)
 {
+    const int trebleOffset = settings.trebleOffset;
+    const int bassOffset = settings.bassOffset;
     const int maxOffset = chromagramWidth - partWidth;
     if (trebleOffset < 0 || trebleOffset > maxOffset || bassOffset < 0 || bassOffset > maxOffset)
         throw std::invalid_argument("offset");
@@ -59,13 +60,14 @@ void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, int 
     for (int t = 0; t < m_numRows; ++t)
         m_rowTimes[t] = chromagram.getTime(t);
 
-    Obs2Emission emission(m_templates, trebleOffset, bassOffset, trebleWeight, key, keyWeight, noChordFactor);
+    Obs2Emission emission(m_templates, trebleOffset, bassOffset, settings.trebleWeight, settings.key,
+                          settings.keyWeight, settings.noChordFactor);
     // A beat result without beats would pin the first chord to the whole
     // file: it counts as no grid.
     m_hasBeats = beats != nullptr && beats->getNumOfBeats() > 0;
     if (m_hasBeats)
         setBeatGrid(*beats);
-    StateTransition transition(m_templates.getSize(), m_hasBeats ? m_rowBeats.data() : nullptr, favourChanges);
+    StateTransition transition(m_templates.getSize(), m_hasBeats ? m_rowBeats.data() : nullptr, settings.favourChanges);
     m_viterbi.process(chromagram, emission, transition);
 }
 

@@ -22,6 +22,22 @@ class PelmoResultIf;
 // chord becomes a result entry with a confidence and the other chords ranked
 // by score. On a beat grid, chords change only on rows where a beat falls.
 // Built for one decoding, read by any number of getResult calls.
+// How decode reads and weighs a chromagram. The row's treble part starts at
+// trebleOffset, its bass part at bassOffset (each 0..12 within the 24
+// values); trebleWeight mixes them. key and keyWeight set the key prior;
+// favourChanges lowers the weight of staying on a chord; noChordFactor scales
+// the no-chord's emission.
+struct DecodeSettings
+{
+    int trebleOffset;
+    int bassOffset;
+    float trebleWeight;
+    PelmoGlobals::Key key;
+    float keyWeight;
+    bool favourChanges;
+    float noChordFactor;
+};
+
 class Chromagram2ChordSequenceMapper
 {
 public:
@@ -40,16 +56,11 @@ public:
     Chromagram2ChordSequenceMapper(const Chromagram2ChordSequenceMapper&) = delete;
     Chromagram2ChordSequenceMapper& operator=(const Chromagram2ChordSequenceMapper&) = delete;
 
-    // Decodes the chromagram once. The row's treble part starts at
-    // trebleOffset, its bass part at bassOffset (each 0..12 within the 24
-    // values); trebleWeight mixes them. beats, when not null and holding
-    // beats, gives the grid; its times are copied, so it need not outlive
-    // the call. favourChanges lowers the weight of staying on a chord.
-    // Raises std::bad_alloc, and std::invalid_argument "offset" for an offset
-    // outside 0..12.
-    void decode(const CFrameMatrix& chromagram, int trebleOffset, int bassOffset, float trebleWeight,
-                const CpolSENAResultIf* beats, PelmoGlobals::Key key, float keyWeight, bool favourChanges,
-                float noChordFactor);
+    // Decodes the chromagram once with settings. beats, when not null and
+    // holding beats, gives the grid; its times are copied, so it need not
+    // outlive the call. Raises std::bad_alloc, and std::invalid_argument
+    // "offset" for an offset outside 0..12.
+    void decode(const CFrameMatrix& chromagram, const CpolSENAResultIf* beats, const DecodeSettings& settings);
 
     // Appends one entry per chord segment, with its alternatives, to result;
     // merge first joins neighbours that share their triad. On a beat grid an

@@ -146,8 +146,8 @@ int CPelmo::computeChords(const CpolSENAResultIf* pBeats, bool bFavourChanges)
         // a failure keeps the previous chords.
         auto decoder = std::make_unique<Chromagram2ChordSequenceMapper>(m_chromagram.getNumRows(), m_dictionaryType,
                                                                         m_dictionary.get());
-        decoder->decode(m_chromagram, kTrebleOffset, kBassOffset, m_trebleWeight, pBeats, m_key, m_keyWeight,
-                        bFavourChanges, kNoChordFactor);
+        decoder->decode(m_chromagram, pBeats,
+                        {kTrebleOffset, kBassOffset, m_trebleWeight, m_key, m_keyWeight, bFavourChanges, kNoChordFactor});
         m_decoder = std::move(decoder);
         m_state = kStateChordsComputed;
         return kPelmoSuccess;

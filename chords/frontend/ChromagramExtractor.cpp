@@ -98,7 +98,13 @@ nnet::Model ChromagramExtractor::loadModel(std::string_view modelText)
 void ChromagramExtractor::setUp()
 {
     m_spectrum.allocate(kFrameLength);
-    m_filterBank.init(kFrameLength, kAnalysisRate, 36.0f, 65.0f, 2100.0f, 440.0f, false);
+    m_filterBank.init({.fftSize = kFrameLength,
+                       .sampleRate = kAnalysisRate,
+                       .binsPerOctave = 36.0f,
+                       .lowestFrequency = 65.0f,
+                       .highestFrequency = 2100.0f,
+                       .referenceFrequency = 440.0f,
+                       .removeDuplicates = false});
     if (createTableFft(m_fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != kDspSuccess || m_fft == nullptr)
         throw std::bad_alloc();
     m_numBands = m_filterBank.getNumOfBands();

@@ -36,9 +36,15 @@ int findNearestBin(const std::vector<float>& binFrequencies, float frequency)
 }
 } // namespace
 
-void FilterBank::init(int fftSize, float sampleRate, float binsPerOctave, float lowestFrequency,
-                      float highestFrequency, float referenceFrequency, bool removeDuplicates)
+void FilterBank::init(const FilterBankLayout& layout)
 {
+    const int fftSize = layout.fftSize;
+    const float sampleRate = layout.sampleRate;
+    const float binsPerOctave = layout.binsPerOctave;
+    const float lowestFrequency = layout.lowestFrequency;
+    const float highestFrequency = layout.highestFrequency;
+    const float referenceFrequency = layout.referenceFrequency;
+    const bool removeDuplicates = layout.removeDuplicates;
     int lowestIndex = static_cast<int>(std::floor(std::log2(lowestFrequency / referenceFrequency) * binsPerOctave));
     int highestIndex = static_cast<int>(std::ceil(std::log2(highestFrequency / referenceFrequency) * binsPerOctave));
     while (lowestFrequency > centreFrequency(lowestIndex, binsPerOctave, referenceFrequency))

@@ -6,6 +6,21 @@
 
 namespace ChromagramExtraction
 {
+// Where the bands of a FilterBank lie: fftSize-point frames at sampleRate,
+// centre frequencies referenceFrequency x 2^(k / binsPerOctave) between
+// lowestFrequency and highestFrequency; removeDuplicates drops a centre bin
+// equal to the one before.
+struct FilterBankLayout
+{
+    int fftSize;
+    float sampleRate;
+    float binsPerOctave;
+    float lowestFrequency;
+    float highestFrequency;
+    float referenceFrequency;
+    bool removeDuplicates;
+};
+
 // Triangular bands on a logarithmic frequency grid over the magnitude bins
 // of a real FFT. Each band rises from the previous centre bin to its own and
 // falls to the next one; its weights add up to 1, so a band's energy is a
@@ -28,8 +43,7 @@ public:
     // band fewer than centres. The frequencies must be positive with at
     // least two centres between them. Raises std::bad_alloc, leaving the
     // bank as it was.
-    void init(int fftSize, float sampleRate, float binsPerOctave, float lowestFrequency,
-              float highestFrequency, float referenceFrequency, bool removeDuplicates);
+    void init(const FilterBankLayout& layout);
 
     // Band energies of one frame: each band's weights applied to the
     // magnitudes (fftSize / 2 floats) from its start bin on.

@@ -95,7 +95,7 @@ std::unique_ptr<Decoded> decode(const CFrameMatrix& chromagram, int dictionaryTy
     auto decoded = std::make_unique<Decoded>();
     decoded->mapper =
         std::make_unique<Chromagram2ChordSequenceMapper>(chromagram.getNumRows(), dictionaryType, dictionary);
-    decoded->mapper->decode(chromagram, 0, 12, 0.42f, beats, PelmoGlobals::Key(), 0.0f, false, 0.8f);
+    decoded->mapper->decode(chromagram, beats, {0, 12, 0.42f, PelmoGlobals::Key(), 0.0f, false, 0.8f});
     EXPECT_TRUE(decoded->mapper->getResult(&decoded->result, merge));
     return decoded;
 }
@@ -380,6 +380,6 @@ TEST(Chromagram2ChordSequenceMapper, RefusesUnknownVocabulariesAndOffsets)
     CFrameMatrix chromagram;
     chromagram.resize(2, 1, 24);
     for (auto [treble, bass] : {std::pair{13, 0}, std::pair{0, -1}})
-        EXPECT_THROW(mapper.decode(chromagram, treble, bass, 0.42f, nullptr, PelmoGlobals::Key(), 0.0f, false, 0.8f),
+        EXPECT_THROW(mapper.decode(chromagram, nullptr, {treble, bass, 0.42f, PelmoGlobals::Key(), 0.0f, false, 0.8f}),
                      std::invalid_argument);
 }

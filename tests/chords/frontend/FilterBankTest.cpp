@@ -15,7 +15,7 @@ constexpr int kNumMagnitudes = kFftSize / 2;
 // The layout the chord engine analyses with.
 void initEngineLayout(FilterBank& bank, bool removeDuplicates = false)
 {
-    bank.init(kFftSize, 5512.0f, 36.0f, 65.0f, 2100.0f, 440.0f, removeDuplicates);
+    bank.init({kFftSize, 5512.0f, 36.0f, 65.0f, 2100.0f, 440.0f, removeDuplicates});
 }
 } // namespace
 
