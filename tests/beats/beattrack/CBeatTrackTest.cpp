@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -16,7 +17,22 @@
 namespace
 {
 constexpr int kRate = 44100;
-constexpr std::array<float, 7> kFactors = {4.0f, 2.0f, 1.0f, 0.5f, 6.0f, 3.0f, 1.5f};
+constexpr const float (&kFactors)[CBeatTrack::kNumOfHypotheses] = CBeatTrack::kPeriodFactors;
+constexpr float kTempoSeconds = CBeatTrack::kTempoSeconds;
+
+// The score smoothing at a main tempo, with tempo-dependent smoothing on.
+double smoothingAt(float tempo)
+{
+    const float c = std::max(0.0f, CBeatTrack::kSmoothingTempo - tempo) / CBeatTrack::kSmoothingSpan;
+    return std::max(CBeatTrack::kLeastSmoothing, CBeatTrack::kScoreSmoothing - CBeatTrack::kSmoothingDepth * (c * c));
+}
+
+// The tempo's memory in an update at a tempo, with tempo-dependent smoothing on.
+double tempoMemoryAt(float tempo)
+{
+    const float c = std::max(0.0f, CBeatTrack::kTempoMemoryTempo - tempo) * CBeatTrack::kTempoMemoryScale;
+    return c * c + CBeatTrack::kTempoMemoryBase;
+}
 
 std::vector<int> evenlySpaced(int first, int step, int count)
 {
@@ -65,7 +81,7 @@ std::array<BeatTrackHypothesis, 7> recordsFor(float base, float score)
     for (std::size_t i = 0; i < h.size(); ++i)
     {
         const float f = kFactors[i];
-        h[i] = {0, 0.0f, f * base, f * base, f, 1.0f / f, 30.0f * kRate / base, score, 0.0f};
+        h[i] = {0, 0.0f, f * base, f * base, f, 1.0f / f, kTempoSeconds * kRate / base, score, 0.0f};
     }
     return h;
 }
@@ -117,34 +133,34 @@ TEST(CBeatTrack, SeedsSevenHypothesesFromTheTempoOrTheOnsetIntervals)
         float base;  // samples
         float score;
     } cases[] = {
-        {"tempo 120", evenlySpaced(500, 3000, 8), 120.0f, 11025.0f, 0.4f},
+        {"tempo 120", evenlySpaced(500, 3000, 8), 120.0f, 11025.0f, CBeatTrack::kSeedScore},
         {"every 0.1 s: 300 BPM takes in the next interval", evenlySpaced(0, 4410, 8), 0.0f, 8820.0f, 0.0f},
         {"every 1 s: folded up to 120", evenlySpaced(0, 44100, 8), 0.0f, 11025.0f, 0.0f},
         {"every 6300 samples: 210 BPM takes in the next", evenlySpaced(0, 6300, 8), 0.0f, 12600.0f, 0.0f},
         {"intervals 25000 then 20000", {0, 25000, 45000, 70000, 90000, 115000}, 0.0f, 12500.0f, 0.25f},
         {"six onsets: only the five intervals that exist", evenlySpaced(0, 1000, 6), 0.0f, 10000.0f, 0.0f},
         {"seven onsets: six intervals", evenlySpaced(0, 1000, 7), 0.0f, 12000.0f, 0.0f},
-        {"repeated positions: no interval, 120 BPM", std::vector<int>(8, 7000), 0.0f, 11025.0f, 0.4f},
+        {"repeated positions: no interval, 120 BPM", std::vector<int>(8, 7000), 0.0f, 11025.0f, CBeatTrack::kSeedScore},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Rig rig(c.positions, c.tempo);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_EQ(rig.beats.getNumOfMarks(), 0);
         const BeatTrackHypothesis* h = rig.hypotheses();
         const auto first = static_cast<float>(c.positions.front());
         for (int i = 0; i < 7; ++i)
         {
             SCOPED_TRACE(i);
-            const float f = kFactors[static_cast<std::size_t>(i)];
+            const float f = kFactors[i];
             EXPECT_EQ(h[i].iOnsetIndex, 0);
             EXPECT_EQ(h[i].fPeriodFactor, f);
             EXPECT_EQ(h[i].fInvFactor, 1.0f / f);
             EXPECT_EQ(h[i].fPeriod, f * c.base);
             EXPECT_EQ(h[i].fLastBeatPos, first);
             EXPECT_EQ(h[i].fNextBeatPos, first + f * c.base);
-            EXPECT_FLOAT_EQ(h[i].fTempo, 30.0f * kRate / c.base);
+            EXPECT_FLOAT_EQ(h[i].fTempo, kTempoSeconds * kRate / c.base);
             EXPECT_FLOAT_EQ(h[i].fScore, c.score);
             EXPECT_EQ(h[i].fMatchWeight, 0.0f);
         }
@@ -156,8 +172,8 @@ TEST(CBeatTrack, LearningCallsSeedThenLearn)
     {
         SCOPED_TRACE("five onsets: nothing happens");
         Rig rig(evenlySpaced(0, 11025, 5), 120.0f);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_EQ(rig.beats.getNumOfMarks(), 0);
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(rig.hypotheses()[i].fPeriodFactor, 0.0f);
@@ -165,35 +181,36 @@ TEST(CBeatTrack, LearningCallsSeedThenLearn)
     {
         SCOPED_TRACE("six onsets: the first call seeds, the second learns");
         Rig rig(evenlySpaced(0, 22050, 6), 120.0f);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_EQ(rig.hypotheses()[2].fPeriod, 11025.0f);
         EXPECT_EQ(rig.beats.getNumOfMarks(), 0);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_GT(rig.beats.getNumOfMarks(), 0);
     }
     {
         // The six-fold hypothesis (index 4) predicts past the last onset, the
         // four-fold one would not.
         SCOPED_TRACE("already past the last onset");
-        Rig rig(evenlySpaced(0, 10000, 6), 30.0f * kRate / 10000.0f);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        Rig rig(evenlySpaced(0, 10000, 6), kTempoSeconds * kRate / 10000.0f);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_EQ(rig.tracker->adaptHypotheses(), -1);
         EXPECT_EQ(rig.beats.getNumOfMarks(), 0);
     }
 }
 
 // One step of the learning pass, worked out by hand: seeded at 120 BPM
-// (periods f x 11025 from onset 0, scores 0.4, exponent 1, strength weight
-// 0, smoothing 0.955 at 120 BPM).
+// (periods f x 11025 from onset 0, the seed score, exponent 1, strength
+// weight 0, the tracker's smoothing at 120 BPM).
 TEST(CBeatTrack, LearningStepByHand)
 {
     Rig rig({0, 11525, 30000, 45000, 60000, 70000}, 120.0f);
-    ASSERT_EQ(rig.tracker->adaptHypotheses(), 0);
-    ASSERT_EQ(rig.tracker->adaptHypotheses(), 0);
+    ASSERT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
+    ASSERT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
 
     // Each prediction f x 11025 finds its nearest onset; the half-period
     // hypothesis's deviation equals its period, which earns no weight.
-    const double s = 0.955;
+    const double s = smoothingAt(120.0f);
+    const double seed = CBeatTrack::kSeedScore;
     const struct
     {
         int onset;
@@ -204,11 +221,11 @@ TEST(CBeatTrack, LearningStepByHand)
     };
     // The four-fold hypothesis scores best: its deviation of 900 samples,
     // divided by 4 and scaled by its score and weight, corrects the period.
-    const double bestScore = (1.0 - s) * expected[0].weight + s * 0.4;
+    const double bestScore = (1.0 - s) * expected[0].weight + s * seed;
     const double correction = std::floor(900.0 / 4 * bestScore * expected[0].weight);
     ASSERT_EQ(correction, 93.0);
-    const double u = 0.156 * 0.156 + 0.7;
-    const double tempo = 30.0 * kRate / (11025 + correction) * (1.0 - u) + u * 120.0;
+    const double u = tempoMemoryAt(120.0f);
+    const double tempo = kTempoSeconds * kRate / (11025 + correction) * (1.0 - u) + u * 120.0;
 
     float exponent = 0.0f;
     const BeatTrackHypothesis* h = rig.hypotheses(&exponent);
@@ -216,16 +233,18 @@ TEST(CBeatTrack, LearningStepByHand)
     {
         SCOPED_TRACE(i);
         const auto& e = expected[i];
-        const float f = kFactors[static_cast<std::size_t>(i)];
+        const float f = kFactors[i];
         EXPECT_EQ(h[i].iOnsetIndex, e.onset);
         EXPECT_NEAR(h[i].fMatchWeight, e.weight, 1e-6);
-        EXPECT_NEAR(h[i].fScore, (1.0 - s) * e.weight + s * 0.4, 1e-6);
+        EXPECT_NEAR(h[i].fScore, (1.0 - s) * e.weight + s * seed, 1e-6);
         EXPECT_EQ(h[i].fLastBeatPos, 11025.0f);
         EXPECT_EQ(h[i].fPeriod, f * 11118.0f);
         EXPECT_EQ(h[i].fNextBeatPos, 11025.0f + f * 11118.0f);
         EXPECT_NEAR(h[i].fTempo, tempo, 1e-4);
     }
-    EXPECT_NEAR(exponent, 0.1 / ((1.0 - bestScore) * (1.0 - bestScore)) + 0.9, 1e-5);
+    EXPECT_NEAR(exponent,
+                CBeatTrack::kExponentStep / ((1.0 - bestScore) * (1.0 - bestScore)) + CBeatTrack::kExponentMemory,
+                1e-5);
 
     // One mark, with the seeded main hypothesis's weight; the six-fold
     // prediction now lies past the last onset.
@@ -249,13 +268,13 @@ TEST(CBeatTrack, ForwardStepByHand)
     records[6].fScore = 0.6f;
     rig.tracker->setStrengthWeight(0.05f);
     rig.tracker->setTempoDependentSmoothing(0);
-    ASSERT_EQ(rig.tracker->initWithGain(0.0f, 2.0f, records.data(), 20.0f, 10000), 0);
-    ASSERT_EQ(rig.tracker->trackForward(), 0);
+    ASSERT_EQ(rig.tracker->initWithGain(0.0f, 2.0f, records.data(), 20.0f, 10000), kBeatSuccess);
+    ASSERT_EQ(rig.tracker->trackForward(), kBeatSuccess);
 
     // From 10000 the predictions of factors 4, 2, 6 and 3 lie past the last
     // onset and find none: they keep their records. Weights are
     // ((1 - w + w x value) x (1 - |deviation| / period))^20.
-    const double s = 0.98;
+    const double s = CBeatTrack::kScoreSmoothing;
     const double mainWeight = std::pow(0.98 * (1.0 - 1525.0 / 11025), 20.0);
     const double halfWeight = std::pow(0.98 * (1.0 - 3987.5 / 5512.5), 20.0);
     const double weight15 = std::pow(0.97 * (1.0 - 3462.5 / 16537.5), 20.0);
@@ -277,7 +296,8 @@ TEST(CBeatTrack, ForwardStepByHand)
     // samples, is too large for a correction: every hypothesis restarts on
     // the main prediction 21025 with that hypothesis's tempo, 126 BPM, a
     // base period of 10500.
-    const double exponent = 0.1 * 2.0 / std::pow(1.0 - expected[2].score, 2.0) + 0.9 * 20.0;
+    const double exponent = CBeatTrack::kExponentStep * 2.0 / std::pow(1.0 - expected[2].score, 2.0) +
+                            CBeatTrack::kExponentMemory * 20.0;
 
     float actualExponent = 0.0f;
     const BeatTrackHypothesis* h = rig.hypotheses(&actualExponent);
@@ -285,7 +305,7 @@ TEST(CBeatTrack, ForwardStepByHand)
     {
         SCOPED_TRACE(i);
         const auto& e = expected[i];
-        const float f = kFactors[static_cast<std::size_t>(i)];
+        const float f = kFactors[i];
         EXPECT_EQ(h[i].iOnsetIndex, e.onset);
         EXPECT_NEAR(h[i].fMatchWeight, e.weight, 1e-6 * e.weight);
         EXPECT_NEAR(h[i].fScore, e.score, 1e-6);
@@ -386,7 +406,7 @@ TEST(CBeatTrack, AutomaticStartIsTheStrongestOnsetOfTheSecondTwentieth)
         SCOPED_TRACE(c.name);
         Rig rig(c.positions, 0.0f, kRate, c.values);
         const auto records = recordsFor(11025.0f, 0.5f);
-        ASSERT_EQ(rig.tracker->initWithGain(0.0f, 1.0f, records.data(), 1.0f, 0), 0);
+        ASSERT_EQ(rig.tracker->initWithGain(0.0f, 1.0f, records.data(), 1.0f, 0), kBeatSuccess);
         const auto start = static_cast<float>(c.positions[static_cast<std::size_t>(c.expected)]);
         EXPECT_EQ(rig.hypotheses()[2].fLastBeatPos, start);
     }
@@ -484,7 +504,7 @@ TEST(CBeatTrack, InitDerivesGainAndScoreFromTheOnsetIntervals)
         auto records = recordsFor(c.mainPeriod, 0.1f);
         Rig rig(c.positions, 0.0f, c.rate);
         const int start = c.positions[2];
-        ASSERT_EQ(rig.tracker->init(0.0f, records.data(), 2.0f, start, c.snap), 0);
+        ASSERT_EQ(rig.tracker->init(0.0f, records.data(), 2.0f, start, c.snap), kBeatSuccess);
         for (int i = 0; i < 7; ++i)
             EXPECT_NEAR(rig.hypotheses()[i].fScore, c.score, 1e-6f);
         if (c.gain == 0.0f)
@@ -549,20 +569,20 @@ TEST(CBeatTrack, EveryPassEndsWithPeriodsOfZeroOrLessOrNaN)
         {
             Rig rig(positions, 0.0f);
             rig.tracker->init(c.tempo, records.data(), 2.0f, 0, snap);
-            EXPECT_EQ(rig.tracker->trackBackward(), 0);
-            EXPECT_EQ(rig.tracker->trackForward(), 0);
+            EXPECT_EQ(rig.tracker->trackBackward(), kBeatSuccess);
+            EXPECT_EQ(rig.tracker->trackForward(), kBeatSuccess);
             EXPECT_LT(rig.beats.getNumOfMarks(), 10);
             rig.tracker->initWithGain(c.tempo, 2.0f, records.data(), 2.0f, 30000);
-            EXPECT_EQ(rig.tracker->trackForward(), 0);
-            EXPECT_EQ(rig.tracker->trackBackward(), 0);
+            EXPECT_EQ(rig.tracker->trackForward(), kBeatSuccess);
+            EXPECT_EQ(rig.tracker->trackBackward(), kBeatSuccess);
             EXPECT_LT(rig.beats.getNumOfMarks(), 20);
         }
     }
     {
         SCOPED_TRACE("learning with a tempo of -120");
         Rig rig(positions, -120.0f);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
-        EXPECT_EQ(rig.tracker->adaptHypotheses(), 0);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
+        EXPECT_EQ(rig.tracker->adaptHypotheses(), kBeatSuccess);
         EXPECT_LT(rig.beats.getNumOfMarks(), 10);
     }
 }

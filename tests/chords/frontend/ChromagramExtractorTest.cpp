@@ -19,7 +19,11 @@ namespace
 {
 using namespace chordstest;
 
-constexpr int kBands = 180;
+constexpr int kBands = ChromagramExtractor::kNetworkBands;
+constexpr int kFrameLength = ChromagramExtractor::kFrameLength;
+constexpr int kHop = ChromagramExtractor::kHop;
+constexpr float kAnalysisRate = ChromagramExtractor::kAnalysisRate;
+constexpr int kMaxBlockFrames = ChromagramExtractor::kMaxBlockFrames;
 constexpr float kNoEnergy = -7.0f;
 
 std::vector<float> analyseToInput(float rate, const std::vector<Signal>& channels, const std::vector<int>& blockSizes)
@@ -30,11 +34,12 @@ std::vector<float> analyseToInput(float rate, const std::vector<Signal>& channel
 }
 
 // Frames the front end cuts from m resampled samples: those that fit behind
-// the 512 zeros of the first frame, one hop apart, and the closing frame.
+// the half frame of zeros that starts the first frame, one hop apart, and the
+// closing frame.
 int expectedFrames(long long m)
 {
-    const long long held = m + 512;
-    const long long during = held >= 1024 ? (held - 1024) / 551 + 1 : 0;
+    const long long held = m + kFrameLength / 2;
+    const long long during = held >= kFrameLength ? (held - kFrameLength) / kHop + 1 : 0;
     return static_cast<int>(during + 1);
 }
 
@@ -42,15 +47,15 @@ int expectedFrames(long long m)
 long long resampledCount(float rate, int length, const std::vector<int>& blockSizes)
 {
     CResampleBase* resampler = nullptr;
-    EXPECT_EQ(resampleCreateInstance(&resampler, 16, 16384, 1, 0, 1), 0);
-    std::vector<float> in(16384, 0.0f);
-    std::vector<float> out(static_cast<std::size_t>(std::ceil(16385.0 * 5512.0 / rate)) + 256);
+    EXPECT_EQ(resampleCreateInstance(&resampler, 16, kMaxBlockFrames, 1, 0, 1), 0);
+    std::vector<float> in(kMaxBlockFrames, 0.0f);
+    std::vector<float> out(static_cast<std::size_t>(std::ceil((kMaxBlockFrames + 1.0) * kAnalysisRate / rate)) + 256);
     long long m = 0;
     int done = 0;
     for (std::size_t b = 0; done < length; ++b)
     {
         const int n = std::min(blockSizes[b % blockSizes.size()], length - done);
-        m += resampleProcess(resampler, in.data(), out.data(), rate, 5512.0f, 1, n);
+        m += resampleProcess(resampler, in.data(), out.data(), rate, kAnalysisRate, 1, n);
         done += n;
     }
     resampleDestroyInstance(&resampler);
@@ -105,23 +110,26 @@ TEST(ChromagramExtractor, ConstructionRefusesInvalidArguments)
 
 TEST(ChromagramExtractor, ProcessAudioRefusesBadBlocks)
 {
-    ChromagramExtractor extractor(5512.0f, 100000, 2);
-    const Signal left = noise(16385, 0.5f, 1);
-    const Signal right = noise(16385, 0.5f, 2);
+    ChromagramExtractor extractor(kAnalysisRate, 100000, 2);
+    const Signal left = noise(kMaxBlockFrames + 1, 0.5f, 1);
+    const Signal right = noise(kMaxBlockFrames + 1, 0.5f, 2);
     const float* channels[2] = {left.data(), right.data()};
     const float* missing[2] = {left.data(), nullptr};
 
-    EXPECT_FALSE(extractor.processAudio(channels, 16385));
+    EXPECT_FALSE(extractor.processAudio(channels, kMaxBlockFrames + 1));
     EXPECT_FALSE(extractor.processAudio(channels, -1));
     EXPECT_FALSE(extractor.processAudio(nullptr, 100));
     EXPECT_FALSE(extractor.processAudio(missing, 100));
     EXPECT_TRUE(extractor.processAudio(channels, 0));
     EXPECT_EQ(extractor.getNumOfFrames(), 0);
 
-    // 16384 frames at 5512 Hz: 16350 samples come out (the resampler keeps
-    // 34 for its look-ahead), which hold 29 frames behind the 512 zeros.
-    EXPECT_TRUE(extractor.processAudio(channels, 16384));
+    // A full block at the analysis rate: 16350 samples come out (the
+    // resampler keeps 34 for its look-ahead), which hold 29 frames behind
+    // the half frame of zeros; the closing frame comes only with the finish.
+    EXPECT_TRUE(extractor.processAudio(channels, kMaxBlockFrames));
     EXPECT_EQ(extractor.getNumOfFrames(), 29);
+    const long long resampled = resampledCount(kAnalysisRate, kMaxBlockFrames, {kMaxBlockFrames});
+    EXPECT_EQ(extractor.getNumOfFrames(), expectedFrames(resampled) - 1);
 }
 
 // Frames are cut from the resampled stream however the input is blocked;
@@ -135,11 +143,11 @@ TEST(ChromagramExtractor, FrameCountFollowsTheResampledSamples)
         std::vector<int> blocks;
     };
     const std::vector<Case> cases = {
-        {5512.0f, 20, {1024}},
-        {5512.0f, 34 + 511, {1024}},
-        {5512.0f, 34 + 512, {100}},
-        {5512.0f, 34 + 512 + 550, {1024}},
-        {5512.0f, 34 + 512 + 551, {7, 1000}},
+        {kAnalysisRate, 20, {1024}},
+        {kAnalysisRate, 34 + kFrameLength / 2 - 1, {1024}},
+        {kAnalysisRate, 34 + kFrameLength / 2, {100}},
+        {kAnalysisRate, 34 + kFrameLength / 2 + kHop - 1, {1024}},
+        {kAnalysisRate, 34 + kFrameLength / 2 + kHop, {7, 1000}},
         {44100.0f, 44100, {1024}},
         {48000.0f, 100000, {16384, 3, 999}},
         {8000.0f, 30000, {4096}},
@@ -155,8 +163,8 @@ TEST(ChromagramExtractor, FrameCountFollowsTheResampledSamples)
         EXPECT_EQ(extractor.getNumOfChromagramRows(), 2 * expected);
         EXPECT_EQ(extractor.getNetworkInput().size(), static_cast<std::size_t>(expected) * kBands);
     }
-    // 5512 Hz passes 34 samples fewer than it was given.
-    EXPECT_EQ(resampledCount(5512.0f, 1000, {1024}), 1000 - 34);
+    // The analysis rate passes 34 samples fewer than it was given.
+    EXPECT_EQ(resampledCount(kAnalysisRate, 1000, {1024}), 1000 - 34);
 }
 
 // The resampler may hold its last output back at some cuts of the stream, so
@@ -210,7 +218,7 @@ TEST(ChromagramExtractor, SilenceIsTheFloorEverywhere)
 // floor, while the loudest band of the file reaches 0.
 TEST(ChromagramExtractor, SilentFramesAmongLoudOnesAreTheFloor)
 {
-    const float rate = 5512.0f;
+    const float rate = kAnalysisRate;
     Signal s = noise(8000, 0.5f, 5);
     const Signal quiet = noise(8000, 1e-5f, 6);
     std::fill(s.begin() + 2000, s.begin() + 4000, 0.0f);
@@ -219,15 +227,15 @@ TEST(ChromagramExtractor, SilentFramesAmongLoudOnesAreTheFloor)
     ChromagramExtractor extractor(rate, 8000, 1);
     analyse(extractor, {s}, {1024});
     const std::vector<float>& input = extractor.getNetworkInput();
-    // Frame i covers samples 551 i - 512 .. 551 i + 511; the resampler's
-    // filter reaches 17 samples further either way.
+    // Frame i covers samples hop x i - half a frame on, one frame long; the
+    // resampler's filter reaches 17 samples further either way.
     auto frameWithin = [](int first, int last, int i) {
-        const int start = 551 * i - 512 - 17;
-        return start >= first && start + 1024 + 34 <= last;
+        const int start = kHop * i - kFrameLength / 2 - 17;
+        return start >= first && start + kFrameLength + 34 <= last;
     };
     auto frameTouches = [](int first, int last, int i) {
-        const int start = 551 * i - 512 - 17;
-        return start < last && start + 1024 + 34 > first;
+        const int start = kHop * i - kFrameLength / 2 - 17;
+        return start < last && start + kFrameLength + 34 > first;
     };
     int silentFrames = 0;
     for (int i = 0; i < extractor.getNumOfFrames(); ++i)
