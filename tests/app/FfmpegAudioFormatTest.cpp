@@ -226,13 +226,15 @@ TEST (Reader, Mp3SeeksGiveTheSequentialDecodeBitForBit)
     }
 }
 
-TEST (Reader, WmaSeeksLandWithin52Milliseconds)
+// ASF time stamps count whole milliseconds: a seek lands within one of them
+// (playback would accept 52 ms; a lost 2048-frame block is 46 ms).
+TEST (Reader, WmaSeeksLandWithinTwoMilliseconds)
 {
     auto reader = openWithFormat (file ("chirps-wmav2.wma"));
     ASSERT_NE (reader, nullptr);
     const auto sequential = readSequentially (*reader);
     const auto length = static_cast<int> (reader->lengthInSamples);
-    const auto tolerance = static_cast<int> (0.052 * reader->sampleRate);
+    const auto tolerance = static_cast<int> (0.002 * reader->sampleRate);
     for (const auto position : seekPositions (length, 34))
     {
         SCOPED_TRACE (position);
@@ -365,6 +367,13 @@ TEST (Reader, RefusesWhatIsNotMp3OrWma)
     registerAudioFormats (manager);
     EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (wav)), nullptr);
     EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (ogg)), nullptr);
+    for (const auto* name : { "random.mp3", "random.wma" })
+    {
+        const auto noise = folder.getChildFile (name);
+        const auto bytes = randomBytes (40000, 4);
+        ASSERT_TRUE (noise.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (noise)), nullptr) << name;
+    }
 }
 
 TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
