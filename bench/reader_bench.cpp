@@ -5,8 +5,8 @@
 // from a rhythm fixture by the ffmpeg command-line tool when the benchmark
 // starts; without the tool there is nothing to measure.
 #include "app/AudioFormats.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,8 +1,8 @@
 #include "app/AudioFormats.h"
 #include "tests/app/ReaderFixtures.h"
 #include "tests/app/TemporaryFolder.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
 
