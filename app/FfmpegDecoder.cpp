@@ -171,6 +171,18 @@ bool FfmpegDecoder::openStream()
 
 bool FfmpegDecoder::decodeNextFrame()
 {
+    while (receiveFrame())
+    {
+        const auto converted = convert (*frame);
+        av_frame_unref (frame);
+        if (converted)
+            return true;
+    }
+    return false;
+}
+
+bool FfmpegDecoder::receiveFrame()
+{
     // A decoder that fails twice without a new packet is stuck.
     bool failedSincePacket = false;
     for (;;)
@@ -178,10 +190,9 @@ bool FfmpegDecoder::decodeNextFrame()
         const auto received = avcodec_receive_frame (codec, frame);
         if (received == 0)
         {
-            const auto converted = convert (*frame);
-            av_frame_unref (frame);
-            if (converted)
+            if (accepts (*frame))
                 return true;
+            av_frame_unref (frame);
             continue;
         }
         if (received == AVERROR_EOF)
@@ -216,7 +227,7 @@ bool FfmpegDecoder::decodeNextFrame()
     }
 }
 
-bool FfmpegDecoder::convert (const AVFrame& decoded)
+bool FfmpegDecoder::accepts (const AVFrame& decoded)
 {
     if (decoded.nb_samples <= 0 || decoded.sample_rate <= 0 || decoded.ch_layout.nb_channels <= 0)
         return false;
@@ -229,9 +240,11 @@ bool FfmpegDecoder::convert (const AVFrame& decoded)
         outputRate = decoded.sample_rate;
         outputChannels = decoded.ch_layout.nb_channels == 1 ? 1 : 2;
     }
-    if (decoded.sample_rate != outputRate || ! configureResampler (decoded))
-        return false;
+    return decoded.sample_rate == outputRate && configureResampler (decoded);
+}
 
+bool FfmpegDecoder::convert (const AVFrame& decoded)
+{
     samples.setSize (outputChannels, decoded.nb_samples, false, false, true);
     std::array<std::uint8_t*, 2> outputs {};
     for (int channel = 0; channel < outputChannels; ++channel)
@@ -334,8 +347,12 @@ std::int64_t FfmpegDecoder::countByDemuxing()
 
 std::int64_t FfmpegDecoder::countByDecoding()
 {
+    // The frames decodeNextFrame would deliver, without converting them.
     std::int64_t frames = 0;
-    while (decodeNextFrame())
-        frames += numFrames;
+    while (receiveFrame())
+    {
+        frames += frame->nb_samples;
+        av_frame_unref (frame);
+    }
     return frames;
 }
