@@ -70,7 +70,7 @@ private:
     static std::int64_t seekInput (void* decoder, std::int64_t offset, int whence);
 
     bool openStream();
-    // Receives the next frame that accepts, leaving it in frame; false at
+    // Receives the next frame that accepts approves, leaving it in frame; false at
     // the end of the stream.
     bool receiveFrame();
     bool accepts (const AVFrame& frame);
