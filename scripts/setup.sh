@@ -17,6 +17,13 @@ packages=(
     libeigen3-dev
     nlohmann-json3-dev
     juce-modules-source
+    libavformat-dev
+    libavcodec-dev
+    libswresample-dev
+    libavutil-dev
+    # The reader's test against the analyser and its benchmark encode mp3 and
+    # wma with the command-line tool at run time.
+    ffmpeg
     xvfb
     xauth
     fonts-dejavu-core

@@ -146,12 +146,13 @@ TEST (Toolchain, WaveformSummaryOfAOneSecondFileLoadsFully)
     EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.5f, 0.01f);
 }
 
-TEST (Toolchain, RegisterAudioFormatsListsTheBasicFormatsInOrder)
+// JUCE's basic formats first, then our mp3 and wma reader.
+TEST (Toolchain, RegisterAudioFormatsListsTheFormatsInOrder)
 {
     juce::AudioFormatManager manager;
     registerAudioFormats (manager);
-    EXPECT_EQ (formatNames (manager),
-               (std::vector<juce::String> { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file" }));
+    EXPECT_EQ (formatNames (manager), (std::vector<juce::String> { "WAV file", "AIFF file", "FLAC file",
+                                                                   "Ogg-Vorbis file", "MP3/WMA file" }));
 }
 
 TEST (Toolchain, WindowCentresOnTheTestScreen)
