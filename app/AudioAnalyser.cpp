@@ -2,9 +2,8 @@
 
 #include "app/AnalysisLoop.h"
 #include "app/AudioFormats.h"
-#include "beats/CpolSENAResultIf.h"
-#include "beats/CpolSENA_If.h"
-#include "chords/PelmoIf.h"
+#include "beats/Beats.h"
+#include "chords/Chords.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -111,9 +110,6 @@ private:
     std::vector<float*> channels;
 };
 
-// TEMPORARY until the chord engine's public header lands
-using AnalysisChain = juce::dsp::ProcessorChain<Pelmo, polSENA>;
-
 } // namespace
 
 struct AudioAnalyser::Impl
@@ -135,7 +131,7 @@ struct AudioAnalyser::Impl
         chain.get<1>().releaseTracker();
     }
 
-    AnalysisChain chain;
+    juce::dsp::ProcessorChain<Pelmo, polSENA> chain;
     std::vector<ChordMarker> markers;
     juce::int32 chordMode = 1;
     AudioFileInfo fileInfo;

@@ -1,7 +1,7 @@
 #include "tests/app/AnalysisFixtures.h"
 
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 #include "tools/audio/SoundFile.h"
 #include "tools/beats-fixtures/FixtureFiles.h"
 
