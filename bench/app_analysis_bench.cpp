@@ -1,6 +1,7 @@
 #include "app/AnalysisLoop.h"
 #include "app/AudioAnalyser.h"
 #include "app/AudioFormats.h"
+#include "bench/RatioReporter.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@
 //                      after an analysis (a collection on the beat grid)
 //
 // After the runs it prints the app's time over the reference's and the
-// share of reading in the app's analysis, in CPU time.
+// share of reading in the app's analysis.
 namespace
 {
 
@@ -112,40 +112,18 @@ void BM_ChordMode (benchmark::State& state)
 }
 BENCHMARK (BM_ChordMode)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (4);
 
-// The console report, with each run's CPU time per iteration kept by name.
-class Reporter final : public benchmark::ConsoleReporter
+void printRatios (const RatioReporter& reporter)
 {
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            cpuSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1000.0;
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> cpuSeconds;
-};
+    std::printf ("app analysis / reference analysis: %.3f\n",
+                 reporter.ratio ("BM_AppAnalysis", "BM_ReferenceAnalysis", ""));
+    std::printf ("reading's share of the app analysis: %.1f %%\n",
+                 100.0 * reporter.ratio ("BM_AppReading", "BM_AppAnalysis", ""));
+}
 
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
     benchFile();
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-
-    const auto& t = reporter.cpuSeconds;
-    const auto app = t.find ("BM_AppAnalysis/iterations:3");
-    const auto reference = t.find ("BM_ReferenceAnalysis/iterations:3");
-    const auto reading = t.find ("BM_AppReading/iterations:3");
-    if (app != t.end() && reference != t.end())
-        std::printf ("app analysis / reference analysis (CPU): %.3f\n", app->second / reference->second);
-    if (app != t.end() && reading != t.end())
-        std::printf ("reading's share of the app analysis (CPU): %.1f %%\n", 100.0 * reading->second / app->second);
-    return 0;
+    return runBenchmarksWithRatios (argc, argv, printRatios);
 }

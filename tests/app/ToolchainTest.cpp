@@ -131,7 +131,7 @@ TEST (Toolchain, WaveformSummaryOfAOneSecondFileLoadsFully)
 {
     TemporaryFolder folder;
     const auto file = folder.getChildFile ("one-second.wav");
-    writeOneSecondWav (file);
+    ASSERT_NO_FATAL_FAILURE (writeOneSecondWav (file));
 
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
