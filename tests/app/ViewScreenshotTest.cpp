@@ -66,7 +66,7 @@ TEST (ViewScreenshot, BandWithChordZones)
     for (size_t i = 0; i < changes.size(); ++i)
         view.addZone (changes[i], juce::Colours::transparentBlack, chordNames[i % chordNames.size()],
                       juce::Colour (0xffff0000));
-    ASSERT_TRUE (viewtest::dispatchUntil ([&] { return view.getZone().getThumbnail().isFullyLoaded(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return view.getZone().getThumbnail().isFullyLoaded(); }));
 
     const auto snapshot = view.createComponentSnapshot (view.getLocalBounds());
     const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("view-band-4-4-100.png");

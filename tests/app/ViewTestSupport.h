@@ -1,30 +1,18 @@
 #pragma once
 
+#include "tests/app/MessageLoop.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include <cmath>
 #include <memory>
 
-// What the waveform view's tests share: the message loop, WAV files, and
+// What the waveform view's tests share: pending messages, WAV files, and
 // mouse and wheel events as JUCE delivers them.
 namespace viewtest
 {
-
-// Runs the message loop until the condition holds; false when it still does
-// not after a generous time (a guard against hanging, not a time limit).
-inline bool dispatchUntil (const std::function<bool()>& condition)
-{
-    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > giveUp)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 // Delivers what is waiting in the message loop (async updates, clicks).
 inline void dispatchPending()

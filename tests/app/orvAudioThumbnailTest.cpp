@@ -198,7 +198,7 @@ TEST (orvAudioThumbnail, TimerJumpsTheViewToThePlayheadPageByPage)
     const auto playheadAt = [&] (double seconds) { return (int) ((float) (seconds / 100.0) * (float) width); };
     const auto movesTo = [&] (double seconds) {
         f.view.setPosition (seconds);
-        return viewtest::dispatchUntil ([&] { return f.zone().getPlayheadX() == playheadAt (seconds); });
+        return dispatchUntil ([&] { return f.zone().getPlayheadX() == playheadAt (seconds); });
     };
 
     // Within the first page the view stays.
@@ -212,14 +212,14 @@ TEST (orvAudioThumbnail, TimerJumpsTheViewToThePlayheadPageByPage)
     {
         SCOPED_TRACE (seconds);
         ASSERT_TRUE (movesTo (seconds));
-        ASSERT_TRUE (viewtest::dispatchUntil ([&] { return f.viewX() == playheadAt (seconds); }));
+        ASSERT_TRUE (dispatchUntil ([&] { return f.viewX() == playheadAt (seconds); }));
         viewtest::dispatchPending();
         EXPECT_TRUE (f.zone().isFollowing());
     }
 
     // Before the left edge (a click further back): the view jumps back.
     ASSERT_TRUE (movesTo (3.0));
-    ASSERT_TRUE (viewtest::dispatchUntil ([&] { return f.viewX() == playheadAt (3.0); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return f.viewX() == playheadAt (3.0); }));
 
     // Not following: the view stays where it is.
     f.scrollBar().setCurrentRangeStart (0.0);
@@ -273,7 +273,7 @@ TEST (orvAudioThumbnail, LoadingResetsTheZoomAndReadsTheSummary)
     EXPECT_FALSE (f.view.getHintLabel().isVisible());
 
     const auto& thumbnail = f.zone().getThumbnail();
-    ASSERT_TRUE (viewtest::dispatchUntil ([&] { return thumbnail.isFullyLoaded(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return thumbnail.isFullyLoaded(); }));
     EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), 100000.0 / 44100.0);
 
     // A zone at a time in seconds lands at its share of the length.
