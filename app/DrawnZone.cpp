@@ -50,8 +50,7 @@ void DrawnZone::addZone (float startFraction, juce::Colour areaColour, const juc
         auto& previous = *zoneDrawables.getLast();
         const auto previousStart = w * zones.getReference (zones.size() - 2).startFraction;
         previous.area->setRectangle (juce::Rectangle<float> (previousStart, 0.0f, start - previousStart, h));
-        previous.label->setBounds (juce::roundToInt (previousStart) + labelIndent, 0,
-                                   juce::roundToInt (start - previousStart), labelHeight);
+        previous.label->setBounds (laidOutLabelBounds (zones.size() - 2));
     }
 
     auto drawables = std::make_unique<ZoneDrawables>();
@@ -67,7 +66,7 @@ void DrawnZone::addZone (float startFraction, juce::Colour areaColour, const juc
     addAndMakeVisible (*drawables->line);
 
     drawables->label = std::make_unique<juce::Label> (juce::String(), label);
-    drawables->label->setBounds (juce::roundToInt (start) + labelIndent, 0, juce::roundToInt (w - start), labelHeight);
+    drawables->label->setBounds (laidOutLabelBounds (zones.size() - 1));
     drawables->label->setTooltip (label);
     addAndMakeVisible (*drawables->label);
 
@@ -82,6 +81,7 @@ void DrawnZone::clearZones()
 {
     zoneDrawables.clear();
     zones.clear();
+    stickyIndex = -1;
 }
 
 void DrawnZone::clear()
@@ -140,9 +140,17 @@ void DrawnZone::layoutZones()
         auto& drawables = *zoneDrawables[i];
 
         setRectangleIfChanged (*drawables.line, { x, 0.0f, lineWidth, h });
-        drawables.label->setBounds (juce::roundToInt (x) + labelIndent, 0, juce::roundToInt (end - x), labelHeight);
+        drawables.label->setBounds (laidOutLabelBounds (i));
         setRectangleIfChanged (*drawables.area, { x, 0.0f, end - x, h });
     }
+}
+
+juce::Rectangle<int> DrawnZone::laidOutLabelBounds (int index) const
+{
+    const auto w = (float) getWidth();
+    const auto x = w * zones.getReference (index).startFraction;
+    const auto end = index + 1 < zones.size() ? w * zones.getReference (index + 1).startFraction : w;
+    return { juce::roundToInt (x) + labelIndent, 0, juce::roundToInt (end - x), labelHeight };
 }
 
 void DrawnZone::updateStickyLabel (int viewX)
@@ -163,12 +171,17 @@ void DrawnZone::updateStickyLabel (int viewX)
         }
     }
 
-    if (index < 0)
-    {
-        if (viewX < lineX (count - 1))
-            return;
+    if (index < 0 && viewX >= lineX (count - 1))
         index = count - 1;
-    }
+
+    // The label held before goes back beside its line, or it would stay
+    // shrunk at the far end of its zone when the view moves back.
+    if (stickyIndex >= 0 && stickyIndex != index)
+        zoneDrawables[stickyIndex]->label->setBounds (laidOutLabelBounds (stickyIndex));
+    stickyIndex = index;
+
+    if (index < 0)
+        return;
 
     const auto w = (float) getWidth();
     const auto end = index == count - 1 ? w : w * zones.getReference (index + 1).startFraction;

@@ -95,6 +95,9 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    // Where zone i's label stands when it is not held at the view's edge.
+    juce::Rectangle<int> laidOutLabelBounds (int index) const;
+
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail audioThumbnail;
     juce::Array<Zone> zones;
@@ -107,6 +110,7 @@ private:
     double length = 0.0;
     double clickedPosition = 0.0;
     juce::Array<Listener*> listeners;
+    int stickyIndex = -1; // the zone whose label is held at the view's edge, or -1
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawnZone)
 };

@@ -189,6 +189,13 @@ TEST (DrawnZone, StickyLabelFollowsTheViewsLeftEdge)
     f.zone.updateStickyLabel (350);
     EXPECT_EQ (f.zone.getZoneLabelBounds (2), Rectangle<int> (353, 0, 44, 24));
 
+    // Back to the start: the labels held before stand beside their lines
+    // again, not shrunk at the far end of their zones.
+    f.zone.updateStickyLabel (0);
+    EXPECT_EQ (f.zone.getZoneLabelBounds (0), Rectangle<int> (3, 0, 194, 24));
+    EXPECT_EQ (f.zone.getZoneLabelBounds (1), Rectangle<int> (203, 0, 100, 24));
+    EXPECT_EQ (f.zone.getZoneLabelBounds (2), Rectangle<int> (303, 0, 100, 24));
+
     // Two zones, as the example of two halves of 400 px.
     ZoneFixture halves (400);
     halves.zone.addZone (0.0f, juce::Colours::transparentBlack, "C:maj", red);
