@@ -3,8 +3,8 @@
 #include "app/orvAudioThumbnail.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 
 #include <gtest/gtest.h>
 
