@@ -1,4 +1,5 @@
 #include "app/AudioFormats.h"
+#include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,20 +16,6 @@
 
 namespace
 {
-
-// Runs the message loop until the condition holds; false when it still does
-// not after a generous time (a guard against hanging, not a time limit).
-bool dispatchUntil (const std::function<bool()>& condition)
-{
-    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > giveUp)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 // One second of a 440-Hz sine, 44.1 kHz, mono, 16-bit.
 void writeOneSecondWav (const juce::File& file)
