@@ -38,42 +38,65 @@ __m256 bitsVector(std::uint32_t bits)
 
 // ---- Division ----
 
-// Eight quotients x / d; the lanes with a zero divisor are added to
-// zeroLanes.
-__m256 divideGroup(__m256 d, __m256 x, int& zeroLanes)
+// whenSet in the lanes whose mask is all ones, whenClear in the others. GCC
+// 12 turns the blend intrinsic into a selection that it can lower only lane
+// by lane without AVX2, so the one instruction is written out.
+__m256 select(__m256 mask, __m256 whenSet, __m256 whenClear)
+{
+    __m256 blended;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
+    return blended;
+}
+
+// A group with a lane the estimate cannot serve or a zero divisor. Zero
+// divisors are marked and computed as divisors of 1.0 (their lanes then get
+// the fixed special values); the other marked lanes take the IEEE quotient.
+__m256 divideRareGroup(__m256 d, __m256 x, __m256 q, __m256 abnormal, int& zeroLanes)
 {
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 infinity = bitsVector(kInfinityBits);
-
     const __m256 zeroDivisor = _mm256_cmp_ps(d, zero, _CMP_EQ_OQ);
-    d = _mm256_blendv_ps(d, one, zeroDivisor);
-
-    const __m256 r = _mm256_rcp_ps(d);
-    const __m256 e = _mm256_sub_ps(one, _mm256_mul_ps(d, r));
-    const __m256 q0 = _mm256_mul_ps(r, x);
-    __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(q0, e), q0), e));
-
-    // Where the estimate cannot serve (it flushed to 0 or overflowed, or r * x
-    // is no longer finite) the correction would give 0 or NaN: those lanes
-    // take the exact quotient.
-    const __m256 magnitude = bitsVector(~kSignBit);
-    const __m256 estimateOff = _mm256_or_ps(_mm256_cmp_ps(r, zero, _CMP_EQ_OQ),
-                                            _mm256_cmp_ps(_mm256_and_ps(r, magnitude), infinity, _CMP_EQ_OQ));
-    const __m256 abnormal =
-        _mm256_or_ps(estimateOff, _mm256_cmp_ps(_mm256_and_ps(q0, magnitude), infinity, _CMP_NLT_UQ));
-    if (_mm256_movemask_ps(abnormal) != 0)
-        q = _mm256_blendv_ps(q, _mm256_div_ps(x, d), abnormal);
-
+    d = select(zeroDivisor, _mm256_set1_ps(1.0f), d);
+    q = select(_mm256_andnot_ps(zeroDivisor, abnormal), _mm256_div_ps(x, d), q);
     if (const int lanes = _mm256_movemask_ps(zeroDivisor); lanes != 0)
     {
         const __m256 zeroOrNanDividend = _mm256_cmp_ps(x, zero, _CMP_EQ_UQ);
         const __m256 signedInfinity = _mm256_or_ps(_mm256_and_ps(x, bitsVector(kSignBit)), infinity);
-        const __m256 special = _mm256_blendv_ps(signedInfinity, bitsVector(kZeroDivisorNanBits), zeroOrNanDividend);
-        q = _mm256_blendv_ps(q, special, zeroDivisor);
+        const __m256 special = select(zeroOrNanDividend, bitsVector(kZeroDivisorNanBits), signedInfinity);
+        q = select(zeroDivisor, special, q);
         zeroLanes |= lanes;
     }
     return q;
+}
+
+// Eight quotients x / d; the lanes with a zero divisor are added to
+// zeroLanes. Inlined into every loop, so that its constants stay in
+// registers.
+[[gnu::always_inline]] inline __m256 divideGroup(__m256 d, __m256 x, int& zeroLanes)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 magnitude = bitsVector(~kSignBit);
+    const __m256 infinity = bitsVector(kInfinityBits);
+
+    const __m256 r = _mm256_rcp_ps(d);
+    const __m256 e = _mm256_sub_ps(one, _mm256_mul_ps(d, r));
+    const __m256 q0 = _mm256_mul_ps(r, x);
+    const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(q0, e), q0), e));
+
+    // Where the estimate cannot serve, the correction gives 0 or NaN: those
+    // lanes take the exact quotient. An estimate of 0 or infinity is the one
+    // whose e is 1, infinite or NaN; every other one is within 1.5 * 2^-12 of
+    // 1 / d, so |e| < 0.5 tells the two apart in one comparison. A q0 that is
+    // not finite (an infinite dividend, or a quotient at the top of the
+    // range) is the other case. A zero divisor's estimate is infinite too, so
+    // the one test also finds the rare groups that hold a zero divisor.
+    const __m256 abnormal =
+        _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(e, magnitude), half, _CMP_NLT_UQ),
+                     _mm256_cmp_ps(_mm256_and_ps(q0, magnitude), infinity, _CMP_NLT_UQ));
+    if (_mm256_movemask_ps(abnormal) == 0)
+        return q;
+    return divideRareGroup(d, x, q, abnormal, zeroLanes);
 }
 
 // count (1..7) quotients through a local group whose other lanes hold 1.0.
@@ -141,7 +164,7 @@ int sqrtEightExact(const float* pSrc, float* pDst)
 // 1 / sqrt(x), y = x * r, root (r * y - 3) * (y * -0.5). Zero, negative,
 // infinite and NaN inputs make some y * -0.5 NaN, subnormal ones (whose
 // estimate is infinite) make it infinite: such a block is done exactly.
-int sqrtBlock(const float* pSrc, float* pDst)
+[[gnu::always_inline]] inline int sqrtBlock(const float* pSrc, float* pDst)
 {
     const __m256 three = _mm256_set1_ps(3.0f);
     const __m256 minusHalf = _mm256_set1_ps(-0.5f);

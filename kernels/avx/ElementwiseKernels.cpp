@@ -22,6 +22,16 @@ std::uintptr_t address(const void* p)
     return reinterpret_cast<std::uintptr_t>(p);
 }
 
+// whenSet in the lanes whose mask is all ones, whenClear in the others. GCC
+// 12 turns the blend intrinsic into a selection that it can lower only lane
+// by lane without AVX2, so the one instruction is written out.
+__m256 select(__m256 mask, __m256 whenSet, __m256 whenClear)
+{
+    __m256 blended;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
+    return blended;
+}
+
 // Element access that stays defined for arrays off the float grid.
 float loadElement(const float* p, int i)
 {
@@ -142,7 +152,7 @@ struct ReplaceAboveRule
     __m256 values;
 
     float scalar(float x) const { return level < x ? value : x; }
-    __m256 vector(__m256 x) const { return _mm256_blendv_ps(x, values, _mm256_cmp_ps(levels, x, _CMP_LT_OQ)); }
+    __m256 vector(__m256 x) const { return select(_mm256_cmp_ps(levels, x, _CMP_LT_OQ), values, x); }
 };
 
 struct AbsRule

@@ -17,11 +17,12 @@ std::uintptr_t address(const void* p)
 }
 
 // Kept where level <= x, else the value; the mask is false for a NaN element
-// or level, so both are replaced.
+// or level, so both are replaced. The blend picks by the mask's sign bits,
+// which are its only bits: the same as (x AND mask) OR (value AND NOT mask)
+// in one instruction.
 __m128 replaceBelow(__m128 x, __m128 level, __m128 value)
 {
-    const __m128 keep = _mm_cmple_ps(level, x);
-    return _mm_or_ps(_mm_and_ps(x, keep), _mm_andnot_ps(keep, value));
+    return _mm_blendv_ps(value, x, _mm_cmple_ps(level, x));
 }
 
 void replaceBelowOne(const float* pSrc, float* pDst, __m128 level, __m128 value)
