@@ -1,7 +1,7 @@
-#include "beats/CChroma.h"
-#include "beats/CDownbeat.h"
+#include "beats/bars/CChroma.h"
+#include "beats/bars/CDownbeat.h"
 #include "beats/eq/CParametricEqIf.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
 

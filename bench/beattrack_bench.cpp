@@ -1,6 +1,6 @@
-#include "beats/CBeatMarks.h"
-#include "beats/CBeatTrack.h"
-#include "tests/beats/support/Score.h"
+#include "beats/beattrack/CBeatTrack.h"
+#include "beats/marks/CBeatMarks.h"
+#include "support/rhythm/Score.h"
 
 #include <benchmark/benchmark.h>
 

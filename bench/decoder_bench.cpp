@@ -1,9 +1,9 @@
-#include "beats/CpolSENAResult.h"
-#include "chords/CFrameMatrix.h"
-#include "chords/ChordTransition.h"
-#include "chords/Chromagram2ChordSequenceMapper.h"
-#include "chords/PelmoResult.h"
-#include "chords/Viterbi.h"
+#include "beats/results/CpolSENAResult.h"
+#include "chords/decoder/ChordTransition.h"
+#include "chords/decoder/Chromagram2ChordSequenceMapper.h"
+#include "chords/decoder/Viterbi.h"
+#include "chords/frontend/CFrameMatrix.h"
+#include "chords/results/PelmoResult.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,4 @@
-#include "chords/PelmoIf.h"
-#include "chords/PelmoStatus.h"
+#include "chords/Chords.h"
 
 #include <benchmark/benchmark.h>
 

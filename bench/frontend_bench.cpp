@@ -1,4 +1,4 @@
-#include "chords/ChromagramExtractor.h"
+#include "chords/frontend/ChromagramExtractor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // one (the conversion of the kept output alone). 600 frames are a minute of
 // audio, 2,400 a four-minute song.
 
-#include "chords/CFrameMatrix.h"
-#include "chords/ChromagramExtractor.h"
+#include "chords/frontend/CFrameMatrix.h"
+#include "chords/frontend/ChromagramExtractor.h"
 
 #include <benchmark/benchmark.h>
 

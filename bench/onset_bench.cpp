@@ -1,6 +1,6 @@
 #include "beats/onsets/COnsetTracking.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
 

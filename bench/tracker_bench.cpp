@@ -1,11 +1,11 @@
-#include "beats/CDownbeat.h"
-#include "beats/CpolSENA3.h"
-#include "beats/CpolSENAResultIf.h"
-#include "beats/CpolSENA_If.h"
-#include "beats/GridFit.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Random.h"
-#include "tests/beats/support/Render.h"
+#include "beats/bars/CDownbeat.h"
+#include "beats/beattrack/GridFit.h"
+#include "beats/results/CpolSENAResultIf.h"
+#include "beats/trackers/CpolSENA3.h"
+#include "beats/trackers/CpolSENA_If.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Random.h"
+#include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 class CDestroyable;
 
 // The portable implementation of every table operation, with the table's
-// signatures (see VectorOps.h). Plain single-precision loops: sums run in
-// index order in float, and nothing checks its pointers.
+// signatures (see VectorOpSlots.def). Plain single-precision loops: sums run
+// in index order in float, and nothing checks its pointers.
 namespace genericOps
 {
 float* allocFloats(int count);

@@ -3,7 +3,6 @@
 #include "dsp/ResampleFloat.h"
 #include "dsp/ResampleInt.h"
 #include "dsp/StatusCodes.h"
-#include "dsp/VectorOps.h"
 
 #include <climits>
 #include <cmath>
@@ -73,7 +72,6 @@ CResampleBase::CResampleBase(int order, int maxFrames, int channels, int sampleB
       m_precision(precision),
       m_cutoff(0.9f + static_cast<float>(order) * 0.025f * 0.03125f)
 {
-    initVectorOps(-1);
     m_position = freshPosition();
 }
 
@@ -81,7 +79,6 @@ CResampleBase::~CResampleBase() = default;
 
 int CResampleBase::createInstance(CResampleBase** out, int type, int order, int maxFrames, int channels)
 {
-    initVectorOps(-1);
     if (out == nullptr)
         return kDspInvalidArgument;
     *out = nullptr;

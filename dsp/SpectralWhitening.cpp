@@ -29,11 +29,6 @@ float buildWindow(FloatArray& window, float widthInBins, int half)
 }
 } // namespace
 
-SpectralWhitening::SpectralWhitening()
-{
-    initVectorOps(-1);
-}
-
 bool SpectralWhitening::init(int numBins, float widthInSemitones, int binsPerSemitone)
 {
     const float widthInBins = widthInSemitones * 12.0f * static_cast<float>(binsPerSemitone);

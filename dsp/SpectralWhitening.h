@@ -8,7 +8,7 @@
 class SpectralWhitening
 {
 public:
-    SpectralWhitening();
+    SpectralWhitening() = default;
     virtual ~SpectralWhitening() = default;
 
     SpectralWhitening(const SpectralWhitening&) = delete;

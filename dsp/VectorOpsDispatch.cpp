@@ -18,101 +18,69 @@ constinit std::mutex s_fillMutex;
 constexpr int kSseAlignment = 16;
 constexpr int kAvxAlignment = 32;
 
-// The kernel sets load and store whole vectors, so float arrays are aligned
-// to the vector width of the level.
-float* allocFloatsSse(int count)
-{
-    return allocAlignedFloats(count, kSseAlignment);
-}
-
-float* allocFloatsAvx(int count)
-{
-    return allocAlignedFloats(count, kAvxAlignment);
-}
-
 void installPortableOps()
 {
-    vectorOps.allocFloats.set(genericOps::allocFloats);
-    vectorOps.freeFloats.set(genericOps::freeFloats);
-    vectorOps.setZero.set(genericOps::setZero);
-    vectorOps.findMax.set(genericOps::findMax);
-    vectorOps.findMin.set(genericOps::findMin);
-    vectorOps.computeMean.set(genericOps::computeMean);
-    vectorOps.computeStdDev.set(genericOps::computeStdDev);
-    vectorOps.computeRms.set(genericOps::computeRms);
-    vectorOps.takeMax.set(genericOps::takeMax);
-    vectorOps.add.set(genericOps::add);
-    vectorOps.addConstant.set(genericOps::addConstant);
-    vectorOps.subtract.set(genericOps::subtract);
-    vectorOps.multiply.set(genericOps::multiply);
-    vectorOps.multiplyConstant.set(genericOps::multiplyConstant);
-    vectorOps.divide.set(genericOps::divide);
-    vectorOps.multiplyAccumulate.set(genericOps::multiplyAccumulate);
-    vectorOps.applyAbs.set(genericOps::applyAbs);
-    vectorOps.applyExp.set(genericOps::applyExp);
-    vectorOps.applySqrt.set(genericOps::applySqrt);
-    vectorOps.applyLogWithFloor.set(genericOps::applyLogWithFloor);
-    vectorOps.dotProduct.set(genericOps::dotProduct);
-    vectorOps.replaceBelow.set(genericOps::replaceBelow);
-    vectorOps.replaceAbove.set(genericOps::replaceAbove);
-    vectorOps.packSpectrum.set(genericOps::packSpectrum);
-    vectorOps.unpackSpectrum.set(genericOps::unpackSpectrum);
-    vectorOps.addComplex.set(genericOps::addComplex);
-    vectorOps.multiplySpectrum.set(genericOps::multiplySpectrum);
-    vectorOps.reserved.set(genericOps::reserved);
-    vectorOps.computePhase.set(genericOps::computePhase);
-    vectorOps.multiplyAccumulateSpectrum.set(genericOps::multiplyAccumulateSpectrum);
-    vectorOps.computeMagnitude.set(genericOps::computeMagnitude);
-    vectorOps.conjugateSpectrum.set(genericOps::conjugateSpectrum);
-    vectorOps.wrapPhase.set(genericOps::wrapPhase);
-    vectorOps.computeSinCos.set(genericOps::computeSinCos);
-    vectorOps.realIndex.set(genericOps::realIndex);
-    vectorOps.imagIndex.set(genericOps::imagIndex);
-    vectorOps.createFft.set(CorvfFFTGen::createInstance);
-    vectorOps.destroyFft.set(CorvfFFTGen::destroyInstance);
-    vectorOps.createCcf.set(CorvfCcf_If::createInstance);
-    vectorOps.destroyInstance.set(genericOps::destroyInstance);
+#define VECTOR_OP_SLOT(name, signature, portable) vectorOps.name.set(portable);
+#include "dsp/VectorOpSlots.def"
+#undef VECTOR_OP_SLOT
 }
 
-// Each level overwrites the slots its kernel set serves on top of the
-// portable operations; every other slot keeps its portable operation.
-void installAvxOps()
+// A level's slots are the static members of its struct below, each named and
+// typed as the slot it fills. Installing a level writes those slots on top of
+// the portable operations; every other slot keeps its portable operation.
+template <typename LevelSlots>
+void installLevelSlots()
 {
-    vectorOps.allocFloats.set(allocFloatsAvx);
+#define VECTOR_OP_SLOT(name, signature, portable) \
+    if constexpr (requires { &LevelSlots::name; }) \
+        vectorOps.name.set(&LevelSlots::name);
+#include "dsp/VectorOpSlots.def"
+#undef VECTOR_OP_SLOT
 }
 
-void installSse4Ops()
+// The kernel sets load and store whole vectors, so float arrays are aligned
+// to the vector width of the level.
+struct AvxSlots
 {
-    vectorOps.allocFloats.set(allocFloatsSse);
-}
+    static float* allocFloats(int count) { return allocAlignedFloats(count, kAvxAlignment); }
+};
+
+// What levels 3 to 5 share.
+struct SseSlots
+{
+    static float* allocFloats(int count) { return allocAlignedFloats(count, kSseAlignment); }
+};
+
+struct Sse4Slots : SseSlots
+{
+};
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
-// level 3 takes only the slots whose kernels need no more than SSE2.
-void installSse2Ops()
+// level 3 takes only the slots whose kernels need no more than SSE2; level 4
+// adds the rest of the SSE3 set.
+struct Sse2Slots : SseSlots
 {
-    vectorOps.allocFloats.set(allocFloatsSse);
-}
+};
 
-void installSse3Ops()
+struct Sse3Slots : Sse2Slots
 {
-    installSse2Ops();
-}
+};
 
 void installLevelOps(CpuLevel level)
 {
     switch (level)
     {
     case kCpuLevelAvx:
-        installAvxOps();
+        installLevelSlots<AvxSlots>();
         break;
     case kCpuLevelSse4:
-        installSse4Ops();
+        installLevelSlots<Sse4Slots>();
         break;
     case kCpuLevelSse3:
-        installSse3Ops();
+        installLevelSlots<Sse3Slots>();
         break;
     case kCpuLevelSse2:
-        installSse2Ops();
+        installLevelSlots<Sse2Slots>();
         break;
     case kCpuLevelUnset:
     case kCpuLevelPortable:
@@ -142,10 +110,16 @@ void initVectorOps(int cap)
     s_cpuLevel.store(level, std::memory_order_release);
 }
 
+CpuLevel vectorOpsLevel()
+{
+    initVectorOps(-1);
+    return static_cast<CpuLevel>(s_cpuLevel.load(std::memory_order_acquire));
+}
+
 namespace
 {
 // Fills the table before main in every program that links the dispatch.
-// Nothing relies on it: the table is valid from the start, and every user
-// calls initVectorOps itself.
+// Nothing relies on it: the table is valid from the start, and the chord
+// engine and the beat tracker call initVectorOps when they are created.
 [[maybe_unused]] const bool vectorOpsStaticInit = (initVectorOps(-1), true);
 } // namespace

@@ -1,5 +1,6 @@
 #include "nnet/WeightMatrix.h"
 
+#include "dsp/VectorOps.h"
 #include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
 
@@ -7,12 +8,8 @@ namespace nnet
 {
 WeightMatrix::Kernel WeightMatrix::fastestKernel()
 {
-    static const Kernel kernel = [] {
-        __builtin_cpu_init();
-        // The check includes the system's saving of the AVX registers.
-        return __builtin_cpu_supports("avx") ? Kernel::avx : Kernel::portable;
-    }();
-    return kernel;
+    // Level 6 is reached only where the processor and the system run AVX.
+    return vectorOpsLevel() >= kCpuLevelAvx ? Kernel::avx : Kernel::portable;
 }
 
 WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel)

@@ -8,9 +8,9 @@ namespace nnet
 {
 // The right-hand factor of a layer's matrix product, in = [count, rows] times
 // this = [rows, cols], kept in the layout of the kernel that multiplies by
-// it. The products carry nearly all of a prediction's arithmetic, so on
-// processors with AVX they run on a kernel of their own; elsewhere
-// on Eigen's portable product.
+// it. The products carry nearly all of a prediction's arithmetic, so at the
+// AVX level of the vector-operation table they run on a kernel of their own;
+// below it on Eigen's portable product.
 class WeightMatrix
 {
 public:
@@ -20,7 +20,8 @@ public:
         avx,
     };
 
-    // The fastest kernel this processor runs.
+    // The fastest kernel of the level the vector-operation table settled on
+    // (initVectorOps), so that a capped level reaches the network too.
     static Kernel fastestKernel();
 
     WeightMatrix() = default;

@@ -16,6 +16,10 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     nlohmann-json3-dev
+    juce-modules-source
+    xvfb
+    xauth
+    fonts-dejavu-core
 )
 
 missing=()
@@ -37,4 +41,4 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

@@ -1,6 +1,6 @@
 #include "beats/onsets/CFIRFilter.h"
 
-#include "beats/StatusCodes.h"
+#include "beats/trackers/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
 #include <cstring>

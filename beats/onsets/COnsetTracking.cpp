@@ -1,9 +1,8 @@
 #include "beats/onsets/COnsetTracking.h"
 
-#include "beats/StatusCodes.h"
 #include "beats/onsets/COnsetTrackingIntern.h"
 #include "beats/onsets/OnsetParameters.h"
-#include "dsp/VectorOps.h"
+#include "beats/trackers/StatusCodes.h"
 
 #include <new>
 
@@ -47,7 +46,6 @@ int COnsetTracking::createInstance(COnsetTracking*& pInstance, int iSampleRate, 
                                    int iNumOfBands, const int* piBandEdgesInHz, int iBandUpdateIntervalInMs)
 {
     pInstance = nullptr;
-    initVectorOps(-1);
     if (iSampleRate < kMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "beats/BeatMark.h"
-#include "beats/COnsetMarks.h"
+#include "beats/marks/BeatMark.h"
+#include "beats/marks/COnsetMarks.h"
 #include "dsp/AlignedObject.h"
 
 // Finds note onsets in multichannel audio: sample positions with a strength

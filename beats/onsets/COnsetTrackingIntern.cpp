@@ -1,7 +1,7 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
-#include "beats/StatusCodes.h"
 #include "beats/onsets/OnsetGrouping.h"
+#include "beats/trackers/StatusCodes.h"
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/VectorOps.h"

@@ -1,6 +1,6 @@
 #include "beats/onsets/OnsetGrouping.h"
 
-#include "beats/CBeatMarks.h"
+#include "beats/marks/CBeatMarks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,6 @@ using Byte = unsigned char;
 constexpr std::uint64_t kLadderLimit = 256;
 constexpr std::uint64_t kZeroBackwardsFrom = 32768;
 constexpr std::uint64_t kCopyBackwardsFrom = 16384;
-constexpr int kStreamingFloorBytes = 0x200000;
 
 std::uintptr_t address(const void* p)
 {

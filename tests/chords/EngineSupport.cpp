@@ -1,6 +1,6 @@
-#include "EngineSupport.h"
+#include "tests/chords/EngineSupport.h"
 
-#include "chords/PelmoStatus.h"
+#include "chords/engine/PelmoStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Helpers for driving the chord engine through its interface in tests.
 
-#include "chords/PelmoIf.h"
+#include "chords/engine/PelmoIf.h"
 
 #include <memory>
 #include <ostream>

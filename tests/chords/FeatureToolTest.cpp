@@ -1,9 +1,9 @@
 // pelmo-features, run as the training would run it, against the engine's own
 // front end on the same file.
 
-#include "chords/ChromagramExtractor.h"
+#include "chords/frontend/ChromagramExtractor.h"
 
-#include "FrontEndSignals.h"
+#include "tests/chords/FrontEndSignals.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

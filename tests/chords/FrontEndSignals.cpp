@@ -1,6 +1,6 @@
-#include "FrontEndSignals.h"
+#include "tests/chords/FrontEndSignals.h"
 
-#include "chords/ChromagramExtractor.h"
+#include "chords/frontend/ChromagramExtractor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // the tracker driven directly through its interface, and the analyser's own
 // runs with a beat file or without a grid.
 
-#include "EngineSupport.h"
+#include "tests/chords/EngineSupport.h"
 
-#include "beats/CpolSENAResultIf.h"
-#include "beats/CpolSENA_If.h"
-#include "beats/StatusCodes.h"
-#include "tests/beats/support/CaseTable.h"
-#include "tests/beats/support/Render.h"
+#include "beats/results/CpolSENAResultIf.h"
+#include "beats/trackers/CpolSENA_If.h"
+#include "beats/trackers/StatusCodes.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
 #include "tools/audio/SoundFile.h"
 #include "tools/beats-fixtures/FixtureFiles.h"
 

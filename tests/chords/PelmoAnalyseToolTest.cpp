@@ -1,6 +1,6 @@
 // Runs the pelmo-analyse executable on audio written by the test.
 
-#include "EngineSupport.h"
+#include "tests/chords/EngineSupport.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

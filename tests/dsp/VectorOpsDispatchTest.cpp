@@ -59,50 +59,13 @@ auto trapFor(const VectorOpSlot<Signature>&)
     return &Trap<Signature>::call;
 }
 
-// Calls f(slot, portable operation, name) for all 40 slots.
+// Calls f(slot, portable operation, name) for every slot of the list.
 template <typename F>
 void forEachSlot(F&& f)
 {
-    f(vectorOps.allocFloats, genericOps::allocFloats, "allocFloats");
-    f(vectorOps.freeFloats, genericOps::freeFloats, "freeFloats");
-    f(vectorOps.setZero, genericOps::setZero, "setZero");
-    f(vectorOps.findMax, genericOps::findMax, "findMax");
-    f(vectorOps.findMin, genericOps::findMin, "findMin");
-    f(vectorOps.computeMean, genericOps::computeMean, "computeMean");
-    f(vectorOps.computeStdDev, genericOps::computeStdDev, "computeStdDev");
-    f(vectorOps.computeRms, genericOps::computeRms, "computeRms");
-    f(vectorOps.takeMax, genericOps::takeMax, "takeMax");
-    f(vectorOps.add, genericOps::add, "add");
-    f(vectorOps.addConstant, genericOps::addConstant, "addConstant");
-    f(vectorOps.subtract, genericOps::subtract, "subtract");
-    f(vectorOps.multiply, genericOps::multiply, "multiply");
-    f(vectorOps.multiplyConstant, genericOps::multiplyConstant, "multiplyConstant");
-    f(vectorOps.divide, genericOps::divide, "divide");
-    f(vectorOps.multiplyAccumulate, genericOps::multiplyAccumulate, "multiplyAccumulate");
-    f(vectorOps.applyAbs, genericOps::applyAbs, "applyAbs");
-    f(vectorOps.applyExp, genericOps::applyExp, "applyExp");
-    f(vectorOps.applySqrt, genericOps::applySqrt, "applySqrt");
-    f(vectorOps.applyLogWithFloor, genericOps::applyLogWithFloor, "applyLogWithFloor");
-    f(vectorOps.dotProduct, genericOps::dotProduct, "dotProduct");
-    f(vectorOps.replaceBelow, genericOps::replaceBelow, "replaceBelow");
-    f(vectorOps.replaceAbove, genericOps::replaceAbove, "replaceAbove");
-    f(vectorOps.packSpectrum, genericOps::packSpectrum, "packSpectrum");
-    f(vectorOps.unpackSpectrum, genericOps::unpackSpectrum, "unpackSpectrum");
-    f(vectorOps.addComplex, genericOps::addComplex, "addComplex");
-    f(vectorOps.multiplySpectrum, genericOps::multiplySpectrum, "multiplySpectrum");
-    f(vectorOps.reserved, genericOps::reserved, "reserved");
-    f(vectorOps.computePhase, genericOps::computePhase, "computePhase");
-    f(vectorOps.multiplyAccumulateSpectrum, genericOps::multiplyAccumulateSpectrum, "multiplyAccumulateSpectrum");
-    f(vectorOps.computeMagnitude, genericOps::computeMagnitude, "computeMagnitude");
-    f(vectorOps.conjugateSpectrum, genericOps::conjugateSpectrum, "conjugateSpectrum");
-    f(vectorOps.wrapPhase, genericOps::wrapPhase, "wrapPhase");
-    f(vectorOps.computeSinCos, genericOps::computeSinCos, "computeSinCos");
-    f(vectorOps.realIndex, genericOps::realIndex, "realIndex");
-    f(vectorOps.imagIndex, genericOps::imagIndex, "imagIndex");
-    f(vectorOps.createFft, CorvfFFTGen::createInstance, "createFft");
-    f(vectorOps.destroyFft, CorvfFFTGen::destroyInstance, "destroyFft");
-    f(vectorOps.createCcf, CorvfCcf_If::createInstance, "createCcf");
-    f(vectorOps.destroyInstance, genericOps::destroyInstance, "destroyInstance");
+#define VECTOR_OP_SLOT(name, signature, portable) f(vectorOps.name, portable, #name);
+#include "dsp/VectorOpSlots.def"
+#undef VECTOR_OP_SLOT
 }
 
 void scrambleTable()

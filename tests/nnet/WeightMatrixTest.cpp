@@ -1,8 +1,13 @@
+#include "dsp/VectorOps.h"
+#include "nnet/Model.h"
 #include "nnet/WeightMatrix.h"
+
+#include "ModelText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,5 +66,55 @@ TEST(WeightMatrix, EveryKernelMatchesTheDefinitionAtOddSizesAndStrides)
                                 ASSERT_NEAR(out[std::size_t(i * cols + j)], expected, 1e-5) << i << ", " << j;
                             }
                     }
+}
+
+std::vector<float> uniformValues(std::size_t n, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> values(n);
+    for (float& v : values)
+        v = uniform(random);
+    return values;
+}
+
+// The table's level is the process's, so the forced level runs in a child.
+TEST(WeightMatrixDeathTest, AForcedPortableLevelRunsTheNetworkOnThePortableKernel)
+{
+    if (WeightMatrix::fastestKernel() != WeightMatrix::Kernel::avx)
+        GTEST_SKIP() << "the network runs its portable kernel on this processor anyway";
+
+    // A Dense layer without bias and with a linear activation hands on the
+    // matrix product, whose last bits tell the two kernels apart: for a single
+    // row Eigen adds in several partial sums, the AVX kernel in index order.
+    constexpr Index count = 1;
+    constexpr Index depth = 256;
+    constexpr Index cols = 24;
+    std::mt19937 random(11);
+    const std::vector<float> w = uniformValues(std::size_t(depth * cols), random);
+    const std::vector<float> in = uniformValues(std::size_t(count * depth), random);
+    const auto product = [&](WeightMatrix::Kernel kernel) {
+        std::vector<float> out(std::size_t(count * cols));
+        WeightMatrix(w.data(), depth, cols, kernel).multiply(in.data(), count, depth, out.data());
+        return out;
+    };
+    const std::vector<float> portable = product(WeightMatrix::Kernel::portable);
+    const std::vector<float> avx = product(WeightMatrix::Kernel::avx);
+    ASSERT_NE(portable, avx);
+
+    const nnettest::LayerSpec dense{"Dense",
+                                    "dense",
+                                    {{"units", cols}, {"activation", "linear"}, {"use_bias", false}},
+                                    {{"weights", nnettest::floats(w)}}};
+    const std::string text = nnettest::model({count, depth}, {dense}, {count, cols}).dump();
+    const auto predict = [&] { return nnet::Model(text).predict({{1, count, depth}, in}).values; };
+    EXPECT_EQ(predict(), avx);
+
+    EXPECT_EXIT(
+        {
+            initVectorOps(0);
+            const bool portableKernel = WeightMatrix::fastestKernel() == WeightMatrix::Kernel::portable;
+            std::exit(portableKernel && predict() == portable ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -1,9 +1,7 @@
 #include "tools/analyse/ChordAnalysis.h"
 
-#include "beats/CpolSENAResultIf.h"
-#include "beats/CpolSENA_If.h"
-#include "chords/PelmoIf.h"
-#include "chords/PelmoStatus.h"
+#include "beats/Beats.h"
+#include "chords/Chords.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>

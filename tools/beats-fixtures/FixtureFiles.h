@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/beats/support/Render.h"
+#include "support/rhythm/Render.h"
 
 #include <filesystem>
 #include <span>

@@ -3,7 +3,7 @@
 
 #include "tools/beats-fixtures/FixtureFiles.h"
 
-#include "tests/beats/support/CaseTable.h"
+#include "support/rhythm/CaseTable.h"
 
 #include <cstdio>
 #include <exception>

@@ -114,7 +114,7 @@ MASK = (1 << 64) - 1
 
 
 class SplitMix64:
-    """The fixtures' generator (tests/beats/support/Random), seeded plainly."""
+    """The fixtures' generator (support/rhythm/Random), seeded plainly."""
 
     def __init__(self, seed):
         self.state = seed & MASK

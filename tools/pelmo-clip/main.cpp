@@ -7,9 +7,7 @@
 // fresh engine decodes from the block (extended vocabulary, no beat grid),
 // one "time<TAB>name<TAB>confidence" per line, as that test sees them.
 
-#include "chords/PelmoIf.h"
-#include "chords/PelmoResultIf.h"
-#include "chords/PelmoStatus.h"
+#include "chords/Chords.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "FeatureFile.h"
 
-#include "chords/ChromagramExtractor.h"
+#include "chords/frontend/ChromagramExtractor.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>

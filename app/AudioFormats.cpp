@@ -1,0 +1,6 @@
+#include "app/AudioFormats.h"
+
+void registerAudioFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+}

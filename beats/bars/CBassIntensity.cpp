@@ -1,0 +1,197 @@
+#include "beats/bars/CBassIntensity.h"
+
+#include "beats/MonoMix.h"
+#include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/eq/CParametricEqIf.h"
+#include "beats/trackers/StatusCodes.h"
+#include "dsp/CRingBuffer.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr int kWorkSize = 32768;
+constexpr float kQ = 0.70710677f; // 1 / sqrt(2)
+constexpr double kLongestWindow = 1 << 24;
+constexpr double kSilentSum = 1e-35;
+constexpr long long kNever = std::numeric_limits<long long>::max();
+} // namespace
+
+CBassIntensity::CBassIntensity(int iSampleRate, int iNumOfChannels, int iWindowLength)
+    : m_sampleRate(iSampleRate),
+      m_numOfChannels(iNumOfChannels),
+      m_windowLength(iWindowLength),
+      m_halfWindow(iWindowLength / 2)
+{
+}
+
+int CBassIntensity::createInstance(CBassIntensity*& p, int iSampleRate, int iNumOfChannels, float fCutoffInHz,
+                                   float fWindowInS)
+{
+    p = nullptr;
+    if (iSampleRate < 11025)
+        return kBeatSampleRateTooLow;
+    if (iNumOfChannels <= 0)
+        return kBeatInvalidChannelCount;
+    const double windowInSamples = static_cast<double>(fWindowInS) * iSampleRate;
+    if (!(windowInSamples + 0.5 >= 2.0 && windowInSamples <= kLongestWindow))
+        return kBeatInvalidArgument;
+
+    std::unique_ptr<CBassIntensity> bass(
+        new CBassIntensity(iSampleRate, iNumOfChannels, getBassWindowLength(iSampleRate, fWindowInS)));
+    CParametricEqIf::createInstance(bass->m_eq, static_cast<float>(iSampleRate), 1);
+    bass->m_eq->setFilterType(CParametricEqIf::kLowPass);
+    bass->m_eq->setParam(CParametricEqIf::kQ, kQ);
+    if (bass->m_eq->setParam(CParametricEqIf::kFrequency, fCutoffInHz) != 0)
+        return kBeatInvalidArgument;
+    bass->m_work.allocate(kWorkSize);
+    CRingBuffer::createInstance(&bass->m_ring, getBassRingSize(bass->m_windowLength));
+    bass->reset();
+    p = bass.release();
+    return kBeatSuccess;
+}
+
+CBassIntensity::~CBassIntensity()
+{
+    CRingBuffer::destroy(&m_ring);
+    if (m_eq != nullptr)
+        CParametricEqIf::destroyInstance(m_eq);
+}
+
+int CBassIntensity::setOutput(const int* piOnsetPositions, int iNumOfOnsets, float* pfOutput)
+{
+    if (piOnsetPositions == nullptr || pfOutput == nullptr || iNumOfOnsets < 0)
+        return kBeatInvalidArgument;
+    m_onsetPositions = piOnsetPositions;
+    m_numOfOnsets = iNumOfOnsets;
+    m_output = pfOutput;
+    updateNextTarget();
+    return kBeatSuccess;
+}
+
+int CBassIntensity::setRange(int iLength, int iStart, int iFirstOnset)
+{
+    if (iLength < 0 || iStart < 0 || iFirstOnset < 0)
+        return kBeatInvalidArgument;
+    m_length = iLength;
+    m_start = iStart;
+    m_firstOnset = iFirstOnset;
+    m_nextOnset = iFirstOnset;
+    updateNextTarget();
+    return kBeatSuccess;
+}
+
+int CBassIntensity::reset()
+{
+    m_processed = 0;
+    m_sumOfSquares = 0.0;
+    m_nextOnset = m_firstOnset;
+    m_primed = false;
+    vectorOps.setZero(m_work.data, m_work.size);
+    m_ring->readIndex = 0;
+    m_ring->writeIndex = 0;
+    vectorOps.setZero(m_ring->data, m_ring->size);
+    m_eq->reset();
+    updateNextTarget();
+    return kBeatSuccess;
+}
+
+// Only onsets inside the range get a value; onsets are ascending, so the
+// first one at or beyond the range end stops the output.
+void CBassIntensity::updateNextTarget()
+{
+    m_nextTarget = kNever;
+    if (m_output == nullptr || m_nextOnset >= m_numOfOnsets)
+        return;
+    const long long offset = static_cast<long long>(m_onsetPositions[m_nextOnset]) - m_start;
+    if (offset < m_length)
+        m_nextTarget = offset + m_halfWindow;
+}
+
+int CBassIntensity::process(float** ppfInput, int iNumOfFrames)
+{
+    if (!hasAllChannels(ppfInput, m_numOfChannels) || iNumOfFrames < 0)
+        return kBeatInvalidArgument;
+
+    int done = 0;
+    while (done < iNumOfFrames)
+    {
+        const int count = std::min(iNumOfFrames - done, m_work.size);
+        float* mono = m_work.data;
+        mixToMono(mono, ppfInput, m_numOfChannels, done, count);
+        const int status = m_eq->process(&mono, &mono, count);
+        if (status != 0)
+            return status;
+        for (int k = 0; k < count; ++k)
+            step(mono[k]);
+        done += count;
+    }
+    return kBeatSuccess;
+}
+
+// The moving sum of squares over the window [s - h, s + h) around the
+// processed count s (h the half window). Priming sums the first half window
+// twice, which stands for its mirror image before the range start; the
+// samples leaving the window are then read backwards through that half
+// window first (the mirror image) and forwards afterwards. Input beyond the
+// range end is ignored: the last samples of the range enter again in reverse
+// order instead.
+void CBassIntensity::step(float x)
+{
+    CRingBuffer& ring = *m_ring;
+    float* data = ring.data;
+    const int mask = ring.mask;
+    if (!m_primed)
+    {
+        m_sumOfSquares += static_cast<double>(x) * x;
+        data[ring.writeIndex] = x;
+        ring.writeIndex = (ring.writeIndex + 1) & mask;
+        if (ring.getFill() == m_halfWindow)
+        {
+            m_sumOfSquares *= 2.0;
+            ring.readIndex = m_halfWindow;
+            m_primed = true;
+        }
+        return;
+    }
+
+    const int s = ++m_processed;
+    float leaving;
+    if (s - m_halfWindow < 1)
+    {
+        ring.readIndex = (ring.readIndex - 1) & mask;
+        leaving = data[ring.readIndex];
+    }
+    else
+    {
+        leaving = data[ring.readIndex];
+        ring.readIndex = (ring.readIndex + 1) & mask;
+    }
+    m_sumOfSquares -= static_cast<double>(leaving) * leaving;
+
+    float entering = x;
+    if (static_cast<long long>(s) + m_halfWindow - 1 < m_length)
+    {
+        data[ring.writeIndex] = x;
+        ring.writeIndex = (ring.writeIndex + 1) & mask;
+    }
+    else
+    {
+        ring.writeIndex = (ring.writeIndex - 1) & mask;
+        entering = data[ring.writeIndex];
+    }
+    m_sumOfSquares += static_cast<double>(entering) * entering;
+
+    while (s >= m_nextTarget)
+    {
+        const double sum = m_sumOfSquares;
+        const float rms = sum > kSilentSum ? static_cast<float>(std::sqrt(std::fabs(sum / m_windowLength))) : 0.0f;
+        m_output[m_nextOnset - m_firstOnset] = rms;
+        ++m_nextOnset;
+        updateNextTarget();
+    }
+}

@@ -1,0 +1,275 @@
+#include "beats/bars/CChroma.h"
+
+#include "beats/MonoMix.h"
+#include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/trackers/StatusCodes.h"
+#include "dsp/CRingBuffer.h"
+#include "dsp/CorvfFFT_If.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+constexpr int kWorkSize = 32768;
+constexpr int kRegionStarts[] = {0, 28, 60, 100, 158, 254, 440, 800};
+
+constexpr int kLowestOctave = 3; // C3, about 130.8 Hz
+constexpr int kHighestOctave = 8; // up to B8, about 7902 Hz
+
+// A peak must stand out from its neighbours, and they from theirs, by this
+// much in magnitude.
+constexpr float kPeakMargin = 0.001f;
+
+// Maps a phase into (-pi, pi]; a phase already there stays as it is.
+float princarg(float phase)
+{
+    if (phase > -kPi && phase <= kPi)
+        return phase;
+    float wrapped = std::fmod(phase + kPi, kTwoPi);
+    if (wrapped <= 0.0f)
+        wrapped += kTwoPi;
+    return wrapped - kPi;
+}
+} // namespace
+
+CChroma::CChroma(int iSampleRate, int iNumOfChannels)
+    : m_sampleRate(iSampleRate),
+      m_numOfChannels(iNumOfChannels),
+      m_fftSize(getChromaFftSize(iSampleRate)),
+      m_hopSize(getChromaHopSize(iSampleRate))
+{
+    const int half = m_fftSize / 2;
+    for (int r = 0; r < kNumOfRegions; ++r)
+        m_regionStart[r] = std::min(kRegionStarts[r], half);
+    m_regionStart[kNumOfRegions] = half;
+}
+
+int CChroma::createInstance(CChroma*& p, int iSampleRate, int iNumOfChannels)
+{
+    p = nullptr;
+    if (iSampleRate < 11025)
+        return kBeatSampleRateTooLow;
+    if (iNumOfChannels <= 0)
+        return kBeatInvalidChannelCount;
+
+    std::unique_ptr<CChroma> chroma(new CChroma(iSampleRate, iNumOfChannels));
+    chroma->allocate();
+    if (vectorOps.createFft(&chroma->m_fft, chroma->m_fftSize, 1, CorvfFFT_If::kWindowHann) != 0)
+        return kBeatOutOfMemory;
+    chroma->reset();
+    p = chroma.release();
+    return kBeatSuccess;
+}
+
+void CChroma::allocate()
+{
+    m_work.allocate(std::max(kWorkSize, m_fftSize));
+    m_magnitude.allocate(m_fftSize);
+    m_accumulated.allocate(m_fftSize);
+    m_phase.allocate(m_fftSize);
+    m_previousPhase.allocate(m_fftSize);
+    CRingBuffer::createInstance(&m_ring, getChromaRingSize(m_fftSize));
+}
+
+CChroma::~CChroma()
+{
+    CRingBuffer::destroy(&m_ring);
+    if (m_fft != nullptr)
+        vectorOps.destroyFft(&m_fft);
+}
+
+int CChroma::reset()
+{
+    m_numOfFrames = 0;
+    const int half = m_fftSize / 2;
+    vectorOps.setZero(m_accumulated.data, half);
+    vectorOps.setZero(m_previousPhase.data, half);
+    vectorOps.setZero(m_work.data, m_work.size);
+    m_ring->readIndex = 0;
+    m_ring->writeIndex = 0;
+    vectorOps.setZero(m_ring->data, m_ring->size);
+    return kBeatSuccess;
+}
+
+int CChroma::process(float** ppfInput, int iNumOfFrames)
+{
+    if (!hasAllChannels(ppfInput, m_numOfChannels) || iNumOfFrames < 0)
+        return kBeatInvalidArgument;
+
+    // The mix goes through the work array and the ring in pieces that fit
+    // both; analysing after each piece leaves fewer than N samples in the
+    // ring, so the next piece always finds room.
+    int done = 0;
+    while (done < iNumOfFrames)
+    {
+        const int freeSpace = m_ring->mask - m_ring->getFill();
+        const int count = std::min({iNumOfFrames - done, freeSpace, m_work.size});
+        mixToMono(m_work.data, ppfInput, m_numOfChannels, done, count);
+        m_ring->push(m_work.data, count);
+        analyseFullFrames();
+        done += count;
+    }
+    return kBeatSuccess;
+}
+
+int CChroma::getChroma(float* pfChroma)
+{
+    if (pfChroma == nullptr)
+        return kBeatInvalidArgument;
+    if (m_numOfFrames == 0)
+    {
+        std::fill_n(pfChroma, kNumOfClasses, 0.0f);
+        return kBeatSuccess;
+    }
+    analyseFullFrames();
+    analyseFrame(m_ring->getFill());
+    computeChroma(pfChroma);
+    return reset();
+}
+
+void CChroma::analyseFullFrames()
+{
+    while (m_ring->getFill() >= m_fftSize)
+        analyseFrame(m_fftSize);
+}
+
+// Frames start a hop apart: after reading a frame the read index steps back
+// over all of it but the hop.
+void CChroma::analyseFrame(int iNumOfSamples)
+{
+    if (iNumOfSamples <= 0)
+        return;
+    const int half = m_fftSize / 2;
+    float* frame = m_work.data;
+    vectorOps.setZero(frame, m_fftSize);
+    m_ring->peek(frame, iNumOfSamples);
+    m_fft->forward(frame, frame);
+    vectorOps.computePhase(m_phase.data, frame, half);
+    vectorOps.computeMagnitude(m_magnitude.data, frame, half);
+
+    accumulatePeaks();
+
+    std::swap(m_phase, m_previousPhase);
+    m_ring->readIndex = (m_ring->readIndex + iNumOfSamples - (m_fftSize - m_hopSize)) & m_ring->mask;
+    ++m_numOfFrames;
+}
+
+// A bin counts with its magnitude when it reaches the floor, its phase
+// advance since the last frame matches its frequency (from the second frame
+// on) and it is a clear local peak; otherwise it counts 0.
+void CChroma::accumulatePeaks()
+{
+    const int half = m_fftSize / 2;
+    const float* mag = m_magnitude.data;
+    const float* phase = m_phase.data;
+    const float* previous = m_previousPhase.data;
+    float* accumulated = m_accumulated.data;
+
+    // The floor is the larger of the mean of all bins and the mean of the
+    // current region, which is taken over the first region whole and over
+    // the later ones from their start to two bins before their end, switching
+    // one bin before each region starts.
+    float globalMean = 0.0f;
+    vectorOps.computeMean(mag, &globalMean, half);
+    float regionMean = 0.0f;
+    vectorOps.computeMean(mag, &regionMean, m_regionStart[1]);
+    float floor = std::max(globalMean, regionMean);
+    int region = 0;
+
+    const bool checkPhase = m_numOfFrames > 0;
+
+    for (int j = 0; j < half; ++j)
+    {
+        if (region + 1 < kNumOfRegions && j == m_regionStart[region + 1] - 1)
+        {
+            ++region;
+            const int first = m_regionStart[region];
+            const int count = m_regionStart[region + 1] - 1 - first;
+            if (count > 0)
+            {
+                vectorOps.computeMean(mag + first, &regionMean, count);
+                floor = std::max(globalMean, regionMean);
+            }
+        }
+
+        const float d = mag[j];
+        if (d < floor || !(d > 0.0f))
+            continue;
+        if (checkPhase && !isPhaseConsistent(phase[j], previous[j], j, m_sampleRate, m_fftSize, m_hopSize))
+            continue;
+        if (j >= 2 && j <= half - 3)
+        {
+            const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
+                                mag[j - 1] - mag[j - 2] >= kPeakMargin && mag[j + 1] - mag[j + 2] >= kPeakMargin;
+            if (!isPeak)
+                continue;
+        }
+        accumulated[j] += d;
+    }
+}
+
+// Every product and quotient in the order of its formula, in single
+// precision: a bin near the edge of the tolerance passes or fails on the last
+// bit.
+bool CChroma::isPhaseConsistent(float fPhase, float fPreviousPhase, int iBin, int iSampleRate, int iFftSize,
+                                int iHopSize)
+{
+    const auto bin = static_cast<float>(iBin);
+    const auto hop = static_cast<float>(iHopSize);
+    const auto rate = static_cast<float>(iSampleRate);
+    const auto halfRate = static_cast<float>(iSampleRate / 2);
+    const auto spacings = static_cast<float>(iFftSize / 2 - 1);
+    const float expected = kTwoPi * hop * bin / static_cast<float>(iFftSize);
+    const float frequency = (princarg(fPhase - fPreviousPhase - expected) + expected) * rate / (kTwoPi * hop);
+    const float tolerance = halfRate * 0.5f / spacings;
+    return std::fabs(frequency - bin * halfRate / spacings) <= tolerance;
+}
+
+// Sums the squared mean magnitudes over a quarter tone either side of each
+// class's frequency in octaves 3 to 8. The bin limits are one bin low, so
+// that neighbouring classes share a bin; the vector only feeds a change
+// measure.
+void CChroma::computeChroma(float* pfChroma)
+{
+    const int half = m_fftSize / 2;
+    float* power = m_magnitude.data;
+    const float frames = static_cast<float>(m_numOfFrames);
+    for (int j = 0; j < half; ++j)
+    {
+        const float mean = m_accumulated[j] / frames;
+        power[j] = mean * mean;
+    }
+
+    const double c0 = 440.0 * std::pow(2.0, -4.75);
+    const double n = m_fftSize;
+    const double rate = m_sampleRate;
+    const double quarterToneUp = std::pow(2.0, 1.0 / 24.0);
+    const double quarterToneDown = std::pow(2.0, -1.0 / 24.0);
+    float largest = 0.0f;
+    for (int c = 0; c < kNumOfClasses; ++c)
+    {
+        float sum = 0.0f;
+        for (int octave = kLowestOctave; octave <= kHighestOctave; ++octave)
+        {
+            const double f = c0 * std::pow(2.0, (1200.0 * octave + 100.0 * c) / 1200.0);
+            const int upper = static_cast<int>(std::min<double>(half, quarterToneUp * f * n / rate + 0.5)) - 1;
+            const int lower = static_cast<int>(std::min<double>(half, quarterToneDown * f * n / rate + 0.5)) - 1;
+            for (int j = lower; j <= upper; ++j)
+                sum += power[j];
+        }
+        pfChroma[c] = std::sqrt(sum);
+        largest = std::max(largest, pfChroma[c]);
+    }
+    if (largest > 0.0f)
+    {
+        for (int c = 0; c < kNumOfClasses; ++c)
+            pfChroma[c] /= largest;
+    }
+}

@@ -1,0 +1,437 @@
+#include "beats/trackers/CpolSENA3.h"
+
+#include "beats/MonoMix.h"
+#include "beats/bars/MarksPerBar.h"
+#include "beats/beattrack/CBeatTrack.h"
+#include "beats/beattrack/GridFit.h"
+#include "beats/beattrack/NearestMark.h"
+#include "beats/trackers/BlockPieces.h"
+#include "beats/trackers/GuardedCall.h"
+#include "beats/trackers/ResultFill.h"
+#include "beats/trackers/StatusCodes.h"
+#include "beats/trackers/TrackerArguments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr int kReservedMarks = 8192;
+// The bar analysis takes its audio in pieces of at most this many frames.
+constexpr int kBarAnalysisPiece = 1024;
+constexpr int kMinOnsetsToFinish = 4;
+constexpr int kMinOnsetsToTrack = 7;
+constexpr float kLearningStrengthWeight = 0.0f;
+constexpr float kTrackingStrengthWeight = 0.05f;
+
+// Halves the tempo while it is above high and doubles it while below low; a
+// tempo that is not positive and finite becomes 0.
+float foldTempo(float fTempo, float fLow, float fHigh)
+{
+    if (!(fTempo > 0.0f) || !std::isfinite(fTempo))
+        return 0.0f;
+    while (fTempo > fHigh)
+        fTempo *= 0.5f;
+    while (fTempo < fLow)
+        fTempo *= 2.0f;
+    return fTempo;
+}
+} // namespace
+
+CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
+    : m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate),
+      m_numOfChannels(iNumOfChannels),
+      m_windowFrames(static_cast<int>(static_cast<float>(iSampleRate) * fWindowInS)),
+      m_bufferLimit(1.5f * fWindowInS * static_cast<float>(iSampleRate)),
+      m_hopFrames(static_cast<int>(static_cast<float>(iSampleRate) * (fWindowInS - m_windowHundredth))),
+      m_maxPieceFrames(std::min(kLargestPiece, static_cast<int>(0.5f * fWindowInS * static_cast<float>(iSampleRate)))),
+      m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
+{
+    m_buffer.allocate(static_cast<int>(2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f));
+    m_rows[0].reserve(kReservedMarks);
+    m_rows[1].reserve(kReservedMarks);
+}
+
+int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, float fWindowInS,
+                              CDownbeatIf* pBarAnalysis)
+{
+    pInstance = nullptr;
+    std::unique_ptr<CDownbeatIf> barAnalysis(pBarAnalysis);
+    COnsetTracking* onsets = nullptr;
+    if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
+        return kBeatOutOfMemory;
+    std::unique_ptr<COnsetTracking> onsetTracking(onsets);
+    // Every piece must move the buffer on, or it would never hop.
+    if (0.5f * fWindowInS * static_cast<float>(iSampleRate) < 1.0f)
+        return kBeatInvalidArgument;
+
+    auto* tracker = new CpolSENA3(iSampleRate, iNumOfChannels, fWindowInS);
+    tracker->m_barAnalysis.reset(barAnalysis.release());
+    tracker->m_onsetTracking.reset(onsetTracking.release());
+    pInstance = tracker;
+    return kBeatSuccess;
+}
+
+int CpolSENA3::reset()
+{
+    m_onsetTracking.get()->getOnsetList()->clear();
+    m_onsetTracking.get()->reset();
+    m_barAnalysis.get()->reset();
+    m_barAnalysisHoldsOldOnsets = true;
+    m_rows[0].clear();
+    m_rows[1].clear();
+    if (m_beatTrack.get() != nullptr)
+        m_beatTrack.get()->init(0.0f, m_hypotheses, m_exponent, 1, false);
+    m_finished = 0;
+    m_tracked = 0;
+    m_tempo = 0.0f;
+    m_buffered = 0;
+    m_bufferStart = 0;
+    m_best = DownbeatResult{};
+    m_gridTempo = 0.0f;
+    return kBeatSuccess;
+}
+
+int CpolSENA3::process(float** ppfInput, int iNumOfFrames)
+{
+    if (checkInput(ppfInput, m_numOfChannels, iNumOfFrames) != kBeatSuccess)
+        return kBeatInvalidArgument;
+    if (m_finished != 0)
+        return kBeatNotReady;
+    if (checkStreamLength(std::int64_t{m_bufferStart} + m_buffered, iNumOfFrames) != kBeatSuccess)
+        return kBeatInvalidArgument;
+    // Pieces of at most half a window: a larger one would leave less than
+    // the hop in the buffer.
+    return guarded([&] {
+        forEachPiece(ppfInput, iNumOfFrames, m_maxPieceFrames, m_pieceChannels,
+                     [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
+        return kBeatSuccess;
+    });
+}
+
+void CpolSENA3::processPiece(float** ppfPiece, int iNumOfFrames)
+{
+    m_onsetTracking.get()->process(ppfPiece, iNumOfFrames);
+
+    if (static_cast<double>(m_buffered + iNumOfFrames) <= m_bufferLimit)
+    {
+        sumChannels(m_buffer.data + m_buffered, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
+        m_buffered += iNumOfFrames;
+        return;
+    }
+    analyseWindow(m_windowFrames);
+    const int keep = m_buffered - m_hopFrames;
+    m_bufferStart += m_hopFrames;
+    std::memmove(m_buffer.data, m_buffer.data + m_hopFrames, static_cast<std::size_t>(keep) * sizeof(float));
+    sumChannels(m_buffer.data + keep, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
+    m_buffered = keep + iNumOfFrames;
+}
+
+void CpolSENA3::analyseWindow(int iNumOfFrames)
+{
+    CDownbeatIf& bars = *m_barAnalysis.get();
+    COnsetTracking& onsets = *m_onsetTracking.get();
+    // Onsets that could not be handed over would leave the previous ones in
+    // the analysis.
+    const int numOfOnsets = onsets.getNumOfOnsets();
+    if (bars.setOnsets(onsets.getOnsetMarks(), numOfOnsets) != kBeatSuccess)
+        return;
+    // So does an empty list, which the bar analysis takes as nothing to
+    // change: after a reset, until the new input has onsets, it still holds
+    // the earlier input's, and a window would be analysed over them.
+    if (numOfOnsets > 0)
+        m_barAnalysisHoldsOldOnsets = false;
+    if (m_barAnalysisHoldsOldOnsets)
+        return;
+    if (bars.setRange(m_bufferStart, iNumOfFrames) != kBeatSuccess)
+        return;
+    for (int offset = 0; offset < iNumOfFrames; offset += kBarAnalysisPiece)
+    {
+        float* piece = m_buffer.data + offset;
+        bars.process(&piece, std::min(kBarAnalysisPiece, iNumOfFrames - offset));
+    }
+    DownbeatResult result{};
+    if (bars.analyse() != kBeatSuccess || bars.getResult(&result) != kBeatSuccess)
+        return;
+
+    float barConfidence = result.fBarConfidence;
+    if (m_preferQuadruple != 0 && result.iBeatsPerBar % 4 == 0)
+        barConfidence *= 1.5f;
+    if (result.fDownbeatConfidence * barConfidence <= m_best.fDownbeatConfidence * m_best.fBarConfidence)
+        return;
+    m_best = result;
+    m_best.fBarConfidence = barConfidence;
+    m_tempo = result.iBarLength > 0 ? static_cast<float>(result.iBeatsPerBar) * 60.0f *
+                                          static_cast<float>(m_sampleRate) / static_cast<float>(result.iBarLength)
+                                    : 0.0f;
+}
+
+int CpolSENA3::finishProcessing(bool bEstimateTempo)
+{
+    if (m_finished != 0)
+        return kBeatNotReady;
+    return guarded([&] {
+        // A finish that comes too early keeps collecting, so the buffered
+        // frames stay as they are.
+        if (m_buffered > static_cast<double>(static_cast<float>(m_sampleRate) * m_window) || m_bufferStart == 0)
+            analyseWindow(std::min(m_buffered, m_windowFrames));
+        COnsetTracking& onsets = *m_onsetTracking.get();
+        if (onsets.getNumOfOnsets() < kMinOnsetsToFinish)
+            return kBeatSuccess;
+
+        m_startPosition = m_best.iDownbeatPosition;
+        m_tempo = 0.0f;
+        if (m_best.iBarLength > 0 && bEstimateTempo)
+            m_tempo = foldTempo(static_cast<float>(m_sampleRate) * 60.0f / static_cast<float>(m_best.iBarLength) *
+                                    static_cast<float>(m_best.iBeatsPerBar),
+                                65.0f, 165.0f);
+
+        // Built before the flush so that running out of memory leaves the
+        // input open.
+        CBeatTrackIf* beatTrack = nullptr;
+        CBeatTrack::createInstance(beatTrack, onsets.getOnsetList(), &m_rows[0], m_tempo, m_sampleRate);
+        m_beatTrack.reset(beatTrack);
+        onsets.flush();
+
+        beatTrack->setStrengthWeight(kLearningStrengthWeight);
+        beatTrack->setTempoDependentSmoothing(1);
+        beatTrack->adaptHypotheses();
+        beatTrack->adaptHypotheses();
+        BeatTrackHypothesis* learnt = nullptr;
+        beatTrack->getHypotheses(&learnt, &m_exponent);
+        std::copy_n(learnt, kNumOfHypotheses, m_hypotheses);
+
+        m_finished = 1;
+        beatTrack->setStrengthWeight(kTrackingStrengthWeight);
+        m_rows[0].clear();
+        m_rows[1].clear();
+        return kBeatSuccess;
+    });
+}
+
+bool CpolSENA3::isTempoEstimateReady()
+{
+    return m_best.iBarLength != 0;
+}
+
+float CpolSENA3::getTempoEstimate()
+{
+    m_tempo = foldTempo(m_tempo, 65.0f, 180.0f);
+    return m_tempo;
+}
+
+int CpolSENA3::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,
+                               int* piNumOfHypotheses, float* pfExponent, int* piDownbeatPosition, int* piBarLength)
+{
+    if (checkAnalysisOutputs(ppOnsets, piNumOfOnsets, ppHypotheses, piNumOfHypotheses, pfExponent) != kBeatSuccess)
+        return kBeatInvalidArgument;
+    *piNumOfHypotheses = kNumOfHypotheses;
+    if (m_finished == 0)
+        return kBeatNotReady;
+    *ppOnsets = m_onsetTracking.get()->getOnsetMarks();
+    *piNumOfOnsets = m_onsetTracking.get()->getNumOfOnsets();
+    *ppHypotheses = m_hypotheses;
+    *pfExponent = m_exponent;
+    if (piDownbeatPosition != nullptr)
+        *piDownbeatPosition = m_best.iDownbeatPosition;
+    if (piBarLength != nullptr)
+        *piBarLength = m_best.iBarLength;
+    return kBeatSuccess;
+}
+
+int CpolSENA3::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
+                               int iNumOfHypotheses, float fExponent, int iDownbeatPosition, int iBarLength)
+{
+    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
+        return kBeatInvalidArgument;
+    return guarded([&] {
+        makeBeatTracker();
+        if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
+            return kBeatOutOfMemory;
+        CBeatTrackIf& beatTrack = *m_beatTrack.get();
+        beatTrack.init(m_tempo, pHypotheses, fExponent, 1, false);
+        BeatTrackHypothesis* loaded = nullptr;
+        beatTrack.getHypotheses(&loaded, &m_exponent);
+        std::copy_n(loaded, kNumOfHypotheses, m_hypotheses);
+        m_best.iDownbeatPosition = iDownbeatPosition;
+        m_best.iBarLength = iBarLength;
+        m_finished = 1;
+        beatTrack.setStrengthWeight(kTrackingStrengthWeight);
+        return kBeatSuccess;
+    });
+}
+
+float CpolSENA3::getTempo()
+{
+    return m_tempo;
+}
+
+int CpolSENA3::setTempo(float fTempo)
+{
+    if (checkTempo(fTempo) != kBeatSuccess)
+        return kBeatInvalidArgument;
+    return guarded([&] {
+        makeBeatTracker();
+        m_tempo = fTempo;
+        m_beatTrack.get()->init(fTempo, m_hypotheses, m_exponent, 1, false);
+        return kBeatSuccess;
+    });
+}
+
+void CpolSENA3::makeBeatTracker()
+{
+    if (m_beatTrack.get() != nullptr)
+        return;
+    CBeatTrackIf* beatTrack = nullptr;
+    CBeatTrack::createInstance(beatTrack, m_onsetTracking.get()->getOnsetList(), &m_rows[0], m_tempo, m_sampleRate);
+    m_beatTrack.reset(beatTrack);
+}
+
+void CpolSENA3::initBeatTracker(float fGain, int iStartPosition)
+{
+    CBeatTrackIf& beatTrack = *m_beatTrack.get();
+    if (fGain != 0.0f)
+        beatTrack.initWithGain(m_tempo, fGain, m_hypotheses, m_exponent, iStartPosition);
+    else
+        beatTrack.init(m_tempo, m_hypotheses, m_exponent, iStartPosition, true);
+}
+
+int CpolSENA3::trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, bool bTempoDependentSmoothing)
+{
+    if (m_finished == 0 || m_onsetTracking.get()->getNumOfOnsets() < kMinOnsetsToTrack)
+        return kBeatSuccess;
+    return guarded([&] {
+        makeBeatTracker();
+        m_tracked = 1;
+        int start = iStartPosition;
+        bool anchor = bAnchorAtStart;
+        if (start == 0)
+        {
+            start = m_best.iDownbeatPosition;
+            anchor = anchor || start != 0;
+        }
+        m_startPosition = start;
+
+        CBeatTrackIf& beatTrack = *m_beatTrack.get();
+        initBeatTracker(fGain, start);
+        m_rows[0].clear();
+        m_rows[1].clear();
+        beatTrack.setTempoDependentSmoothing(bTempoDependentSmoothing ? 1 : 0);
+        beatTrack.trackBackward();
+        // Anchored, the backward beats stay and tracking restarts from the
+        // start; otherwise the backward pass only brought the hypotheses to
+        // the first beat.
+        if (anchor)
+        {
+            initBeatTracker(fGain, start);
+        }
+        else
+        {
+            m_rows[0].clear();
+            m_rows[1].clear();
+        }
+        beatTrack.trackForward();
+        fitSteadyGrid();
+        return kBeatSuccess;
+    });
+}
+
+void CpolSENA3::fitSteadyGrid()
+{
+    m_rows[1].clear();
+    m_gridTempo = 0.0f;
+    BeatMark* marks = nullptr;
+    m_rows[0].getMarks(&marks);
+    const int count = m_rows[0].getNumOfMarks();
+    GridFit fit{};
+    if (!fitGrid(marks, count, getAverageTempo(0), m_sampleRate, m_startPosition, fit))
+        return;
+    m_gridTempo = fit.tempo;
+    writeGrid(m_rows[1], fit, marks[count - 1].position);
+}
+
+CBeatMarks* CpolSENA3::findRow(int iRow)
+{
+    return iRow == 0 || iRow == 1 ? &m_rows[iRow] : nullptr;
+}
+
+int CpolSENA3::findStartMark(CBeatMarks& row) const
+{
+    BeatMark* marks = nullptr;
+    row.getMarks(&marks);
+    return scanToNearestMark(marks, row.getNumOfMarks(), 0, m_startPosition);
+}
+
+int CpolSENA3::getNumOfBeats(int iRow)
+{
+    CBeatMarks* row = findRow(iRow);
+    return m_finished != 0 && m_tracked != 0 && row != nullptr ? row->getNumOfMarks() : 0;
+}
+
+float CpolSENA3::getAverageTempo(int iRow)
+{
+    if (iRow == 1)
+        return m_gridTempo;
+    if (iRow != 0)
+        return 0.0f;
+    BeatMark* marks = nullptr;
+    m_rows[0].getMarks(&marks);
+    return m_averageTempo.find(marks, m_rows[0].getNumOfMarks());
+}
+
+int CpolSENA3::getBeatsPerBar(int iRow)
+{
+    CBeatMarks* row = findRow(iRow);
+    if (m_finished == 0 || row == nullptr || row->getNumOfMarks() == 0)
+        return 0;
+    BeatMark* marks = nullptr;
+    row->getMarks(&marks);
+    const int first = findStartMark(*row);
+    // From the bar's first mark on, so that only a later mark nearer to the
+    // bar's end counts.
+    const int last =
+        scanToNearestMark(marks, row->getNumOfMarks(), first, std::int64_t{marks[first].position} + m_best.iBarLength);
+    return reduceMarksPerBar(last - first);
+}
+
+int CpolSENA3::getFirstDownbeatIndex(int iBeatsPerBar, int iRow)
+{
+    CBeatMarks* row = findRow(iRow);
+    if (m_finished == 0 || row == nullptr || row->getNumOfMarks() == 0)
+        return 0;
+    const int beatsPerBar = iBeatsPerBar == 0 ? getBeatsPerBar(iRow) : iBeatsPerBar;
+    if (beatsPerBar == 0)
+        return 0;
+    return findStartMark(*row) % beatsPerBar;
+}
+
+int CpolSENA3::getBeat(BeatPosition* pBeat, int iIndex, int iRow)
+{
+    if (pBeat == nullptr || iIndex < 0 || iIndex >= getNumOfBeats(iRow))
+        return kBeatInvalidArgument;
+    BeatMark* marks = nullptr;
+    findRow(iRow)->getMarks(&marks);
+    *pBeat = BeatPosition{marks[iIndex].position, marks[iIndex].tempo, marks[iIndex].weight};
+    return kBeatSuccess;
+}
+
+int CpolSENA3::setPreferQuadrupleMeter(bool bPrefer)
+{
+    m_preferQuadruple = bPrefer ? 1 : 0;
+    return m_preferQuadruple;
+}
+
+int CpolSENA3::getResult(CpolSENAResultIf* pResult, int iRow)
+{
+    CBeatMarks* row = findRow(iRow);
+    if (pResult == nullptr || row == nullptr)
+        return kBeatInvalidArgument;
+    return guarded([&] {
+        BeatMark* marks = nullptr;
+        row->getMarks(&marks);
+        fillResult(*pResult, *this, iRow, marks, m_sampleRate);
+        return kBeatSuccess;
+    });
+}

@@ -1,0 +1,60 @@
+#include "beats/trackers/CpolSENA_If.h"
+
+#include "beats/bars/CDownbeat.h"
+#include "beats/trackers/CpolSENA.h"
+#include "beats/trackers/CpolSENA3.h"
+#include "beats/trackers/StatusCodes.h"
+#include "dsp/VectorOps.h"
+
+#include <new>
+
+namespace
+{
+// The bar analysis holds at most 32768 pulses, about 327 s at its smallest
+// tatum.
+constexpr float kLongestWindowInS = 300.0f;
+} // namespace
+
+int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, int iVersion,
+                                float fAnalysisWindowInS)
+{
+    initVectorOps(-1);
+    pInstance = nullptr;
+    if (iVersion == 0)
+    {
+        try
+        {
+            return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels);
+        }
+        catch (const std::bad_alloc&)
+        {
+            pInstance = nullptr;
+            return kBeatOutOfMemory;
+        }
+    }
+    if (iVersion != 1)
+        return kBeatInvalidArgument;
+    if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))
+        return kBeatInvalidArgument;
+    try
+    {
+        CDownbeat* barAnalysis = nullptr;
+        if (CDownbeat::createInstance(barAnalysis, iSampleRate, 1) != kBeatSuccess)
+            return kBeatOutOfMemory;
+        return CpolSENA3::createInstance(pInstance, iSampleRate, iNumOfChannels, fAnalysisWindowInS, barAnalysis);
+    }
+    catch (const std::bad_alloc&)
+    {
+        pInstance = nullptr;
+        return kBeatOutOfMemory;
+    }
+}
+
+int CpolSENA_If::destroyInstance(CpolSENA_If*& pInstance)
+{
+    if (pInstance == nullptr)
+        return kBeatInvalidArgument;
+    delete pInstance;
+    pInstance = nullptr;
+    return kBeatSuccess;
+}

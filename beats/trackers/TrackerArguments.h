@@ -1,0 +1,30 @@
+#pragma once
+
+#include "beats/beattrack/BeatTrackHypothesis.h"
+#include "beats/marks/BeatMark.h"
+
+#include <cstdint>
+
+// The argument checks both trackers apply at the interface; each answers
+// kBeatSuccess or kBeatInvalidArgument.
+
+// iNumOfFrames frames of iNumOfChannels channels: no negative count, and
+// every channel set when there are frames.
+int checkInput(float* const* ppfInput, int iNumOfChannels, int iNumOfFrames);
+
+// iNumOfFrames more frames after iStreamFrames take no position past the
+// int32 range.
+int checkStreamLength(std::int64_t iStreamFrames, int iNumOfFrames);
+
+// The outputs getAnalysisData always writes.
+int checkAnalysisOutputs(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,
+                         int* piNumOfHypotheses, float* pfExponent);
+
+// Imported analysis data: seven hypotheses with positive finite periods (a
+// period that is not positive would never end a pass) and onsets in
+// ascending order (the beat tracker walks them in order).
+int checkAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
+                      int iNumOfHypotheses);
+
+// A tempo of 0 or more and finite: a negative period would never end a pass.
+int checkTempo(float fTempo);

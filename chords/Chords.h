@@ -1,0 +1,17 @@
+#pragma once
+
+// The chord engine's public interface, the one header a client includes: the
+// engine (PelmoIf) and its status codes (PelmoStatus), the result it fills
+// (PelmoResultIf of ChordEntry), the caller's own vocabulary
+// (PelmoDictionaryIf, made as a PelmoDictionary) and the chord and key
+// handles (PelmoGlobals::Chord, PelmoGlobals::Key). The engine places chords
+// on the beats of a CpolSENAResultIf, which beats/Beats.h declares.
+
+#include "chords/engine/PelmoIf.h"
+#include "chords/engine/PelmoStatus.h"
+#include "chords/handles/PelmoDictionary.h"
+#include "chords/handles/PelmoDictionaryIf.h"
+#include "chords/handles/PelmoGlobalsChord.h"
+#include "chords/handles/PelmoGlobalsKey.h"
+#include "chords/results/ChordEntry.h"
+#include "chords/results/PelmoResultIf.h"

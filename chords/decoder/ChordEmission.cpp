@@ -1,0 +1,113 @@
+#include "chords/decoder/ChordEmission.h"
+
+#include "chords/handles/HandleIndices.h"
+#include "chords/vocabulary/ChordTones.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int numPitchClasses = 12;
+constexpr float minKeyWeight = 1e-4f;
+// 2^32: its square and a dozen of them summed stay far below the float range.
+constexpr float largestUnscaledValue = 4294967296.0f;
+} // namespace
+
+using MusicTheoryChord = orvak::MusicTheory::Chord;
+using MusicTheoryKey = orvak::MusicTheory::Key;
+using orvak::MusicTheory::Numeral;
+
+Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const ChordTemplateSet& templates, int trebleOffset,
+                                                           int bassOffset, float trebleWeight,
+                                                           const PelmoGlobals::Key& key, float keyWeight,
+                                                           float noChordFactor)
+    : m_templates(templates),
+      m_trebleOffset(trebleOffset),
+      m_bassOffset(bassOffset),
+      m_trebleWeight(trebleWeight),
+      m_noChordFactor(noChordFactor)
+{
+    m_keyPrior.allocate(templates.getSize());
+    std::fill_n(m_keyPrior.data, m_keyPrior.size, 1.0f);
+    buildKeyPrior(key, keyWeight);
+}
+
+void Chromagram2ChordSequenceMapper::Obs2Emission::buildKeyPrior(const PelmoGlobals::Key& key, float keyWeight)
+{
+    // A key without tonic has no chords to favour.
+    if (!(keyWeight > minKeyWeight) || key.getRoot() < 0)
+        return;
+    const MusicTheoryKey theoryKey(PelmoGlobals::pitchClassFromIndex(key.getRoot()), key.getKeyType());
+
+    std::vector<MusicTheoryChord> diatonic;
+    for (int degree = 1; degree <= 7; ++degree)
+        diatonic.push_back(theoryKey.getSeventhChord(Numeral::Degree(degree)));
+
+    // A triad matches the first three tones of a diatonic seventh chord, a
+    // seventh chord all four; a sixth chord never matches.
+    const float outside = 1.0f - keyWeight;
+    for (int s = 0; s < m_templates.getSize(); ++s)
+    {
+        const Pelmo::Chord& chord = *m_templates.chords[static_cast<std::size_t>(s)];
+        const int numTones = chord.getNumPitchClasses();
+        const bool inKey = s != m_templates.noChordIndex &&
+                           std::any_of(diatonic.begin(), diatonic.end(), [&](const MusicTheoryChord& d)
+                                       { return haveSameTones(chord, d, numTones); });
+        if (!inKey)
+            m_keyPrior[s] = outside;
+    }
+}
+
+float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, const FloatArray& observation)
+{
+    const float* treble = observation.data + m_trebleOffset;
+    const float* bass = observation.data + m_bassOffset;
+
+    // The emission does not change when the whole row is scaled. The network
+    // gives values from 0 to 1, but an imported chromagram may hold anything
+    // finite: beyond about 1e19 the float squares of the norm overflow, and
+    // the emissions become 0 (a finite dot product over an infinite norm) or
+    // NaN (infinity over infinity), and so do the confidences. Such a row is
+    // scaled to a largest value of 1 first.
+    float scaledTreble[numPitchClasses];
+    float scaledBass[numPitchClasses];
+    float largest = 0.0f;
+    for (int p = 0; p < numPitchClasses; ++p)
+        largest = std::max({largest, treble[p], bass[p]});
+    if (largest > largestUnscaledValue)
+    {
+        for (int p = 0; p < numPitchClasses; ++p)
+        {
+            scaledTreble[p] = treble[p] / largest;
+            scaledBass[p] = bass[p] / largest;
+        }
+        treble = scaledTreble;
+        bass = scaledBass;
+    }
+
+    double sum = 0.0;
+    for (int i = 0; i < observation.size; ++i)
+        sum += observation[i];
+    double trebleSumOfSquares = 0.0;
+    for (int p = 0; p < numPitchClasses; ++p)
+        trebleSumOfSquares += treble[p] * treble[p];
+    // A row with bass but no treble would divide by a zero norm.
+    if (sum == 0.0 || trebleSumOfSquares == 0.0)
+        return state == m_templates.noChordIndex ? 1.0f : 0.0f;
+    const float norm = static_cast<float>(std::sqrt(trebleSumOfSquares));
+
+    const Pelmo::Chord& chord = *m_templates.chords[static_cast<std::size_t>(state)];
+    float trebleFit = 0.0f;
+    float bassFit = 0.0f;
+    vectorOps.dotProduct(treble, chord.getTrebleTemplate().data, &trebleFit, numPitchClasses);
+    vectorOps.dotProduct(bass, chord.getBassTemplate().data, &bassFit, numPitchClasses);
+
+    float e = trebleFit * m_trebleWeight / norm + (1.0f - m_trebleWeight) * bassFit / norm;
+    e *= chord.getWeight();
+    if (state == m_templates.noChordIndex)
+        e *= m_noChordFactor;
+    return e * m_keyPrior[state];
+}

@@ -1,0 +1,159 @@
+#include "chords/decoder/Chromagram2ChordSequenceMapper.h"
+
+#include "beats/results/CpolSENAResultIf.h"
+#include "chords/NumericHelpers.h"
+#include "chords/decoder/ChordEmission.h"
+#include "chords/decoder/ChordTransition.h"
+#include "chords/decoder/SegmentMerging.h"
+#include "chords/frontend/CFrameMatrix.h"
+#include "chords/results/PelmoResult.h"
+#include "chords/vocabulary/ChordVocabulary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+constexpr int chromagramWidth = 24;
+constexpr int partWidth = 12;
+constexpr int binaryGenerator = 0;
+
+ChordTemplateSet buildTemplates(int dictionaryType, const PelmoDictionary* dictionary)
+{
+    ChordTemplateSet templates;
+    if (dictionaryType == 0)
+        buildBuiltInTemplates(templates, 0, binaryGenerator);
+    else if (dictionaryType == 1)
+        buildBuiltInTemplates(templates, 3, binaryGenerator);
+    else if (dictionaryType != 2)
+        throw std::invalid_argument("dictionaryType");
+    else if (dictionary == nullptr)
+        throw std::invalid_argument("dictionary");
+    else
+        addDictionaryTemplates(templates, *dictionary, binaryGenerator);
+    return templates;
+}
+} // namespace
+
+Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, int dictionaryType,
+                                                               const PelmoDictionary* dictionary)
+    : m_numRows(numRows),
+      m_templates(buildTemplates(dictionaryType, dictionary)),
+      m_viterbi(m_templates.getSize(), numRows, chromagramWidth, true)
+{
+}
+
+Chromagram2ChordSequenceMapper::~Chromagram2ChordSequenceMapper() = default;
+
+void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, int trebleOffset, int bassOffset,
+                                            float trebleWeight, const CpolSENAResultIf* beats, PelmoGlobals::Key key,
+                                            float keyWeight, bool favourChanges, float noChordFactor)
+{
+    const int maxOffset = chromagramWidth - partWidth;
+    if (trebleOffset < 0 || trebleOffset > maxOffset || bassOffset < 0 || bassOffset > maxOffset)
+        throw std::invalid_argument("offset");
+
+    m_numRows = std::min(m_numRows, chromagram.getNumRows());
+    m_rowTimes.allocate(m_numRows);
+    for (int t = 0; t < m_numRows; ++t)
+        m_rowTimes[t] = chromagram.getTime(t);
+
+    Obs2Emission emission(m_templates, trebleOffset, bassOffset, trebleWeight, key, keyWeight, noChordFactor);
+    // A beat result without beats would pin the first chord to the whole
+    // file: it counts as no grid.
+    m_hasBeats = beats != nullptr && beats->getNumOfBeats() > 0;
+    if (m_hasBeats)
+        setBeatGrid(*beats);
+    StateTransition transition(m_templates.getSize(), m_hasBeats ? m_rowBeats.data() : nullptr, favourChanges);
+    m_viterbi.process(chromagram, emission, transition);
+}
+
+void Chromagram2ChordSequenceMapper::setBeatGrid(const CpolSENAResultIf& beats)
+{
+    const int numBeats = beats.getNumOfBeats();
+    m_beatTimes.allocate(numBeats);
+    m_rowBeats.assign(static_cast<std::size_t>(m_numRows), -1);
+    const float step = m_numRows > 1 ? m_rowTimes[1] - m_rowTimes[0] : 0.0f;
+    for (int i = 0; i < numBeats; ++i)
+        m_beatTimes[i] = beats.getBeatValue(i, 0);
+    if (!(step > 0.0f) || !std::isfinite(step))
+        return;
+
+    // Each beat marks its nearest row (halves away from zero); a later beat
+    // on the same row wins. The range test comes before the conversion, so
+    // a beat far off (or not a number) marks nothing.
+    for (int i = 0; i < numBeats; ++i)
+    {
+        const float x = m_beatTimes[i] / step;
+        if (!(x > -0.5f) || !(static_cast<double>(x) < m_numRows - 0.5))
+            continue;
+        m_rowBeats[static_cast<std::size_t>(static_cast<double>(x) + 0.5)] = i;
+    }
+}
+
+bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool merge) const
+{
+    auto* result = dynamic_cast<PelmoResult*>(resultIf);
+    if (result == nullptr)
+        return false;
+
+    std::vector<Segment> segments = m_viterbi.getSegments();
+    if (merge)
+        segments = mergeSharedTriads(segments, m_templates);
+
+    std::vector<PelmoGlobals::Chord> chords;
+    chords.reserve(m_templates.chords.size());
+    for (const auto& chord : m_templates.chords)
+        chords.emplace_back(*chord);
+
+    for (const Segment& segment : segments)
+    {
+        float time = 0.0f;
+        if (!m_hasBeats)
+            time = m_rowTimes[segment.start];
+        else if (segment.start > 0)
+        {
+            const std::int32_t beat = m_rowBeats[static_cast<std::size_t>(segment.start)];
+            if (beat < 0)
+                continue;
+            time = m_beatTimes[beat];
+        }
+        addChordEntry(*result, time, segment, chords);
+        addAlternatives(*result, time, segment, chords);
+    }
+    return true;
+}
+
+void Chromagram2ChordSequenceMapper::addChordEntry(PelmoResult& result, float time, const Segment& segment,
+                                                   const std::vector<PelmoGlobals::Chord>& chords) const
+{
+    result.addChord(
+        ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], m_viterbi.getSegmentScore(segment)));
+}
+
+void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float time, const Segment& segment,
+                                                     const std::vector<PelmoGlobals::Chord>& chords) const
+{
+    const int numStates = m_templates.getSize();
+    std::vector<float> scores(static_cast<std::size_t>(numStates));
+    std::vector<int> order(static_cast<std::size_t>(numStates));
+    for (int s = 0; s < numStates; ++s)
+        scores[static_cast<std::size_t>(s)] = m_viterbi.getSegmentScore({segment.start, segment.numRows, s});
+    linspaceInt(order.data(), numStates, 0, numStates, false);
+    sortDescendingWithIndex(scores.data(), order.data(), numStates, 1);
+
+    // Every chord but the segment's own, best first. When the segment's chord
+    // is not the best-scored one, the best takes its place in the ranking.
+    const PelmoGlobals::Chord& own = chords[static_cast<std::size_t>(segment.state)];
+    std::vector<ChordEntry> alternatives;
+    alternatives.reserve(static_cast<std::size_t>(std::max(numStates - 1, 0)));
+    for (int j = 1; j < numStates; ++j)
+    {
+        const PelmoGlobals::Chord* chord = &chords[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
+        if (*chord == own)
+            chord = &chords[static_cast<std::size_t>(order[0])];
+        alternatives.emplace_back(time, *chord, scores[static_cast<std::size_t>(j)]);
+    }
+    result.addAlternatives(alternatives);
+}

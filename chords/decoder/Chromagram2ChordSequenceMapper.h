@@ -1,0 +1,79 @@
+#pragma once
+
+#include "chords/decoder/Segment.h"
+#include "chords/decoder/Viterbi.h"
+#include "chords/handles/PelmoGlobalsChord.h"
+#include "chords/handles/PelmoGlobalsKey.h"
+#include "chords/vocabulary/ChordTemplateSet.h"
+#include "dsp/FloatArray.h"
+
+#include <cstdint>
+#include <vector>
+
+class CFrameMatrix;
+class CpolSENAResultIf;
+class PelmoDictionary;
+class PelmoResult;
+class PelmoResultIf;
+
+// Turns a chromagram (a treble and a bass part of 12 pitch-class values per
+// row) into a chord sequence: every chord of the vocabulary is a hidden
+// state, the Viterbi search finds the best chord path, and each run of one
+// chord becomes a result entry with a confidence and the other chords ranked
+// by score. On a beat grid, chords change only on rows where a beat falls.
+// Built for one decoding, read by any number of getResult calls.
+class Chromagram2ChordSequenceMapper
+{
+public:
+    class Obs2Emission;
+    class StateTransition;
+
+    // The vocabulary of dictionaryType: 0 the major and minor triads, 1 the
+    // extended vocabulary (triads, sixths and sevenths), 2 the dictionary's
+    // chords with their weights; each with the no-chord. At most numRows
+    // rows are decoded. Raises std::bad_alloc, and std::invalid_argument
+    // "dictionaryType" for another type or "dictionary" for type 2 without
+    // a dictionary.
+    Chromagram2ChordSequenceMapper(int numRows, int dictionaryType, const PelmoDictionary* dictionary);
+    virtual ~Chromagram2ChordSequenceMapper();
+
+    Chromagram2ChordSequenceMapper(const Chromagram2ChordSequenceMapper&) = delete;
+    Chromagram2ChordSequenceMapper& operator=(const Chromagram2ChordSequenceMapper&) = delete;
+
+    // Decodes the chromagram once. The row's treble part starts at
+    // trebleOffset, its bass part at bassOffset (each 0..12 within the 24
+    // values); trebleWeight mixes them. beats, when not null and holding
+    // beats, gives the grid; its times are copied, so it need not outlive
+    // the call. favourChanges lowers the weight of staying on a chord.
+    // Raises std::bad_alloc, and std::invalid_argument "offset" for an offset
+    // outside 0..12.
+    void decode(const CFrameMatrix& chromagram, int trebleOffset, int bassOffset, float trebleWeight,
+                const CpolSENAResultIf* beats, PelmoGlobals::Key key, float keyWeight, bool favourChanges,
+                float noChordFactor);
+
+    // Appends one entry per chord segment, with its alternatives, to result;
+    // merge first joins neighbours that share their triad. On a beat grid an
+    // entry starts at its beat's time (the first at 0), and a segment that
+    // starts on a row without beat gets no entry. False, appending nothing,
+    // when result was not made by PelmoResultIf::createInstance. Raises
+    // std::bad_alloc.
+    bool getResult(PelmoResultIf* result, bool merge) const;
+
+    // The vocabulary, one template chord per state.
+    const ChordTemplateSet& getTemplates() const noexcept { return m_templates; }
+
+private:
+    void setBeatGrid(const CpolSENAResultIf& beats);
+    void addChordEntry(PelmoResult& result, float time, const Segment& segment,
+                       const std::vector<PelmoGlobals::Chord>& chords) const;
+    void addAlternatives(PelmoResult& result, float time, const Segment& segment,
+                         const std::vector<PelmoGlobals::Chord>& chords) const;
+
+    int m_numRows;
+    FloatArray m_rowTimes;
+    bool m_hasBeats = false;
+    FloatArray m_beatTimes;
+    std::vector<std::int32_t> m_rowBeats; // per row the beat on it, or -1
+    ChordTemplateSet m_templates;
+    Viterbi m_viterbi;
+};

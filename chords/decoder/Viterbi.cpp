@@ -1,0 +1,188 @@
+#include "chords/decoder/Viterbi.h"
+
+#include "chords/frontend/CFrameMatrix.h"
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace
+{
+// The largest of x[0 .. n-1] and the first index holding it. The table's
+// findMax may keep the last index of a tie at some processor levels; ties are
+// common here (silent rows, symmetric chords), so the decoder keeps its own
+// rule for results that do not depend on the processor. n is at least 1.
+void findFirstMax(const float* x, int n, float& maximum, std::int32_t& index)
+{
+    float best = x[0];
+    std::int32_t bestIndex = 0;
+    for (int i = 1; i < n; ++i)
+    {
+        if (x[i] > best)
+        {
+            best = x[i];
+            bestIndex = i;
+        }
+    }
+    maximum = best;
+    index = bestIndex;
+}
+
+int tableSize(int numRows, int numStates)
+{
+    const std::int64_t size = static_cast<std::int64_t>(numRows) * numStates;
+    if (numRows < 0 || numStates < 0 || size > std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    return static_cast<int>(size);
+}
+} // namespace
+
+Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise)
+    : m_numStates(numStates), m_numRows(maxRows), m_observationLength(observationLength), m_normalise(normalise)
+{
+    const int size = tableSize(maxRows, numStates);
+    m_emissions.allocate(size);
+    m_delta.allocate(size);
+    m_backPointers.assign(static_cast<std::size_t>(size), 0);
+    m_initial.allocate(numStates);
+    std::fill_n(m_initial.data, numStates, 1.0f);
+    m_observation.allocate(observationLength);
+    m_normalisedEmission.allocate(numStates);
+    m_transitions.allocate(numStates);
+}
+
+void Viterbi::StateTransition::getTransitions(int fromState, int row, int numStates, float* weights)
+{
+    for (int k = 0; k < numStates; ++k)
+        weights[k] = getTransition(fromState, k, row);
+}
+
+bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition)
+{
+    m_numRows = std::min(m_numRows, matrix.getNumRows());
+    const int numCopied = std::min(m_observationLength, matrix.getNumColumns());
+    for (int t = 0; t < m_numRows; ++t)
+    {
+        std::copy_n(matrix.getRow(t), numCopied, m_observation.data);
+        float* e = emissionRow(t);
+        for (int k = 0; k < m_numStates; ++k)
+            e[k] = emission.getEmission(k, t, m_observation);
+    }
+    if (m_numRows > 0)
+        decode(transition);
+    m_decoded = true;
+    return true;
+}
+
+void Viterbi::decode(StateTransition& transition)
+{
+    const int n = m_numStates;
+    float* b = m_normalisedEmission.data;
+    float* a = m_transitions.data;
+
+    std::copy_n(emissionRow(0), n, b);
+    if (m_normalise)
+        normaliseL1(m_normalisedEmission);
+    float* first = deltaRow(0);
+    for (int k = 0; k < n; ++k)
+        first[k] = b[k] * m_initial[k];
+
+    for (int t = 1; t < m_numRows; ++t)
+    {
+        std::copy_n(emissionRow(t), n, b);
+        if (m_normalise)
+            normaliseL1(m_normalisedEmission);
+
+        const float* previous = deltaRow(t - 1);
+        float* current = deltaRow(t);
+        std::int32_t* back = backPointerRow(t);
+        // Source states in the outer loop: each target keeps its running
+        // maximum, and a later source replaces it only when strictly larger,
+        // so the first index of a tie wins, as in findFirstMax.
+        transition.getTransitions(0, t, n, a);
+        for (int k = 0; k < n; ++k)
+        {
+            current[k] = a[k] * previous[0] * b[k];
+            back[k] = 0;
+        }
+        for (int l = 1; l < n; ++l)
+        {
+            transition.getTransitions(l, t, n, a);
+            const float from = previous[l];
+            for (int k = 0; k < n; ++k)
+            {
+                const float p = a[k] * from * b[k];
+                const bool larger = p > current[k];
+                current[k] = larger ? p : current[k];
+                back[k] = larger ? l : back[k];
+            }
+        }
+
+        // A row where every product underflowed carries the previous row on,
+        // so that the recursion does not lose all information. Each state then
+        // comes from itself: the back-pointers of a row without any evidence
+        // would all name state 0 and bend the path through it.
+        FloatArray row(current, n);
+        if (row.getSum() == 0.0f)
+        {
+            std::copy_n(previous, n, current);
+            for (int k = 0; k < n; ++k)
+                back[k] = k;
+        }
+        else
+            normaliseL1(row);
+    }
+}
+
+std::vector<Segment> Viterbi::getSegments() const
+{
+    std::vector<Segment> segments;
+    if (!m_decoded || m_numRows == 0 || m_numStates == 0)
+        return segments;
+
+    std::vector<std::int32_t> path(static_cast<std::size_t>(m_numRows));
+    float unused = 0.0f;
+    findFirstMax(deltaRow(m_numRows - 1), m_numStates, unused, path[m_numRows - 1]);
+    for (int t = m_numRows - 1; t > 0; --t)
+        path[t - 1] = m_backPointers[static_cast<std::size_t>(t) * m_numStates + path[t]];
+
+    int start = 0;
+    for (int t = 1; t <= m_numRows; ++t)
+    {
+        if (t == m_numRows || path[t] != path[start])
+        {
+            segments.push_back({start, t - start, path[start]});
+            start = t;
+        }
+    }
+    return segments;
+}
+
+float Viterbi::getSegmentScore(const Segment& segment) const
+{
+    float sum = 0.0f;
+    for (int r = segment.start; r < segment.start + segment.numRows; ++r)
+        sum += std::log(emissionRow(r)[segment.state]);
+    return std::exp(sum / static_cast<float>(segment.numRows));
+}
+
+void Viterbi::normaliseL1(FloatArray& x)
+{
+    double sum = 0.0;
+    for (int i = 0; i < x.size; ++i)
+        sum += std::fabs(x[i]);
+    if (sum == 0.0 || !std::isfinite(sum))
+        return;
+    const float scale = 1.0f / static_cast<float>(sum);
+    if (std::isfinite(scale) && scale > 0.0f)
+    {
+        vectorOps.multiplyConstant(x.data, scale, x.size);
+        return;
+    }
+    // A sum so small (or large) that its float reciprocal overflows (or
+    // vanishes) would turn the row into infinities and NaN: divide in double.
+    for (int i = 0; i < x.size; ++i)
+        x[i] = static_cast<float>(x[i] / sum);
+}

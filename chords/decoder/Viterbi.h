@@ -1,0 +1,84 @@
+#pragma once
+
+#include "chords/decoder/Segment.h"
+#include "dsp/FloatArray.h"
+
+#include <cstdint>
+#include <vector>
+
+class CFrameMatrix;
+
+// Finds the most likely state sequence of a hidden Markov model over the rows
+// of a matrix. Probabilities stay linear and are renormalised row by row, so
+// long sequences neither underflow nor need logarithms. Every maximum search
+// keeps the first index of a tie, so equal paths resolve to the lower state.
+class Viterbi
+{
+public:
+    class Obs2Emission
+    {
+    public:
+        // The likelihood of observation (row's values) in state.
+        virtual float getEmission(int state, int row, const FloatArray& observation) = 0;
+        virtual ~Obs2Emission() = default;
+    };
+
+    class StateTransition
+    {
+    public:
+        // The weight of moving from one state to another on entering row;
+        // asked for rows in increasing order.
+        virtual float getTransition(int fromState, int toState, int row) = 0;
+        // The weights of moving from fromState to each of numStates states on
+        // entering row, into weights; the same values as getTransition. The
+        // decoder asks for a whole row at a time, so override it where the
+        // weights sit in a table.
+        virtual void getTransitions(int fromState, int row, int numStates, float* weights);
+        virtual ~StateTransition() = default;
+    };
+
+    // Raises std::bad_alloc.
+    Viterbi(int numStates, int maxRows, int observationLength, bool normalise);
+    virtual ~Viterbi() = default;
+
+    Viterbi(const Viterbi&) = delete;
+    Viterbi& operator=(const Viterbi&) = delete;
+
+    // Decodes the first rows of matrix, at most as many as given at
+    // construction. Emissions are computed once per row and state before the
+    // recursion. Meant to run once; always answers true.
+    bool process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition);
+
+    // The decoded path cut into maximal runs of one state, covering every
+    // decoded row in order; empty before process and for a matrix without
+    // rows or states.
+    std::vector<Segment> getSegments() const;
+
+    // The geometric mean of the raw emissions of the segment's state over its
+    // rows: 0 when one of them is 0. The segment must lie in the decoded rows.
+    float getSegmentScore(const Segment& segment) const;
+
+    // Scales x so that its absolute values sum to 1. A vector whose sum is 0
+    // or not finite is left unchanged.
+    static void normaliseL1(FloatArray& x);
+
+private:
+    void decode(StateTransition& transition);
+
+    float* emissionRow(int t) const noexcept { return m_emissions.data + static_cast<std::int64_t>(t) * m_numStates; }
+    float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t) * m_numStates; }
+    std::int32_t* backPointerRow(int t) noexcept { return m_backPointers.data() + static_cast<std::int64_t>(t) * m_numStates; }
+
+    bool m_decoded = false;
+    std::int32_t m_numStates;
+    std::int32_t m_numRows;
+    std::int32_t m_observationLength;
+    bool m_normalise;
+    FloatArray m_emissions;                  // m_numRows x m_numStates
+    FloatArray m_delta;                      // m_numRows x m_numStates
+    std::vector<std::int32_t> m_backPointers; // m_numRows x m_numStates
+    FloatArray m_initial;
+    FloatArray m_observation;
+    FloatArray m_normalisedEmission;         // one row
+    FloatArray m_transitions;                // one source state's weights
+};

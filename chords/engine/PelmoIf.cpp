@@ -1,0 +1,28 @@
+#include "chords/engine/PelmoIf.h"
+
+#include "chords/engine/CPelmo.h"
+#include "chords/model/EmbeddedModel.h"
+
+int PelmoIf::createInstance(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
+{
+    return CPelmo::create(pPelmo, fSampleRate, iFileSizeInFrames, iNumOfChannels, embeddedModelText());
+}
+
+void PelmoIf::destroyInstance(PelmoIf*& pPelmo)
+{
+    delete pPelmo;
+    pPelmo = nullptr;
+}
+
+int PelmoIf::getVersion(int iPart)
+{
+    switch (iPart)
+    {
+    case 0:
+        return 2;
+    case 3:
+        return 27461;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,368 @@
+#include "chords/frontend/ChromagramExtractor.h"
+
+#include "chords/NumericHelpers.h"
+#include "chords/frontend/CFrameMatrix.h"
+#include "chords/model/EmbeddedModel.h"
+#include "dsp/CorvfFFT_If.h"
+#include "dsp/ResampleBase.h"
+#include "dsp/VectorOps.h"
+#include "nnet/ModelError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace
+{
+constexpr int kResamplerOrder = 16;
+constexpr int kPreroll = 512;
+constexpr int kBinsPerSemitone = 3;
+constexpr float kTwoPi = 6.2831855f;
+// Nearest floats to 0.9999999 and 1e-7: the normalised energies map onto
+// [1e-7, 1], their log10 onto [-7, 0].
+constexpr float kEnergyScale = 0.9999999f;
+constexpr float kEnergyFloor = 1e-7f;
+
+// Room for the resampler's output of one block: the largest block at the
+// ratio, one input frame of carry and a margin for outputs held over from the
+// call before. Counted in 64 bits, since low input rates multiply the block.
+int resampledCapacity(float sampleRate)
+{
+    const double factor = static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
+    const double outputs = std::ceil((ChromagramExtractor::kMaxBlockFrames + 1) * factor) + 256.0;
+    if (!(outputs <= static_cast<double>(std::numeric_limits<int>::max())))
+        throw std::bad_alloc();
+    return static_cast<int>(outputs);
+}
+
+// The time of the last of numRows chromagram rows, that of the last frame:
+// (frames - 1) / frame rate. Half an even row count and one less are exact
+// in float; an odd count falls between two frames.
+float lastChromagramTime(int numRows)
+{
+    const float frameRate = ChromagramExtractor::kAnalysisRate / static_cast<float>(ChromagramExtractor::kHop);
+    return (0.5f * static_cast<float>(numRows) - 1.0f) / frameRate;
+}
+} // namespace
+
+void ChromagramExtractor::ResamplerDeleter::operator()(CResampleBase* p) const noexcept
+{
+    resampleDestroyInstance(&p);
+}
+
+void ChromagramExtractor::FftDeleter::operator()(CorvfFFT_If* p) const noexcept
+{
+    vectorOps.destroyFft(&p);
+}
+
+ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
+    : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModelText())
+{
+}
+
+ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
+                                         std::string_view modelText)
+    : m_sampleRate(sampleRate),
+      m_numChannels(numChannels),
+      m_silenceLevel(std::pow(2.0f, -15.0f)),
+      m_model(loadModel(modelText))
+{
+    if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate))
+        throw std::invalid_argument("fSampleRate");
+    if (fileSizeInFrames < 1)
+        throw std::invalid_argument("iFileSizeInFrames");
+    if (numChannels < 1)
+        throw std::invalid_argument("iNumOfChannels");
+
+    m_mono.allocate(kMaxBlockFrames);
+    CResampleBase* resampler = nullptr;
+    // The factories refuse only arguments these constants never are, so a
+    // refusal means the object could not be built.
+    if (resampleCreateInstance(&resampler, kResamplerOrder, kMaxBlockFrames, 1, CResampleBase::kFloatSamples, 1) != 0
+        || resampler == nullptr)
+        throw std::bad_alloc();
+    m_resampler.reset(resampler);
+    m_resampled.allocate(resampledCapacity(sampleRate));
+    m_frame.allocate(kFrameLength);
+    // The first frame is centred on the first input sample.
+    m_blockSource.init(1, kFrameLength, kPreroll, true);
+    setUp();
+    m_whitening.init(m_numBands, 0.5f, kBinsPerSemitone);
+    m_tuningEstimation.init(m_filterBank.getLowestCentreFrequency(), kBinsPerSemitone, m_numBands);
+}
+
+ChromagramExtractor::~ChromagramExtractor() = default;
+
+nnet::Model ChromagramExtractor::loadModel(std::string_view modelText)
+{
+    nnet::Model model(modelText);
+    if (model.fixedFrames() != -1 || model.inputShape() != nnet::Shape{kNetworkBands, 1}
+        || model.outputShape() != nnet::Shape{kChromagramColumns})
+        throw nnet::ModelError("the chord network must take any number of frames of [180, 1] to [24]");
+    return model;
+}
+
+void ChromagramExtractor::setUp()
+{
+    m_spectrum.allocate(kFrameLength);
+    m_filterBank.init(kFrameLength, kAnalysisRate, 36.0f, 65.0f, 2100.0f, 440.0f, false);
+    CorvfFFT_If* fft = nullptr;
+    if (vectorOps.createFft(&fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != 0 || fft == nullptr)
+        throw std::bad_alloc();
+    m_fft.reset(fft);
+    m_numBands = m_filterBank.getNumOfBands();
+    m_profile.allocate(m_numBands);
+    m_whitened.allocate(m_numBands);
+}
+
+bool ChromagramExtractor::processAudio(const float* const* channelData, int frames)
+{
+    if (channelData == nullptr || frames < 0 || frames > kMaxBlockFrames)
+        return false;
+    for (int ch = 0; ch < m_numChannels; ++ch)
+    {
+        if (channelData[ch] == nullptr)
+            return false;
+    }
+    if (frames == 0)
+        return true;
+
+    float* mono = m_mono.data;
+    vectorOps.setZero(mono, frames);
+    for (int ch = 0; ch < m_numChannels; ++ch)
+        vectorOps.add(mono, channelData[ch], frames);
+    vectorOps.multiplyConstant(mono, static_cast<float>(1.0 / m_numChannels), frames);
+
+    float* resampled = m_resampled.data;
+    const int produced = resampleProcess(m_resampler.get(), mono, resampled, m_sampleRate, kAnalysisRate, 1, frames);
+    m_blockSource.write(&resampled, produced);
+    float* frame = m_frame.data;
+    while (m_blockSource.read(&frame, kFrameLength))
+    {
+        analyseFrame(frame);
+        m_blockSource.advance(kHop);
+    }
+    // The resampler's buffer is reused by the next block.
+    m_blockSource.flushPending();
+    return true;
+}
+
+void ChromagramExtractor::analyseFrame(const float* frame)
+{
+    // The frame's row is made first, so that a failed allocation leaves the
+    // extremes and the profile as they were.
+    m_frameList.resize(m_frameList.size() + static_cast<std::size_t>(m_numBands), 0.0f);
+    float* row = m_frameList.data() + static_cast<std::ptrdiff_t>(m_numFrames) * m_numBands;
+    ++m_numFrames;
+
+    float* spectrum = m_spectrum.data;
+    m_fft->forward(spectrum, frame);
+    vectorOps.computeMagnitude(spectrum, spectrum, kFrameLength / 2);
+    m_filterBank.process(spectrum);
+    const FloatArray& energies = m_filterBank.getEnergies();
+
+    float level;
+    vectorOps.computeRms(frame, &level, kFrameLength);
+    // Energies are never negative, so their sum is finite exactly when every
+    // one of them is. A frame with anything else counts as silent and keeps
+    // out of the file's extremes, which must stay finite.
+    const float sum = energies.getSum();
+    const bool finite = std::isfinite(level) && std::isfinite(sum);
+    if (finite)
+    {
+        float frameMax;
+        float frameMin;
+        int index;
+        vectorOps.findMax(energies.data, &frameMax, &index, m_numBands);
+        findMinimum(energies.data, m_numBands, frameMin, index);
+        if (frameMax > m_globalMax)
+            m_globalMax = frameMax;
+        if (m_globalMin > frameMin || m_globalMin < 0.0f)
+            m_globalMin = frameMin;
+    }
+
+    if (!finite || !(level > m_silenceLevel))
+    {
+        // A silent frame keeps zero energies: it normalises to the floor.
+        m_globalMin = 0.0f;
+        return;
+    }
+    std::copy_n(energies.data, m_numBands, row);
+    if (sum > 0.0f)
+    {
+        m_whitening.process(m_whitened, energies);
+        vectorOps.add(m_profile.data, m_whitened.data, m_numBands);
+    }
+}
+
+void ChromagramExtractor::finish()
+{
+    // Fewer than a frame's worth of samples is held, all of them within the
+    // next frame, so one zero-padded frame ends the analysis.
+    float* frame = m_frame.data;
+    const int held = m_blockSource.readAll(&frame);
+    std::fill(frame + held, frame + kFrameLength, 0.0f);
+    analyseFrame(frame);
+
+    // The profile is tapered towards both ends, where the band range cuts
+    // through the middle of an octave, so that its cut edges do not pull the
+    // phase of the estimate.
+    FloatArray weighted;
+    weighted.allocate(m_numBands);
+    vectorOps.multiplyConstant(m_profile.data, 1.0f / static_cast<float>(m_numBands), m_numBands);
+    for (int j = 0; j < m_numBands; ++j)
+    {
+        const float w = 0.5f * (1.0f - std::cos(kTwoPi * static_cast<float>(j + 1) / static_cast<float>(m_numBands + 1)));
+        weighted[j] = m_profile[j] * w;
+    }
+    // A frequency set before the input was finished takes precedence; 0 is
+    // never accepted by the setter, so it means none was set.
+    if (m_tuningFrequency == 0.0f)
+        m_tuningFrequency = m_tuningEstimation.estimate(weighted);
+
+    buildInputTensor();
+}
+
+void ChromagramExtractor::buildInputTensor()
+{
+    std::vector<float> input(m_frameList.size());
+    if (m_globalMax == m_globalMin)
+    {
+        std::fill(input.begin(), input.end(), std::log10(kEnergyFloor));
+    }
+    else
+    {
+        const float range = m_globalMax - m_globalMin;
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = std::log10((m_frameList[i] - m_globalMin) / range * kEnergyScale + kEnergyFloor);
+    }
+    m_networkInput.swap(input);
+    m_numInputRows = m_numFrames;
+    m_numInputColumns = m_numBands;
+    m_networkOutput = {};
+}
+
+bool ChromagramExtractor::setTuningFrequency(float frequency)
+{
+    if (!isAcceptedTuningFrequency(frequency))
+        return false;
+    m_tuningFrequency = frequency;
+    return true;
+}
+
+float ChromagramExtractor::getFrameTime(int i) noexcept
+{
+    return static_cast<float>(i) * static_cast<float>(kHop) / kAnalysisRate;
+}
+
+void ChromagramExtractor::getChromagramRowTimes(float* times, int numRows) noexcept
+{
+    linspace(times, numRows, 0.0f, lastChromagramTime(numRows), true);
+}
+
+bool ChromagramExtractor::getFeatures(CFrameMatrix& matrix) const
+{
+    if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 || matrix.getNumColumns() != m_numInputColumns)
+        return false;
+    for (int i = 0; i < m_numInputRows; ++i)
+    {
+        const float* row = m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * m_numInputColumns;
+        matrix.appendRow(row, getFrameTime(i));
+    }
+    return true;
+}
+
+void ChromagramExtractor::setFeatures(const CFrameMatrix& matrix)
+{
+    const int rows = matrix.getNumRows();
+    const int columns = matrix.getNumColumns();
+    std::vector<float> input(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    for (int i = 0; i < rows; ++i)
+        std::copy_n(matrix.getRow(i), columns, input.data() + static_cast<std::ptrdiff_t>(i) * columns);
+    m_networkInput.swap(input);
+    m_numInputRows = rows;
+    m_numInputColumns = columns;
+    m_networkOutput = {};
+}
+
+nnet::Tensor ChromagramExtractor::getShiftedNetworkInput() const
+{
+    // The stored input stays unshifted, so that exported features carry the
+    // tuning compensation only once.
+    nnet::Tensor input{{m_numInputRows, m_numInputColumns, 1}, m_networkInput};
+    applyTuningShift(input.values.data(), m_numInputRows, m_numInputColumns, getTuningShift());
+    return input;
+}
+
+CFrameMatrix ChromagramExtractor::computeChromagram()
+{
+    const int rows = getNumOfChromagramRows();
+    CFrameMatrix chromagram;
+    chromagram.resize(rows, rows, kChromagramColumns);
+    // One prediction over the whole file, so that the recurrent layers see
+    // all of it.
+    if (m_networkOutput.shape.empty())
+        m_networkOutput = m_model.predict(getShiftedNetworkInput());
+    convertNetworkOutput(chromagram, 0, kChromagramColumns / 2);
+    return chromagram;
+}
+
+void ChromagramExtractor::convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const
+{
+    constexpr int kPitchClasses = kChromagramColumns / 2;
+    const int frames = static_cast<int>(m_networkOutput.shape[0]);
+    const int rows = 2 * frames;
+    const float* const output = m_networkOutput.values.data();
+
+    // The rows spread evenly from the first frame's time to the last's.
+    std::vector<float> rowTimes(static_cast<std::size_t>(rows));
+    std::vector<float> frameTimes(static_cast<std::size_t>(frames));
+    getChromagramRowTimes(rowTimes.data(), rows);
+    linspace(frameTimes.data(), frames, 0.0f, lastChromagramTime(rows), true);
+
+    float values[kChromagramColumns];
+    float row[kChromagramColumns];
+    int k = 0;
+    for (int i = 0; i < rows; ++i)
+    {
+        const float t = rowTimes[i];
+        if (frames == 1)
+        {
+            // Nothing to interpolate between: both rows are the one frame.
+            std::copy_n(output, kChromagramColumns, values);
+        }
+        else
+        {
+            // The frame interval holding t; the last one beyond the last
+            // frame's time. Row times only grow, so the search goes on from
+            // the previous row's interval.
+            if (t >= frameTimes[frames - 2])
+                k = frames - 2;
+            else
+                while (t > frameTimes[k + 1])
+                    ++k;
+            const float r0 = frameTimes[k];
+            const float r1 = frameTimes[k + 1];
+            const float* const s0 = output + static_cast<std::ptrdiff_t>(k) * kChromagramColumns;
+            const float* const s1 = s0 + kChromagramColumns;
+            // Linear inside the frame times, the end values outside them.
+            for (int c = 0; c < kChromagramColumns; ++c)
+            {
+                const float b = t < r0 ? s0[c] : s1[c];
+                const float w = t > r1 ? b : s0[c];
+                values[c] = (b - w) / (r1 - r0) * (t - r0) + w;
+            }
+        }
+        // Negative values become 0, and so does anything not finite: the
+        // network may answer NaN for extreme imported input, and the
+        // interpolation overflows between frames of opposite huge values.
+        // Either would reach the decoder's confidences as NaN.
+        for (float& v : values)
+            v = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
+        std::copy_n(values + kPitchClasses, kPitchClasses, row + trebleOffset);
+        std::copy_n(values, kPitchClasses, row + bassOffset);
+        matrix.appendRow(row, t);
+    }
+}

@@ -1,0 +1,233 @@
+#include "beats/bars/CChroma.h"
+#include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/trackers/StatusCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using Chroma = std::array<float, 12>;
+constexpr int kA = 9;
+constexpr int kASharp = 10;
+
+std::unique_ptr<CChroma> makeChroma(int sampleRate, int channels = 1)
+{
+    CChroma* p = nullptr;
+    EXPECT_EQ(CChroma::createInstance(p, sampleRate, channels), kBeatSuccess);
+    return std::unique_ptr<CChroma>(p);
+}
+
+std::vector<float> tone(double frequency, int sampleRate, int length)
+{
+    std::vector<float> x(length);
+    for (int n = 0; n < length; ++n)
+        x[n] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency * n / sampleRate));
+    return x;
+}
+
+// Feeds x in pieces of at most piece frames.
+void feed(CChroma& chroma, const std::vector<float>& x, int piece)
+{
+    for (std::size_t start = 0; start < x.size(); start += piece)
+    {
+        float* p = const_cast<float*>(x.data()) + start;
+        const int n = static_cast<int>(std::min<std::size_t>(piece, x.size() - start));
+        ASSERT_EQ(chroma.process(&p, n), kBeatSuccess);
+    }
+}
+
+Chroma take(CChroma& chroma)
+{
+    Chroma c;
+    c.fill(-1.0f);
+    EXPECT_EQ(chroma.getChroma(c.data()), kBeatSuccess);
+    return c;
+}
+
+// The phase test as its formula reads, in single precision, for a phase
+// advance that needs no wrapping around the bin's own advance w.
+bool phaseTestAsWritten(float advance, int bin, int rate, int fftSize, int hop)
+{
+    const float twoPi = 6.2831855f;
+    const float w = twoPi * static_cast<float>(hop) * static_cast<float>(bin) / static_cast<float>(fftSize);
+    const float frequency = ((advance - w) + w) * static_cast<float>(rate) / (twoPi * static_cast<float>(hop));
+    const float halfRate = static_cast<float>(rate / 2);
+    const float spacings = static_cast<float>(fftSize / 2 - 1);
+    const float tolerance = halfRate * 0.5f / spacings;
+    return std::fabs(frequency - static_cast<float>(bin) * halfRate / spacings) <= tolerance;
+}
+
+TEST(SegmentFeatureSizes, FramesHopsWindowsAndRingsByRate)
+{
+    const struct
+    {
+        int rate;
+        int fftSize;
+        int hop;
+        int chromaRing;
+        int bassWindow;
+        int bassRing;
+    } table[] = {
+        {11025, 1024, 256, 8192, 882, 1024},      {22050, 2048, 512, 8192, 1764, 2048},
+        {44100, 4096, 1024, 8192, 3528, 4096},    {48000, 4096, 1115, 8192, 3840, 4096},
+        {96000, 8192, 2229, 16384, 7680, 8192},   {352800, 32768, 8192, 65536, 28224, 32768},
+        {396900, 65536, 9216, 131072, 31752, 32768},
+    };
+    for (const auto& row : table)
+    {
+        const int n = getChromaFftSize(row.rate);
+        EXPECT_EQ(n, row.fftSize) << row.rate;
+        EXPECT_EQ(getChromaHopSize(row.rate), row.hop) << row.rate;
+        EXPECT_EQ(getChromaRingSize(n), row.chromaRing) << row.rate;
+        const int window = getBassWindowLength(row.rate, 0.08f);
+        EXPECT_EQ(window, row.bassWindow) << row.rate;
+        EXPECT_EQ(getBassRingSize(window), row.bassRing) << row.rate;
+    }
+}
+
+TEST(Chroma, CreationRefusesLowRatesAndNoChannels)
+{
+    CChroma* p = nullptr;
+    EXPECT_EQ(CChroma::createInstance(p, 11024, 1), kBeatSampleRateTooLow);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(CChroma::createInstance(p, 44100, 0), kBeatInvalidChannelCount);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST(Chroma, NullArgumentsAreRefused)
+{
+    auto chroma = makeChroma(44100);
+    std::vector<float> x(100, 0.0f);
+    float* p = x.data();
+    float* none = nullptr;
+    EXPECT_EQ(chroma->process(nullptr, 100), kBeatInvalidArgument);
+    EXPECT_EQ(chroma->process(&none, 100), kBeatInvalidArgument);
+    EXPECT_EQ(chroma->process(&p, -1), kBeatInvalidArgument);
+    EXPECT_EQ(chroma->process(&p, 0), kBeatSuccess);
+    EXPECT_EQ(chroma->getChroma(nullptr), kBeatInvalidArgument);
+}
+
+// The class limits sit one bin low, so a 440 Hz tone's peak bin belongs to A
+// and to A# alike.
+TEST(Chroma, ToneAt440HzLightsAAndASharp)
+{
+    for (int rate : {11025, 22050, 44100, 48000, 96000})
+    {
+        auto chroma = makeChroma(rate);
+        feed(*chroma, tone(440.0, rate, rate), 1024);
+        const Chroma c = take(*chroma);
+        EXPECT_EQ(c[kA], 1.0f) << rate;
+        EXPECT_EQ(c[kASharp], 1.0f) << rate;
+        for (int k = 0; k < 12; ++k)
+        {
+            if (k != kA && k != kASharp)
+            {
+                EXPECT_LT(c[k], 0.01f) << rate << " class " << k;
+            }
+        }
+    }
+}
+
+// No frame fits a segment shorter than N: its chroma is zero, and its
+// samples begin the next segment.
+TEST(Chroma, ShortSegmentGivesZerosAndKeepsItsSamples)
+{
+    const std::vector<float> x = tone(440.0, 44100, 5000);
+    auto whole = makeChroma(44100);
+    feed(*whole, x, 5000);
+    const Chroma expected = take(*whole);
+    ASSERT_EQ(expected[kA], 1.0f);
+
+    auto split = makeChroma(44100);
+    feed(*split, std::vector<float>(x.begin(), x.begin() + 3000), 3000);
+    EXPECT_EQ(take(*split), Chroma{});
+    feed(*split, std::vector<float>(x.begin() + 3000, x.end()), 2000);
+    EXPECT_EQ(take(*split), expected);
+    EXPECT_EQ(take(*split), Chroma{}); // a new segment starts empty
+}
+
+TEST(Chroma, PieceSizesDoNotChangeTheChroma)
+{
+    // A chord with a changing level, so that every frame differs.
+    std::vector<float> x(3 * 44100);
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        const double t = static_cast<double>(n) / 44100.0;
+        x[n] = static_cast<float>((0.3 + 0.2 * std::sin(3.0 * t)) *
+                                  (std::sin(2 * std::numbers::pi * 261.63 * t) + std::sin(2 * std::numbers::pi * 329.63 * t) +
+                                   std::sin(2 * std::numbers::pi * 392.0 * t)));
+    }
+    auto reference = makeChroma(44100);
+    feed(*reference, x, static_cast<int>(x.size()));
+    const Chroma expected = take(*reference);
+    for (int piece : {1, 1024, 20000})
+    {
+        auto chroma = makeChroma(44100);
+        feed(*chroma, x, piece);
+        EXPECT_EQ(take(*chroma), expected) << piece;
+    }
+}
+
+TEST(Chroma, ChannelsAreMixedToTheirMean)
+{
+    const std::vector<float> x = tone(523.25, 44100, 20000);
+    std::vector<float> silent(x.size(), 0.0f);
+    std::vector<float> twice(x.size());
+    std::transform(x.begin(), x.end(), twice.begin(), [](float v) { return 2.0f * v; });
+
+    auto mono = makeChroma(44100);
+    feed(*mono, x, 20000);
+    const Chroma expected = take(*mono);
+
+    auto stereo = makeChroma(44100, 2);
+    float* channels[] = {twice.data(), silent.data()};
+    ASSERT_EQ(stereo->process(channels, 20000), kBeatSuccess);
+    EXPECT_EQ(take(*stereo), expected);
+}
+// A peak passes the phase test only when its frequency, measured from the
+// phase advance over one hop, lies within half a bin spacing of the bin's.
+// Right at both edges of that tolerance, for every bin, the answer is the
+// formula's own, bit for bit: products and quotients taken in another order
+// or a wrap that moves a phase already in (-pi, pi] flip some of them.
+TEST(Chroma, PhaseTestFollowsItsFormulaAtTheToleranceEdges)
+{
+    for (const int rate : {11025, 44100, 48000})
+    {
+        const int fftSize = getChromaFftSize(rate);
+        const int hop = getChromaHopSize(rate);
+        const double halfRate = rate / 2;
+        const double spacing = halfRate / (fftSize / 2 - 1);
+        int passed = 0;
+        int failed = 0;
+        for (int bin = 0; bin < fftSize / 2; ++bin)
+        {
+            for (const double side : {-0.5, 0.5})
+            {
+                const double edge = (bin + side) * spacing;
+                const auto advance = static_cast<float>(edge * 2.0 * std::numbers::pi * hop / rate);
+                float a = advance;
+                for (int k = 0; k < 16; ++k)
+                    a = std::nextafter(a, -1e9f);
+                for (int k = 0; k < 32; ++k, a = std::nextafter(a, 1e9f))
+                {
+                    const bool expected = phaseTestAsWritten(a, bin, rate, fftSize, hop);
+                    ASSERT_EQ(CChroma::isPhaseConsistent(a, 0.0f, bin, rate, fftSize, hop), expected)
+                        << rate << " Hz, bin " << bin << ", advance " << a;
+                    (expected ? passed : failed) += 1;
+                }
+            }
+        }
+        // Both answers occur at the edges.
+        EXPECT_GT(passed, fftSize / 2) << rate;
+        EXPECT_GT(failed, fftSize / 2) << rate;
+    }
+}
+
+} // namespace

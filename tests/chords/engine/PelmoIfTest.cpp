@@ -1,0 +1,404 @@
+#include "chords/engine/PelmoIf.h"
+
+#include "ModelText.h"
+#include "chords/engine/CPelmo.h"
+#include "chords/engine/PelmoStatus.h"
+#include "chords/frontend/CFrameMatrix.h"
+#include "chords/handles/PelmoDictionary.h"
+#include "chords/results/FeatureData.h"
+#include "tests/chords/EngineSupport.h"
+#include "tests/dsp/CountingMemoryHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace enginetest;
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+
+const Channels& shortAudio()
+{
+    static const Channels audio = chordAudio(1.5, kRate);
+    return audio;
+}
+
+// A type-1 block of rows rows, C:maj in the treble over a C bass.
+std::vector<int> chromagramBlock(int rows)
+{
+    CFrameMatrix m;
+    m.resize(rows, 1, kChromagramValuesPerRow);
+    float row[kChromagramValuesPerRow] = {};
+    row[0] = row[4] = row[7] = 1.0f;
+    row[12] = 1.0f;
+    for (int r = 0; r < rows; ++r)
+        m.appendRow(row, 0.0f);
+    std::vector<int> block(static_cast<std::size_t>(getFeatureDataSize(kFeatureChromagram, 0, rows) / 4));
+    writeChromagramBlock(block.data(), m);
+    return block;
+}
+
+enum class State
+{
+    New,
+    InputFinished,
+    ChordsComputed,
+    Imported,
+};
+
+EnginePtr engineIn(State state)
+{
+    const bool fed = state == State::InputFinished || state == State::ChordsComputed;
+    EnginePtr engine = fed ? analysed(shortAudio(), kRate) : createEngine(shortAudio(), kRate);
+    if (state == State::ChordsComputed)
+    {
+        EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    }
+    if (state == State::Imported)
+    {
+        EXPECT_EQ(importBlock(*engine, chromagramBlock(10)), kPelmoSuccess);
+    }
+    return engine;
+}
+
+int processOneBlock(PelmoIf& engine)
+{
+    std::vector<float*> pointers;
+    for (const auto& channel : shortAudio())
+        pointers.push_back(const_cast<float*>(channel.data()));
+    return engine.process(pointers.data(), 1024);
+}
+
+// A result that PelmoResultIf::createInstance did not make.
+class ForeignResult : public PelmoResultIf
+{
+public:
+    int getNumOfChords() const override { return 0; }
+    ChordEntry getChord(int) const override { return {}; }
+    std::vector<ChordEntry> getAlternatives(int) const override { return {}; }
+};
+} // namespace
+
+TEST(PelmoIf, Version)
+{
+    EXPECT_EQ(PelmoIf::getVersion(0), 2);
+    EXPECT_EQ(PelmoIf::getVersion(1), 0);
+    EXPECT_EQ(PelmoIf::getVersion(2), 0);
+    EXPECT_EQ(PelmoIf::getVersion(3), 27461);
+    EXPECT_EQ(PelmoIf::getVersion(7), 0);
+    EXPECT_EQ(PelmoIf::getVersion(-1), 0);
+}
+
+TEST(PelmoIf, CreationChecksItsArgumentsAndLeavesThePointerOnFailure)
+{
+    struct Case
+    {
+        float rate;
+        int length;
+        int channels;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1000, 2, kPelmoInvalidParameter},
+        {-44100.0f, 1000, 2, kPelmoInvalidParameter},
+        {std::numeric_limits<float>::quiet_NaN(), 1000, 2, kPelmoInvalidParameter},
+        {44100.0f, 0, 2, kPelmoInvalidParameter},
+        {44100.0f, 1000, 0, kPelmoInvalidParameter},
+        {8000.0f, 1, 1, kPelmoSuccess},
+        {96000.0f, 1000, 6, kPelmoSuccess},
+    };
+    for (const Case& c : cases)
+    {
+        PelmoIf* sentinel = reinterpret_cast<PelmoIf*>(0x10);
+        PelmoIf* engine = sentinel;
+        EXPECT_EQ(PelmoIf::createInstance(engine, c.rate, c.length, c.channels), c.expected)
+            << c.rate << " " << c.length << " " << c.channels;
+        if (c.expected == kPelmoSuccess)
+        {
+            ASSERT_NE(engine, sentinel);
+            EXPECT_EQ(engine->getDictionaryType(), 1);
+            PelmoIf::destroyInstance(engine);
+            EXPECT_EQ(engine, nullptr);
+        }
+        else
+            EXPECT_EQ(engine, sentinel);
+    }
+    PelmoIf* none = nullptr;
+    PelmoIf::destroyInstance(none);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)
+{
+    int allocations = 0;
+    {
+        CountingMemoryHooks counting;
+        PelmoIf* engine = nullptr;
+        ASSERT_EQ(PelmoIf::createInstance(engine, kRate, 1000, 2), kPelmoSuccess);
+        PelmoIf::destroyInstance(engine);
+        allocations = counting.allocations();
+        EXPECT_EQ(counting.live(), 0);
+    }
+    ASSERT_GT(allocations, 0);
+    // Every creation parses the whole network: a spread of failure points
+    // instead of every one, the first and the last included.
+    const int stride = std::max(1, allocations / 16);
+    std::vector<int> failurePoints;
+    for (int failAt = 1; failAt < allocations; failAt += stride)
+        failurePoints.push_back(failAt);
+    failurePoints.push_back(allocations);
+    for (int failAt : failurePoints)
+    {
+        CountingMemoryHooks failing(failAt);
+        PelmoIf* engine = nullptr;
+        EXPECT_EQ(PelmoIf::createInstance(engine, kRate, 1000, 2), kPelmoOutOfMemory) << "allocation " << failAt;
+        EXPECT_EQ(engine, nullptr);
+        EXPECT_EQ(failing.live(), 0) << "allocation " << failAt;
+    }
+}
+
+TEST(PelmoIf, ANetworkThatCannotBeLoadedAnswersOne)
+{
+    // Frames of 180 bands to 12 values: the decoder needs 24.
+    const nnettest::LayerSpec flatten =
+        nnettest::timeDistributed("Flatten", "flatten", {{"data_format", "channels_last"}}, nullptr, 3, 2);
+    const nnettest::LayerSpec dense{"Dense",
+                                    "dense",
+                                    {{"units", 12}, {"activation", "linear"}, {"use_bias", true}},
+                                    {{"weights", nnettest::floats(std::vector<float>(180 * 12, 0.0f))},
+                                     {"bias", nnettest::floats(std::vector<float>(12, 0.0f))}}};
+    const std::string twelveOutputs = nnettest::model({180, 1}, {flatten, dense}, {12}).dump();
+    for (const std::string& text : {std::string("{\"architecture\": "), twelveOutputs})
+    {
+        PelmoIf* sentinel = reinterpret_cast<PelmoIf*>(0x10);
+        PelmoIf* engine = sentinel;
+        // Before the arguments are looked at: a rate of 0 would answer 2.
+        EXPECT_EQ(CPelmo::create(engine, 0.0f, 1000, 2, text), kPelmoOutOfMemory);
+        EXPECT_EQ(engine, sentinel);
+    }
+}
+
+TEST(PelmoIf, SettersRefuseOutOfRangeValuesAndStoreNothing)
+{
+    EnginePtr engine = createEngine(shortAudio(), kRate);
+    EXPECT_EQ(engine->setTuningFrequency(427.47f), kPelmoInvalidParameter);
+    EXPECT_EQ(engine->setTuningFrequency(452.90f), kPelmoInvalidParameter);
+    EXPECT_EQ(engine->setTuningFrequency(std::numeric_limits<float>::quiet_NaN()), kPelmoInvalidParameter);
+    EXPECT_EQ(engine->setTuningFrequency(445.0f), kPelmoSuccess);
+
+    for (float bad : {-0.01f, 1.5f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        EXPECT_EQ(engine->setBassWeight(bad), kPelmoInvalidParameter) << bad;
+        EXPECT_EQ(engine->setKey(PelmoGlobals::Key(0, 0), bad), kPelmoInvalidParameter) << bad;
+    }
+    for (float good : {0.0f, 0.58f, 1.0f})
+    {
+        EXPECT_EQ(engine->setBassWeight(good), kPelmoSuccess) << good;
+        EXPECT_EQ(engine->setKey(PelmoGlobals::Key(9, 1), good), kPelmoSuccess) << good;
+    }
+
+    EXPECT_EQ(engine->getDictionaryType(), 1);
+    for (int bad : {2, 5, -1})
+    {
+        EXPECT_EQ(engine->setDictionaryType(bad), kPelmoInvalidParameter) << bad;
+        EXPECT_EQ(engine->getDictionaryType(), 1);
+    }
+    EXPECT_EQ(engine->setDictionaryType(0), kPelmoSuccess);
+    EXPECT_EQ(engine->getDictionaryType(), 0);
+}
+
+TEST(PelmoIf, OperationsAnswerByState)
+{
+    const std::vector<State> states = {State::New, State::InputFinished, State::ChordsComputed, State::Imported};
+    float tuning = 0.0f;
+    std::vector<int> buffer(100000);
+    struct Operation
+    {
+        const char* name;
+        std::function<int(PelmoIf&)> call;
+        int expected[4];
+    };
+    const Operation operations[] = {
+        {"process", processOneBlock, {0, 3, 3, 3}},
+        {"finishProcessing", [](PelmoIf& e) { return e.finishProcessing(); }, {0, 3, 3, 3}},
+        {"computeChords", [](PelmoIf& e) { return e.computeChords(nullptr, false); }, {5, 0, 0, 0}},
+        {"getResult", [](PelmoIf& e) { return chords(e).empty() ? 6 : 0; }, {6, 6, 0, 6}},
+        {"getTuningFrequency", [&](PelmoIf& e) { return e.getTuningFrequency(tuning); }, {5, 0, 0, 0}},
+        {"getFeatureData 0", [&](PelmoIf& e) { return e.getFeatureData(buffer.data(), 0); }, {5, 0, 0, 0}},
+        {"getFeatureData 1", [&](PelmoIf& e) { return e.getFeatureData(buffer.data(), 1); }, {5, 6, 0, 0}},
+        {"getFeatureData 2", [&](PelmoIf& e) { return e.getFeatureData(buffer.data(), 2); }, {5, 2, 2, 2}},
+        {"getFeatureData null", [](PelmoIf& e) { return e.getFeatureData(nullptr, 1); }, {5, 2, 2, 2}},
+        {"setFeatureData", [](PelmoIf& e) { return importBlock(e, chromagramBlock(4)); }, {0, 0, 0, 0}},
+        {"setTuningFrequency", [](PelmoIf& e) { return e.setTuningFrequency(441.0f); }, {0, 0, 0, 0}},
+        {"setKey", [](PelmoIf& e) { return e.setKey(PelmoGlobals::Key(2, 0), 0.3f); }, {0, 0, 0, 0}},
+        {"setBassWeight", [](PelmoIf& e) { return e.setBassWeight(0.5f); }, {0, 0, 0, 0}},
+        {"setDictionaryType", [](PelmoIf& e) { return e.setDictionaryType(0); }, {0, 0, 0, 0}},
+        {"getDictionaryType", [](PelmoIf& e) { return e.getDictionaryType(); }, {1, 1, 1, 1}},
+        {"setDictionary", [](PelmoIf& e) { return e.setDictionary(PelmoDictionary()); }, {0, 0, 0, 0}},
+    };
+    for (const Operation& op : operations)
+        for (std::size_t s = 0; s < states.size(); ++s)
+        {
+            EnginePtr engine = engineIn(states[s]);
+            ASSERT_TRUE(engine);
+            EXPECT_EQ(op.call(*engine), op.expected[s]) << op.name << " in state " << s;
+        }
+
+    EXPECT_EQ(engineIn(State::New)->getFeatureDataSize(0), 0);
+    EXPECT_EQ(engineIn(State::New)->getFeatureDataSize(1), 0);
+    EXPECT_EQ(engineIn(State::Imported)->getFeatureDataSize(1), 20 + 96 * 10);
+    EXPECT_EQ(engineIn(State::Imported)->getFeatureDataSize(0), 24);
+    for (State state : {State::InputFinished, State::ChordsComputed, State::Imported})
+        EXPECT_EQ(engineIn(state)->getFeatureDataSize(2), 20);
+    EXPECT_EQ(engineIn(State::New)->getFeatureDataSize(2), 0);
+}
+
+TEST(PelmoIf, AnImportFinishesTheInputAndDropsTheComputedState)
+{
+    EnginePtr engine = engineIn(State::ChordsComputed);
+    const std::vector<Entry> before = chords(*engine);
+    ASSERT_FALSE(before.empty());
+    // A refused block changes nothing.
+    std::vector<int> bad = chromagramBlock(4);
+    EXPECT_EQ(engine->setFeatureData(bad.data(), static_cast<int>(4 * bad.size()) - 4), kPelmoInvalidFeatureData);
+    EXPECT_EQ(chords(*engine), before);
+    EXPECT_EQ(exportBlock(*engine, 1).size(), static_cast<std::size_t>(engine->getFeatureDataSize(1) / 4));
+
+    EXPECT_EQ(importBlock(*engine, chromagramBlock(6)), kPelmoSuccess);
+    PelmoResultIf* result = nullptr;
+    ASSERT_TRUE(PelmoResultIf::createInstance(result));
+    EXPECT_EQ(engine->getResult(result, false), kPelmoNoResult);
+    EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    EXPECT_EQ(engine->getResult(result, false), kPelmoSuccess);
+    ASSERT_EQ(result->getNumOfChords(), 1);
+    EXPECT_EQ(result->getChord(0).getChord().getName(), "C:maj");
+    PelmoResultIf::destroyInstance(result);
+}
+
+TEST(PelmoIf, GetResultRefusesANullOrForeignResult)
+{
+    EnginePtr engine = createEngine(shortAudio(), kRate);
+    ASSERT_EQ(importBlock(*engine, chromagramBlock(4)), kPelmoSuccess);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    EXPECT_EQ(engine->getResult(nullptr, false), kPelmoInvalidParameter);
+    ForeignResult foreign;
+    EXPECT_EQ(engine->getResult(&foreign, true), kPelmoInvalidParameter);
+    EXPECT_EQ(chords(*engine).size(), 1u);
+}
+
+TEST(PelmoIf, OutOfMemoryWhileClosingTheInputLeavesAFailedEngine)
+{
+    int allocations = 0;
+    {
+        EnginePtr engine = createEngine(shortAudio(), kRate);
+        ASSERT_EQ(feed(*engine, shortAudio(), {1024}), kPelmoSuccess);
+        CountingMemoryHooks counting;
+        ASSERT_EQ(engine->finishProcessing(), kPelmoSuccess);
+        allocations = counting.allocations();
+    }
+    ASSERT_GT(allocations, 0);
+    for (int failAt = 1; failAt <= allocations; ++failAt)
+    {
+        EnginePtr engine = createEngine(shortAudio(), kRate);
+        ASSERT_EQ(feed(*engine, shortAudio(), {1024}), kPelmoSuccess);
+        {
+            CountingMemoryHooks failing(failAt);
+            EXPECT_EQ(engine->finishProcessing(), kPelmoOutOfMemory) << "allocation " << failAt;
+        }
+        EXPECT_EQ(engine->finishProcessing(), kPelmoInvalidState);
+        EXPECT_EQ(processOneBlock(*engine), kPelmoInvalidState);
+        EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoInputNotFinished);
+        EXPECT_EQ(engine->getFeatureDataSize(0), 0);
+        // An import replaces the lost input.
+        EXPECT_EQ(importBlock(*engine, chromagramBlock(4)), kPelmoSuccess);
+        EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+        EXPECT_EQ(chords(*engine).size(), 1u);
+    }
+}
+
+TEST(PelmoIf, AFailedComputationKeepsThePreviousChords)
+{
+    EnginePtr engine = analysed(shortAudio(), kRate);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    const std::vector<Entry> before = chords(*engine);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(engine->setDictionaryType(0), kPelmoSuccess);
+    int allocations = 0;
+    {
+        CountingMemoryHooks counting;
+        ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+        allocations = counting.allocations();
+    }
+    const std::vector<Entry> after = chords(*engine);
+    ASSERT_GT(allocations, 0);
+    ASSERT_EQ(engine->setDictionaryType(1), kPelmoSuccess);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    ASSERT_EQ(engine->setDictionaryType(0), kPelmoSuccess);
+    for (int failAt = 1; failAt <= allocations; ++failAt)
+    {
+        {
+            CountingMemoryHooks failing(failAt);
+            EXPECT_EQ(engine->computeChords(nullptr, false), kPelmoOutOfMemory) << "allocation " << failAt;
+        }
+        EXPECT_EQ(chords(*engine), before) << "allocation " << failAt;
+    }
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    EXPECT_EQ(chords(*engine), after);
+}
+
+TEST(PelmoIf, AUserDictionaryBecomesTheVocabularyWithTheNoChord)
+{
+    PelmoDictionary dictionary;
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(0, 1), 1.0f), 0);
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(7, 1), 1.0f), 0);
+    EnginePtr engine = analysed(shortAudio(), kRate);
+    ASSERT_EQ(engine->setDictionary(dictionary), kPelmoSuccess);
+    EXPECT_EQ(engine->getDictionaryType(), 2);
+    // Later changes to the caller's dictionary do not reach the engine.
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(9, 2), 1.0f), 0);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+
+    PelmoResultIf* result = nullptr;
+    ASSERT_TRUE(PelmoResultIf::createInstance(result));
+    ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+    ASSERT_GT(result->getNumOfChords(), 0);
+    const std::set<std::string> vocabulary = {"C:maj", "G:maj", "N"};
+    for (int i = 0; i < result->getNumOfChords(); ++i)
+    {
+        const std::string name = result->getChord(i).getChord().getName();
+        EXPECT_TRUE(vocabulary.count(name)) << name;
+        EXPECT_EQ(result->getAlternatives(i).size(), 2u);
+    }
+    PelmoResultIf::destroyInstance(result);
+
+    // Back to a built-in vocabulary.
+    ASSERT_EQ(engine->setDictionaryType(0), kPelmoSuccess);
+    EXPECT_EQ(engine->getDictionaryType(), 0);
+}
+
+TEST(PelmoIf, ADictionaryOfTheNoChordAloneDecodesToNoChordWithoutAlternatives)
+{
+    PelmoDictionary dictionary;
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(-1, 0), 0.2f), 0);
+    EnginePtr engine = analysed(shortAudio(), kRate);
+    ASSERT_EQ(engine->setDictionary(dictionary), kPelmoSuccess);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+
+    PelmoResultIf* result = nullptr;
+    ASSERT_TRUE(PelmoResultIf::createInstance(result));
+    ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+    ASSERT_GT(result->getNumOfChords(), 0);
+    for (int i = 0; i < result->getNumOfChords(); ++i)
+    {
+        EXPECT_EQ(result->getChord(i).getChord().getName(), "N") << i;
+        EXPECT_TRUE(result->getAlternatives(i).empty()) << i;
+    }
+    PelmoResultIf::destroyInstance(result);
+}
