@@ -4,6 +4,7 @@
 
 #include "kernels/avx/ElementwiseKernels.h"
 
+#include "kernels/avx/CacheBypass.h"
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/avx/ThresholdKernels.h"
 
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr std::int64_t kStreamingFloorBytes = 0x200000;
 constexpr std::uint32_t kMagnitudeBits = 0x7FFFFFFFu;
 
 std::uintptr_t address(const void* p)
