@@ -6,12 +6,13 @@
 #include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,66 +83,20 @@ void BM_FftwForward(benchmark::State& state)
 BENCHMARK(BM_CorvfFftForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 
-// Prints the usual table and keeps, per run, the median of repeated runs
-// when there is one, else the fastest run, for the ratio summary.
-class RatioReporter : public benchmark::ConsoleReporter
+void printRatios(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    std::printf("\nforward FFT time, ours / FFTW (r2c, FFTW_MEASURE):\n");
+    for (int order = kMinOrder; order <= kMaxOrder; ++order)
     {
-        for (const Run& run : runs)
-        {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
-            const double t = run.GetAdjustedRealTime();
-            Time& time = m_times[run.run_name.function_name][run.run_name.args];
-            if (median)
-                time.median = t;
-            else if (time.fastest == 0.0 || t < time.fastest)
-                time.fastest = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
+        const double ratio = reporter.ratio("BM_CorvfFftForward", "BM_FftwForward", std::to_string(order));
+        if (ratio > 0.0)
+            std::printf("  order %2d (N = %5d): %.2f\n", order, 1 << order, ratio);
     }
-
-    void printRatios() const
-    {
-        const auto ours = m_times.find("BM_CorvfFftForward");
-        const auto fftw = m_times.find("BM_FftwForward");
-        if (ours == m_times.end() || fftw == m_times.end())
-            return;
-        std::printf("\nforward FFT time, ours / FFTW (r2c, FFTW_MEASURE):\n");
-        for (int order = kMinOrder; order <= kMaxOrder; ++order)
-        {
-            const std::string key = std::to_string(order);
-            const auto a = ours->second.find(key);
-            const auto b = fftw->second.find(key);
-            if (a != ours->second.end() && b != fftw->second.end())
-                std::printf("  order %2d (N = %5d): %.2f\n", order, 1 << order, a->second.value() / b->second.value());
-        }
-    }
-
-private:
-    struct Time
-    {
-        double median = 0.0;
-        double fastest = 0.0;
-        double value() const { return median > 0.0 ? median : fastest; }
-    };
-
-    std::map<std::string, std::map<std::string, Time>> m_times;
-};
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     initVectorOps(-1); // the FFT class of the best level this processor offers
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.printRatios();
-    return 0;
+    return runBenchmarksWithRatios(argc, argv, printRatios);
 }

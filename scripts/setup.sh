@@ -16,6 +16,17 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     nlohmann-json3-dev
+    juce-modules-source
+    libavformat-dev
+    libavcodec-dev
+    libswresample-dev
+    libavutil-dev
+    # The reader's test against the analyser and its benchmark encode mp3 and
+    # wma with the command-line tool at run time.
+    ffmpeg
+    xvfb
+    xauth
+    fonts-dejavu-core
 )
 
 missing=()
@@ -37,4 +48,4 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

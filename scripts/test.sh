@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test twice: under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then as the optimised release build.
+# UndefinedBehaviorSanitizer, then as the optimised release build. The tests
+# run on a virtual X server (Xvfb), never on the developer's own display; its
+# screen is large enough for the application's window.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+xvfb=(xvfb-run -a -s "-screen 0 1920x1040x24")
 
 "$root/scripts/setup.sh"
 
@@ -11,7 +14,7 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_m
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 "$root/scripts/build.sh" build/sanitize -DCHORDREC_SANITIZE=ON -DCHORDREC_BUILD_BENCH=OFF
-ctest --test-dir "$root/build/sanitize" --output-on-failure --parallel "$jobs"
+"${xvfb[@]}" ctest --test-dir "$root/build/sanitize" --output-on-failure --parallel "$jobs"
 
 "$root/scripts/build.sh" build/release
-ctest --test-dir "$root/build/release" --output-on-failure --parallel "$jobs"
+"${xvfb[@]}" ctest --test-dir "$root/build/release" --output-on-failure --parallel "$jobs"

@@ -1,6 +1,6 @@
 #include "dsp/CorvfFFTGen.h"
 
-#include "FftReference.h"
+#include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
 

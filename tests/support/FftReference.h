@@ -7,7 +7,8 @@
 #include <random>
 #include <vector>
 
-// Double-precision oracles for the real FFT tests.
+// Double-precision oracles for the real FFT tests of every level (the
+// portable transform and the kernel sets').
 namespace fftReference
 {
 using Complex = std::complex<double>;

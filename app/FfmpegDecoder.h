@@ -1,0 +1,107 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct SwrContext;
+
+// The audio stream of an mp3 or ASF file, decoded frame by frame by FFmpeg's
+// libraries into planar float at the stream's own rate, mono or stereo (more
+// channels are mixed down to two). It reads from a JUCE stream it borrows,
+// treating the stream's position at opening as the start of the file.
+// Compressed data from anywhere is untrusted: every failure of FFmpeg ends
+// the stream or refuses it, and no input may crash it.
+class FfmpegDecoder final
+{
+public:
+    // A decoder whose first frame decoded, or null: the data is not an mp3
+    // (mp3 demuxer, mp3 stream) or an ASF file with a WMA or mp3 stream, or it
+    // does not decode.
+    static std::unique_ptr<FfmpegDecoder> open (juce::InputStream& stream);
+
+    ~FfmpegDecoder();
+
+    FfmpegDecoder (const FfmpegDecoder&) = delete;
+    FfmpegDecoder& operator= (const FfmpegDecoder&) = delete;
+
+    bool isMp3Container() const noexcept { return mp3Container; }
+    int getSampleRate() const noexcept { return outputRate; }
+    int getNumChannels() const noexcept { return outputChannels; }
+
+    // Decodes the next frame, whose samples then stand in getChannel; false at
+    // the end of the stream or where it cannot be decoded any further.
+    bool decodeNextFrame();
+
+    int getNumFrames() const noexcept { return numFrames; }
+    const float* getChannel (int channel) const noexcept { return samples.getReadPointer (channel); }
+
+    // Where the last frame starts on the stream's time line, in frames at the
+    // output rate; none when the demuxer gave no time stamp.
+    std::optional<std::int64_t> getFrameTime() const noexcept { return frameTime; }
+
+    // Back to the first frame, with the decoder flushed.
+    bool rewind();
+
+    // To a frame at or before the time (frames on the stream's time line),
+    // with the decoder flushed; the demuxer decides how far before.
+    bool seekBefore (std::int64_t time);
+
+    // The frames up to the end by demuxing alone: the packets' durations
+    // less the delay and padding the demuxer asks the decoder to skip. Reads
+    // from the current position to the end.
+    std::int64_t countByDemuxing();
+
+    // The frames up to the end by decoding them. Reads from the current
+    // position to the end.
+    std::int64_t countByDecoding();
+
+private:
+    explicit FfmpegDecoder (juce::InputStream& stream);
+
+    static int readInput (void* decoder, std::uint8_t* buffer, int size);
+    static std::int64_t seekInput (void* decoder, std::int64_t offset, int whence);
+
+    bool openStream();
+    // Receives the next frame that accepts approves, leaving it in frame; false at
+    // the end of the stream.
+    bool receiveFrame();
+    bool accepts (const AVFrame& frame);
+    bool convert (const AVFrame& frame);
+    bool configureResampler (const AVFrame& frame);
+    void flush();
+
+    juce::InputStream& input;
+    const std::int64_t inputStart;
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int streamIndex = -1;
+    bool mp3Container = false;
+    bool draining = false;
+
+    // What the resampler is set up for: the decoder may change its output
+    // between frames.
+    int resamplerFormat = -1;
+    int resamplerRate = 0;
+    int resamplerOrder = -1;
+    int resamplerChannels = 0;
+    std::uint64_t resamplerMask = 0;
+
+    int outputRate = 0;
+    int outputChannels = 0;
+    juce::AudioBuffer<float> samples;
+    int numFrames = 0;
+    std::optional<std::int64_t> frameTime;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// The kernels' plain-loop peers: what the compiler makes of the obvious loop
+// for a processor with AVX (built with -O3 -mavx). Call only where the
+// processor runs the AVX level.
+
+void plainFillInt32Avx(std::int32_t value, std::int32_t* dst, int count);
+
+// The element-wise operations' rules as plain loops (the square root built
+// without errno so that it vectorises to vsqrtps).
+void plainAddAvx(const float* src, float* srcDst, int count);
+void plainMultiplyConstantAvx(float value, float* srcDst, int count);
+void plainReplaceBelowAvx(float* srcDst, int count, float level, float value);
+void plainDivideAvx(const float* divisor, float* srcDst, int count);
+void plainSqrtAvx(float* srcDst, int count);
+void plainMultiplyAccumulateAvx(const float* src1, const float* src2, float* srcDst, int count);

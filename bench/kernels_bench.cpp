@@ -1,0 +1,355 @@
+// The AVX set's kernels against the C library and against plain loops that
+// the compiler vectorises for AVX. After the table, the ratio of each
+// kernel's time to its peer's is printed (below 1: faster than the peer).
+#include "bench/PlainLoopsAvx.h"
+#include "bench/RatioReporter.h"
+
+#include "dsp/CpuLevel.h"
+#include "dsp/GenericVectorOps.h"
+#include "kernels/avx/DivideSqrtKernels.h"
+#include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/MemoryKernels.h"
+#include "kernels/avx/MultiplyAccumulateKernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr int kSmall = 4 * 1024;
+constexpr int kLarge = 8 * 1024 * 1024;
+
+bool avxAvailable()
+{
+    static const bool available = detectCpuLevel(kCpuLevelAvx) == kCpuLevelAvx;
+    return available;
+}
+
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+
+// A 64-byte aligned block, touched once so that no run pays its page faults.
+std::unique_ptr<unsigned char, FreeDeleter> block(std::size_t bytes)
+{
+    auto* p = static_cast<unsigned char*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+    std::memset(p, 1, bytes);
+    return std::unique_ptr<unsigned char, FreeDeleter>(p);
+}
+
+bool skippedWithoutAvx(benchmark::State& state, bool needsAvx)
+{
+    if (!needsAvx || avxAvailable())
+        return false;
+    state.SkipWithError("this processor does not run the AVX level");
+    return true;
+}
+
+void setBytesProcessed(benchmark::State& state, std::int64_t bytes)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+template <typename Zero>
+void zeroRun(benchmark::State& state, Zero zero, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto bytes = static_cast<int>(state.range(0));
+    const auto dst = block(static_cast<std::size_t>(bytes));
+    for (auto _ : state)
+    {
+        zero(dst.get(), bytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, bytes);
+}
+
+template <typename Copy>
+void copyRun(benchmark::State& state, Copy copy, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto bytes = static_cast<int>(state.range(0));
+    const auto src = block(static_cast<std::size_t>(bytes));
+    const auto dst = block(static_cast<std::size_t>(bytes));
+    for (auto _ : state)
+    {
+        copy(src.get(), dst.get(), bytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, bytes);
+}
+
+void BM_Memset(benchmark::State& state)
+{
+    zeroRun(state, [](void* p, int n) { std::memset(p, 0, static_cast<std::size_t>(n)); }, false);
+}
+
+void BM_ZeroBytesAvx(benchmark::State& state)
+{
+    zeroRun(state, [](void* p, int n) { zeroBytes_avx(p, n); }, true);
+}
+
+void BM_SetZeroBytesAvx(benchmark::State& state)
+{
+    zeroRun(state, [](void* p, int n) { setZeroBytes_avx(p, n); }, true);
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    copyRun(state, [](const void* s, void* d, int n) { std::memcpy(d, s, static_cast<std::size_t>(n)); }, false);
+}
+
+void BM_CopyBytesVectorAvx(benchmark::State& state)
+{
+    copyRun(state, [](const void* s, void* d, int n) { copyBytesVector_avx(s, d, n); }, true);
+}
+
+void BM_CopyBytesStringAvx(benchmark::State& state)
+{
+    copyRun(state, [](const void* s, void* d, int n) { copyBytesString_avx(s, d, n); }, true);
+}
+
+void BM_FillInt32Avx(benchmark::State& state)
+{
+    zeroRun(state, [](void* p, int n) { fillInt32_avx(0x01020304, p, n / 4); }, true);
+}
+
+void BM_PlainFillInt32(benchmark::State& state)
+{
+    zeroRun(state, [](void* p, int n) { plainFillInt32Avx(0x01020304, static_cast<std::int32_t*>(p), n / 4); }, true);
+}
+
+BENCHMARK(BM_Memset)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_ZeroBytesAvx)->Arg(kSmall);
+BENCHMARK(BM_SetZeroBytesAvx)->Arg(kLarge);
+BENCHMARK(BM_Memcpy)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(BM_CopyBytesVectorAvx)->Arg(kSmall);
+BENCHMARK(BM_CopyBytesStringAvx)->Arg(kLarge);
+BENCHMARK(BM_FillInt32Avx)->Arg(kSmall);
+BENCHMARK(BM_PlainFillInt32)->Arg(kSmall);
+
+struct RatioRow
+{
+    const char* label;
+    const char* ours;
+    const char* peer;
+    int bytes;
+};
+
+const RatioRow kRows[] = {
+    {"zeroBytes_avx / memset", "BM_ZeroBytesAvx", "BM_Memset", kSmall},
+    {"copyBytesVector_avx / memcpy", "BM_CopyBytesVectorAvx", "BM_Memcpy", kSmall},
+    {"fillInt32_avx / plain loop", "BM_FillInt32Avx", "BM_PlainFillInt32", kSmall},
+    {"setZeroBytes_avx / memset", "BM_SetZeroBytesAvx", "BM_Memset", kLarge},
+    {"copyBytesString_avx / memcpy", "BM_CopyBytesStringAvx", "BM_Memcpy", kLarge},
+};
+
+void printRatios(const RatioReporter& reporter)
+{
+    std::printf("\nkernel time / peer time:\n");
+    for (const RatioRow& row : kRows)
+    {
+        const double ratio = reporter.ratio(row.ours, row.peer, std::to_string(row.bytes));
+        if (ratio > 0.0)
+            std::printf("  %-30s %5d KB: %.2f\n", row.label, row.bytes / 1024, ratio);
+    }
+}
+} // namespace
+
+// ---- Element-wise operations ----
+// Each kernel against the same rule as a plain loop and against the portable
+// operation, in place on arrays from 24 floats (a chroma-sized array) to
+// 2^20 (beyond the caches). The operands keep the arrays finite and normal
+// over any number of runs.
+namespace
+{
+const std::int64_t kElementCounts[] = {24, 180, 1024, 65536, 1 << 20};
+
+// A 64-byte aligned float array of count elements, values in [0.5, 1.5).
+std::unique_ptr<unsigned char, FreeDeleter> floats(int count, float offset = 0.5f)
+{
+    auto p = block(sizeof(float) * static_cast<std::size_t>(count));
+    auto* f = reinterpret_cast<float*>(p.get());
+    for (int i = 0; i < count; ++i)
+        f[i] = offset + static_cast<float>(i % 97) / 97.0f;
+    return p;
+}
+
+float* asFloats(const std::unique_ptr<unsigned char, FreeDeleter>& p)
+{
+    return reinterpret_cast<float*>(p.get());
+}
+
+// Run(src1, src2, srcDst, count) on three arrays; needsAvx for the kernels
+// and the plain loops.
+template <typename Run>
+void elementwiseRun(benchmark::State& state, Run run, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto count = static_cast<int>(state.range(0));
+    const auto src1 = floats(count);
+    // Divisors of +-1 and factors below 1e-3 keep the in-place results
+    // from drifting to overflow or subnormals.
+    auto src2 = floats(count, 0.0f);
+    for (int i = 0; i < count; ++i)
+        asFloats(src2)[i] = i % 3 == 0 ? -1.0f : 1.0f;
+    const auto srcDst = floats(count);
+    for (auto _ : state)
+    {
+        run(asFloats(src1), asFloats(src2), asFloats(srcDst), count);
+        benchmark::DoNotOptimize(srcDst.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, std::int64_t{count} * 4);
+}
+
+constexpr float kReplaceLevel = 1.0f;
+constexpr float kReplaceValue = 1.25f;
+constexpr float kScale = -1.0f;
+
+void BM_AddAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float*, float* d, int n) { add_avx(a, d, n); }, true);
+}
+void BM_AddPlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float*, float* d, int n) { plainAddAvx(a, d, n); }, true);
+}
+void BM_AddPortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float*, float* d, int n) { genericOps::add(d, a, n); }, false);
+}
+
+void BM_MultiplyConstantAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { multiplyConstant_avx(kScale, d, n); }, true);
+}
+void BM_MultiplyConstantPlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { plainMultiplyConstantAvx(kScale, d, n); }, true);
+}
+void BM_MultiplyConstantPortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { genericOps::multiplyConstant(d, kScale, n); }, false);
+}
+
+void BM_ReplaceBelowAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { replaceBelow_avx(d, n, kReplaceLevel, kReplaceValue); }, true);
+}
+void BM_ReplaceBelowPlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { plainReplaceBelowAvx(d, n, kReplaceLevel, kReplaceValue); }, true);
+}
+void BM_ReplaceBelowPortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { genericOps::replaceBelow(d, kReplaceLevel, kReplaceValue, n); }, false);
+}
+
+void BM_DivideAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float* b, float* d, int n) { divide_avx(b, d, n); }, true);
+}
+void BM_DividePlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float* b, float* d, int n) { plainDivideAvx(b, d, n); }, true);
+}
+void BM_DividePortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float* b, float* d, int n) { genericOps::divide(d, b, n); }, false);
+}
+
+void BM_ApplySqrtAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { applySqrt_avx(d, n); }, true);
+}
+void BM_ApplySqrtPlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { plainSqrtAvx(d, n); }, true);
+}
+void BM_ApplySqrtPortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float*, const float*, float* d, int n) { genericOps::applySqrt(d, n); }, false);
+}
+
+// The second factor is +-1: the accumulator grows by at most 1.5 a run.
+void BM_MultiplyAccumulateAvx(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float* b, float* d, int n) { multiplyAccumulate_avx(a, b, d, n); }, true);
+}
+void BM_MultiplyAccumulatePlain(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float* b, float* d, int n) { plainMultiplyAccumulateAvx(a, b, d, n); }, true);
+}
+void BM_MultiplyAccumulatePortable(benchmark::State& state)
+{
+    elementwiseRun(state, [](const float* a, const float* b, float* d, int n) { genericOps::multiplyAccumulate(d, a, b, n); }, false);
+}
+
+void elementCounts(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t count : kElementCounts)
+        b->Arg(count);
+}
+
+BENCHMARK(BM_AddAvx)->Apply(elementCounts);
+BENCHMARK(BM_AddPlain)->Apply(elementCounts);
+BENCHMARK(BM_AddPortable)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyConstantAvx)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyConstantPlain)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyConstantPortable)->Apply(elementCounts);
+BENCHMARK(BM_ReplaceBelowAvx)->Apply(elementCounts);
+BENCHMARK(BM_ReplaceBelowPlain)->Apply(elementCounts);
+BENCHMARK(BM_ReplaceBelowPortable)->Apply(elementCounts);
+BENCHMARK(BM_DivideAvx)->Apply(elementCounts);
+BENCHMARK(BM_DividePlain)->Apply(elementCounts);
+BENCHMARK(BM_DividePortable)->Apply(elementCounts);
+BENCHMARK(BM_ApplySqrtAvx)->Apply(elementCounts);
+BENCHMARK(BM_ApplySqrtPlain)->Apply(elementCounts);
+BENCHMARK(BM_ApplySqrtPortable)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyAccumulateAvx)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyAccumulatePlain)->Apply(elementCounts);
+BENCHMARK(BM_MultiplyAccumulatePortable)->Apply(elementCounts);
+
+const char* const kElementwiseOperations[] = {"Add", "MultiplyConstant", "ReplaceBelow", "Divide", "ApplySqrt", "MultiplyAccumulate"};
+
+void printElementwiseRatios(const RatioReporter& reporter)
+{
+    std::printf("\nelement-wise kernel time / plain loop time, / portable time:\n");
+    for (const char* operation : kElementwiseOperations)
+    {
+        const std::string ours = std::string("BM_") + operation + "Avx";
+        for (std::int64_t count : kElementCounts)
+        {
+            const std::string args = std::to_string(count);
+            const double plain = reporter.ratio(ours, std::string("BM_") + operation + "Plain", args);
+            const double portable = reporter.ratio(ours, std::string("BM_") + operation + "Portable", args);
+            if (plain > 0.0 || portable > 0.0)
+                std::printf("  %-20s %8lld: %.2f  %.3f\n", operation, static_cast<long long>(count), plain, portable);
+        }
+    }
+}
+
+void printAllRatios(const RatioReporter& reporter)
+{
+    printRatios(reporter);
+    printElementwiseRatios(reporter);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithRatios(argc, argv, printAllRatios);
+}

@@ -1,0 +1,67 @@
+// Multiply-accumulate against the portable operation: the product rounded
+// before the addition on every path, and the masked head and tail touching
+// nothing outside the arrays.
+
+#include "kernels/avx/MultiplyAccumulateKernels.h"
+
+#include "dsp/GenericVectorOps.h"
+#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+class MultiplyAccumulateTest : public AvxKernelTest
+{
+};
+
+// The accumulator first, so that it meets every offset within 32 bytes;
+// the factors at twice and three times that offset.
+void sweepMultiplyAccumulate(const std::function<void(const float*, const float*, float*, int)>& kernel,
+                             const std::vector<int>& lengths)
+{
+    SweepOptions options;
+    options.lengths = lengths;
+    sweepAgainstOracle(
+        {{ArrayRole::inOut}, {ArrayRole::input}, {ArrayRole::input}},
+        [&](float* const* a, int n) { kernel(a[1], a[2], a[0], n); },
+        [](SweepValues& v, int n) { genericOps::multiplyAccumulate(v[0].data(), v[1].data(), v[2].data(), n); },
+        options);
+}
+
+TEST_F(MultiplyAccumulateTest, EntryPointGivesThePortableBits)
+{
+    // Up to 2730 elements without prefetching, from 2731 with it.
+    std::vector<int> lengths = sweepLengths();
+    lengths.push_back(2730);
+    lengths.push_back(2731);
+    sweepMultiplyAccumulate(
+        [](const float* a, const float* b, float* d, int n) {
+            EXPECT_EQ(multiplyAccumulate_avx(a, b, d, n), n > 0 ? kernelOk : kernelBadLength);
+        },
+        lengths);
+}
+
+// Each of the four main loops, whatever the length: the distances change
+// the speed only.
+TEST_F(MultiplyAccumulateTest, KernelGivesThePortableBitsWithAndWithoutPrefetching)
+{
+    std::vector<int> lengths;
+    for (int n = 1; n <= 70; ++n)
+        lengths.push_back(n);
+    lengths.push_back(1021);
+    for (int distance : {0, 256})
+    {
+        SCOPED_TRACE(distance);
+        sweepMultiplyAccumulate(
+            [distance](const float* a, const float* b, float* d, int n) {
+                multiplyAccumulateKernel_avx(a, b, d, n, distance, distance, distance);
+            },
+            lengths);
+    }
+}
+} // namespace

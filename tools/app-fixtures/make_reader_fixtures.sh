@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Regenerates the mp3 and wma fixtures of the application's reader tests
+# (tests/app/data/) with the ffmpeg command-line tool. The source is exactly
+# 100000 frames of two enveloped chirps, one per channel: a chirp has no short
+# period, so a cross-correlation against the formula has a single peak. The
+# tests recompute the same formula (tests/app/ReaderFixtures.h) as their
+# oracle; change both together.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+out="$root/tests/app/data"
+mkdir -p "$out"
+
+# n is the frame number: the formula gives the same samples at any rate. No
+# commas: the filter graph would split on them.
+left='0.45*sin(PI*n/100000)*sin(PI*n/100000)*sin(2*PI*(0.004*n+4.3e-7*n*n))'
+right='0.45*sin(PI*n/100000)*sin(2*PI*(0.06*n-2.6e-7*n*n))'
+
+source() { # rate, expressions
+    echo "aevalsrc=exprs=$2:sample_rate=$1,atrim=end_sample=100000"
+}
+
+encode() { # output, rate, expressions, encoder options...
+    local file="$1" rate="$2" exprs="$3"
+    shift 3
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "$(source "$rate" "$exprs")" \
+        -map_metadata -1 -fflags +bitexact -flags:a +bitexact "$@" "$out/$file"
+}
+
+encode chirps-cbr128.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k
+encode chirps-vbr.mp3 44100 "$left|$right" -c:a libmp3lame -q:a 0
+encode chirps-48k-mono.mp3 48000 "$left" -c:a libmp3lame -b:a 128k
+encode chirps-no-xing.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k -write_xing 0
+encode chirps-wmav2.wma 44100 "$left|$right" -c:a wmav2 -b:a 128k
+
+ls -l "$out"
