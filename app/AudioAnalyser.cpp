@@ -53,11 +53,11 @@ float** channelPointers (const juce::dsp::ProcessContextReplacing<float>& contex
 class Pelmo final : public juce::dsp::ProcessorBase
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec) override
+    void prepare (const juce::dsp::ProcessSpec& processSpec) override
     {
-        channels.resize (spec.numChannels);
+        channels.resize (processSpec.numChannels);
         PelmoIf* created = nullptr;
-        PelmoIf::createInstance (created, (float) spec.sampleRate, iFileSizeInFrames, (int) spec.numChannels);
+        PelmoIf::createInstance (created, (float) processSpec.sampleRate, iFileSizeInFrames, (int) processSpec.numChannels);
         engine.reset (created);
     }
 
@@ -86,11 +86,11 @@ private:
 class polSENA final : public juce::dsp::ProcessorBase
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec) override
+    void prepare (const juce::dsp::ProcessSpec& processSpec) override
     {
-        channels.resize (spec.numChannels);
+        channels.resize (processSpec.numChannels);
         CpolSENA_If* created = nullptr;
-        CpolSENA_If::createInstance (created, (int) (float) spec.sampleRate, (int) spec.numChannels, 1, 30.0f);
+        CpolSENA_If::createInstance (created, (int) (float) processSpec.sampleRate, (int) processSpec.numChannels, 1, 30.0f);
         tracker.reset (created);
     }
 
