@@ -3,6 +3,7 @@
 // real-to-complex transform. After the table, the ratio of our time to
 // FFTW's is printed per order (below 1: faster than FFTW).
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
 #include "bench/RatioReporter.h"
@@ -64,7 +65,7 @@ void BM_FftwForward(benchmark::State& state)
     const std::vector<float> in = noise(n);
     std::vector<float> window(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        window[i] = (1.0f - std::cos(static_cast<float>(i + 1) * 6.2831855f / static_cast<float>(n + 1))) * 0.5f;
+        window[i] = (1.0f - std::cos(static_cast<float>(i + 1) * kTwoPi / static_cast<float>(n + 1))) * 0.5f;
 
     for (auto _ : state)
     {

@@ -1,5 +1,6 @@
 #include "dsp/CorvfFFT_If.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
 #include <bit>
@@ -10,8 +11,6 @@ namespace
 {
 // The window formulas use these single-precision constants, not the rounded
 // double values, so every level produces the same window bit for bit.
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // Rises linearly from 0 at both ends to the centre; n is a multiple of 4, so
 // the two mirrored halves cover every element.

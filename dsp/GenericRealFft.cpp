@@ -1,6 +1,7 @@
 #include "dsp/GenericRealFft.h"
 
 #include "dsp/AlignedMemory.h"
+#include "dsp/MathConstants.h"
 
 #include <bit>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace
 {
 // Vector loads of the work rows and tables then never straddle a cache line.
 constexpr int kTableAlignment = 32;
-constexpr double kTwoPi = 6.283185307179586476925;
 constexpr float kSqrtHalf = 0.70710678f;
 
 int log2Of(int n)
@@ -201,7 +201,7 @@ void CGenericRealFft::init(int fftLength)
         {
             for (int power = 1; power <= 3; ++power)
             {
-                const double angle = -kTwoPi * power * j / (4.0 * h);
+                const double angle = -kTwoPiDouble * power * j / (4.0 * h);
                 w[(2 * power - 2) * h + j] = static_cast<float>(std::cos(angle));
                 w[(2 * power - 1) * h + j] = static_cast<float>(std::sin(angle));
             }
@@ -213,7 +213,7 @@ void CGenericRealFft::init(int fftLength)
     m_realTwiddles = allocAlignedFloats(2 * quarter, kTableAlignment);
     for (int k = 0; k < quarter; ++k)
     {
-        const double angle = -kTwoPi * k / fftLength;
+        const double angle = -kTwoPiDouble * k / fftLength;
         m_realTwiddles[k] = static_cast<float>(std::cos(angle));
         m_realTwiddles[quarter + k] = static_cast<float>(std::sin(angle));
     }

@@ -2,6 +2,7 @@
 
 #include "dsp/AlignedMemory.h"
 #include "dsp/Destroyable.h"
+#include "dsp/MathConstants.h"
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
@@ -11,8 +12,6 @@ namespace genericOps
 {
 namespace
 {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kInvTwoPi = 0.15915494f;
 constexpr int kPortableAlignment = 8;
 

@@ -1,5 +1,6 @@
 #include "dsp/ResampleBase.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/ResampleFloat.h"
 #include "dsp/ResampleInt.h"
 #include "dsp/StatusCodes.h"
@@ -13,7 +14,6 @@ namespace
 {
 constexpr int kMaxOrder = 120;
 constexpr int kArrayAlignment = 8;
-constexpr float kPi = 3.1415927f;
 // Keeps a block's output count, and its lrintf, far inside int.
 constexpr float kLargestScaledCount = 2.0e11f;
 

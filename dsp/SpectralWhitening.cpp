@@ -1,5 +1,6 @@
 #include "dsp/SpectralWhitening.h"
 
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kSmallestNormal = 1.1754944e-38f;
 
 // A Hamming window that spans widthInBins bins between its outer taps, so an

@@ -1,10 +1,10 @@
 #include "beats/bars/CBassIntensity.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/eq/CParametricEqIf.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CRingBuffer.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -43,24 +43,23 @@ int CBassIntensity::createInstance(CBassIntensity*& p, int iSampleRate, int iNum
 
     std::unique_ptr<CBassIntensity> bass(
         new CBassIntensity(iSampleRate, iNumOfChannels, getBassWindowLength(iSampleRate, fWindowInS)));
-    CParametricEqIf::createInstance(bass->m_eq, static_cast<float>(iSampleRate), 1);
+    CParametricEqIf* eq = nullptr;
+    CParametricEqIf::createInstance(eq, static_cast<float>(iSampleRate), 1);
+    bass->m_eq.reset(eq);
     bass->m_eq->setFilterType(CParametricEqIf::kLowPass);
     bass->m_eq->setParam(CParametricEqIf::kQ, kQ);
-    if (bass->m_eq->setParam(CParametricEqIf::kFrequency, fCutoffInHz) != 0)
+    if (bass->m_eq->setParam(CParametricEqIf::kFrequency, fCutoffInHz) != CParametricEqIf::kSuccess)
         return kBeatInvalidArgument;
     bass->m_work.allocate(kWorkSize);
-    CRingBuffer::createInstance(&bass->m_ring, getBassRingSize(bass->m_windowLength));
+    CRingBuffer* ring = nullptr;
+    CRingBuffer::createInstance(&ring, getBassRingSize(bass->m_windowLength));
+    bass->m_ring.reset(ring);
     bass->reset();
     p = bass.release();
     return kBeatSuccess;
 }
 
-CBassIntensity::~CBassIntensity()
-{
-    CRingBuffer::destroy(&m_ring);
-    if (m_eq != nullptr)
-        CParametricEqIf::destroyInstance(m_eq);
-}
+CBassIntensity::~CBassIntensity() = default;
 
 int CBassIntensity::setOutput(const int* piOnsetPositions, int iNumOfOnsets, float* pfOutput)
 {

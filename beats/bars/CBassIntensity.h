@@ -1,10 +1,10 @@
 #pragma once
 
+#include "beats/eq/CParametricEqIf.h"
 #include "dsp/AlignedObject.h"
+#include "dsp/CRingBuffer.h"
+#include "dsp/DestroyingPtr.h"
 #include "dsp/FloatArray.h"
-
-class CParametricEqIf;
-class CRingBuffer;
 
 // The bass level at every onset of a range: the audio is mixed to mono,
 // low-passed and measured by a moving RMS over a window of L samples; the
@@ -68,6 +68,6 @@ private:
     int m_numOfOnsets = 0;
     float* m_output = nullptr;
     FloatArray m_work;
-    CParametricEqIf* m_eq = nullptr;
-    CRingBuffer* m_ring = nullptr;
+    DestroyingPtr<CParametricEqIf, CParametricEqIf::destroyInstance> m_eq;
+    DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
 };

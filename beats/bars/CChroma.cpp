@@ -1,10 +1,11 @@
 #include "beats/bars/CChroma.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CRingBuffer.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 constexpr int kWorkSize = 32768;
 constexpr int kRegionStarts[] = {0, 28, 60, 100, 158, 254, 440, 800};
@@ -61,7 +60,7 @@ int CChroma::createInstance(CChroma*& p, int iSampleRate, int iNumOfChannels)
 
     std::unique_ptr<CChroma> chroma(new CChroma(iSampleRate, iNumOfChannels));
     chroma->allocate();
-    if (vectorOps.createFft(&chroma->m_fft, chroma->m_fftSize, 1, CorvfFFT_If::kWindowHann) != 0)
+    if (createTableFft(chroma->m_fft, chroma->m_fftSize, 1, CorvfFFT_If::kWindowHann) != kDspSuccess)
         return kBeatOutOfMemory;
     chroma->reset();
     p = chroma.release();
@@ -75,15 +74,12 @@ void CChroma::allocate()
     m_accumulated.allocate(m_fftSize);
     m_phase.allocate(m_fftSize);
     m_previousPhase.allocate(m_fftSize);
-    CRingBuffer::createInstance(&m_ring, getChromaRingSize(m_fftSize));
+    CRingBuffer* ring = nullptr;
+    CRingBuffer::createInstance(&ring, getChromaRingSize(m_fftSize));
+    m_ring.reset(ring);
 }
 
-CChroma::~CChroma()
-{
-    CRingBuffer::destroy(&m_ring);
-    if (m_fft != nullptr)
-        vectorOps.destroyFft(&m_fft);
-}
+CChroma::~CChroma() = default;
 
 int CChroma::reset()
 {

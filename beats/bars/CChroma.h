@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/AlignedObject.h"
+#include "dsp/CRingBuffer.h"
+#include "dsp/DestroyingPtr.h"
+#include "dsp/FftPtr.h"
 #include "dsp/FloatArray.h"
-
-class CorvfFFT_If;
-class CRingBuffer;
 
 // The chroma of one inter-onset segment: the audio is mixed to mono and cut
 // into Hann-windowed frames of N samples a hop apart; only stable spectral
@@ -65,8 +65,8 @@ private:
     FloatArray m_accumulated;
     FloatArray m_phase;
     FloatArray m_previousPhase;
-    CRingBuffer* m_ring = nullptr;
-    CorvfFFT_If* m_fft = nullptr;
+    DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
+    FftPtr m_fft;
     // Bin indices where the regions of the adaptive floor start, the last
     // entry N / 2; clamped to N / 2 for small FFTs.
     int m_regionStart[kNumOfRegions + 1];

@@ -1,10 +1,10 @@
 #include "beats/bars/CDownbeat.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/CBassIntensity.h"
 #include "beats/bars/CChroma.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/AlignedMemory.h"
+#include "dsp/MonoMix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -46,10 +47,15 @@ int CDownbeat::createInstance(CDownbeat*& p, int iSampleRate, int iNumOfChannels
 
     std::unique_ptr<CDownbeat> downbeat(new CDownbeat(iSampleRate, iNumOfChannels));
     downbeat->allocate();
-    int status = CBassIntensity::createInstance(downbeat->m_bass, iSampleRate, iNumOfChannels, kCutoffInHz,
-                                                kBassWindowInS);
+    CBassIntensity* bass = nullptr;
+    int status = CBassIntensity::createInstance(bass, iSampleRate, iNumOfChannels, kCutoffInHz, kBassWindowInS);
+    downbeat->m_bass.reset(bass);
     if (status == kBeatSuccess)
-        status = CChroma::createInstance(downbeat->m_chroma, iSampleRate, iNumOfChannels);
+    {
+        CChroma* chroma = nullptr;
+        status = CChroma::createInstance(chroma, iSampleRate, iNumOfChannels);
+        downbeat->m_chroma.reset(chroma);
+    }
     if (status != kBeatSuccess)
         return status;
     p = downbeat.release();
@@ -60,22 +66,15 @@ void CDownbeat::allocate()
 {
     if (m_numOfChannels > INT_MAX / static_cast<int>(sizeof(float*)))
         throw std::bad_alloc();
-    m_positions = static_cast<int*>(allocAligned(kInitialOnsetCapacity * static_cast<int>(sizeof(int)), kAlignment));
-    m_capacity = kInitialOnsetCapacity;
-    m_channels = static_cast<float**>(allocAligned(m_numOfChannels * static_cast<int>(sizeof(float*)), kAlignment));
+    m_positions.allocate(kInitialOnsetCapacity);
+    m_channels.reset(static_cast<float**>(allocAligned(m_numOfChannels * static_cast<int>(sizeof(float*)), kAlignment)));
     m_work.allocate(kFeatureSize);
     m_enhanced.allocate(kFeatureSize);
     m_bassFeature.allocate(kFeatureSize);
     m_chromaFeature.allocate(kFeatureSize);
 }
 
-CDownbeat::~CDownbeat()
-{
-    delete m_chroma;
-    delete m_bass;
-    freeAligned(m_channels);
-    freeAligned(m_positions);
-}
+CDownbeat::~CDownbeat() = default;
 
 int CDownbeat::setOnsets(const BeatMark* pOnsets, int n)
 {
@@ -83,27 +82,23 @@ int CDownbeat::setOnsets(const BeatMark* pOnsets, int n)
         return kBeatInvalidArgument;
     if (n == 0)
         return kBeatSuccess;
-    if (n > m_capacity)
+    if (n > m_positions.size)
     {
-        if (n > INT_MAX / static_cast<int>(sizeof(int)))
-            return kBeatOutOfMemory;
-        int* grown = nullptr;
+        IntArray grown;
         try
         {
-            grown = static_cast<int*>(allocAligned(n * static_cast<int>(sizeof(int)), kAlignment));
+            grown.allocate(n);
         }
         catch (const std::bad_alloc&)
         {
             return kBeatOutOfMemory;
         }
-        freeAligned(m_positions);
-        m_positions = grown;
-        m_capacity = n;
+        m_positions = std::move(grown);
     }
     for (int k = 0; k < n; ++k)
         m_positions[k] = pOnsets[k].position;
     m_numOfOnsets = n;
-    m_bass->setOutput(m_positions, n, m_bassFeature.data);
+    m_bass->setOutput(m_positions.data, n, m_bassFeature.data);
     m_onsetsSet = true;
     return reset();
 }
@@ -144,8 +139,8 @@ int CDownbeat::setRange(int iStart, int iLength)
     reset();
     m_windowStart = iStart;
     m_windowLength = iLength;
-    const int* first = m_positions;
-    const int* last = m_positions + m_numOfOnsets;
+    const int* first = m_positions.data;
+    const int* last = m_positions.data + m_numOfOnsets;
     const int f = static_cast<int>(std::count_if(first, last, [&](int position) { return position <= iStart; }));
     const int e = static_cast<int>(std::count_if(first, last, [&](int position) { return position < end; }));
     m_firstOnset = f;
@@ -174,7 +169,7 @@ int CDownbeat::estimateTatum()
     float tatum = 0.0f;
     try
     {
-        tatum = findTatum(m_positions, m_firstOnset, m_lastOnset, m_numOfOnsets, m_sampleRate);
+        tatum = findTatum(m_positions.data, m_firstOnset, m_lastOnset, m_numOfOnsets, m_sampleRate);
     }
     catch (const std::bad_alloc&)
     {
@@ -236,8 +231,8 @@ int CDownbeat::feed(float** ppfInput, int iOffset, int iNumOfFrames)
     if (status != kBeatSuccess)
         return status;
     for (int c = 0; c < m_numOfChannels; ++c)
-        m_channels[c] = ppfInput[c] + iOffset;
-    return m_bass->process(m_channels, iNumOfFrames);
+        m_channels.get()[c] = ppfInput[c] + iOffset;
+    return m_bass->process(m_channels.get(), iNumOfFrames);
 }
 
 // Audio before the onset that opens the current segment (the start of the
@@ -249,8 +244,8 @@ int CDownbeat::processChroma(float** ppfInput, int iOffset, int iNumOfFrames)
     if (skip == iNumOfFrames)
         return kBeatSuccess;
     for (int c = 0; c < m_numOfChannels; ++c)
-        m_channels[c] = ppfInput[c] + iOffset + skip;
-    return m_chroma->process(m_channels, iNumOfFrames - skip);
+        m_channels.get()[c] = ppfInput[c] + iOffset + skip;
+    return m_chroma->process(m_channels.get(), iNumOfFrames - skip);
 }
 
 // The chroma change of a segment: the RMS difference of its chroma from the

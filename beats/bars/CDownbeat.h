@@ -2,7 +2,12 @@
 
 #include "beats/bars/CDownbeatIf.h"
 #include "beats/bars/TatumGrid.h"
+#include "dsp/AlignedMemory.h"
+#include "dsp/DestroyingPtr.h"
 #include "dsp/FloatArray.h"
+#include "dsp/IntArray.h"
+
+#include <memory>
 
 class CBassIntensity;
 class CChroma;
@@ -75,16 +80,16 @@ private:
 
     int m_sampleRate;
     int m_numOfChannels;
-    int* m_positions = nullptr;
-    int m_capacity = 0;
+    IntArray m_positions;
     int m_numOfOnsets = 0;
     FloatArray m_work;
     FloatArray m_enhanced;
     FloatArray m_bassFeature;   // per onset while feeding, per pulse after the analysis
     FloatArray m_chromaFeature; // per segment while feeding, per pulse after the analysis
-    float** m_channels = nullptr; // the caller's channels moved to a part's start
-    CBassIntensity* m_bass = nullptr;
-    CChroma* m_chroma = nullptr;
+    // the caller's channels moved to a part's start
+    DestroyingPtr<float*, freeAligned> m_channels;
+    std::unique_ptr<CBassIntensity> m_bass;
+    std::unique_ptr<CChroma> m_chroma;
 
     int m_windowStart = 0;
     int m_windowLength = 0;

@@ -1,5 +1,7 @@
 #include "beats/eq/CParametricEq.h"
 
+#include "dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +11,6 @@ namespace oParamEQ
 {
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 
 constexpr float kMinimum[CParametricEqIf::kNumOfParams] = {10.0f, 0.1f, -96.0f};
 constexpr float kMaximum[CParametricEqIf::kNumOfParams] = {20000.0f, 24.0f, 24.0f};
@@ -105,14 +106,14 @@ int CParametricEq::process(float** ppfIn, float** ppfOut, int iNumOfFrames)
         else
             filterChannel<false>(ppfIn[c], ppfOut[c], &m_state[2 * c], iNumOfFrames, m_coefficients, m_noise);
     }
-    return 0;
+    return kSuccess;
 }
 
 int CParametricEq::setFilterType(int iType)
 {
     m_type = iType;
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 int CParametricEq::getFilterType()
@@ -128,7 +129,7 @@ int CParametricEq::setParam(int iParam, float fValue)
         return kInvalidArgument;
     m_params[iParam] = fValue;
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 float CParametricEq::getParam(int iParam)
@@ -149,7 +150,7 @@ float CParametricEq::getMagnitudeResponseInDb(float fFrequencyInHz)
     const double b2 = m_coefficients[2];
     const double a1 = m_coefficients[3];
     const double a2 = m_coefficients[4];
-    const double s = std::sin(3.141592653589793 * static_cast<double>(fFrequencyInHz) / m_sampleRate);
+    const double s = std::sin(std::numbers::pi * static_cast<double>(fFrequencyInHz) / m_sampleRate);
     const double p = 4.0 * s * s;
     const double sumB = b0 + b1 + b2;
     const double sumA = 1.0 + a1 + a2;
@@ -162,7 +163,7 @@ float CParametricEq::getMagnitudeResponseInDb(float fFrequencyInHz)
 int CParametricEq::setDenormalNoise(bool bOn)
 {
     m_noiseOn = bOn;
-    return 0;
+    return kSuccess;
 }
 
 bool CParametricEq::isDenormalNoiseOn()
@@ -173,7 +174,7 @@ bool CParametricEq::isDenormalNoiseOn()
 int CParametricEq::setBypass(bool bOn)
 {
     m_bypass = bOn;
-    return 0;
+    return kSuccess;
 }
 
 bool CParametricEq::isBypassed()
@@ -185,7 +186,7 @@ int CParametricEq::reset()
 {
     std::fill_n(m_state.data, m_state.size, 0.0f);
     m_coefficientsOutOfDate = true;
-    return 0;
+    return kSuccess;
 }
 
 void CParametricEq::computeCoefficients()

@@ -10,7 +10,7 @@ int CParametricEqIf::createInstance(CParametricEqIf*& pInstance, float fSampleRa
     if (iNumOfChannels <= 0 || !std::isfinite(fSampleRate) || !(fSampleRate > 0.0f))
         return kInvalidArgument;
     pInstance = new oParamEQ::CParametricEq(fSampleRate, iNumOfChannels);
-    return 0;
+    return kSuccess;
 }
 
 int CParametricEqIf::destroyInstance(CParametricEqIf*& pInstance)
@@ -19,5 +19,5 @@ int CParametricEqIf::destroyInstance(CParametricEqIf*& pInstance)
         return kInvalidArgument;
     delete pInstance;
     pInstance = nullptr;
-    return 0;
+    return kSuccess;
 }

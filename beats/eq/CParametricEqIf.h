@@ -35,7 +35,8 @@ public:
         kNumOfParams = 3,
     };
 
-    // The equaliser's only failure code.
+    // The equaliser's answers: success, and its only failure.
+    static constexpr int kSuccess = 0;
     static constexpr int kInvalidArgument = 2;
 
     // Builds an equaliser of type kLowPass at 1000 Hz, Q 1, gain 0 dB, noise

@@ -9,23 +9,8 @@ namespace orvOnsetTracking
 {
 CFIRFilter::CFIRFilter(int iLength) : m_length(iLength)
 {
-    m_kernel = vectorOps.allocFloats(iLength);
-    try
-    {
-        m_history = vectorOps.allocFloats(iLength);
-    }
-    catch (...)
-    {
-        vectorOps.freeFloats(&m_kernel);
-        throw;
-    }
-    vectorOps.setZero(m_history, iLength);
-}
-
-CFIRFilter::~CFIRFilter()
-{
-    vectorOps.freeFloats(&m_history);
-    vectorOps.freeFloats(&m_kernel);
+    m_kernel.allocate(iLength);
+    m_history.allocate(iLength);
 }
 
 int CFIRFilter::createInstance(CFIRFilter*& pFilter, const float* pfKernel, int iLength)
@@ -34,13 +19,13 @@ int CFIRFilter::createInstance(CFIRFilter*& pFilter, const float* pfKernel, int 
     if (pfKernel == nullptr || iLength < 1)
         return kBeatInvalidArgument;
     pFilter = new CFIRFilter(iLength);
-    std::memcpy(pFilter->m_kernel, pfKernel, static_cast<std::size_t>(iLength) * sizeof(float));
+    std::memcpy(pFilter->m_kernel.data, pfKernel, static_cast<std::size_t>(iLength) * sizeof(float));
     return kBeatSuccess;
 }
 
 float CFIRFilter::process(float x)
 {
-    std::memmove(m_history + 1, m_history, static_cast<std::size_t>(m_length - 1) * sizeof(float));
+    std::memmove(m_history.data + 1, m_history.data, static_cast<std::size_t>(m_length - 1) * sizeof(float));
     m_history[0] = x;
     float sum = 0.0f;
     for (int i = 0; i < m_length; ++i)
@@ -50,6 +35,6 @@ float CFIRFilter::process(float x)
 
 void CFIRFilter::reset()
 {
-    vectorOps.setZero(m_history, m_length);
+    vectorOps.setZero(m_history.data, m_length);
 }
 } // namespace orvOnsetTracking

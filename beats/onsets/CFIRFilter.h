@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AlignedObject.h"
+#include "dsp/FloatArray.h"
 
 namespace orvOnsetTracking
 {
@@ -13,7 +14,7 @@ public:
     // below 1; memory exhaustion raises std::bad_alloc.
     static int createInstance(CFIRFilter*& pFilter, const float* pfKernel, int iLength);
 
-    virtual ~CFIRFilter();
+    virtual ~CFIRFilter() = default;
 
     // Pushes x into the history (newest first) and returns the sum over i of
     // kernel[i] x history[i].
@@ -24,7 +25,7 @@ private:
     explicit CFIRFilter(int iLength);
 
     int m_length;
-    float* m_kernel = nullptr;
-    float* m_history = nullptr;
+    FloatArray m_kernel;
+    FloatArray m_history;
 };
 } // namespace orvOnsetTracking

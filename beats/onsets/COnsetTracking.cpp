@@ -4,6 +4,7 @@
 #include "beats/onsets/OnsetParameters.h"
 #include "beats/trackers/StatusCodes.h"
 
+#include <memory>
 #include <new>
 
 namespace
@@ -71,21 +72,10 @@ int COnsetTracking::createInstance(COnsetTracking*& pInstance, int iSampleRate, 
             return kBeatInvalidArgument;
     }
 
-    auto* tracker =
-        new COnsetTrackingIntern(params, iNumOfChannels, iMode, numOfBands, edges, iMode == 0 && iNumOfBands == 0);
-    try
-    {
-        if (!tracker->createFft())
-        {
-            delete tracker;
-            return kBeatOutOfMemory;
-        }
-    }
-    catch (...)
-    {
-        delete tracker;
-        throw;
-    }
-    pInstance = tracker;
+    auto tracker = std::make_unique<COnsetTrackingIntern>(params, iNumOfChannels, iMode, numOfBands, edges,
+                                                          iMode == 0 && iNumOfBands == 0);
+    if (!tracker->createFft())
+        return kBeatOutOfMemory;
+    pInstance = tracker.release();
     return kBeatSuccess;
 }

@@ -2,7 +2,6 @@
 
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/VectorOps.h"
 
@@ -10,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 using orvOnsetTracking::CFIRFilter;
 
@@ -25,16 +25,8 @@ constexpr float kRiseFactor = 0.7f;
 // jump rather than an onset.
 constexpr float kLoudnessBound = 4.0f;
 constexpr float kMeanFloor = 1e-9f;
-constexpr int kPositionAlignment = 8;
 // Automatic bands are not split below this frequency.
 constexpr int kLowestSplitInHz = 250;
-
-float* allocZeroedFloats(int count)
-{
-    float* p = vectorOps.allocFloats(count);
-    vectorOps.setZero(p, count);
-    return p;
-}
 
 template <typename T>
 void shiftIn(T* history, int length, T value)
@@ -52,87 +44,47 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
 {
     std::copy_n(piBandEdges, iNumOfBands + 1, m_bandEdges);
     const int bins = m_params.fftSize / 2;
-    try
+    m_input.allocate(m_params.fftSize + kMaxFramesPerPiece);
+    m_frame.allocate(m_params.fftSize);
+    // One bin more than the spectrum holds, always 0: a band of a single
+    // bin at the top is evaluated together with the bin above it.
+    for (FloatArray& spectrum : m_spectra)
+        spectrum.allocate(bins + 1);
+    m_amplitudes.allocate(m_params.historyLength);
+    m_positions.allocate(m_params.historyLength);
+    m_maskingTable.allocate(m_params.maskingLength);
+    fillMaskingTable(m_maskingTable.data, m_params.maskingLength);
+
+    if (m_automaticBands)
     {
-        m_input = allocZeroedFloats(m_params.fftSize + kMaxFramesPerPiece);
-        m_frame = allocZeroedFloats(m_params.fftSize);
-        // One bin more than the spectrum holds, always 0: a band of a single
-        // bin at the top is evaluated together with the bin above it.
-        for (float*& spectrum : m_spectra)
-            spectrum = allocZeroedFloats(bins + 1);
-        m_amplitudes = allocZeroedFloats(m_params.historyLength);
-        m_positions = static_cast<std::int32_t*>(
-            allocAligned(m_params.historyLength * static_cast<int>(sizeof(std::int32_t)), kPositionAlignment));
-        std::fill_n(m_positions, m_params.historyLength, 0);
-        m_maskingTable = vectorOps.allocFloats(m_params.maskingLength);
-        fillMaskingTable(m_maskingTable, m_params.maskingLength);
-
-        if (m_automaticBands)
-        {
-            // An interval shorter than a hop still counts as one frame.
-            const int framesPerUpdate = std::max(m_params.bandUpdateInterval / m_params.hopSize, 1);
-            m_splitter = new CBandSplitter(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
-        }
-
-        float* kernel = vectorOps.allocFloats(m_params.smoothingLength);
-        fillSmoothingKernel(kernel, m_params.smoothingLength);
-        try
-        {
-            for (int b = 0; b < getNumOfAllocatedBands(); ++b)
-            {
-                m_bands[b].ring = allocZeroedFloats(m_params.ringLength);
-                CFIRFilter::createInstance(m_bands[b].filter, kernel, m_params.smoothingLength);
-            }
-        }
-        catch (...)
-        {
-            vectorOps.freeFloats(&kernel);
-            throw;
-        }
-        vectorOps.freeFloats(&kernel);
+        // An interval shorter than a hop still counts as one frame.
+        const int framesPerUpdate = std::max(m_params.bandUpdateInterval / m_params.hopSize, 1);
+        m_splitter =
+            std::make_unique<CBandSplitter>(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
     }
-    catch (...)
+
+    FloatArray kernel;
+    kernel.allocate(m_params.smoothingLength);
+    fillSmoothingKernel(kernel.data, m_params.smoothingLength);
+    for (int b = 0; b < getNumOfAllocatedBands(); ++b)
     {
-        release();
-        throw;
+        m_bands[b].ring.allocate(m_params.ringLength);
+        CFIRFilter* filter = nullptr;
+        CFIRFilter::createInstance(filter, kernel.data, m_params.smoothingLength);
+        m_bands[b].filter.reset(filter);
     }
 }
 
-COnsetTrackingIntern::~COnsetTrackingIntern()
-{
-    release();
-}
+COnsetTrackingIntern::~COnsetTrackingIntern() = default;
 
 int COnsetTrackingIntern::getNumOfAllocatedBands() const
 {
     return m_automaticBands ? kMaxBands : m_numOfBands;
 }
 
-void COnsetTrackingIntern::release()
-{
-    if (m_fft != nullptr)
-        vectorOps.destroyFft(&m_fft);
-    delete m_splitter;
-    m_splitter = nullptr;
-    for (Band& band : m_bands)
-    {
-        delete band.filter;
-        band.filter = nullptr;
-        vectorOps.freeFloats(&band.ring);
-    }
-    vectorOps.freeFloats(&m_maskingTable);
-    freeAligned(m_positions);
-    m_positions = nullptr;
-    vectorOps.freeFloats(&m_amplitudes);
-    for (float*& spectrum : m_spectra)
-        vectorOps.freeFloats(&spectrum);
-    vectorOps.freeFloats(&m_frame);
-    vectorOps.freeFloats(&m_input);
-}
-
 bool COnsetTrackingIntern::createFft()
 {
-    return vectorOps.createFft(&m_fft, m_params.fftSize, 1, CorvfFFT_If::kWindowBlackman) == 0 && m_fft != nullptr;
+    return createTableFft(m_fft, m_params.fftSize, 1, CorvfFFT_If::kWindowBlackman) == kDspSuccess && m_fft != nullptr;
 }
 
 int COnsetTrackingIntern::process(float** ppfInput, int iNumOfFrames)
@@ -160,7 +112,7 @@ int COnsetTrackingIntern::flush()
     int status = kBeatSuccess;
     while (m_frameCount < target)
     {
-        vectorOps.setZero(m_input + m_fill, frames);
+        vectorOps.setZero(m_input.data + m_fill, frames);
         m_fill += frames;
         if (analyseBuffered() != kBeatSuccess)
             status = kBeatOutOfMemory;
@@ -173,19 +125,19 @@ int COnsetTrackingIntern::flush()
 int COnsetTrackingIntern::reset()
 {
     const int bins = m_params.fftSize / 2;
-    vectorOps.setZero(m_input, m_params.fftSize + kMaxFramesPerPiece);
+    vectorOps.setZero(m_input.data, m_params.fftSize + kMaxFramesPerPiece);
     m_fill = 0;
-    for (float* spectrum : m_spectra)
-        vectorOps.setZero(spectrum, bins + 1);
+    for (FloatArray& spectrum : m_spectra)
+        vectorOps.setZero(spectrum.data, bins + 1);
     for (int b = 0; b < getNumOfAllocatedBands(); ++b)
     {
         Band& band = m_bands[b];
-        vectorOps.setZero(band.ring, m_params.ringLength);
+        vectorOps.setZero(band.ring.data, m_params.ringLength);
         band.filter->reset();
-        band = Band{band.filter, band.ring};
+        band = Band{std::move(band.filter), std::move(band.ring)};
     }
-    vectorOps.setZero(m_amplitudes, m_params.historyLength);
-    std::fill_n(m_positions, m_params.historyLength, 0);
+    vectorOps.setZero(m_amplitudes.data, m_params.historyLength);
+    std::fill_n(m_positions.data, m_params.historyLength, 0);
     m_frameCount = 0;
     m_onsetPosition = 0;
     m_peakAmplitude = 0.0f;
@@ -198,7 +150,7 @@ int COnsetTrackingIntern::reset()
 void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames)
 {
     // Each channel is divided before it is added, in channel order.
-    float* dst = m_input + m_fill;
+    float* dst = m_input.data + m_fill;
     const float channels = static_cast<float>(m_numOfChannels);
     const float* src = ppfInput[0] + iOffset;
     for (int i = 0; i < iNumOfFrames; ++i)
@@ -218,13 +170,13 @@ int COnsetTrackingIntern::analyseBuffered()
     int start = 0;
     for (; m_fill - start >= m_params.fftSize; start += m_params.hopSize)
     {
-        if (analyseFrame(m_input + start) != kBeatSuccess)
+        if (analyseFrame(m_input.data + start) != kBeatSuccess)
             status = kBeatOutOfMemory;
         std::rotate(m_spectra, m_spectra + 1, m_spectra + 3);
         m_bandUpdateCounter += m_params.hopSize;
     }
     m_fill -= start;
-    std::memmove(m_input, m_input + start, static_cast<std::size_t>(m_fill) * sizeof(float));
+    std::memmove(m_input.data, m_input.data + start, static_cast<std::size_t>(m_fill) * sizeof(float));
     return status;
 }
 
@@ -233,7 +185,7 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     const int fftSize = m_params.fftSize;
     const int hop = m_params.hopSize;
     ++m_frameCount;
-    std::copy_n(pfSamples, fftSize, m_frame);
+    std::copy_n(pfSamples, fftSize, m_frame.data);
 
     float peak = 0.0f;
     int peakIndex = 0;
@@ -247,17 +199,17 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
         }
     }
     float mean = 0.0f;
-    vectorOps.computeMean(m_frame, &mean, fftSize);
+    vectorOps.computeMean(m_frame.data, &mean, fftSize);
     if (mean >= kMeanFloor)
-        vectorOps.addConstant(m_frame, -mean, fftSize);
-    shiftIn(m_amplitudes, m_params.historyLength, peak);
+        vectorOps.addConstant(m_frame.data, -mean, fftSize);
+    shiftIn(m_amplitudes.data, m_params.historyLength, peak);
     // In 64 bits, so that a stream past 2^31 samples wraps instead of
     // overflowing.
-    shiftIn(m_positions, m_params.historyLength,
+    shiftIn(m_positions.data, m_params.historyLength,
             static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peakIndex));
 
-    m_fft->forward(m_frame, m_frame);
-    vectorOps.computeMagnitude(m_spectra[2], m_frame, fftSize / 2);
+    m_fft->forward(m_frame.data, m_frame.data);
+    vectorOps.computeMagnitude(m_spectra[2].data, m_frame.data, fftSize / 2);
 
     if (m_automaticBands)
         splitBands();
@@ -294,7 +246,7 @@ void COnsetTrackingIntern::splitBands()
         m_splitter->clearLongTerm();
         m_bandUpdateCounter = 0;
     }
-    m_splitter->addFrame(m_spectra[2]);
+    m_splitter->addFrame(m_spectra[2].data);
 }
 
 void COnsetTrackingIntern::updateBands()
@@ -326,7 +278,7 @@ void COnsetTrackingIntern::pushSmoothed(Band& band, float y)
 {
     band.mean = band.mean - band.ring[0] * m_meanFactor;
     band.mean = band.mean + y * m_meanFactor;
-    shiftIn(band.ring, m_params.ringLength, y);
+    shiftIn(band.ring.data, m_params.ringLength, y);
 }
 
 float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
@@ -335,9 +287,9 @@ float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
         return 0.0f;
     // A single bin is taken together with the one above it.
     const int last = std::max(iLastBin, iFirstBin + 1);
-    const float* twoBack = m_spectra[0];
-    const float* previous = m_spectra[1];
-    const float* current = m_spectra[2];
+    const float* twoBack = m_spectra[0].data;
+    const float* previous = m_spectra[1].data;
+    const float* current = m_spectra[2].data;
     float flux = 0.0f;
     for (int j = iFirstBin; j <= last; ++j)
     {

@@ -4,10 +4,12 @@
 #include "beats/onsets/CFIRFilter.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/onsets/OnsetParameters.h"
+#include "dsp/FftPtr.h"
+#include "dsp/FloatArray.h"
+#include "dsp/IntArray.h"
 
 #include <cstdint>
-
-class CorvfFFT_If;
+#include <memory>
 
 // The onset tracker. Per frame of F samples (hop H) and per frequency band, a
 // spectral flux that counts only bins rising above their neighbourhood two
@@ -46,8 +48,8 @@ public:
 private:
     struct Band
     {
-        orvOnsetTracking::CFIRFilter* filter = nullptr;
-        float* ring = nullptr; // N smoothed values, oldest first
+        std::unique_ptr<orvOnsetTracking::CFIRFilter> filter;
+        FloatArray ring; // N smoothed values, oldest first
         float mean = 0.0f;     // average of the ring
         float lastMinimum = 0.0f;
         float lastValue = 0.0f; // of the last accepted peak
@@ -59,7 +61,6 @@ private:
         int rejectedCount = 0;
     };
 
-    void release();
     // Bands with a ring and a filter: all of them when they are chosen
     // automatically.
     int getNumOfAllocatedBands() const;
@@ -80,14 +81,14 @@ private:
     const int m_numOfChannels;
     const float m_meanFactor; // 1 / N
 
-    float* m_input = nullptr; // mono samples, F + kMaxFramesPerPiece
+    FloatArray m_input; // mono samples, F + kMaxFramesPerPiece
     int m_fill = 0;
-    float* m_frame = nullptr;              // F samples, then their spectrum
-    float* m_spectra[3] = {};              // two frames back, previous, current
-    CorvfFFT_If* m_fft = nullptr;
-    float* m_amplitudes = nullptr;         // L first-hop peaks, oldest first
-    std::int32_t* m_positions = nullptr;   // L positions of those peaks
-    float* m_maskingTable = nullptr;       // M factors
+    FloatArray m_frame;      // F samples, then their spectrum
+    FloatArray m_spectra[3]; // two frames back, previous, current
+    FftPtr m_fft;
+    FloatArray m_amplitudes;  // L first-hop peaks, oldest first
+    IntArray m_positions;     // L positions of those peaks
+    FloatArray m_maskingTable; // M factors
     int m_frameCount = 0;
 
     std::int32_t m_onsetPosition = 0; // of the last peak test
@@ -98,6 +99,6 @@ private:
     int m_bandEdges[kMaxBands + 1];
     int m_bandUpdateCounter = 0;
     bool m_automaticBands;
-    CBandSplitter* m_splitter = nullptr; // with automatic bands only
+    std::unique_ptr<CBandSplitter> m_splitter; // with automatic bands only
     Band m_bands[kMaxBands];
 };

@@ -1,11 +1,12 @@
 #include "beats/onsets/OnsetParameters.h"
 
+#include "dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr int kDefaultBandUpdateIntervalInMs = 6000;
-constexpr float kPi = 3.1415927f;
 
 float squaredSine(int i, int length)
 {

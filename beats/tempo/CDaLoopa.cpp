@@ -3,6 +3,7 @@
 #include "beats/tempo/COnset.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 constexpr int kMaxFrames = 1 << 27;
 // Smaller magnitudes count as silence, which keeps denormals out of the
 // onset sums.
@@ -65,7 +65,7 @@ int CDaLoopa::createInstance(CDaLoopa*& p, int iNumOfBands, int iFftSize, int iH
 
     std::unique_ptr<CDaLoopa> loopa(
         new CDaLoopa(iNumOfBands, iFftSize, iHopSize, static_cast<int>(frames), iSampleRate));
-    if (vectorOps.createFft(&loopa->m_fft, iFftSize, 1, CorvfFFT_If::kWindowUser) != 0 || loopa->m_fft == nullptr)
+    if (createTableFft(loopa->m_fft, iFftSize, 1, CorvfFFT_If::kWindowUser) != kDspSuccess || loopa->m_fft == nullptr)
         return kBeatInvalidArgument;
     loopa->allocate();
     p = loopa.release();
@@ -90,18 +90,14 @@ void CDaLoopa::allocate()
         int first = 0;
         int last = 0;
         getBandBins(b, m_binWidth, first, last);
-        COnset::createInstance(m_bands[b], first, last - first + 1, m_numOfFrames);
+        COnset* band = nullptr;
+        COnset::createInstance(band, first, last - first + 1, m_numOfFrames);
+        m_bands[b].reset(band);
         m_onsetFunctions[b].allocate(m_numOfFrames);
     }
 }
 
-CDaLoopa::~CDaLoopa()
-{
-    for (COnset* band : m_bands)
-        delete band;
-    if (m_fft != nullptr)
-        vectorOps.destroyFft(&m_fft);
-}
+CDaLoopa::~CDaLoopa() = default;
 
 int CDaLoopa::analyse(const float* pfAudio)
 {

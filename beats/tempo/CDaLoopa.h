@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dsp/AlignedObject.h"
+#include "dsp/FftPtr.h"
 #include "dsp/FloatArray.h"
 
+#include <memory>
+
 class COnset;
-class CorvfFFT_If;
 
 // Estimates a tempo from one block of mono audio in one call: an onset
 // function in up to three frequency bands (below 200 Hz, 800 to 2200 Hz,
@@ -41,7 +43,7 @@ public:
     static float foldTempo(float fTempo);
 
     int getNumOfBands() const { return m_numOfBands; }
-    const COnset* getBand(int iBand) const { return m_bands[iBand]; }
+    const COnset* getBand(int iBand) const { return m_bands[iBand].get(); }
 
 private:
     CDaLoopa(int iNumOfBands, int iFftSize, int iHopSize, int iNumOfFrames, int iSampleRate);
@@ -55,11 +57,11 @@ private:
     int m_numOfFrames;
     float m_binWidth;
     int m_sampleRate;
-    COnset* m_bands[kMaxBands] = {};
+    std::unique_ptr<COnset> m_bands[kMaxBands];
     FloatArray m_onsetFunctions[kMaxBands];
     float m_salience[kMaxBands] = {};
     FloatArray m_frame;
     FloatArray m_window;
-    CorvfFFT_If* m_fft = nullptr;
+    FftPtr m_fft;
     float m_tempo = 0.0f;
 };

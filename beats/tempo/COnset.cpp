@@ -1,9 +1,9 @@
 #include "beats/tempo/COnset.h"
 
-#include "beats/NextPowerOfTwo.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/NumericHelpers.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
@@ -20,14 +20,8 @@ constexpr int kMaxFrames = 1 << 27;
 constexpr int kShortestFraction = 25;
 // Keeps the salience finite when both harmonic sums are 0.
 constexpr float kSalienceFloor = 1e-37f;
-constexpr int kIntAlignment = 8;
 // The FFT needs a multiple of 4 samples.
 constexpr int kSmallestFft = 4;
-
-int* allocInts(int count)
-{
-    return static_cast<int*>(allocAligned(count * static_cast<int>(sizeof(int)), kIntAlignment));
-}
 } // namespace
 
 COnset::COnset(int iStartBin, int iNumOfBins, int iNumOfFrames)
@@ -58,22 +52,16 @@ void COnset::allocate()
     }
     // The FFT length is a power of two of at least 4 and within the kernels'
     // largest order, so only memory can fail here.
-    if (vectorOps.createFft(&m_fft, m_fftSize, 1, CorvfFFT_If::kWindowRectangular) != 0 || m_fft == nullptr)
+    if (createTableFft(m_fft, m_fftSize, 1, CorvfFFT_If::kWindowRectangular) != kDspSuccess || m_fft == nullptr)
         throw std::bad_alloc();
     m_spectrum.allocate(m_fftSize);
     m_autocorrelation.allocate(m_fftSize);
-    m_peakLags = allocInts(m_numOfFrames);
-    m_harmonicLags = allocInts(m_numOfFrames);
+    m_peakLags.allocate(m_numOfFrames);
+    m_harmonicLags.allocate(m_numOfFrames);
     m_peakValues.allocate(m_numOfFrames);
 }
 
-COnset::~COnset()
-{
-    if (m_fft != nullptr)
-        vectorOps.destroyFft(&m_fft);
-    freeAligned(m_harmonicLags);
-    freeAligned(m_peakLags);
-}
+COnset::~COnset() = default;
 
 void COnset::reset()
 {

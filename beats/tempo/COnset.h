@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/AlignedObject.h"
+#include "dsp/FftPtr.h"
 #include "dsp/FloatArray.h"
+#include "dsp/IntArray.h"
 
 class CorvfFFT_If;
 
@@ -79,11 +81,11 @@ private:
     int m_fftSize; // 2 x nextPowerOfTwo (frames), at least 4
     FloatArray m_spectra[kNumOfSpectra];
     float* m_ring[kNumOfSpectra] = {}; // newest first
-    CorvfFFT_If* m_fft = nullptr;
+    FftPtr m_fft;
     FloatArray m_spectrum;
     FloatArray m_autocorrelation;
-    int* m_peakLags = nullptr;
-    int* m_harmonicLags = nullptr;
+    IntArray m_peakLags;
+    IntArray m_harmonicLags;
     FloatArray m_peakValues;
     int m_numOfPeaks = 0;
     int m_numOfHarmonics = 0;

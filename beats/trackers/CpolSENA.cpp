@@ -1,13 +1,12 @@
 #include "beats/trackers/CpolSENA.h"
 
-#include "beats/MonoMix.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/trackers/BlockPieces.h"
-#include "beats/trackers/GuardedCall.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
+#include "dsp/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +82,7 @@ int CpolSENA::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumO
 
 int CpolSENA::reset()
 {
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         // The finish released the buffer; new input needs it back.
         if (isBufferReleased())
             m_buffer.allocate(m_capacity);
@@ -110,7 +109,7 @@ int CpolSENA::process(float** ppfInput, int iNumOfFrames)
         return kBeatNotReady;
     if (checkStreamLength(m_streamFrames, iNumOfFrames) != kBeatSuccess)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         forEachPiece(ppfInput, iNumOfFrames, kLargestPiece, m_pieceChannels,
                      [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
         return kBeatSuccess;
@@ -163,7 +162,7 @@ int CpolSENA::finishProcessing(bool bEstimateTempo)
     // The buffered count would claim samples that are gone.
     if (isBufferReleased())
         return kBeatNotReady;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         const bool estimate = bEstimateTempo && m_buffered >= kMinSamplesToEstimate;
         const float tempo = estimate ? doubleIfSlow(m_estimate(m_buffer.data, m_buffered, m_sampleRate)) : 0.0f;
 
@@ -256,7 +255,7 @@ int CpolSENA::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const B
 {
     if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
             return kBeatOutOfMemory;
@@ -280,7 +279,7 @@ int CpolSENA::setTempo(float fTempo)
 {
     if (checkTempo(fTempo) != kBeatSuccess)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         m_tempo = fTempo;
         m_beatTrack.get()->init(fTempo, m_hypotheses, m_exponent, 0, false);
@@ -310,7 +309,7 @@ int CpolSENA::trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, b
 {
     if (m_finished == 0 || m_onsetTracking.get()->getNumOfOnsets() < kMinOnsetsToTrack)
         return kBeatSuccess;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         CBeatTrackIf& beatTrack = *m_beatTrack.get();
         initBeatTracker(fGain, iStartPosition);
@@ -370,7 +369,7 @@ int CpolSENA::getResult(CpolSENAResultIf* pResult, int iRow)
 {
     if (pResult == nullptr)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         BeatMark* marks = nullptr;
         m_beats.getMarks(&marks);
         fillResult(*pResult, *this, iRow, marks, m_sampleRate);

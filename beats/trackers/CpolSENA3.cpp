@@ -1,15 +1,14 @@
 #include "beats/trackers/CpolSENA3.h"
 
-#include "beats/MonoMix.h"
 #include "beats/bars/MarksPerBar.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/beattrack/GridFit.h"
 #include "beats/beattrack/NearestMark.h"
 #include "beats/trackers/BlockPieces.h"
-#include "beats/trackers/GuardedCall.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
+#include "dsp/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +103,7 @@ int CpolSENA3::process(float** ppfInput, int iNumOfFrames)
         return kBeatInvalidArgument;
     // Pieces of at most half a window: a larger one would leave less than
     // the hop in the buffer.
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         forEachPiece(ppfInput, iNumOfFrames, m_maxPieceFrames, m_pieceChannels,
                      [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
         return kBeatSuccess;
@@ -172,7 +171,7 @@ int CpolSENA3::finishProcessing(bool bEstimateTempo)
 {
     if (m_finished != 0)
         return kBeatNotReady;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         // A finish that comes too early keeps collecting, so the buffered
         // frames stay as they are.
         if (m_buffered > static_cast<double>(static_cast<float>(m_sampleRate) * m_window) || m_bufferStart == 0)
@@ -246,7 +245,7 @@ int CpolSENA3::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const 
 {
     if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
             return kBeatOutOfMemory;
@@ -272,7 +271,7 @@ int CpolSENA3::setTempo(float fTempo)
 {
     if (checkTempo(fTempo) != kBeatSuccess)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         m_tempo = fTempo;
         m_beatTrack.get()->init(fTempo, m_hypotheses, m_exponent, 1, false);
@@ -302,7 +301,7 @@ int CpolSENA3::trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, 
 {
     if (m_finished == 0 || m_onsetTracking.get()->getNumOfOnsets() < kMinOnsetsToTrack)
         return kBeatSuccess;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();
         m_tracked = 1;
         int start = iStartPosition;
@@ -428,7 +427,7 @@ int CpolSENA3::getResult(CpolSENAResultIf* pResult, int iRow)
     CBeatMarks* row = findRow(iRow);
     if (pResult == nullptr || row == nullptr)
         return kBeatInvalidArgument;
-    return guarded([&] {
+    return guarded(kBeatFailureCodes, [&] {
         BeatMark* marks = nullptr;
         row->getMarks(&marks);
         fillResult(*pResult, *this, iRow, marks, m_sampleRate);

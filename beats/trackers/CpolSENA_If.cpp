@@ -6,7 +6,6 @@
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
-#include <new>
 
 namespace
 {
@@ -21,33 +20,17 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
     initVectorOps(-1);
     pInstance = nullptr;
     if (iVersion == 0)
-    {
-        try
-        {
-            return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels);
-        }
-        catch (const std::bad_alloc&)
-        {
-            pInstance = nullptr;
-            return kBeatOutOfMemory;
-        }
-    }
+        return guarded(kBeatFailureCodes, [&] { return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels); });
     if (iVersion != 1)
         return kBeatInvalidArgument;
     if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))
         return kBeatInvalidArgument;
-    try
-    {
+    return guarded(kBeatFailureCodes, [&] {
         CDownbeat* barAnalysis = nullptr;
         if (CDownbeat::createInstance(barAnalysis, iSampleRate, 1) != kBeatSuccess)
-            return kBeatOutOfMemory;
+            return static_cast<int>(kBeatOutOfMemory);
         return CpolSENA3::createInstance(pInstance, iSampleRate, iNumOfChannels, fAnalysisWindowInS, barAnalysis);
-    }
-    catch (const std::bad_alloc&)
-    {
-        pInstance = nullptr;
-        return kBeatOutOfMemory;
-    }
+    });
 }
 
 int CpolSENA_If::destroyInstance(CpolSENA_If*& pInstance)

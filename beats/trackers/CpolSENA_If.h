@@ -40,10 +40,10 @@ public:
     // channels with frames, or frames that would take positions past the
     // int32 range.
     virtual int process(float** ppfInput, int iNumOfFrames) = 0;
-    // Ends the input. With too few onsets it answers 0 without finishing and
-    // input may go on; a second finish answers kBeatNotReady. With
-    // bEstimateTempo false the tempo stays 0 and the beat tracker seeds from
-    // onset intervals alone.
+    // Ends the input. With too few onsets it answers kBeatSuccess without
+    // finishing and input may go on; a second finish answers kBeatNotReady.
+    // With bEstimateTempo false the tempo stays 0 and the beat tracker seeds
+    // from onset intervals alone.
     virtual int finishProcessing(bool bEstimateTempo) = 0;
     // A provisional tempo while audio is still arriving.
     virtual bool isTempoEstimateReady() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Guarded.h"
+
 // Status codes of the beat and tempo tracking library; 0 is success.
 enum BeatStatus : int
 {
@@ -11,3 +13,7 @@ enum BeatStatus : int
     kBeatInvalidChannelCount = 5000005,
     kBeatNoBarLength = 9999999,
 };
+
+// The tracker's answers for an exception at its interface: running out of
+// memory, or any other failure.
+inline constexpr FailureCodes kBeatFailureCodes{kBeatOutOfMemory, kBeatInvalidArgument};

@@ -1,8 +1,8 @@
 #include "beats/trackers/TrackerArguments.h"
 
-#include "beats/MonoMix.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/MonoMix.h"
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,13 @@
 #include "chords/decoder/Chromagram2ChordSequenceMapper.h"
 
 #include "beats/results/CpolSENAResultIf.h"
-#include "chords/NumericHelpers.h"
 #include "chords/decoder/ChordEmission.h"
 #include "chords/decoder/ChordTransition.h"
 #include "chords/decoder/SegmentMerging.h"
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/results/PelmoResult.h"
 #include "chords/vocabulary/ChordVocabulary.h"
+#include "dsp/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

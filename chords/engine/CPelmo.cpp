@@ -21,25 +21,6 @@ bool isWeight(float w)
 {
     return w >= 0.0f && w <= 1.0f;
 }
-
-// Runs an operation so that no exception leaves the interface: running out
-// of memory answers 1, any other failure 2.
-template <typename Operation>
-int guarded(Operation&& operation) noexcept
-{
-    try
-    {
-        return operation();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kPelmoOutOfMemory;
-    }
-    catch (...)
-    {
-        return kPelmoInvalidParameter;
-    }
-}
 } // namespace
 
 CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText)
@@ -80,7 +61,7 @@ int CPelmo::setKey(PelmoGlobals::Key key, float fKeyWeight)
 {
     if (!isWeight(fKeyWeight))
         return kPelmoInvalidParameter;
-    return guarded([&] {
+    return guarded(kPelmoFailureCodes, [&] {
         m_key = key;
         m_keyWeight = fKeyWeight;
         return kPelmoSuccess;
@@ -110,7 +91,7 @@ int CPelmo::getDictionaryType() const
 
 int CPelmo::setDictionary(const PelmoDictionaryIf& dictionary)
 {
-    return guarded([&] {
+    return guarded(kPelmoFailureCodes, [&] {
         auto copy = std::make_unique<PelmoDictionary>(dictionary);
         const PelmoGlobals::Chord noChord(-1, 0);
         if (!copy->contains(noChord))
@@ -127,7 +108,7 @@ int CPelmo::process(float** ppfAudio, int iNumOfFrames)
         return kPelmoInvalidState;
     if (m_state > kStateNew)
         return kPelmoInputFinished;
-    const int status = guarded([&] {
+    const int status = guarded(kPelmoFailureCodes, [&] {
         return m_extractor.processAudio(ppfAudio, iNumOfFrames) ? kPelmoSuccess : kPelmoInvalidParameter;
     });
     // A block that failed half-way leaves part of it analysed: the input can
@@ -143,7 +124,7 @@ int CPelmo::finishProcessing()
         return kPelmoInvalidState;
     if (m_state > kStateNew)
         return kPelmoInputFinished;
-    const int status = guarded([&] {
+    const int status = guarded(kPelmoFailureCodes, [&] {
         m_extractor.finish();
         return kPelmoSuccess;
     });
@@ -155,7 +136,7 @@ int CPelmo::computeChords(const CpolSENAResultIf* pBeats, bool bFavourChanges)
 {
     if (m_state <= kStateNew)
         return kPelmoInputNotFinished;
-    return guarded([&] {
+    return guarded(kPelmoFailureCodes, [&] {
         if (!m_hasChromagram)
         {
             m_chromagram = m_extractor.computeChromagram();
@@ -177,7 +158,7 @@ int CPelmo::getResult(PelmoResultIf* pResult, bool bMerge) const
 {
     if (m_state < kStateChordsComputed)
         return kPelmoNoResult;
-    return guarded([&] { return m_decoder->getResult(pResult, bMerge) ? kPelmoSuccess : kPelmoInvalidParameter; });
+    return guarded(kPelmoFailureCodes, [&] { return m_decoder->getResult(pResult, bMerge) ? kPelmoSuccess : kPelmoInvalidParameter; });
 }
 
 int CPelmo::getTuningFrequency(float& fFrequency) const
@@ -201,7 +182,7 @@ int CPelmo::getFeatureData(int* piBuffer, int iType) const
         writeChromagramBlock(piBuffer, m_chromagram);
         return kPelmoSuccess;
     }
-    return guarded([&] {
+    return guarded(kPelmoFailureCodes, [&] {
         CFrameMatrix input;
         input.resize(m_extractor.getNumOfInputRows(), 1, m_extractor.getNumOfInputColumns());
         m_extractor.getFeatures(input);
@@ -220,7 +201,7 @@ std::int64_t CPelmo::getFeatureDataSize(int iType) const
 
 int CPelmo::setFeatureData(const int* piBuffer, int iSizeInBytes)
 {
-    return guarded([&] { return importFeatures(piBuffer, iSizeInBytes); });
+    return guarded(kPelmoFailureCodes, [&] { return importFeatures(piBuffer, iSizeInBytes); });
 }
 
 // Every step that can fail comes before the first change, so a refused or

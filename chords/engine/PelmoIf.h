@@ -21,9 +21,9 @@ class PelmoIf : public CAlignedObject
 public:
     // Builds an engine for a file of the given sample rate (above 0), length
     // in frames (at least 1, otherwise unused) and channel count (at least
-    // 1). 0 with the engine in pPelmo; 2 for an invalid argument, 1 when
-    // memory runs out or the embedded network cannot be loaded; pPelmo is
-    // left as it was on failure.
+    // 1). kPelmoSuccess with the engine in pPelmo; kPelmoInvalidParameter for
+    // an invalid argument, kPelmoOutOfMemory when memory runs out or the
+    // embedded network cannot be loaded; pPelmo is left as it was on failure.
     static int createInstance(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels);
 
     // Deletes the engine, when there is one, and clears the pointer.
@@ -33,7 +33,8 @@ public:
     // 0 for any other part.
     static int getVersion(int iPart);
 
-    // Replaces the tuning frequency; 2 outside half a semitone of 440 Hz.
+    // Replaces the tuning frequency; kPelmoInvalidParameter outside half a
+    // semitone of 440 Hz.
     // Only the first computeChords uses it.
     virtual int setTuningFrequency(float fFrequency) = 0;
 
@@ -45,7 +46,8 @@ public:
     virtual int setBassWeight(float fWeight) = 0;
 
     // 0 major and minor triads, 1 the extended vocabulary (the default); any
-    // other value answers 2. Type 2 comes only with setDictionary.
+    // other value answers kPelmoInvalidParameter. Type 2 comes only with
+    // setDictionary.
     virtual int setDictionaryType(int iType) = 0;
     virtual int getDictionaryType() const = 0;
 
@@ -53,32 +55,37 @@ public:
     // no-chord added at weight 0.5 when the dictionary lacks it.
     virtual int setDictionary(const PelmoDictionaryIf& dictionary) = 0;
 
-    // Analyses iNumOfFrames frames (at most 16384, else 2), one pointer per
-    // channel. 3 once the input is finished, 4 after a block or the closing
-    // of the input ran out of memory.
+    // Analyses iNumOfFrames frames (at most 16384, else
+    // kPelmoInvalidParameter), one pointer per channel. kPelmoInputFinished
+    // once the input is finished, kPelmoInvalidState after a block or the
+    // closing of the input ran out of memory.
     virtual int process(float** ppfAudio, int iNumOfFrames) = 0;
 
-    // Closes the input. 3 when it was closed already, 4 as for process.
+    // Closes the input. kPelmoInputFinished when it was closed already,
+    // kPelmoInvalidState as for process.
     virtual int finishProcessing() = 0;
 
     // Decodes the chord sequence with the current settings; chords change
     // only on the beats of pBeats when given. bFavourChanges lowers the
-    // weight of staying on a chord. 5 before the input is finished; on failure the
-    // previous chords stay.
+    // weight of staying on a chord. kPelmoInputNotFinished before the input
+    // is finished; on failure the previous chords stay.
     virtual int computeChords(const CpolSENAResultIf* pBeats, bool bFavourChanges) = 0;
 
     // Appends the chords to pResult (one made by PelmoResultIf), merging
-    // neighbours that share their triad when bMerge is set. 6 before
-    // computeChords, 2 for a null or foreign result.
+    // neighbours that share their triad when bMerge is set. kPelmoNoResult
+    // before computeChords, kPelmoInvalidParameter for a null or foreign
+    // result.
     virtual int getResult(PelmoResultIf* pResult, bool bMerge) const = 0;
 
-    // The tuning frequency in Hz; 5 before the input is finished.
+    // The tuning frequency in Hz; kPelmoInputNotFinished before the input is
+    // finished.
     virtual int getTuningFrequency(float& fFrequency) const = 0;
 
     // Writes the feature-data block of type iType (0 network input, 1
     // chromagram) into piBuffer, which holds getFeatureDataSize(iType) bytes.
-    // 5 before the input is finished, 2 for another type or a null buffer,
-    // 6 for type 1 while no chromagram exists.
+    // kPelmoInputNotFinished before the input is finished,
+    // kPelmoInvalidParameter for another type or a null buffer,
+    // kPelmoNoResult for type 1 while no chromagram exists.
     virtual int getFeatureData(int* piBuffer, int iType) const = 0;
 
     // The byte size of that block; 0 before the input is finished.
@@ -86,8 +93,9 @@ public:
 
     // Imports a feature-data block of iSizeInBytes bytes in any state and
     // finishes the input: network input (type 0, replacing the chromagram
-    // held so far) or chromagram (type 1). 7 for a malformed block, 2 for an
-    // unknown type; nothing changes on a refusal.
+    // held so far) or chromagram (type 1). kPelmoInvalidFeatureData for a
+    // malformed block, kPelmoInvalidParameter for an unknown type; nothing
+    // changes on a refusal.
     virtual int setFeatureData(const int* piBuffer, int iSizeInBytes) = 0;
 
     virtual ~PelmoIf() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Guarded.h"
+
 // Status codes of the chord engine's interface; 0 is success.
 enum PelmoStatus : int
 {
@@ -16,3 +18,7 @@ enum PelmoStatus : int
     kPelmoNoResult = 6,
     kPelmoInvalidFeatureData = 7,
 };
+
+// The engine's answers for an exception at its interface: running out of
+// memory, or any other failure.
+inline constexpr FailureCodes kPelmoFailureCodes{kPelmoOutOfMemory, kPelmoInvalidParameter};

@@ -1,9 +1,11 @@
 #include "chords/frontend/ChromagramExtractor.h"
 
-#include "chords/NumericHelpers.h"
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/model/EmbeddedModel.h"
 #include "dsp/CorvfFFT_If.h"
+#include "dsp/MathConstants.h"
+#include "dsp/MonoMix.h"
+#include "dsp/NumericHelpers.h"
 #include "dsp/ResampleBase.h"
 #include "dsp/VectorOps.h"
 #include "nnet/ModelError.h"
@@ -19,7 +21,6 @@ namespace
 constexpr int kResamplerOrder = 16;
 constexpr int kPreroll = 512;
 constexpr int kBinsPerSemitone = 3;
-constexpr float kTwoPi = 6.2831855f;
 // Nearest floats to 0.9999999 and 1e-7: the normalised energies map onto
 // [1e-7, 1], their log10 onto [-7, 0].
 constexpr float kEnergyScale = 0.9999999f;
@@ -46,16 +47,6 @@ float lastChromagramTime(int numRows)
     return (0.5f * static_cast<float>(numRows) - 1.0f) / frameRate;
 }
 } // namespace
-
-void ChromagramExtractor::ResamplerDeleter::operator()(CResampleBase* p) const noexcept
-{
-    resampleDestroyInstance(&p);
-}
-
-void ChromagramExtractor::FftDeleter::operator()(CorvfFFT_If* p) const noexcept
-{
-    vectorOps.destroyFft(&p);
-}
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
     : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModelText())
@@ -108,10 +99,8 @@ void ChromagramExtractor::setUp()
 {
     m_spectrum.allocate(kFrameLength);
     m_filterBank.init(kFrameLength, kAnalysisRate, 36.0f, 65.0f, 2100.0f, 440.0f, false);
-    CorvfFFT_If* fft = nullptr;
-    if (vectorOps.createFft(&fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != 0 || fft == nullptr)
+    if (createTableFft(m_fft, kFrameLength, 1, CorvfFFT_If::kWindowHann) != kDspSuccess || m_fft == nullptr)
         throw std::bad_alloc();
-    m_fft.reset(fft);
     m_numBands = m_filterBank.getNumOfBands();
     m_profile.allocate(m_numBands);
     m_whitened.allocate(m_numBands);
@@ -121,19 +110,13 @@ bool ChromagramExtractor::processAudio(const float* const* channelData, int fram
 {
     if (channelData == nullptr || frames < 0 || frames > kMaxBlockFrames)
         return false;
-    for (int ch = 0; ch < m_numChannels; ++ch)
-    {
-        if (channelData[ch] == nullptr)
-            return false;
-    }
+    if (!hasAllChannels(channelData, m_numChannels))
+        return false;
     if (frames == 0)
         return true;
 
     float* mono = m_mono.data;
-    vectorOps.setZero(mono, frames);
-    for (int ch = 0; ch < m_numChannels; ++ch)
-        vectorOps.add(mono, channelData[ch], frames);
-    vectorOps.multiplyConstant(mono, static_cast<float>(1.0 / m_numChannels), frames);
+    mixToMono(mono, channelData, m_numChannels, 0, frames);
 
     float* resampled = m_resampled.data;
     const int produced = resampleProcess(m_resampler.get(), mono, resampled, m_sampleRate, kAnalysisRate, 1, frames);

@@ -4,7 +4,10 @@
 #include "chords/frontend/TuningFrequency.h"
 #include "chords/frontend/TuningFrequencyEstimation.h"
 #include "dsp/CBuffSrc.h"
+#include "dsp/DestroyingPtr.h"
+#include "dsp/FftPtr.h"
 #include "dsp/FloatArray.h"
+#include "dsp/ResampleBase.h"
 #include "dsp/SpectralWhitening.h"
 #include "nnet/Model.h"
 #include "nnet/Tensor.h"
@@ -14,8 +17,6 @@
 #include <vector>
 
 class CFrameMatrix;
-class CResampleBase;
-class CorvfFFT_If;
 
 // The chord engine's front end: turns the audio of one file, pushed in blocks,
 // into the network input. Every block is mixed to mono and resampled to
@@ -119,15 +120,6 @@ public:
     static constexpr int kChromagramColumns = 24;
 
 private:
-    struct ResamplerDeleter
-    {
-        void operator()(CResampleBase* p) const noexcept;
-    };
-    struct FftDeleter
-    {
-        void operator()(CorvfFFT_If* p) const noexcept;
-    };
-
     // Reads modelText; refuses (nnet::ModelError) a network that does not
     // take any number of frames of [kNetworkBands, 1] to [kChromagramColumns].
     static nnet::Model loadModel(std::string_view modelText);
@@ -144,11 +136,11 @@ private:
     int m_numChannels;
     float m_silenceLevel;
     FloatArray m_mono;
-    std::unique_ptr<CResampleBase, ResamplerDeleter> m_resampler;
+    DestroyingPtr<CResampleBase, resampleDestroyInstance> m_resampler;
     FloatArray m_resampled;
     CBuffSrc m_blockSource;
     FloatArray m_frame;
-    std::unique_ptr<CorvfFFT_If, FftDeleter> m_fft;
+    FftPtr m_fft;
     FloatArray m_spectrum;
     FloatArray m_profile;
     FloatArray m_whitened;

@@ -1,6 +1,6 @@
 #include "chords/frontend/TuningFrequency.h"
 
-#include "chords/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>

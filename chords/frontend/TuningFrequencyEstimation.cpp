@@ -5,12 +5,9 @@
 
 #include <cmath>
 
-const float kLn2 = std::log(2.0f);
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 // A phase of 2 pi is one semitone: 24 pi turns a phase into octaves.
 constexpr float kPhasePerOctave = 75.398224f;
 } // namespace

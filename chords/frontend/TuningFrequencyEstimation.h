@@ -1,11 +1,9 @@
 #pragma once
 
 #include "dsp/ComplexVector.h"
+#include "dsp/MathConstants.h"
 
 struct FloatArray;
-
-// ln 2, for turning natural logarithms into octaves.
-extern const float kLn2;
 
 // Estimates the tuning frequency (the frequency of A4) of a whole recording
 // from a band profile on a grid of binsPerSemitone bands per semitone: the

@@ -3,6 +3,7 @@
 // Helpers for driving the chord engine through its interface in tests.
 
 #include "chords/engine/PelmoIf.h"
+#include "dsp/DestroyingPtr.h"
 
 #include <memory>
 #include <ostream>
@@ -13,11 +14,7 @@ namespace enginetest
 {
 using Channels = std::vector<std::vector<float>>;
 
-struct EngineDeleter
-{
-    void operator()(PelmoIf* p) const { PelmoIf::destroyInstance(p); }
-};
-using EnginePtr = std::unique_ptr<PelmoIf, EngineDeleter>;
+using EnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
 
 // One result entry as plain values.
 struct Entry

@@ -8,6 +8,7 @@
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/DestroyingPtr.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tools/audio/SoundFile.h"
@@ -76,16 +77,8 @@ std::vector<std::string> chordStarts(const std::string& text)
     return starts;
 }
 
-struct TrackerDeleter
-{
-    void operator()(CpolSENA_If* p) const { CpolSENA_If::destroyInstance(p); }
-};
-using TrackerPtr = std::unique_ptr<CpolSENA_If, TrackerDeleter>;
-
-struct ResultDeleter
-{
-    void operator()(CpolSENAResultIf* p) const { CpolSENAResultIf::destroyInstance(p); }
-};
+using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
+using ResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
 
 // The application's calls, made here on the file as the analyser reads it:
 // create (version 1, 30 s), prefer quadruple metre, blocks of 1024 frames
@@ -121,7 +114,7 @@ std::vector<float> resultTimes(CpolSENA_If& tracker)
 {
     CpolSENAResultIf* raw = nullptr;
     CpolSENAResultIf::createInstance(raw);
-    const std::unique_ptr<CpolSENAResultIf, ResultDeleter> result(raw);
+    const ResultPtr result(raw);
     EXPECT_EQ(tracker.getResult(result.get(), 0), kBeatSuccess);
     std::vector<float> times;
     for (int i = 0; i < result->getNumOfBeats(); ++i)

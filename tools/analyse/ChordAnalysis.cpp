@@ -2,6 +2,7 @@
 
 #include "beats/Beats.h"
 #include "chords/Chords.h"
+#include "dsp/DestroyingPtr.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>
@@ -18,25 +19,10 @@ constexpr int kBlockFrames = 1024;
 constexpr int kTrackerVersion = 1;
 constexpr float kTrackerWindowInS = 30.0f;
 
-struct EngineDeleter
-{
-    void operator()(PelmoIf* p) const { PelmoIf::destroyInstance(p); }
-};
-struct ChordResultDeleter
-{
-    void operator()(PelmoResultIf* p) const { PelmoResultIf::destroyInstance(p); }
-};
-struct BeatResultDeleter
-{
-    void operator()(CpolSENAResultIf* p) const { CpolSENAResultIf::destroyInstance(p); }
-};
-struct TrackerDeleter
-{
-    void operator()(CpolSENA_If* p) const { CpolSENA_If::destroyInstance(p); }
-};
-using EnginePtr = std::unique_ptr<PelmoIf, EngineDeleter>;
-using BeatResultPtr = std::unique_ptr<CpolSENAResultIf, BeatResultDeleter>;
-using TrackerPtr = std::unique_ptr<CpolSENA_If, TrackerDeleter>;
+using EnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
+using ChordResultPtr = DestroyingPtr<PelmoResultIf, PelmoResultIf::destroyInstance>;
+using BeatResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
+using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
 
 void check(int status, const char* operation)
 {
@@ -190,7 +176,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     PelmoResultIf* rawResult = nullptr;
     if (!PelmoResultIf::createInstance(rawResult))
         throw std::bad_alloc();
-    const std::unique_ptr<PelmoResultIf, ChordResultDeleter> result(rawResult);
+    const ChordResultPtr result(rawResult);
     check(engine->getResult(result.get(), options.merge), "getResult");
     analysis.chords = toSegments(*result, static_cast<double>(framesRead) / audio.getSampleRate());
     return analysis;

@@ -8,6 +8,7 @@
 // one "time<TAB>name<TAB>confidence" per line, as that test sees them.
 
 #include "chords/Chords.h"
+#include "dsp/DestroyingPtr.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>
@@ -25,16 +26,8 @@ namespace
 {
 constexpr int kBlockFrames = 1024;
 
-struct EngineDeleter
-{
-    void operator()(PelmoIf* engine) const { PelmoIf::destroyInstance(engine); }
-};
-struct ResultDeleter
-{
-    void operator()(PelmoResultIf* result) const { PelmoResultIf::destroyInstance(result); }
-};
-using Engine = std::unique_ptr<PelmoIf, EngineDeleter>;
-using Result = std::unique_ptr<PelmoResultIf, ResultDeleter>;
+using Engine = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
+using Result = DestroyingPtr<PelmoResultIf, PelmoResultIf::destroyInstance>;
 
 void check(int status, const char* what)
 {

@@ -1,4 +1,5 @@
 #include "beats/eq/CParametricEqIf.h"
+#include "dsp/DestroyingPtr.h"
 #include "tests/beats/bars/BiquadReference.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ constexpr float kRate = 44100.0f;
 constexpr float kButterworthQ = 0.70710677f;
 constexpr int kNoiseLength = 512;
 
-struct EqDeleter
-{
-    void operator()(CParametricEqIf* p) const { CParametricEqIf::destroyInstance(p); }
-};
-using EqPtr = std::unique_ptr<CParametricEqIf, EqDeleter>;
+using EqPtr = DestroyingPtr<CParametricEqIf, CParametricEqIf::destroyInstance>;
 
 EqPtr makeEq(float sampleRate = kRate, int channels = 1)
 {

@@ -9,11 +9,7 @@
 // Runs onset trackers over whole signals held as one array per channel.
 namespace onsetTrackerRun
 {
-struct Deleter
-{
-    void operator()(COnsetTracking* p) const { delete p; }
-};
-using Tracker = std::unique_ptr<COnsetTracking, Deleter>;
+using Tracker = std::unique_ptr<COnsetTracking>;
 using Channels = std::vector<std::vector<float>>;
 
 // A tracker with one band and the default interval; fails the test when it

@@ -1,6 +1,7 @@
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/DestroyingPtr.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/onsets/OnsetTrackerRun.h"
 #include "tests/beats/trackers/TrackerRun.h"
@@ -19,11 +20,7 @@ namespace
 {
 using rhythm::Pattern;
 
-struct ResultDeleter
-{
-    void operator()(CpolSENAResultIf* p) const { CpolSENAResultIf::destroyInstance(p); }
-};
-using ResultPtr = std::unique_ptr<CpolSENAResultIf, ResultDeleter>;
+using ResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
 
 ResultPtr makeResult()
 {

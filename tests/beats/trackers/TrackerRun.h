@@ -1,20 +1,13 @@
 #pragma once
 
 #include "beats/trackers/CpolSENA_If.h"
+#include "dsp/DestroyingPtr.h"
 
 #include <memory>
 #include <span>
 #include <vector>
 
-// Destroys a tracker through its factory.
-struct TrackerDeleter
-{
-    void operator()(CpolSENA_If* p) const
-    {
-        CpolSENA_If::destroyInstance(p);
-    }
-};
-using TrackerPtr = std::unique_ptr<CpolSENA_If, TrackerDeleter>;
+using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
 
 // Feeds every channel in blocks of the given sizes, cycled, the last one cut
 // at the end; a block of 0 frames follows when the last block was full, as

@@ -1,6 +1,14 @@
-#include "chords/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
+#include <bit>
 #include <utility>
+
+int nextPowerOfTwo(int n)
+{
+    if (n <= 1)
+        return 1;
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(n)));
+}
 
 void linspace(float* out, int n, float a, float b, bool endpoint)
 {

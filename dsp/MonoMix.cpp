@@ -1,10 +1,10 @@
-#include "beats/MonoMix.h"
+#include "dsp/MonoMix.h"
 
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
 
-void mixToMono(float* pfMono, float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames)
+void mixToMono(float* pfMono, const float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames)
 {
     sumChannels(pfMono, ppfInput, iNumOfChannels, iOffset, iNumOfFrames);
     if (iNumOfChannels == 1)
@@ -12,12 +12,12 @@ void mixToMono(float* pfMono, float* const* ppfInput, int iNumOfChannels, int iO
     vectorOps.multiplyConstant(pfMono, 1.0f / static_cast<float>(iNumOfChannels), iNumOfFrames);
 }
 
-bool hasAllChannels(float* const* ppfInput, int iNumOfChannels)
+bool hasAllChannels(const float* const* ppfInput, int iNumOfChannels)
 {
     return ppfInput != nullptr && std::none_of(ppfInput, ppfInput + iNumOfChannels, [](const float* p) { return p == nullptr; });
 }
 
-void sumChannels(float* pfOut, float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames)
+void sumChannels(float* pfOut, const float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames)
 {
     std::copy_n(ppfInput[0] + iOffset, iNumOfFrames, pfOut);
     for (int c = 1; c < iNumOfChannels; ++c)

@@ -1,5 +1,9 @@
 #pragma once
 
+// The smallest power of two not below n (n itself when it is one; 1 for n up
+// to 1). n must not exceed 2^30.
+int nextPowerOfTwo(int n);
+
 // n evenly spaced values from a towards b: out[i] = i * step + a, with step
 // = (b - a) / (n - 1) when endpoint is set (b is the last value) and
 // (b - a) / n otherwise. A single value with endpoint set is a. Nothing is

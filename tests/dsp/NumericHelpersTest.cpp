@@ -1,4 +1,4 @@
-#include "chords/NumericHelpers.h"
+#include "dsp/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 
