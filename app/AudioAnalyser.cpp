@@ -4,6 +4,7 @@
 #include "app/AudioFormats.h"
 #include "beats/Beats.h"
 #include "chords/Chords.h"
+#include "dsp/DestroyingPtr.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -15,26 +16,10 @@
 namespace
 {
 
-// Library objects are released only through their own destroy functions.
-struct ChordEngineDeleter
-{
-    void operator() (PelmoIf* p) const { PelmoIf::destroyInstance (p); }
-};
-
-struct TrackerDeleter
-{
-    void operator() (CpolSENA_If* p) const { CpolSENA_If::destroyInstance (p); }
-};
-
-struct ChordResultDeleter
-{
-    void operator() (PelmoResultIf* p) const { PelmoResultIf::destroyInstance (p); }
-};
-
-struct BeatResultDeleter
-{
-    void operator() (CpolSENAResultIf* p) const { CpolSENAResultIf::destroyInstance (p); }
-};
+using ChordEnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
+using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
+using ChordResultPtr = DestroyingPtr<PelmoResultIf, PelmoResultIf::destroyInstance>;
+using BeatResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
 
 // The context block's channels, each from the block's first frame, in the
 // array the engines take.
@@ -76,7 +61,7 @@ public:
     int iFileSizeInFrames = 0;
 
 private:
-    std::unique_ptr<PelmoIf, ChordEngineDeleter> engine;
+    ChordEnginePtr engine;
     std::vector<float*> channels;
 };
 
@@ -106,7 +91,7 @@ public:
     void releaseTracker() noexcept { tracker.reset(); }
 
 private:
-    std::unique_ptr<CpolSENA_If, TrackerDeleter> tracker;
+    TrackerPtr tracker;
     std::vector<float*> channels;
 };
 
@@ -135,8 +120,8 @@ struct AudioAnalyser::Impl
     std::vector<ChordMarker> markers;
     juce::int32 chordMode = 1;
     AudioFileInfo fileInfo;
-    std::unique_ptr<PelmoResultIf, ChordResultDeleter> chordResult;
-    std::unique_ptr<CpolSENAResultIf, BeatResultDeleter> beatResult;
+    ChordResultPtr chordResult;
+    BeatResultPtr beatResult;
     // True only while the engines hold the results of a completed analysis.
     bool analysed = false;
 };
