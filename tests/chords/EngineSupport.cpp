@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace enginetest
 {
@@ -31,7 +32,7 @@ Channels chordAudio(double seconds, float rate)
 {
     // Root, third and fifth as MIDI notes, with a bass an octave or two down.
     static const int kChords[][3] = {{60, 64, 67}, {57, 60, 64}, {55, 59, 62}, {53, 57, 60}, {62, 65, 69}};
-    const double pi = std::acos(-1.0);
+    constexpr double pi = std::numbers::pi;
     const auto length = static_cast<std::size_t>(seconds * rate);
     const auto chordLength = static_cast<std::size_t>(0.7 * rate);
     Channels audio(2, std::vector<float>(length));

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace chordstest
 {
 namespace
 {
-const double kPi = std::acos(-1.0);
+constexpr double kPi = std::numbers::pi;
 }
 
 Signal noise(int length, float amplitude, unsigned seed)

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <complex>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,7 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -106,7 +107,7 @@ public:
     }
 
 private:
-    static constexpr float kPi = 3.1415927f;
+    static constexpr float kPi = std::numbers::pi_v<float>;
 
     static float besselI0(float x)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 
 namespace
 {
@@ -34,7 +35,7 @@ double largestErrorFromScaledTone(const std::vector<float>& out, double frequenc
     double largest = 0.0;
     for (std::size_t j = firstSettled(inRate, outRate); j < out.size(); ++j)
     {
-        const double expected = scale * std::sin(2.0 * M_PI * frequency * outputTime(j, inRate, outRate) / inRate);
+        const double expected = scale * std::sin(2.0 * std::numbers::pi * frequency * outputTime(j, inRate, outRate) / inRate);
         largest = std::max(largest, std::fabs(out[j] - expected));
     }
     return largest;

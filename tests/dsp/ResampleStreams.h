@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ inline std::vector<float> sine(int frames, double frequency, double rate, double
 {
     std::vector<float> x(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * i / rate));
+        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
     return x;
 }
 

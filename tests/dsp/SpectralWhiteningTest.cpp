@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -33,7 +34,7 @@ Reference whiten(const std::vector<float>& in, float widthInSemitones, int binsP
     double windowSum = 0.0;
     for (int i = 0; i < taps; ++i)
     {
-        w[i] = 0.54 + 0.46 * std::cos((i - half) * 2.0 * M_PI / widthInBins);
+        w[i] = 0.54 + 0.46 * std::cos((i - half) * 2.0 * std::numbers::pi / widthInBins);
         windowSum += w[i];
     }
     auto localMean = [&](const std::vector<double>& x) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -25,7 +26,7 @@ constexpr int kHopSize = 551;
 constexpr int kPrerollZeros = 512;
 constexpr int kBins = kFrame / 2;
 constexpr double kRate = 5512.0;
-const double kPi = std::acos(-1.0);
+constexpr double kPi = std::numbers::pi;
 
 // The mono mix as the front end forms it, resampled in the same calls by an
 // instance of the resampler of its own.

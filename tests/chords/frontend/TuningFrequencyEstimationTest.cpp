@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -16,7 +17,7 @@ constexpr float kLowestCentre = 65.406f;
 // that sit on 440 Hz (every third bin from bin 0, 33 semitones below A4).
 void fillProfile(FloatArray& profile, double delta)
 {
-    const double pi = std::acos(-1.0);
+    constexpr double pi = std::numbers::pi;
     for (int i = 0; i < kBins; ++i)
         profile[i] = static_cast<float>(1.0 + std::cos(2.0 * pi * (i - delta) / 3.0));
 }
