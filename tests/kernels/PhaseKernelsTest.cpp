@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
@@ -332,7 +331,7 @@ TEST_F(PhaseTest, RandomPairsAreWithinTheBoundOfAtan2AndThePortableOperation)
             ASSERT_NEAR(got[k], portable[k], kBound + 2.4e-7) << "(" << re[k] << ", " << im[k] << ")";
         }
     }
-    RecordProperty("worstError", std::to_string(worst));
+    RecordProperty("worstError", (::testing::Message() << worst).GetString());
 }
 
 // Over the sweep's lengths and offsets, bit for bit against the model;
@@ -379,9 +378,9 @@ TEST_F(PhaseTest, FollowsTheModelBitForBitAtEveryOffset)
 }
 
 // In place (the destination at the source's first float) gives the bits of
-// out of place, with the page right after the pairs and the rest of the
-// array unchanged.
-TEST_F(PhaseTest, InPlaceEqualsOutOfPlace)
+// out of place and of the split twin, with the page right after the pairs
+// and the rest of the array unchanged.
+TEST_F(PhaseTest, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
 {
     for (int n : {1, 2, 3, 5, 7, 8, 9, 2048})
     {
@@ -390,7 +389,11 @@ TEST_F(PhaseTest, InPlaceEqualsOutOfPlace)
         randomValues(n, re, im, 7u + static_cast<unsigned>(n));
         re[0] = 0.0f; // a special lane in the first group
         const std::vector<float> pairs = interleave(re, im);
-        const std::vector<float> expected = phaseModel(re, im);
+        const std::vector<float> expected = phasesOf(re, im);
+        std::vector<float> split(re.size());
+        phaseSplitFloat_avx(re.data(), im.data(), split.data(), n);
+        for (int k = 0; k < n; ++k)
+            ASSERT_TRUE(sameBits(expected[k], split[k])) << "split, value " << k;
         for (std::size_t offset : {0u, 4u, 12u, 20u})
         {
             SCOPED_TRACE(::testing::Message() << "count " << n << ", offset " << offset);
