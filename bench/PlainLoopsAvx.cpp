@@ -46,3 +46,15 @@ void plainMultiplyAccumulateAvx(const float* src1, const float* src2, float* src
     for (int i = 0; i < count; ++i)
         srcDst[i] = src1[i] * src2[i] + srcDst[i];
 }
+
+void plainMagnitudeAvx(const float* pairs, float* dst, int count)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
+}
+
+void plainPhaseAvx(const float* pairs, float* dst, int count)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = std::atan2(pairs[2 * i + 1], pairs[2 * i]);
+}

@@ -16,3 +16,8 @@ void plainReplaceBelowAvx(float* srcDst, int count, float level, float value);
 void plainDivideAvx(const float* divisor, float* srcDst, int count);
 void plainSqrtAvx(float* srcDst, int count);
 void plainMultiplyAccumulateAvx(const float* src1, const float* src2, float* srcDst, int count);
+
+// Magnitudes (built without errno, so that the square root vectorises) and
+// phases (atan2f per pair) of count interleaved complex pairs.
+void plainMagnitudeAvx(const float* pairs, float* dst, int count);
+void plainPhaseAvx(const float* pairs, float* dst, int count);

@@ -8,8 +8,10 @@
 #include "dsp/GenericVectorOps.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/PhaseKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -342,10 +345,114 @@ void printElementwiseRatios(const RatioReporter& reporter)
     }
 }
 
+} // namespace
+
+// ---- Complex magnitude and phase ----
+// Spectrum-sized arrays of pairs (out of place) against the portable
+// operations and plain loops.
+namespace
+{
+const std::int64_t kMagnitudePairCounts[] = {512, 1024, 2048};
+const std::int64_t kPhasePairCounts[] = {512, 2048};
+
+// Run(pairs, dst, count) on pairs of both signs spread over the quadrants
+// and a few orders of magnitude, as a spectrum's are.
+template <typename Run>
+void complexRun(benchmark::State& state, Run run, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto count = static_cast<int>(state.range(0));
+    const auto pairs = floats(2 * count);
+    float* p = asFloats(pairs);
+    for (int i = 0; i < 2 * count; ++i)
+        p[i] = (i % 3 == 0 ? -1.0f : 1.0f) * p[i] * static_cast<float>(1 << (i % 11));
+    const auto dst = floats(count);
+    for (auto _ : state)
+    {
+        run(p, asFloats(dst), count);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, std::int64_t{count} * 8);
+}
+
+void BM_ComputeMagnitudeAvx(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { computeMagnitude_avx(s, d, n); }, true);
+}
+void BM_ComputeMagnitudePlain(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { plainMagnitudeAvx(s, d, n); }, true);
+}
+void BM_ComputeMagnitudePortable(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { genericOps::computeMagnitude(d, s, n); }, false);
+}
+
+void BM_ComputePhaseAvx(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { computePhase_avx(s, d, n); }, true);
+}
+void BM_ComputePhasePlain(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { plainPhaseAvx(s, d, n); }, true);
+}
+void BM_ComputePhasePortable(benchmark::State& state)
+{
+    complexRun(state, [](const float* s, float* d, int n) { genericOps::computePhase(d, s, n); }, false);
+}
+
+void magnitudePairCounts(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t count : kMagnitudePairCounts)
+        b->Arg(count);
+}
+
+void phasePairCounts(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t count : kPhasePairCounts)
+        b->Arg(count);
+}
+
+BENCHMARK(BM_ComputeMagnitudeAvx)->Apply(magnitudePairCounts);
+BENCHMARK(BM_ComputeMagnitudePlain)->Apply(magnitudePairCounts);
+BENCHMARK(BM_ComputeMagnitudePortable)->Apply(magnitudePairCounts);
+BENCHMARK(BM_ComputePhaseAvx)->Apply(phasePairCounts);
+BENCHMARK(BM_ComputePhasePlain)->Apply(phasePairCounts);
+BENCHMARK(BM_ComputePhasePortable)->Apply(phasePairCounts);
+
+void printComplexRatios(const RatioReporter& reporter)
+{
+    std::printf("\ncomplex kernel time / plain loop time, / portable time:\n");
+    const struct
+    {
+        const char* operation;
+        const std::int64_t* counts;
+        std::size_t size;
+    } rows[] = {
+        {"ComputeMagnitude", kMagnitudePairCounts, std::size(kMagnitudePairCounts)},
+        {"ComputePhase", kPhasePairCounts, std::size(kPhasePairCounts)},
+    };
+    for (const auto& row : rows)
+    {
+        const std::string ours = std::string("BM_") + row.operation + "Avx";
+        for (std::size_t k = 0; k < row.size; ++k)
+        {
+            const std::string args = std::to_string(row.counts[k]);
+            const double plain = reporter.ratio(ours, std::string("BM_") + row.operation + "Plain", args);
+            const double portable = reporter.ratio(ours, std::string("BM_") + row.operation + "Portable", args);
+            if (plain > 0.0 || portable > 0.0)
+                std::printf("  %-20s %8lld: %.2f  %.3f\n", row.operation, static_cast<long long>(row.counts[k]), plain, portable);
+        }
+    }
+}
+
 void printAllRatios(const RatioReporter& reporter)
 {
     printRatios(reporter);
     printElementwiseRatios(reporter);
+    printComplexRatios(reporter);
 }
 } // namespace
 

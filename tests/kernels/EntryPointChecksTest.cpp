@@ -3,7 +3,9 @@
 
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/PhaseKernels.h"
 
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelTest.h"
@@ -46,6 +48,8 @@ std::vector<Entry> entries()
         {"divideFloat_avx", 3, [](float* const* a, int n) { return divideFloat_avx(a[0], a[1], a[2], n); }},
         {"applySqrt_avx", 1, [](float* const* a, int n) { return applySqrt_avx(a[0], n); }},
         {"applyAbs_avx", 1, [](float* const* a, int n) { return applyAbs_avx(a[0], n); }},
+        {"computeMagnitude_avx", 2, [](float* const* a, int n) { return computeMagnitude_avx(a[0], a[1], n); }},
+        {"computePhase_avx", 2, [](float* const* a, int n) { return computePhase_avx(a[0], a[1], n); }},
     };
 }
 
