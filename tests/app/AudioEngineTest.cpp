@@ -219,6 +219,27 @@ TEST_F (AudioEngineTest, ThePositionIsReportedEvery20msOnlyWhilePlaying)
     EXPECT_EQ (listener.positionReports, reportsWhenStopped);
 }
 
+// A load replaces the playing source; the listeners, which show whether the
+// file plays, hear that it no longer does.
+TEST_F (AudioEngineTest, LoadingWhilePlayingTellsTheListenersThatPlaybackStopped)
+{
+    const auto first = write ("first.wav", triads (44100, 30.0));
+    const auto second = write ("second.wav", triads (44100, 4.0));
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (first));
+    engine.start();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty(); }));
+    ASSERT_TRUE (listener.playingWhenTold.back());
+
+    ASSERT_TRUE (engine.loadFile (second));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.back(); }));
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+}
+
 TEST_F (AudioEngineTest, ACancelledLoadLeavesTheFilePlayableWithoutMarkers)
 {
     const auto earlier = write ("earlier.wav", triads (44100, 6.0));
