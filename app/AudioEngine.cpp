@@ -3,6 +3,8 @@
 #include "app/AudioFormats.h"
 #include "app/ProcessFileWindow.h"
 
+#include <algorithm>
+
 double cueForwardTarget (const std::vector<ChordMarker>& markers, double position)
 {
     for (const auto& marker : markers)
