@@ -38,13 +38,13 @@ struct Complex8
 };
 
 template <typename C>
-C operator+(C a, C b)
+[[gnu::always_inline]] inline C operator+(C a, C b)
 {
     return {a.re + b.re, a.im + b.im};
 }
 
 template <typename C>
-C operator-(C a, C b)
+[[gnu::always_inline]] inline C operator-(C a, C b)
 {
     return {a.re - b.re, a.im - b.im};
 }
@@ -52,7 +52,7 @@ C operator-(C a, C b)
 // x times the stored twiddle w = (cos, -sin) of the forward kernel, or times
 // its conjugate for the inverse; each product rounded before the sum.
 template <bool Inverse, typename C>
-C twiddle(C x, C w)
+[[gnu::always_inline]] inline C twiddle(C x, C w)
 {
     if constexpr (Inverse)
         return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im};
@@ -62,7 +62,7 @@ C twiddle(C x, C w)
 
 // p - i q for the forward kernel, p + i q for the inverse.
 template <bool Inverse, typename C>
-C minusI(C p, C q)
+[[gnu::always_inline]] inline C minusI(C p, C q)
 {
     if constexpr (Inverse)
         return {p.re - q.im, p.im + q.re};
@@ -72,7 +72,7 @@ C minusI(C p, C q)
 
 // The 4-point DFT of x0..x3, natural order in and out.
 template <bool Inverse, typename C>
-void radix4(C& x0, C& x1, C& x2, C& x3)
+[[gnu::always_inline]] inline void radix4(C& x0, C& x1, C& x2, C& x3)
 {
     const C sum02 = x0 + x2;
     const C diff02 = x0 - x2;
@@ -87,7 +87,7 @@ void radix4(C& x0, C& x1, C& x2, C& x3)
 // The 8-point DFT of x[0..7], natural order in and out: two 4-point DFTs of
 // the even and odd values, the odd ones turned by the eighth roots.
 template <bool Inverse>
-void radix8(Complex8 (&x)[8])
+[[gnu::always_inline]] inline void radix8(Complex8 (&x)[8])
 {
     radix4<Inverse>(x[0], x[2], x[4], x[6]);
     radix4<Inverse>(x[1], x[3], x[5], x[7]);
@@ -125,7 +125,7 @@ void radix8(Complex8 (&x)[8])
 
 // 8 interleaved values from p into split form; the lanes hold values 0, 1,
 // 4, 5, 2, 3, 6, 7, which storeInterleaved undoes.
-Complex8 loadInterleaved(const float* p)
+[[gnu::always_inline]] inline Complex8 loadInterleaved(const float* p)
 {
     const __m256 low = _mm256_loadu_ps(p);
     const __m256 high = _mm256_loadu_ps(p + 8);
@@ -133,7 +133,7 @@ Complex8 loadInterleaved(const float* p)
 }
 
 // 8 values in block order (lane i holds value i) to interleaved pairs.
-void storeBlockInterleaved(float* p, Complex8 x)
+[[gnu::always_inline]] inline void storeBlockInterleaved(float* p, Complex8 x)
 {
     const __m256 low = _mm256_unpacklo_ps(x.re, x.im);
     const __m256 high = _mm256_unpackhi_ps(x.re, x.im);
@@ -142,15 +142,17 @@ void storeBlockInterleaved(float* p, Complex8 x)
 }
 
 // rows[l] becomes the lanes l of the eight rows.
-void transpose8(__m256 (&rows)[8])
+[[gnu::always_inline]] inline void transpose8(__m256 (&rows)[8])
 {
     __m256 t[8];
+    #pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2)
     {
         t[i] = _mm256_unpacklo_ps(rows[i], rows[i + 1]);
         t[i + 1] = _mm256_unpackhi_ps(rows[i], rows[i + 1]);
     }
     __m256 u[8];
+    #pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4)
     {
         u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
@@ -158,6 +160,7 @@ void transpose8(__m256 (&rows)[8])
         u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
         u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
     }
+    #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i)
     {
         rows[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
@@ -191,6 +194,7 @@ void firstPass(const float* src, float* work, std::int64_t points, const std::in
             __m256 rows[8] = {a0.re, a1.re, a2.re, a3.re, a0.im, a1.im, a2.im, a3.im};
             transpose8(rows);
             float* out = work + 8 * (2 * t + half);
+            #pragma GCC unroll 8
             for (int lane = 0; lane < 8; ++lane)
                 _mm256_store_ps(out + 8 * kFirstPassLaneBlock[lane] * laneBlockStride, rows[lane]);
         }
@@ -254,11 +258,13 @@ void radixPass(float* work, std::int64_t begin, std::int64_t end, std::int64_t s
         for (std::int64_t k = 0; k < subLength; k += 8, w += 16 * (Radix - 1))
         {
             Complex8 x[Radix];
+            #pragma GCC unroll 8
             for (int leg = 0; leg < Radix; ++leg)
             {
                 const float* p = work + 2 * (group + leg * subLength + k);
                 x[legResidue<Radix>(leg)] = {_mm256_load_ps(p), _mm256_load_ps(p + 8)};
             }
+            #pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
             {
                 const Complex8 wj = {_mm256_load_ps(w + 16 * (j - 1)), _mm256_load_ps(w + 16 * (j - 1) + 8)};
@@ -268,6 +274,7 @@ void radixPass(float* work, std::int64_t begin, std::int64_t end, std::int64_t s
                 radix8<Inverse>(x);
             else
                 radix4<Inverse>(x[0], x[1], x[2], x[3]);
+            #pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
             {
                 const std::int64_t position = group + q * subLength + k;

@@ -22,21 +22,21 @@ struct Complex8
 };
 
 // Slots k..k+7 in split form; the lanes hold k + 0, 1, 4, 5, 2, 3, 6, 7.
-Complex8 loadFront(const float* p, std::int64_t k)
+[[gnu::always_inline]] inline Complex8 loadFront(const float* p, std::int64_t k)
 {
     const __m256 low = _mm256_loadu_ps(p + 2 * k);
     const __m256 high = _mm256_loadu_ps(p + 2 * k + 8);
     return {_mm256_shuffle_ps(low, high, 0x88), _mm256_shuffle_ps(low, high, 0xDD)};
 }
 
-void storeFront(float* p, std::int64_t k, Complex8 x)
+[[gnu::always_inline]] inline void storeFront(float* p, std::int64_t k, Complex8 x)
 {
     _mm256_storeu_ps(p + 2 * k, _mm256_unpacklo_ps(x.re, x.im));
     _mm256_storeu_ps(p + 2 * k + 8, _mm256_unpackhi_ps(x.re, x.im));
 }
 
 // The back partners of the front lanes: slots top - 0, 1, 4, 5, 2, 3, 6, 7.
-Complex8 loadBack(const float* p, std::int64_t top)
+[[gnu::always_inline]] inline Complex8 loadBack(const float* p, std::int64_t top)
 {
     const __m256 low = _mm256_loadu_ps(p + 2 * (top - 7));
     const __m256 high = _mm256_loadu_ps(p + 2 * (top - 3));
@@ -45,7 +45,7 @@ Complex8 loadBack(const float* p, std::int64_t top)
     return {_mm256_shuffle_ps(highSwapped, lowSwapped, 0x22), _mm256_shuffle_ps(highSwapped, lowSwapped, 0x77)};
 }
 
-void storeBack(float* p, std::int64_t top, Complex8 x)
+[[gnu::always_inline]] inline void storeBack(float* p, std::int64_t top, Complex8 x)
 {
     const __m256 highSwapped = _mm256_permute_ps(_mm256_unpacklo_ps(x.re, x.im), 0x4E);
     const __m256 lowSwapped = _mm256_permute_ps(_mm256_unpackhi_ps(x.re, x.im), 0x4E);
@@ -55,7 +55,7 @@ void storeBack(float* p, std::int64_t top, Complex8 x)
 
 // The 8 table pairs of one step (stored high first: k = 2, 1, 4, 3, ...),
 // their first and second values in the front lanes' order.
-Complex8 loadTablePairs(const float* table)
+[[gnu::always_inline]] inline Complex8 loadTablePairs(const float* table)
 {
     const __m256 low = _mm256_load_ps(table);
     const __m256 high = _mm256_load_ps(table + 8);
@@ -63,13 +63,13 @@ Complex8 loadTablePairs(const float* table)
 }
 
 // W^k of a two-level table: coarse pair times fine pair.
-Complex8 twoLevelTwiddle(__m256 coarseRe, __m256 coarseIm, Complex8 fine)
+[[gnu::always_inline]] inline Complex8 twoLevelTwiddle(__m256 coarseRe, __m256 coarseIm, Complex8 fine)
 {
     return {coarseRe * fine.re - coarseIm * fine.im, coarseRe * fine.im + coarseIm * fine.re};
 }
 
 // One forward step with the one-level pairs (A, B) = (cos/2, 1/2 - sin/2).
-void forwardStep(float* p, std::int64_t k, std::int64_t top, Complex8 pairs)
+[[gnu::always_inline]] inline void forwardStep(float* p, std::int64_t k, std::int64_t top, Complex8 pairs)
 {
     const Complex8 f = loadFront(p, k);
     const Complex8 g = loadBack(p, top);
@@ -82,7 +82,7 @@ void forwardStep(float* p, std::int64_t k, std::int64_t top, Complex8 pairs)
 }
 
 // One forward step of the two-level form: the 1/2 on the data, t = W^k.
-void forwardStepTwoLevel(float* p, std::int64_t k, std::int64_t top, Complex8 t)
+[[gnu::always_inline]] inline void forwardStepTwoLevel(float* p, std::int64_t k, std::int64_t top, Complex8 t)
 {
     const __m256 half = _mm256_set1_ps(0.5f);
     const Complex8 front = loadFront(p, k);
@@ -97,7 +97,7 @@ void forwardStepTwoLevel(float* p, std::int64_t k, std::int64_t top, Complex8 t)
 }
 
 // One inverse step with W^k = (c, s) = (cos, -sin).
-void inverseStep(const float* src, float* dst, std::int64_t k, std::int64_t top, Complex8 w)
+[[gnu::always_inline]] inline void inverseStep(const float* src, float* dst, std::int64_t k, std::int64_t top, Complex8 w)
 {
     const Complex8 f = loadFront(src, k);
     const Complex8 g = loadBack(src, top);
