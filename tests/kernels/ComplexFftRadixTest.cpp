@@ -4,6 +4,7 @@
 
 #include "kernels/avx/ComplexFftRadix.h"
 
+#include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"
 
@@ -74,6 +75,30 @@ TEST_P(ComplexFftRadixTest, ForwardThenInverseGivesMTimesTheInput)
     for (double& v : expected)
         v *= static_cast<double>(points);
     EXPECT_LE(relativeRmsError(data.values(), expected), 2 * errorBound(m));
+}
+
+// The passes' arithmetic value by value: the same bits in both directions.
+TEST_P(ComplexFftRadixTest, GivesTheBitsOfTheModel)
+{
+    const int m = GetParam();
+    const std::size_t floats = std::size_t{2} << m;
+    const RadixTables tables(m);
+    const std::vector<float> input = randomValues(floats, 150u + static_cast<unsigned>(m));
+    for (bool inverse : {false, true})
+    {
+        SCOPED_TRACE(inverse ? "inverse" : "forward");
+        AlignedFloats src(floats);
+        AlignedFloats dst(floats);
+        AlignedFloats work(floats);
+        src.assign(input);
+        if (inverse)
+            complexFftRadixInverse_avx(src.data(), dst.data(), std::int64_t{1} << m, tables.twiddles.data(),
+                                       tables.index.data(), work.data());
+        else
+            complexFftRadixForward_avx(src.data(), dst.data(), std::int64_t{1} << m, tables.twiddles.data(),
+                                       tables.index.data(), work.data());
+        EXPECT_TRUE(sameBits(dst.values(), realFftModel::radixFft(input, m, tables.twiddles.data(), inverse)));
+    }
 }
 
 // In place, a destination off the 32-byte grid, a source 4 bytes off it:

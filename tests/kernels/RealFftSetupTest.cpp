@@ -283,36 +283,6 @@ TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
     }
 }
 
-// The passes after the first, as (radix, sub-transform length s) for M.
-std::vector<std::pair<int, std::int64_t>> passPlan(int m)
-{
-    std::vector<std::pair<int, std::int64_t>> plan = {{4, 4}};
-    const std::vector<int> radices = [m]() -> std::vector<int> {
-        switch (m)
-        {
-        case 6: return {4};
-        case 7: return {8};
-        case 8: return {4, 4};
-        case 9: return {8, 4};
-        case 10: return {8, 8};
-        case 11: return {8, 4, 4};
-        default: break;
-        }
-        std::vector<int> r = (m & 1) != 0 ? std::vector<int>{8} : std::vector<int>{};
-        for (int bits = (m & 1) != 0 ? 7 : 4; bits < m; bits += 2)
-            r.push_back(4);
-        return r;
-    }();
-    std::int64_t length = 16;
-    for (int radix : radices)
-    {
-        plan.push_back({radix, length});
-        length *= radix;
-    }
-    EXPECT_EQ(length, std::int64_t{1} << m);
-    return plan;
-}
-
 TEST(RealFftTables, RadixSectionsInPassOrder)
 {
     for (int m = 6; m <= 18; ++m)
@@ -323,7 +293,7 @@ TEST(RealFftTables, RadixSectionsInPassOrder)
         const std::int64_t resolution = std::int64_t{1} << tables.sineTable.sineOrder;
         std::size_t at = 0;
         bool same = true;
-        for (const auto& [radix, s] : passPlan(m))
+        for (const auto& [radix, s] : radixPassPlan(m))
         {
             const std::int64_t length = radix * s;
             const std::int64_t block = s == 4 ? 4 : 8;

@@ -7,6 +7,7 @@
 #include "kernels/avx/RealFftSplitSteps.h"
 
 #include "kernels/avx/RealFftTransforms.h"
+#include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"
 #include "tests/support/FftReference.h"
@@ -120,6 +121,28 @@ TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
     inPlace[1] = 13.0f;
     realPreProcessInverse_avx(inPlace.data(), inPlace.data(), static_cast<int>(n / 2), -1, tables.pre);
     EXPECT_TRUE(sameBits(inPlace.values(), dst.values()));
+}
+
+// Both steps value by value, one-level and two-level: the same bits.
+TEST_P(RealFftSplitStepsTest, GiveTheBitsOfTheModel)
+{
+    const int order = GetParam();
+    const std::size_t n = std::size_t{1} << order;
+    const SplitTables tables(order);
+    const std::vector<float> values = randomValues(n, 950u + static_cast<unsigned>(order));
+
+    AlignedFloats data(n, 12);
+    data.assign(values);
+    realPostProcessForward_avx(data.data(), static_cast<int>(n / 2), 1, tables.post);
+    EXPECT_TRUE(sameBits(data.values(), realFftModel::postProcess(values, tables.post)));
+
+    const std::vector<float> start = randomValues(n, 960u);
+    AlignedFloats src(n, 20);
+    AlignedFloats dst(n, 4);
+    src.assign(values);
+    dst.assign(start);
+    realPreProcessInverse_avx(src.data(), dst.data(), static_cast<int>(n / 2), -1, tables.pre);
+    EXPECT_TRUE(sameBits(dst.values(), realFftModel::preProcess(values, start, tables.pre)));
 }
 
 // Slot 0 is the callers': the forward step keeps whatever stands there.

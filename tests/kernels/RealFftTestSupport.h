@@ -13,6 +13,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 // What the real-FFT kernel tests share: a record set up in memory of the
@@ -192,6 +193,37 @@ inline std::vector<float> randomValues(std::size_t count, unsigned seed)
     for (float& v : values)
         v = dist(rng);
     return values;
+}
+
+// The passes of the radix complex FFT of 2^m points after the first, as
+// (radix, sub-transform length), read off its table of passes.
+inline std::vector<std::pair<int, std::int64_t>> radixPassPlan(int m)
+{
+    std::vector<std::pair<int, std::int64_t>> plan = {{4, 4}};
+    const std::vector<int> radices = [m]() -> std::vector<int> {
+        switch (m)
+        {
+        case 6: return {4};
+        case 7: return {8};
+        case 8: return {4, 4};
+        case 9: return {8, 4};
+        case 10: return {8, 8};
+        case 11: return {8, 4, 4};
+        default: break;
+        }
+        std::vector<int> r = (m & 1) != 0 ? std::vector<int>{8} : std::vector<int>{};
+        for (int bits = (m & 1) != 0 ? 7 : 4; bits < m; bits += 2)
+            r.push_back(4);
+        return r;
+    }();
+    std::int64_t length = 16;
+    for (int radix : radices)
+    {
+        plan.push_back({radix, length});
+        length *= radix;
+    }
+    EXPECT_EQ(length, std::int64_t{1} << m);
+    return plan;
 }
 
 inline bool sameBits(const std::vector<float>& a, const std::vector<float>& b)

@@ -4,6 +4,7 @@
 
 #include "kernels/avx/RealFftTransforms.h"
 
+#include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
 #include "tests/kernels/support/KernelTest.h"
@@ -215,6 +216,50 @@ INSTANTIATE_TEST_SUITE_P(Orders, RealFftTransformsTest, ::testing::Range(8, 20),
 class RealFftTransformChecksTest : public AvxKernelTest
 {
 };
+
+// The entry points chain the steps as defined: the complex FFT, the scaling
+// of the complex intermediate, R0 and R(N/2) from its DC term, the split
+// step; and backwards for the inverse. The bits of the models' chain.
+TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
+{
+    for (int order : {8, 11, 19})
+    {
+        SCOPED_TRACE(order);
+        const std::size_t n = std::size_t{1} << order;
+        const std::vector<float> x = randomValues(n, 1100u + static_cast<unsigned>(order));
+        // The scalings once; the two-level order, the longest model, once.
+        const std::vector<int> flags = order < 19 ? std::vector<int>{fftScaleNone, fftScaleForward, fftScaleInverse}
+                                                  : std::vector<int>{fftScaleNone};
+        for (int flag : flags)
+        {
+            SCOPED_TRACE(flag);
+            const Record record(order, flag);
+            ASSERT_EQ(record.status, kernelOk);
+            const RealFftTables& r = *record.get();
+
+            std::vector<float> z = realFftModel::radixFft(x, order - 1, r.pRadixTwiddles, false);
+            if (r.iScaleForward != 0)
+                for (float& v : z)
+                    v *= r.fScale;
+            const float a = z[0];
+            const float b = z[1];
+            z[0] = b + a;
+            z[1] = a - b;
+            const std::vector<float> spectrum = realFftModel::postProcess(z, r.pPostTwiddles);
+            EXPECT_TRUE(sameBits(forward(record, x), spectrum));
+
+            std::vector<float> start(n, 0.0f);
+            start[0] = spectrum[0] + spectrum[1];
+            start[1] = spectrum[0] - spectrum[1];
+            std::vector<float> signal = realFftModel::radixFft(realFftModel::preProcess(spectrum, start, r.pPreTwiddles),
+                                                               order - 1, r.pRadixTwiddles, true);
+            if (r.iScaleInverse != 0)
+                for (float& v : signal)
+                    v *= r.fScale;
+            EXPECT_TRUE(sameBits(inverse(record, spectrum), signal));
+        }
+    }
+}
 
 TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
 {
