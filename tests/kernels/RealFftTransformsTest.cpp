@@ -195,7 +195,7 @@ TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
         EXPECT_TRUE(sameBits(data.values(), expected)) << "in place";
 
         std::vector<std::uint8_t> work(static_cast<std::size_t>(record.workBytes) + 32);
-        for (std::size_t offset = 1; offset < 32; offset += 5)
+        for (std::size_t offset = 1; offset < 32; ++offset)
         {
             SCOPED_TRACE(offset);
             AlignedFloats src(n, 4);
