@@ -137,7 +137,9 @@ private:
     std::uint8_t* m_work = nullptr;
 };
 
-void BM_AvxRealForward(benchmark::State& state)
+// One transform of the AVX set, forward or inverse, on noise.
+void runAvxRealFft(benchmark::State& state,
+                   KernelStatus (*transform)(const float*, float*, const RealFftTables*, std::uint8_t*))
 {
     const int n = 1 << state.range(0);
     const AvxRealFft fft(static_cast<int>(state.range(0)));
@@ -152,7 +154,7 @@ void BM_AvxRealForward(benchmark::State& state)
     std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
     for (auto _ : state)
     {
-        realFftForward_avx(in, out, fft.record(), fft.work());
+        transform(in, out, fft.record(), fft.work());
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -160,27 +162,14 @@ void BM_AvxRealForward(benchmark::State& state)
     freeAligned(in);
 }
 
+void BM_AvxRealForward(benchmark::State& state)
+{
+    runAvxRealFft(state, realFftForward_avx);
+}
+
 void BM_AvxRealInverse(benchmark::State& state)
 {
-    const int n = 1 << state.range(0);
-    const AvxRealFft fft(static_cast<int>(state.range(0)));
-    if (!fft.ok())
-    {
-        state.SkipWithError("no AVX level or set-up failed");
-        return;
-    }
-    float* in = allocAlignedFloats(n, 32);
-    float* out = allocAlignedFloats(n, 32);
-    const std::vector<float> x = noise(n);
-    std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
-    for (auto _ : state)
-    {
-        realFftInverse_avx(in, out, fft.record(), fft.work());
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    freeAligned(out);
-    freeAligned(in);
+    runAvxRealFft(state, realFftInverse_avx);
 }
 
 void BM_FftwR2c(benchmark::State& state)

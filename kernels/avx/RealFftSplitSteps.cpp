@@ -109,56 +109,52 @@ struct Complex8
     storeFront(dst, k, {sum.re + v.re, sum.im + v.im});
     storeBack(dst, top, {sum.re - v.re, v.im - sum.im});
 }
+
+// Calls step(k, M - k, pairs) for every step of M points: the one-level
+// table's pairs, or the two-level table's products W^k, a coarse pair per
+// 1024 values and the fine pairs again for each.
+template <typename Step>
+[[gnu::always_inline]] inline void forEachStep(std::int64_t points, const float* pTwiddles, const Step& step)
+{
+    if (points < kTwoLevelPoints)
+    {
+        for (std::int64_t i = 0; i < points / 16; ++i)
+        {
+            const std::int64_t k = 1 + 8 * i;
+            step(k, points - k, loadTablePairs(pTwiddles + 16 * i));
+        }
+        return;
+    }
+    const float* coarse = pTwiddles + 2 * kFinePairs;
+    for (std::int64_t j = 0; j < points / 2 / kFinePairs; ++j)
+    {
+        const __m256 coarseRe = _mm256_set1_ps(coarse[2 * j]);
+        const __m256 coarseIm = _mm256_set1_ps(coarse[2 * j + 1]);
+        for (std::int64_t fine = 0; fine < kStepsPerCoarsePair; ++fine)
+        {
+            const std::int64_t k = 1 + 8 * (j * kStepsPerCoarsePair + fine);
+            step(k, points - k, twoLevelTwiddle(coarseRe, coarseIm, loadTablePairs(pTwiddles + 16 * fine)));
+        }
+    }
+}
 } // namespace
 
 void realPostProcessForward_avx(float* pSrcDst, int iNumComplex, int /*direction*/, const float* pTwiddles)
 {
     const std::int64_t points = iNumComplex;
     if (points < kTwoLevelPoints)
-    {
-        for (std::int64_t step = 0; step < points / 16; ++step)
-        {
-            const std::int64_t k = 1 + 8 * step;
-            forwardStep(pSrcDst, k, points - k, loadTablePairs(pTwiddles + 16 * step));
-        }
-        return;
-    }
-    const float* coarse = pTwiddles + 2 * kFinePairs;
-    for (std::int64_t j = 0; j < points / 2 / kFinePairs; ++j)
-    {
-        const __m256 coarseRe = _mm256_set1_ps(coarse[2 * j]);
-        const __m256 coarseIm = _mm256_set1_ps(coarse[2 * j + 1]);
-        for (std::int64_t fine = 0; fine < kStepsPerCoarsePair; ++fine)
-        {
-            const std::int64_t k = 1 + 8 * (j * kStepsPerCoarsePair + fine);
-            const Complex8 t = twoLevelTwiddle(coarseRe, coarseIm, loadTablePairs(pTwiddles + 16 * fine));
-            forwardStepTwoLevel(pSrcDst, k, points - k, t);
-        }
-    }
+        forEachStep(points, pTwiddles, [pSrcDst](std::int64_t k, std::int64_t top, Complex8 pairs) {
+            forwardStep(pSrcDst, k, top, pairs);
+        });
+    else
+        forEachStep(points, pTwiddles, [pSrcDst](std::int64_t k, std::int64_t top, Complex8 t) {
+            forwardStepTwoLevel(pSrcDst, k, top, t);
+        });
 }
 
 void realPreProcessInverse_avx(const float* pSrc, float* pDst, int iNumComplex, int /*direction*/, const float* pTwiddles)
 {
-    const std::int64_t points = iNumComplex;
-    if (points < kTwoLevelPoints)
-    {
-        for (std::int64_t step = 0; step < points / 16; ++step)
-        {
-            const std::int64_t k = 1 + 8 * step;
-            inverseStep(pSrc, pDst, k, points - k, loadTablePairs(pTwiddles + 16 * step));
-        }
-        return;
-    }
-    const float* coarse = pTwiddles + 2 * kFinePairs;
-    for (std::int64_t j = 0; j < points / 2 / kFinePairs; ++j)
-    {
-        const __m256 coarseRe = _mm256_set1_ps(coarse[2 * j]);
-        const __m256 coarseIm = _mm256_set1_ps(coarse[2 * j + 1]);
-        for (std::int64_t fine = 0; fine < kStepsPerCoarsePair; ++fine)
-        {
-            const std::int64_t k = 1 + 8 * (j * kStepsPerCoarsePair + fine);
-            const Complex8 w = twoLevelTwiddle(coarseRe, coarseIm, loadTablePairs(pTwiddles + 16 * fine));
-            inverseStep(pSrc, pDst, k, points - k, w);
-        }
-    }
+    forEachStep(iNumComplex, pTwiddles, [pSrc, pDst](std::int64_t k, std::int64_t top, Complex8 w) {
+        inverseStep(pSrc, pDst, k, top, w);
+    });
 }

@@ -62,46 +62,48 @@ private:
     float* m_work = nullptr;
     bool m_failed = false;
 };
+
+// The checks and the work buffer around a transform's steps, which body
+// runs with the work area, N and M.
+template <typename Body>
+KernelStatus transform(const float* pSrc, const float* pDst, const RealFftTables* pTables, std::uint8_t* pWork,
+                       const Body& body)
+{
+    if (const KernelStatus status = checkArguments(pSrc, pDst, pTables); status != kernelOk)
+        return status;
+    const WorkBuffer work(*pTables, pWork);
+    if (work.failed())
+        return kernelOutOfMemory;
+    const int n = 1 << pTables->iOrder;
+    body(work.get(), n, n / 2);
+    return kernelOk;
+}
 } // namespace
 
 KernelStatus realFftForward_avx(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork)
 {
-    if (const KernelStatus status = checkArguments(pSrc, pDst, pTables); status != kernelOk)
-        return status;
-    const WorkBuffer work(*pTables, pWork);
-    if (work.failed())
-        return kernelOutOfMemory;
-
-    const int n = 1 << pTables->iOrder;
-    const int m = n / 2;
-    complexFftRadixForward_avx(pSrc, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work.get());
-    if (pTables->iScaleForward != 0)
-        multiplyConstant_avx(pTables->fScale, pDst, n);
-    const float a = pDst[0];
-    const float b = pDst[1];
-    pDst[0] = b + a; // R0
-    pDst[1] = a - b; // R(N/2)
-    realPostProcessForward_avx(pDst, m, 1, pTables->pPostTwiddles);
-    return kernelOk;
+    return transform(pSrc, pDst, pTables, pWork, [&](float* work, int n, int m) {
+        complexFftRadixForward_avx(pSrc, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work);
+        if (pTables->iScaleForward != 0)
+            multiplyConstant_avx(pTables->fScale, pDst, n);
+        const float a = pDst[0];
+        const float b = pDst[1];
+        pDst[0] = b + a; // R0
+        pDst[1] = a - b; // R(N/2)
+        realPostProcessForward_avx(pDst, m, 1, pTables->pPostTwiddles);
+    });
 }
 
 KernelStatus realFftInverse_avx(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork)
 {
-    if (const KernelStatus status = checkArguments(pSrc, pDst, pTables); status != kernelOk)
-        return status;
-    const WorkBuffer work(*pTables, pWork);
-    if (work.failed())
-        return kernelOutOfMemory;
-
-    const int n = 1 << pTables->iOrder;
-    const int m = n / 2;
-    const float a = pSrc[0]; // R0
-    const float b = pSrc[1]; // R(N/2)
-    pDst[0] = a + b;
-    pDst[1] = a - b;
-    realPreProcessInverse_avx(pSrc, pDst, m, -1, pTables->pPreTwiddles);
-    complexFftRadixInverse_avx(pDst, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work.get());
-    if (pTables->iScaleInverse != 0)
-        multiplyConstant_avx(pTables->fScale, pDst, n);
-    return kernelOk;
+    return transform(pSrc, pDst, pTables, pWork, [&](float* work, int n, int m) {
+        const float a = pSrc[0]; // R0
+        const float b = pSrc[1]; // R(N/2)
+        pDst[0] = a + b;
+        pDst[1] = a - b;
+        realPreProcessInverse_avx(pSrc, pDst, m, -1, pTables->pPreTwiddles);
+        complexFftRadixInverse_avx(pDst, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work);
+        if (pTables->iScaleInverse != 0)
+            multiplyConstant_avx(pTables->fScale, pDst, n);
+    });
 }

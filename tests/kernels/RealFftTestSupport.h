@@ -3,6 +3,7 @@
 #include "kernels/avx/FftSharedTables.h"
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftTables.h"
+#include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
 
@@ -124,34 +125,10 @@ struct RadixTables
 // The DFT of interleaved complex floats, in double: e^(sign 2 pi i n k / M).
 inline std::vector<Complex> complexDft(const std::vector<float>& interleaved, int sign)
 {
-    const std::size_t n = interleaved.size() / 2;
-    std::vector<Complex> a(n);
-    for (std::size_t i = 0; i < n; ++i)
+    std::vector<Complex> a(interleaved.size() / 2);
+    for (std::size_t i = 0; i < a.size(); ++i)
         a[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
-    for (std::size_t i = 1, j = 0; i < n; ++i)
-    {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1)
-    {
-        for (std::size_t k = 0; k < len / 2; ++k)
-        {
-            const Complex w = std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
-            for (std::size_t i = 0; i < n; i += len)
-            {
-                const Complex u = a[i + k];
-                const Complex v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    return a;
+    return fftReference::fastComplexDft(std::move(a), sign);
 }
 
 inline std::vector<double> interleave(const std::vector<Complex>& values)

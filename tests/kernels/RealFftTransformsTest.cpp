@@ -26,24 +26,26 @@ class RealFftTransformsTest : public AvxKernelParamTest<int>
 {
 };
 
-std::vector<float> forward(const Record& record, const std::vector<float>& input)
+using Transform = KernelStatus (*)(const float*, float*, const RealFftTables*, std::uint8_t*);
+
+std::vector<float> run(Transform transform, const Record& record, const std::vector<float>& input)
 {
     AlignedFloats src(input.size());
     AlignedFloats dst(input.size());
     std::vector<std::uint8_t> work(static_cast<std::size_t>(record.workBytes));
     src.assign(input);
-    EXPECT_EQ(realFftForward_avx(src.data(), dst.data(), record.get(), work.data()), kernelOk);
+    EXPECT_EQ(transform(src.data(), dst.data(), record.get(), work.data()), kernelOk);
     return dst.values();
+}
+
+std::vector<float> forward(const Record& record, const std::vector<float>& x)
+{
+    return run(realFftForward_avx, record, x);
 }
 
 std::vector<float> inverse(const Record& record, const std::vector<float>& spectrum)
 {
-    AlignedFloats src(spectrum.size());
-    AlignedFloats dst(spectrum.size());
-    std::vector<std::uint8_t> work(static_cast<std::size_t>(record.workBytes));
-    src.assign(spectrum);
-    EXPECT_EQ(realFftInverse_avx(src.data(), dst.data(), record.get(), work.data()), kernelOk);
-    return dst.values();
+    return run(realFftInverse_avx, record, spectrum);
 }
 
 std::vector<double> referenceSpectrum(const std::vector<float>& x)
