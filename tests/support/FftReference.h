@@ -30,11 +30,10 @@ inline std::vector<Complex> naiveDft(const std::vector<double>& x)
 }
 
 // A plain iterative radix-2 FFT in double precision with every twiddle
-// computed directly; n is a power of two.
-inline std::vector<Complex> fastDft(const std::vector<double>& x)
+// computed directly: e^(sign 2 pi i n k / N); the size is a power of two.
+inline std::vector<Complex> fastComplexDft(std::vector<Complex> a, int sign = -1)
 {
-    const std::size_t n = x.size();
-    std::vector<Complex> a(x.begin(), x.end());
+    const std::size_t n = a.size();
     for (std::size_t i = 1, j = 0; i < n; ++i)
     {
         std::size_t bit = n >> 1;
@@ -50,7 +49,7 @@ inline std::vector<Complex> fastDft(const std::vector<double>& x)
         {
             for (std::size_t k = 0; k < len / 2; ++k)
             {
-                const Complex w = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
+                const Complex w = std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
                 const Complex u = a[i + k];
                 const Complex v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;
@@ -59,6 +58,12 @@ inline std::vector<Complex> fastDft(const std::vector<double>& x)
         }
     }
     return a;
+}
+
+// The DFT of a real signal, by the fast transform.
+inline std::vector<Complex> fastDft(const std::vector<double>& x)
+{
+    return fastComplexDft(std::vector<Complex>(x.begin(), x.end()));
 }
 
 // [R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1)]

@@ -1,0 +1,369 @@
+// Built for baseline x86-64: the set-up needs no AVX instruction, and the
+// double-precision sine table takes the C runtime's sin and cos.
+
+#include "kernels/avx/RealFftSetup.h"
+
+#include "kernels/avx/FftSharedTables.h"
+#include "kernels/avx/MemoryKernels.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace
+{
+constexpr int kLastOrder = 29;
+constexpr int kFirstRadixOrder = 8;
+constexpr int kLastRadixOrder = 19;
+constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
+constexpr int kTwoLevelOrder = 19; // first order of the two-level split tables
+constexpr int kFinePairs = 1024;
+constexpr std::int64_t kHeaderBytes = sizeof(RealFftTables);
+
+std::int64_t roundUp32(std::int64_t bytes)
+{
+    return (bytes + 31) & ~std::int64_t{31};
+}
+
+template <typename T>
+T* alignUp32(T* p)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(p) + ((32 - (address & 31)) & 31));
+}
+
+bool isScalingFlag(int iFlag)
+{
+    return iFlag == fftScaleForward || iFlag == fftScaleInverse || iFlag == fftScaleBothSqrt || iFlag == fftScaleNone;
+}
+
+// Entries of a split-step table: N/4 below the two-level order, 1024 fine
+// and N/4096 coarse pairs from it.
+std::int64_t splitTableEntries(int order)
+{
+    const std::int64_t n = std::int64_t{1} << order;
+    return order < kTwoLevelOrder ? n / 4 : kFinePairs + n / 4096;
+}
+
+struct LargeOrderSizes
+{
+    std::int64_t tables;
+    std::int64_t work;
+};
+
+// The large-order path's tables and work bytes for complex order m.
+LargeOrderSizes largeOrderSizes(int m, bool outermost)
+{
+    const int a = fftSplitTables.split[m];
+    const int b = fftSplitTables.slab[m];
+    LargeOrderSizes sizes{};
+    if (m - a <= 18)
+    {
+        const std::int64_t leafBytes = std::int64_t{8} << (m - a);
+        sizes = {roundUp32(leafBytes + 8), roundUp32(leafBytes)};
+    }
+    else
+    {
+        sizes = largeOrderSizes(m - a, false);
+    }
+    sizes.tables += std::int64_t{8} << (m - 1);
+    sizes.work = std::max(sizes.work, std::int64_t{8} << b);
+    if (outermost)
+    {
+        sizes.tables += (std::int64_t{4} << (m - 12)) + 4128;
+        sizes.work = std::max(sizes.work, std::int64_t{65536});
+    }
+    return sizes;
+}
+
+// The quarter-wave sine table s of resolution 2^order, read at any angle.
+// Negative values are formed as 0 - x, so that no table holds a -0.
+class SineReader
+{
+public:
+    SineReader(const float* sine, int order) : m_sine(sine), m_quarter(std::int64_t{1} << (order - 2)) {}
+
+    // cos and sin of 2 pi t / 2^order for 0 <= t < 2^order, folded into the
+    // first quadrant; each quadrant includes its upper end.
+    void read(std::int64_t t, float& c, float& s) const
+    {
+        if (t <= m_quarter)
+        {
+            c = m_sine[m_quarter - t];
+            s = m_sine[t];
+        }
+        else if (t <= 2 * m_quarter)
+        {
+            const std::int64_t u = t - m_quarter;
+            c = negate(m_sine[u]);
+            s = m_sine[m_quarter - u];
+        }
+        else if (t <= 3 * m_quarter)
+        {
+            const std::int64_t u = t - 2 * m_quarter;
+            c = negate(m_sine[m_quarter - u]);
+            s = negate(m_sine[u]);
+        }
+        else
+        {
+            const std::int64_t u = t - 3 * m_quarter;
+            c = m_sine[u];
+            s = negate(m_sine[m_quarter - u]);
+        }
+    }
+
+    static float negate(float x) { return 0.0f - x; }
+
+private:
+    const float* m_sine;
+    std::int64_t m_quarter;
+};
+
+// The angle k of the split-step tables' entry e: pairs stored high first.
+std::int64_t splitTableAngle(std::int64_t e)
+{
+    return (e & 1) == 0 ? e + 2 : e;
+}
+
+enum class SplitTable
+{
+    forward,
+    inverse,
+};
+
+float* buildSplitTwiddles(SplitTable table, int order, const float* sine, int sineOrder, float* p)
+{
+    const SineReader reader(sine, sineOrder);
+    const int stride = 1 << (sineOrder - order); // table steps per angle step 2 pi / N
+    float* out = p;
+    if (order < kTwoLevelOrder)
+    {
+        const std::int64_t entries = splitTableEntries(order);
+        for (std::int64_t e = 0; e < entries; ++e)
+        {
+            float c = 0.0f;
+            float s = 0.0f;
+            reader.read(splitTableAngle(e) * stride, c, s);
+            if (table == SplitTable::forward)
+            {
+                out[0] = 0.5f * c;
+                out[1] = static_cast<float>(0.5 - 0.5 * static_cast<double>(s));
+            }
+            else
+            {
+                out[0] = c;
+                out[1] = SineReader::negate(s);
+            }
+            out += 2;
+        }
+    }
+    else
+    {
+        const std::int64_t coarse = (std::int64_t{1} << order) / 4096;
+        for (std::int64_t e = 0; e < kFinePairs + coarse; ++e)
+        {
+            const std::int64_t angle = e < kFinePairs ? splitTableAngle(e) : kFinePairs * (e - kFinePairs);
+            float c = 0.0f;
+            float s = 0.0f;
+            reader.read(angle * stride, c, s);
+            out[0] = c;
+            out[1] = SineReader::negate(s);
+            out += 2;
+        }
+    }
+    return alignUp32(out);
+}
+
+constexpr FftSplitTables makeSplitTables()
+{
+    FftSplitTables tables{};
+    for (int m = 19; m <= 30; ++m)
+    {
+        tables.split[m] = m <= 22 ? 4 : 8;
+        tables.slab[m] = m <= 22 ? 10 : 14;
+    }
+    return tables;
+}
+} // namespace
+
+constinit const FftSplitTables fftSplitTables = makeSplitTables();
+
+KernelStatus realFftQuerySizes_avx(int iOrder, int iFlag, int /*iHint*/, int* piTablesBytes, int* piInitBytes,
+                                   int* piWorkBytes)
+{
+    if (iOrder < 0 || iOrder > kLastOrder + 1)
+        return kernelBadFftOrder;
+    if (piTablesBytes == nullptr || piInitBytes == nullptr || piWorkBytes == nullptr)
+        return kernelNullPointer;
+    if (!isScalingFlag(iFlag))
+        return kernelBadFftFlag;
+    if (iOrder > kLastOrder)
+        return kernelBadFftOrder;
+
+    const std::int64_t n = std::int64_t{1} << iOrder;
+    const std::int64_t m = n / 2;
+    const std::int64_t splitTables = 2 * roundUp32(8 * splitTableEntries(iOrder)) + 192;
+    std::int64_t tables = 168;
+    std::int64_t init = 0;
+    std::int64_t work = 0;
+    if (iOrder >= 5 && iOrder < kFirstRadixOrder)
+    {
+        tables = splitTables;
+    }
+    else if (iOrder >= kFirstRadixOrder && iOrder <= kLastRadixOrder)
+    {
+        tables = roundUp32(8 * m + 8) + roundUp32(m + 4) + splitTables;
+        work = roundUp32(8 * m) + 32;
+        if (iOrder > kSineTableOrder)
+            init = roundUp32(n + 4) + 32;
+    }
+    else if (iOrder > kLastRadixOrder)
+    {
+        const LargeOrderSizes large = largeOrderSizes(iOrder - 1, true);
+        tables = large.tables + splitTables;
+        work = large.work + 32;
+        init = roundUp32(n + 4) + 32;
+    }
+    *piTablesBytes = static_cast<int>(tables);
+    *piInitBytes = static_cast<int>(init);
+    *piWorkBytes = static_cast<int>(work);
+    return kernelOk;
+}
+
+KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                              std::uint8_t* pInitMem)
+{
+    if (ppTables == nullptr)
+        return kernelNullPointer;
+    // Orders 0-7 and 20-29 wait for their transforms: no record of them may
+    // reach one.
+    if (iOrder < kFirstRadixOrder || iOrder > kLastRadixOrder)
+        return kernelBadFftOrder;
+    if (pTablesMem == nullptr)
+        return kernelNullPointer;
+
+    auto* record = reinterpret_cast<RealFftTables*>(alignUp32(pTablesMem));
+    setZeroBytes_avx(record, static_cast<int>(kHeaderBytes));
+    record->iOrder = iOrder;
+    record->iHint = iHint;
+    record->iReserved = 0;
+
+    const std::int64_t n = std::int64_t{1} << iOrder;
+    switch (iFlag)
+    {
+    case fftScaleNone:
+        break;
+    case fftScaleForward:
+        record->iScaleForward = 1;
+        record->fScale = 1.0f / static_cast<float>(n);
+        break;
+    case fftScaleInverse:
+        record->iScaleInverse = 1;
+        record->fScale = 1.0f / static_cast<float>(n);
+        break;
+    case fftScaleBothSqrt:
+    {
+        record->iScaleForward = 1;
+        record->iScaleInverse = 1;
+        // The processor's estimate refined by one Newton step in single
+        // precision.
+        const float fn = static_cast<float>(n);
+        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(fn)));
+        record->fScale = (r * ((fn * r) * r - 3.0f)) * -0.5f;
+        break;
+    }
+    default:
+        return kernelBadFftFlag;
+    }
+
+    const float* sine = quarterSineTable;
+    int sineOrder = kSineTableOrder;
+    if (iOrder > kSineTableOrder)
+    {
+        if (pInitMem == nullptr)
+            return kernelNullPointer;
+        float* built = alignUp32(reinterpret_cast<float*>(pInitMem));
+        buildQuarterSineTable_avx(iOrder, built);
+        sine = built;
+        sineOrder = iOrder;
+    }
+
+    const int m = iOrder - 1;
+    record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
+    record->pRadixTwiddles = reinterpret_cast<float*>(buildBitReversalIndex(m, record->pBitReversal));
+    float* next = buildRadixTwiddles_avx(m, sine, sineOrder, record->pRadixTwiddles);
+    record->iWorkBytes = static_cast<std::int32_t>(roundUp32(std::int64_t{8} << m));
+
+    record->pPostTwiddles = next;
+    record->pPreTwiddles = buildForwardPostTwiddles_avx(iOrder, sine, sineOrder, record->pPostTwiddles);
+    buildInversePreTwiddles_avx(iOrder, sine, sineOrder, record->pPreTwiddles);
+
+    record->iId = realFftTablesId;
+    *ppTables = record;
+    return kernelOk;
+}
+
+void buildQuarterSineTable_avx(int order, float* p)
+{
+    const std::int64_t n = std::int64_t{1} << order;
+    const double twoPi = 2.0 * std::numbers::pi;
+    for (std::int64_t k = 0; k <= n / 4; ++k)
+    {
+        const double value = k <= n / 8 ? std::sin(twoPi * static_cast<double>(k) / static_cast<double>(n))
+                                        : std::cos(twoPi * static_cast<double>(n / 4 - k) / static_cast<double>(n));
+        p[k] = static_cast<float>(value);
+    }
+}
+
+int radixPassRadix_avx(int m, int s)
+{
+    const bool radix8 = m - s == 3 || (s >= 3 && m - s > 4 && m <= 11) || (s == 4 && (m & 1) != 0);
+    return radix8 ? 8 : 4;
+}
+
+float* buildRadixTwiddles_avx(int m, const float* sine, int sineOrder, float* p)
+{
+    if (m <= 3)
+        return p;
+    const SineReader reader(sine, sineOrder);
+    const std::int64_t points = std::int64_t{1} << m;
+    float* out = p;
+    for (int s = 2; s < m;)
+    {
+        const int radix = radixPassRadix_avx(m, s);
+        const std::int64_t subLength = std::int64_t{1} << s;
+        const std::int64_t stride = (std::int64_t{1} << sineOrder) / (subLength * radix); // 2^d / L
+        const std::int64_t block = s == 2 ? 4 : 8;
+        for (std::int64_t k0 = 0; k0 < subLength; k0 += block)
+        {
+            for (int j = 1; j < radix; ++j)
+            {
+                for (std::int64_t i = 0; i < block; ++i)
+                {
+                    float c = 0.0f;
+                    float sn = 0.0f;
+                    reader.read(j * (k0 + i) * stride, c, sn);
+                    out[i] = c;
+                    out[block + i] = SineReader::negate(sn);
+                }
+                out += 2 * block;
+            }
+        }
+        s += radix == 8 ? 3 : 2;
+    }
+    std::fill(out, p + 2 * points, 0.0f); // the last 4 slots
+    return alignUp32(p + 2 * points);
+}
+
+float* buildForwardPostTwiddles_avx(int order, const float* sine, int sineOrder, float* p)
+{
+    return buildSplitTwiddles(SplitTable::forward, order, sine, sineOrder, p);
+}
+
+float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, float* p)
+{
+    return buildSplitTwiddles(SplitTable::inverse, order, sine, sineOrder, p);
+}

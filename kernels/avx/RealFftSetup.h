@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kernels/avx/KernelStatus.h"
+#include "kernels/avx/RealFftTables.h"
+
+#include <cstdint>
+
+// The AVX set's real-FFT size query and set-up, with the table builders
+// behind them. Orders 8 to 19 are served; the set-up answers
+// kernelBadFftOrder for the others until their transforms exist, while the
+// size query answers every order 0..29.
+//
+// Every twiddle comes from one quarter-wave sine table s[k] =
+// sin(2 pi k / 2^d), k = 0..2^d/4: quarterSineTable (d = 10) up to order
+// 10, one built into the init memory (d = order) above; cosines are read as
+// the sines of the complementary index.
+
+// The byte counts of the tables, init and work memory an order needs, each
+// at any alignment (0: not needed). Checks in this order: iOrder outside
+// 0..30 kernelBadFftOrder, a null pointer kernelNullPointer, iFlag not a
+// FftScaling kernelBadFftFlag, iOrder 30 kernelBadFftOrder. iHint is not
+// read.
+KernelStatus realFftQuerySizes_avx(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
+                                   int* piWorkBytes);
+
+// Builds the record and its tables in pTablesMem (and the sine table in
+// pInitMem above order 10), memory of the queried sizes. Checks in this
+// order: ppTables null kernelNullPointer, iOrder outside 0..29 (or not yet
+// served) kernelBadFftOrder, pTablesMem null kernelNullPointer, iFlag
+// kernelBadFftFlag (the header zeroed, iOrder and iHint written), order above
+// 10 with pInitMem null kernelNullPointer. The record's iId is written last,
+// once every table is built, so that a failed set-up never leaves a record
+// a transform accepts; *ppTables is written on success only.
+KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                              std::uint8_t* pInitMem);
+
+// sin(2 pi k / N) for k = 0..N/4 (N = 2^order, order > 10) into p, from the
+// C runtime's double sin up to N/8 and its cos of the complementary angle
+// above, each rounded to float once.
+void buildQuarterSineTable_avx(int order, float* p);
+
+// The radix of the pass of the complex FFT of 2^m points that starts with
+// s index bits combined (s >= 2; the first pass, radix 4, combines 2):
+// 8 or 4.
+int radixPassRadix_avx(int m, int s);
+
+// The radix complex FFT's twiddle table for M = 2^m points at p (32-byte
+// aligned): one section per pass after the first, in pass order; per block
+// of k (4 in the second pass, 8 later), per leg j = 1..R-1, the cos(2 pi j k
+// / L) values then the -sin ones. M - 4 complex slots used, the last 4 zero.
+// Reads the sine table of resolution 2^sineOrder. Nothing for m <= 3.
+// Returns the first 32-byte boundary after the M slots.
+float* buildRadixTwiddles_avx(int m, const float* sine, int sineOrder, float* p);
+
+// The forward split step's table for N = 2^order: below order 19 the N/4
+// pairs (0.5 cos, 0.5 - 0.5 sin) of 2 pi k / N (the second formed in double)
+// for k = 1..N/4, stored two by two high first (k = 2, 1, 4, 3, ...); from
+// order 19 the two-level table: 1024 fine pairs (cos, -sin) for k = 1..1024
+// in the same order, then N/4096 coarse pairs (cos, -sin)(2 pi 1024 j / N).
+// Returns the next 32-byte boundary.
+float* buildForwardPostTwiddles_avx(int order, const float* sine, int sineOrder, float* p);
+
+// The inverse split step's table: the pairs (cos, -sin) in the same order
+// and sizes; from order 19 the same two-level table as the forward one.
+float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, float* p);
+
+// The large-order split per complex order m = 0..30: the split bits a(m)
+// and the slab parameter b(m) (0 where the large-order path is not used).
+struct FftSplitTables
+{
+    std::int32_t split[31];
+    std::int32_t slab[31];
+};
+
+extern const FftSplitTables fftSplitTables;

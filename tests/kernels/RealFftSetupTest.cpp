@@ -1,0 +1,364 @@
+// The AVX real FFT's size query and set-up: the byte counts as data, the
+// check order, the record's header, the fit of every table in memory of the
+// queried sizes at any alignment, and each table against an independent
+// reading of its sine table.
+
+#include "kernels/avx/RealFftSetup.h"
+
+#include "kernels/avx/FftSharedTables.h"
+#include "tests/kernels/RealFftTestSupport.h"
+#include "tests/kernels/support/FloatBits.h"
+#include "tests/kernels/support/GuardedBuffer.h"
+#include "tests/kernels/support/KernelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using namespace realFftTest;
+
+class RealFftSetupTest : public AvxKernelTest
+{
+};
+
+struct Sizes
+{
+    int order;
+    int tables;
+    int init;
+    int work;
+};
+
+TEST(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
+{
+    const Sizes expected[] = {
+        {0, 168, 0, 0},
+        {1, 168, 0, 0},
+        {2, 168, 0, 0},
+        {3, 168, 0, 0},
+        {4, 168, 0, 0},
+        {5, 320, 0, 0},
+        {7, 704, 0, 0},
+        {8, 2432, 0, 1056},
+        {10, 8960, 0, 4128},
+        {11, 17664, 2112, 8224},
+        {13, 69888, 8256, 32800},
+        {19, 2377984, 524352, 2097184},
+        {20, 2384640, 1048640, 262176},
+        {29, 1080840448, 536870976, 524320},
+    };
+    for (const Sizes& row : expected)
+    {
+        SCOPED_TRACE(row.order);
+        for (int flag : {1, 2, 4, 8})
+        {
+            int tables = -1;
+            int init = -1;
+            int work = -1;
+            ASSERT_EQ(realFftQuerySizes_avx(row.order, flag, 0, &tables, &init, &work), kernelOk);
+            EXPECT_EQ(tables, row.tables);
+            EXPECT_EQ(init, row.init);
+            EXPECT_EQ(work, row.work);
+        }
+    }
+}
+
+TEST(RealFftQuerySizes, ChecksInOrder)
+{
+    int a = 0;
+    int b = 0;
+    int c = 0;
+    EXPECT_EQ(realFftQuerySizes_avx(-1, 8, 1, nullptr, nullptr, nullptr), kernelBadFftOrder);
+    EXPECT_EQ(realFftQuerySizes_avx(31, 8, 1, &a, &b, &c), kernelBadFftOrder);
+    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, nullptr, &b, &c), kernelNullPointer);
+    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, nullptr, &c), kernelNullPointer);
+    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, &b, nullptr), kernelNullPointer);
+    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, nullptr, &b, &c), kernelNullPointer);
+    for (int flag : {-1, 0, 3, 5, 6, 7, 9, 16})
+        EXPECT_EQ(realFftQuerySizes_avx(10, flag, 1, &a, &b, &c), kernelBadFftFlag) << flag;
+    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, &a, &b, &c), kernelBadFftFlag);
+    EXPECT_EQ(realFftQuerySizes_avx(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
+}
+
+TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
+{
+    std::vector<std::uint8_t> tables(20000, 0xAB);
+    std::vector<std::uint8_t> init(4096);
+    RealFftTables unwritten{};
+    RealFftTables* record = &unwritten;
+
+    EXPECT_EQ(realFftSetup_avx(nullptr, 10, 8, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(realFftSetup_avx(&record, 30, 3, 1, tables.data(), nullptr), kernelBadFftOrder);
+    EXPECT_EQ(realFftSetup_avx(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
+    EXPECT_EQ(realFftSetup_avx(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
+    // Orders whose transforms are not built yet.
+    for (int order : {0, 4, 5, 7, 20, 29})
+        EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder) << order;
+    EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
+
+    auto* header = reinterpret_cast<RealFftTables*>(tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
+    EXPECT_EQ(realFftSetup_avx(&record, 10, 5, 7, tables.data(), nullptr), kernelBadFftFlag);
+    EXPECT_EQ(header->iId, 0);
+    EXPECT_EQ(header->iOrder, 10);
+    EXPECT_EQ(header->iHint, 7);
+    EXPECT_EQ(header->iWorkBytes, 0);
+
+    // Above order 10 the sine table needs the init memory; the header is
+    // left without the identifier a transform asks for.
+    EXPECT_EQ(realFftSetup_avx(&record, 11, 8, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(header->iId, 0);
+    EXPECT_EQ(header->iOrder, 11);
+    EXPECT_EQ(record, &unwritten);
+
+    EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, tables.data(), nullptr), kernelOk);
+    EXPECT_EQ(record, header);
+    EXPECT_EQ(header->iId, realFftTablesId);
+}
+
+TEST_F(RealFftSetupTest, HeaderOfEachScaling)
+{
+    for (int order = 8; order <= 19; ++order)
+    {
+        SCOPED_TRACE(order);
+        const float n = static_cast<float>(1 << order);
+        for (int flag : {1, 2, 4, 8})
+        {
+            SCOPED_TRACE(flag);
+            const Record record(order, flag);
+            ASSERT_EQ(record.status, kernelOk);
+            const RealFftTables& r = *record.get();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&r) & 31, 0u);
+            EXPECT_EQ(r.iId, realFftTablesId);
+            EXPECT_EQ(r.iOrder, order);
+            EXPECT_EQ(r.iHint, 1);
+            EXPECT_EQ(r.iReserved, 0);
+            EXPECT_EQ(r.iScaleForward, flag == 1 || flag == 4 ? 1 : 0);
+            EXPECT_EQ(r.iScaleInverse, flag == 2 || flag == 4 ? 1 : 0);
+            EXPECT_EQ(r.iWorkBytes, 4 << order);
+            EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), reinterpret_cast<const std::uint8_t*>(&r) + 136);
+            EXPECT_EQ(r.pFallbackTwiddles, nullptr);
+            EXPECT_EQ(r.pReserved0, nullptr);
+            EXPECT_EQ(r.pReserved1, nullptr);
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_EQ(r.apReserved[i], nullptr);
+                EXPECT_EQ(r.apLevelTwiddles[i], nullptr);
+            }
+            for (const float* table : {r.pRadixTwiddles, r.pPostTwiddles, r.pPreTwiddles})
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table) & 31, 0u);
+            EXPECT_LT(reinterpret_cast<const std::uint8_t*>(r.pBitReversal) + (1 << order) / 2 + 4,
+                      reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles) + 1);
+            EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (2 << order) / 2);
+
+            if (flag == 8)
+            {
+                EXPECT_EQ(floatBits(r.fScale), 0u);
+            }
+            else if (flag == 4)
+            {
+                // The estimate and one Newton step in single precision.
+                const float e = reciprocalSqrtEstimate(n);
+                EXPECT_EQ(floatBits(r.fScale), floatBits((e * ((n * e) * e - 3.0f)) * -0.5f));
+                EXPECT_NEAR(r.fScale, 1.0 / std::sqrt(static_cast<double>(n)), std::ldexp(r.fScale, -20));
+            }
+            else
+            {
+                EXPECT_EQ(r.fScale, 1.0f / n);
+            }
+        }
+    }
+}
+
+// Tables and init memory of exactly the queried sizes at each offset from a
+// 32-byte boundary, ending at an inaccessible page: the set-up fits.
+TEST_F(RealFftSetupTest, EveryTableFitsTheQueriedSizesAtAnyAlignment)
+{
+    for (int order = 8; order <= 19; ++order)
+    {
+        SCOPED_TRACE(order);
+        int tablesBytes = 0;
+        int initBytes = 0;
+        int workBytes = 0;
+        ASSERT_EQ(realFftQuerySizes_avx(order, 8, 1, &tablesBytes, &initBytes, &workBytes), kernelOk);
+        for (std::size_t offset = 0; offset < 32; ++offset)
+        {
+            SCOPED_TRACE(offset);
+            GuardedBuffer tables(static_cast<std::size_t>(tablesBytes), offset);
+            GuardedBuffer init(static_cast<std::size_t>(initBytes), 31 - offset);
+            RealFftTables* record = nullptr;
+            ASSERT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.as<std::uint8_t>(),
+                                       initBytes > 0 ? init.as<std::uint8_t>() : nullptr),
+                      kernelOk);
+            EXPECT_TRUE(tables.guardsIntact());
+            EXPECT_TRUE(init.guardsIntact());
+        }
+    }
+}
+
+TEST(FftSharedTables, QuarterSineTableIsCorrectlyRounded)
+{
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int k = 0; k <= 256; ++k)
+        EXPECT_EQ(floatBits(quarterSineTable[k]), floatBits(static_cast<float>(std::sin(2.0L * pi * k / 1024.0L)))) << k;
+    EXPECT_EQ(quarterSineTable[256], 1.0f);
+    EXPECT_EQ(floatBits(quarterSineTable[0]), 0u);
+}
+
+TEST(FftSharedTables, BitReversalIndex)
+{
+    std::vector<std::int32_t> index(40, -1);
+    const std::int32_t* end = buildBitReversalIndex(7, index.data());
+    const std::int32_t first[8] = {0, 32, 16, 48, 8, 40, 24, 56};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(index[i], first[i]);
+    for (int i = 0; i < 32; ++i)
+    {
+        int reversed = 0;
+        for (int bit = 0; bit < 5; ++bit)
+            reversed |= ((i >> bit) & 1) << (4 - bit);
+        EXPECT_EQ(index[i], 2 * reversed) << i;
+    }
+    EXPECT_EQ(index[32], 0);
+    EXPECT_EQ(index[33], -1);
+    const auto address = reinterpret_cast<std::uintptr_t>(end);
+    EXPECT_EQ(address & 31, 0u);
+    EXPECT_GE(end, index.data() + 33);
+    EXPECT_LT(end, index.data() + 33 + 8);
+
+    std::int32_t single[2] = {-1, -1};
+    EXPECT_EQ(buildBitReversalIndex(1, single), single);
+    EXPECT_EQ(single[0], -1);
+}
+
+// The sine table of resolution 2^d read independently of the builders:
+// sin(2 pi t / 2^d) by the symmetries of each half period, negatives formed
+// as 0 - x so that no zero is negative.
+class IndependentSine
+{
+public:
+    IndependentSine(const float* sine, int order) : m_sine(sine), m_period(std::int64_t{1} << order) {}
+
+    float sin(std::int64_t t) const
+    {
+        t %= m_period;
+        const std::int64_t half = m_period / 2;
+        if (t > half)
+            return 0.0f - sinOfHalf(t - half);
+        return sinOfHalf(t);
+    }
+
+    float cos(std::int64_t t) const { return sin(t + m_period / 4); }
+
+private:
+    // 0 <= t <= half: rising to the quarter, then falling.
+    float sinOfHalf(std::int64_t t) const { return t <= m_period / 4 ? m_sine[t] : m_sine[m_period / 2 - t]; }
+
+    const float* m_sine;
+    std::int64_t m_period;
+};
+
+TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
+{
+    std::vector<float> storage(64);
+    float* post = storage.data() + ((32 - (reinterpret_cast<std::uintptr_t>(storage.data()) & 31)) & 31) / 4;
+    float* pre = buildForwardPostTwiddles_avx(5, quarterSineTable, 10, post);
+    EXPECT_EQ(pre, post + 16);
+    buildInversePreTwiddles_avx(5, quarterSineTable, 10, pre);
+    const int angles[8] = {2, 1, 4, 3, 6, 5, 8, 7};
+    const IndependentSine sine(quarterSineTable, 10);
+    for (int e = 0; e < 8; ++e)
+    {
+        SCOPED_TRACE(e);
+        const std::int64_t t = 32 * angles[e]; // 2 pi k / 32 at resolution 1024
+        EXPECT_EQ(floatBits(post[2 * e]), floatBits(0.5f * sine.cos(t)));
+        EXPECT_EQ(floatBits(post[2 * e + 1]), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sin(t)))));
+        EXPECT_EQ(floatBits(pre[2 * e]), floatBits(sine.cos(t)));
+        EXPECT_EQ(floatBits(pre[2 * e + 1]), floatBits(0.0f - sine.sin(t)));
+    }
+}
+
+TEST(RealFftTables, RadixSectionsInPassOrder)
+{
+    for (int m = 6; m <= 18; ++m)
+    {
+        SCOPED_TRACE(m);
+        const RadixTables tables(m);
+        const IndependentSine sine(tables.sineTable.sine, tables.sineTable.sineOrder);
+        const std::int64_t resolution = std::int64_t{1} << tables.sineTable.sineOrder;
+        std::size_t at = 0;
+        bool same = true;
+        for (const auto& [radix, s] : radixPassPlan(m))
+        {
+            const std::int64_t length = radix * s;
+            const std::int64_t block = s == 4 ? 4 : 8;
+            for (std::int64_t k0 = 0; k0 < s; k0 += block)
+                for (int j = 1; j < radix; ++j)
+                {
+                    for (std::int64_t i = 0; i < block; ++i)
+                    {
+                        const std::int64_t t = j * (k0 + i) * (resolution / length);
+                        same = same && floatBits(tables.twiddles[at + i]) == floatBits(sine.cos(t));
+                        same = same && floatBits(tables.twiddles[at + block + i]) == floatBits(0.0f - sine.sin(t));
+                    }
+                    at += 2 * block;
+                }
+        }
+        EXPECT_TRUE(same);
+        EXPECT_EQ(at, (std::size_t{2} << m) - 8);
+        for (std::size_t i = at; i < at + 8; ++i)
+            EXPECT_EQ(floatBits(tables.twiddles[i]), 0u);
+    }
+}
+
+// The built sine table of the orders above 10: within one unit of the
+// exact value.
+TEST(RealFftTables, BuiltSineTableIsFaithful)
+{
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int order : {11, 14, 19})
+    {
+        const SineTable table(order);
+        const std::int64_t n = std::int64_t{1} << order;
+        for (std::int64_t k = 0; k <= n / 4; ++k)
+        {
+            const float exact = static_cast<float>(std::sin(2.0L * pi * static_cast<long double>(k) / static_cast<long double>(n)));
+            ASSERT_LE(ulpDistance(table.sine[k], exact), 1) << order << " " << k;
+        }
+        EXPECT_EQ(table.sine[n / 4], 1.0f);
+    }
+}
+
+// From order 19 both split tables are the two-level one: 1024 fine pairs in
+// the swapped order, then N/4096 coarse pairs.
+TEST_F(RealFftSetupTest, TwoLevelSplitTablesOfOrder19)
+{
+    const Record record(19);
+    ASSERT_EQ(record.status, kernelOk);
+    const SineTable table(19);
+    const IndependentSine sine(table.sine, 19);
+    const float* post = record.get()->pPostTwiddles;
+    const float* pre = record.get()->pPreTwiddles;
+    const std::int64_t entries = 1024 + (1 << 19) / 4096;
+    EXPECT_EQ(pre, post + 2 * entries);
+    EXPECT_EQ(std::memcmp(post, pre, 2 * entries * sizeof(float)), 0);
+    bool same = true;
+    for (std::int64_t e = 0; e < entries; ++e)
+    {
+        const std::int64_t t = e < 1024 ? ((e & 1) == 0 ? e + 2 : e) : 1024 * (e - 1024);
+        same = same && floatBits(post[2 * e]) == floatBits(sine.cos(t));
+        same = same && floatBits(post[2 * e + 1]) == floatBits(0.0f - sine.sin(t));
+    }
+    EXPECT_TRUE(same);
+
+    // Order 18 is still one-level: N/4 pairs.
+    const Record below(18);
+    ASSERT_EQ(below.status, kernelOk);
+    EXPECT_EQ(below.get()->pPreTwiddles, below.get()->pPostTwiddles + 2 * ((1 << 18) / 4));
+}
+} // namespace
