@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,10 @@
 // its chord zones are shown and Play is enabled, against analyse() of
 // tools/analyse, which runs the same engines over the same file. The file is
 // four minutes of drums, pads and bass at 100 BPM in stereo, 44.1 kHz, as
-// float WAV. Both are run a few times in turn; medians of wall time.
+// float WAV. Both are run a few times in turn; medians of wall time, which is
+// what the user waits, and of the process's CPU time over all its threads,
+// which a busy machine disturbs less (the load's also holds the start of the
+// waveform's reading, which runs beside the zones).
 //
 // Run by hand under an X server: xvfb-run -a build/release/bench/app_load_bench
 namespace
@@ -32,9 +36,15 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double nowInSeconds()
+struct Clocks
 {
-    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    double wall;
+    double cpu;
+};
+
+Clocks now()
+{
+    return { juce::Time::getMillisecondCounterHiRes() / 1000.0, (double) std::clock() / CLOCKS_PER_SEC };
 }
 
 class LoadBenchApplication final : public juce::JUCEApplication
@@ -75,14 +85,16 @@ private:
         window.setVisible (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-        std::vector<double> loads, references;
+        std::vector<double> loads, references, loadsCpu, referencesCpu;
         size_t zones = 0;
         for (int i = 0; i < runs; ++i)
         {
-            const auto start = nowInSeconds();
+            const auto start = now();
             // Returns with the zones added and Play enabled.
             component.filesDropped ({ file.getFullPathName() }, 0, 0);
-            loads.push_back (nowInSeconds() - start);
+            const auto end = now();
+            loads.push_back (end.wall - start.wall);
+            loadsCpu.push_back (end.cpu - start.cpu);
             zones = (size_t) component.getThumbnail().getZone().getNumZones();
             if (! component.getPlayButton().isEnabled() || zones == 0)
             {
@@ -90,22 +102,28 @@ private:
                 return 1;
             }
 
-            const auto referenceStart = nowInSeconds();
+            // The waveform's reading of the load must not run into the peer.
+            while (! component.getThumbnail().getZone().getThumbnail().isFullyLoaded())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            const auto referenceStart = now();
             SoundFile audio (path.string());
             const auto analysis = analyse (audio, AnalysisOptions {});
-            references.push_back (nowInSeconds() - referenceStart);
+            const auto referenceEnd = now();
+            references.push_back (referenceEnd.wall - referenceStart.wall);
+            referencesCpu.push_back (referenceEnd.cpu - referenceStart.cpu);
             if (analysis.chords.empty())
                 return 1;
         }
         window.clearContentComponent();
         std::filesystem::remove (path);
 
-        const auto load = median (loads);
-        const auto reference = median (references);
-        std::printf ("band-stereo-4min, %zu zones, median of %d runs (wall time)\n", zones, runs);
-        std::printf ("load to zones (drop on the main component): %8.3f s\n", load);
-        std::printf ("analyse() of tools/analyse:                 %8.3f s\n", reference);
-        std::printf ("ratio: %.3f (goal: 1.2 or below)\n", load / reference);
+        std::printf ("band-stereo-4min, %zu zones, medians of %d runs    wall      CPU\n", zones, runs);
+        std::printf ("load to zones (drop on the main component): %8.3f s %8.3f s\n", median (loads), median (loadsCpu));
+        std::printf ("analyse() of tools/analyse:                 %8.3f s %8.3f s\n", median (references),
+                     median (referencesCpu));
+        std::printf ("ratio (goal: 1.2 or below):                 %8.3f   %8.3f\n", median (loads) / median (references),
+                     median (loadsCpu) / median (referencesCpu));
         return 0;
     }
 };
