@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <iostream>
 #include <memory>
 
 // The main component as the user meets it: in a window on the desktop, with
@@ -440,14 +439,7 @@ TEST (MainComponent, Snapshot)
     viewtest::dispatchPending();
 
     const auto snapshot = component.createComponentSnapshot (component.getLocalBounds());
-    const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("main-component.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream stream (png);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, stream));
-    }
-    std::cout << "main component snapshot: " << png.getFullPathName() << std::endl;
+    ASSERT_NO_FATAL_FAILURE (viewtest::writeSnapshot (snapshot, "main-component.png", "main component snapshot"));
 
     // The symbol's silhouette is black, the logo's chord lines red.
     auto black = 0;
