@@ -17,8 +17,9 @@ const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
 
 // The view comes before the engine among the members, yet reads through the
-// engine's format manager. It only keeps the reference until a file is
-// loaded, long after the engine is built.
+// engine's format manager. The call only forms the reference, an address
+// inside the engine's storage; the view keeps it and first reads through it
+// when a file is loaded, long after the engine is built.
 juce::AudioFormatManager& formatManagerOf (AudioEngine& engine)
 {
     return engine.getFormatManager();
