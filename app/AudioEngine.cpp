@@ -3,6 +3,8 @@
 #include "app/AudioFormats.h"
 #include "app/ProcessFileWindow.h"
 
+#include <algorithm>
+
 double cueForwardTarget (const std::vector<ChordMarker>& markers, double position)
 {
     for (const auto& marker : markers)
@@ -15,7 +17,7 @@ double cueBackTarget (const std::vector<ChordMarker>& markers, double position)
 {
     // The chord the position is in: the last one that starts before it.
     auto current = markers.size();
-    while (current > 0 && ! ((double) markers[current - 1].fTimeInS < position))
+    while (current > 0 && (double) markers[current - 1].fTimeInS >= position)
         --current;
     if (current == 0)
         return 0.0;
