@@ -16,19 +16,10 @@ constexpr int majorMinorVocabularyId = 2;
 const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
 
-// The view comes before the engine among the members, yet reads through the
-// engine's format manager. The call only forms the reference, an address
-// inside the engine's storage; the view keeps it and first reads through it
-// when a file is loaded, long after the engine is built.
-juce::AudioFormatManager& formatManagerOf (AudioEngine& engine)
-{
-    return engine.getFormatManager();
-}
-
 } // namespace
 
 MainComponent::MainComponent()
-    : thumbnail (formatManagerOf (engine))
+    : thumbnail (engine.getFormatManager())
 {
     engine.addListener (this);
     thumbnail.addListener (this);
@@ -90,11 +81,6 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
-    // The view's reading thread creates its readers through the engine's
-    // format manager, and the engine goes first: the view lets go of its
-    // file, waiting for a read in progress, while the manager still exists.
-    thumbnail.clear();
-
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &demoLook)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

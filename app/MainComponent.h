@@ -66,8 +66,11 @@ private:
     void addZones();
 
     DemoLook demoLook;
-    orvAudioThumbnail thumbnail;
+    // The engine comes before the view, which reads through the engine's
+    // format manager: built first, the manager exists when the view takes
+    // it, and it goes only after the view's reading thread has ended.
     AudioEngine engine;
+    orvAudioThumbnail thumbnail;
     juce::TextButton playButton { "Play", "Play" };
     juce::TextButton loadButton { "Load", "Load" };
     juce::ArrowButton cueForwardButton { "cueFwd", 0.0f, juce::Colour (0xff000000) };
