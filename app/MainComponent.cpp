@@ -77,10 +77,12 @@ MainComponent::MainComponent()
     // The space bar reaches keyPressed only while the focus is here or on a
     // control that passes it on; loads take the focus back (see loadFile).
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MainComponent::~MainComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &demoLook)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -253,8 +255,16 @@ void MainComponent::loadFile (const juce::File& file)
     chordModeBox.setEnabled (true);
 
     // The progress window took the keyboard focus with it; without it here
-    // the space bar reaches nothing until a control is clicked.
+    // the space bar reaches nothing until a control is clicked. The system
+    // may give the window its focus back only later, and the window then
+    // takes it for itself: globalFocusChanged passes it on.
     grabKeyboardFocus();
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent != this && focusedComponent == getTopLevelComponent())
+        grabKeyboardFocus();
 }
 
 void MainComponent::addZones()

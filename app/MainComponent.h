@@ -14,7 +14,8 @@ class MainComponent final : public juce::Component,
                             public juce::FileDragAndDropTarget,
                             public juce::ComboBox::Listener,
                             public AudioEngine::Listener,
-                            public orvAudioThumbnail::Listener
+                            public orvAudioThumbnail::Listener,
+                            private juce::FocusChangeListener
 {
 public:
     MainComponent();
@@ -64,6 +65,10 @@ private:
     void loadFile (const juce::File& file);
 
     void addZones();
+
+    // Takes the keyboard focus from the window whenever the window itself
+    // has it: the window has no use for keys, the space bar needs it here.
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     DemoLook demoLook;
     // The engine comes before the view, which reads through the engine's

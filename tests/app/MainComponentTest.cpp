@@ -300,7 +300,7 @@ TEST (MainComponent, DropLoadsWithOneZonePerChord)
     EXPECT_LT (component.getEngine().getPosition(), markers[1].fTimeInS);
 }
 
-TEST (MainComponent, SpaceBarPlaysAndStops)
+TEST (MainComponentFocus, SpaceBarPlaysAndStops)
 {
     ShownComponent shown;
     auto& component = shown.component;
@@ -316,12 +316,14 @@ TEST (MainComponent, SpaceBarPlaysAndStops)
     EXPECT_FALSE (component.getEngine().isPlaying());
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
-    viewtest::dispatchPending();
 
     // As a real key arrives: through the window's peer, to whatever has the
     // focus and up through its parents.
     auto* peer = shown.window.getPeer();
     ASSERT_NE (peer, nullptr);
+    // The window regains the focus when the system says so, after the
+    // progress window has gone; the component then takes it over.
+    ASSERT_TRUE (dispatchUntil ([&] { return component.hasKeyboardFocus (false); }));
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
     EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
     EXPECT_TRUE (component.getEngine().isPlaying());
