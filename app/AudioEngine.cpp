@@ -1,0 +1,189 @@
+#include "app/AudioEngine.h"
+
+#include "app/AudioFormats.h"
+#include "app/ProcessFileWindow.h"
+
+#include <algorithm>
+
+double cueForwardTarget (const std::vector<ChordMarker>& markers, double position)
+{
+    for (const auto& marker : markers)
+        if ((double) marker.fTimeInS > position + 0.001)
+            return marker.fTimeInS;
+    return 0.0;
+}
+
+double cueBackTarget (const std::vector<ChordMarker>& markers, double position)
+{
+    // The chord the position is in: the last one that starts before it.
+    auto current = markers.size();
+    while (current > 0 && (double) markers[current - 1].fTimeInS >= position)
+        --current;
+    if (current == 0)
+        return 0.0;
+
+    const auto start = markers[current - 1].fTimeInS;
+    if (position >= (double) start + 0.4)
+        return start;
+
+    // Just after a chord's start the user means the chord before it.
+    for (auto earlier = current - 1; earlier > 0; --earlier)
+        if (markers[earlier - 1].fTimeInS < start)
+            return markers[earlier - 1].fTimeInS;
+    return 0.0;
+}
+
+AudioEngine::AudioEngine()
+{
+    transportSource.addChangeListener (this);
+    // Without a device the program still analyses and shows files; it is
+    // only silent, so there is nothing to report.
+    deviceManager.initialiseWithDefaultDevices (0, 2);
+    deviceManager.addAudioCallback (&sourcePlayer);
+    registerAudioFormats (formatManager);
+    startTimer (20);
+}
+
+AudioEngine::~AudioEngine()
+{
+    transportSource.stop();
+    deviceManager.closeAudioDevice();
+    transportSource.setSource (nullptr);
+    sourcePlayer.setSource (nullptr);
+    deviceManager.removeAudioCallback (&sourcePlayer);
+}
+
+void AudioEngine::addListener (Listener* listener)
+{
+    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+bool AudioEngine::loadFile (const juce::File& file)
+{
+    // Taking the source away stops the transport without a word to the
+    // listeners; stopped here, while the device still pulls, they hear of it.
+    transportSource.stop();
+
+    // The sources are swapped only while the player is detached. The old
+    // reader goes at once, so that readerSource is set exactly while the
+    // transport has a source.
+    sourcePlayer.setSource (nullptr);
+    transportSource.setSource (nullptr);
+    readerSource.reset();
+
+    // A cancelled analysis leaves no chords; the file is played all the same.
+    analyseWithProgressWindow (file, analyser);
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+                                                file.getFileName() + " could not be read.");
+        return false;
+    }
+
+    // The transport resamples from the file's rate to the device's.
+    auto fileRate = analyser.getFileInfo().fSampleRate;
+    if (fileRate <= 0.0)
+        fileRate = reader->sampleRate;
+
+    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    transportSource.setSource (readerSource.get(), 0, nullptr, fileRate);
+    sourcePlayer.setSource (&transportSource);
+    return true;
+}
+
+void AudioEngine::setChordMode (int mode)
+{
+    analyser.setChordMode (mode);
+}
+
+const std::vector<ChordMarker>& AudioEngine::getMarkers() const
+{
+    return analyser.getMarkers();
+}
+
+AudioFileInfo AudioEngine::getFileInfo() const
+{
+    return analyser.getFileInfo();
+}
+
+void AudioEngine::setPosition (double seconds)
+{
+    transportSource.setPosition (seconds);
+}
+
+double AudioEngine::getPosition() const
+{
+    return transportSource.getCurrentPosition();
+}
+
+bool AudioEngine::hasStreamFinished() const
+{
+    // The transport's own test reads its source without looking whether it
+    // has one.
+    return readerSource != nullptr && transportSource.hasStreamFinished();
+}
+
+bool AudioEngine::isPlaying() const
+{
+    return transportSource.isPlaying();
+}
+
+void AudioEngine::togglePlayStop()
+{
+    if (transportSource.isPlaying())
+        stop();
+    else
+        start();
+}
+
+void AudioEngine::start()
+{
+    if (transportSource.isPlaying())
+        return;
+    if (hasStreamFinished())
+        transportSource.setPosition (0.0);
+    transportSource.start();
+}
+
+void AudioEngine::stop()
+{
+    transportSource.stop();
+    transportSource.setPosition (0.0);
+}
+
+void AudioEngine::cueForward()
+{
+    transportSource.setPosition (cueForwardTarget (getMarkers(), getPosition()));
+}
+
+void AudioEngine::cueBack()
+{
+    transportSource.setPosition (cueBackTarget (getMarkers(), getPosition()));
+}
+
+juce::String AudioEngine::getLibraryVersion()
+{
+    return AudioAnalyser::getLibraryVersion();
+}
+
+void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &transportSource)
+        callListeners (&Listener::playbackStateChanged);
+}
+
+void AudioEngine::timerCallback()
+{
+    if (transportSource.isPlaying())
+        callListeners (&Listener::playbackPositionChanged);
+}
+
+// From the last registered to the first.
+void AudioEngine::callListeners (void (Listener::*call)())
+{
+    for (auto i = listeners.size(); i > 0; --i)
+        (listeners[i - 1]->*call)();
+}

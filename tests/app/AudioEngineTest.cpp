@@ -1,0 +1,378 @@
+#include "app/AudioEngine.h"
+#include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MessageLoop.h"
+#include "tests/app/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The engine as the program runs it, with whatever audio device the machine
+// has: on a machine without a sound card no device opens, the transport is
+// never pulled and never prepared, and the program runs without sound.
+
+namespace
+{
+
+// Tells what it heard, and in which order the listeners heard it.
+struct RecordingListener final : public AudioEngine::Listener
+{
+    RecordingListener (AudioEngine& engineToAsk, std::vector<int>& sharedLog, int idInLog)
+        : engine (engineToAsk), log (sharedLog), id (idInLog)
+    {
+    }
+
+    void playbackStateChanged() override
+    {
+        log.push_back (id);
+        playingWhenTold.push_back (engine.isPlaying());
+    }
+
+    void playbackPositionChanged() override { ++positionReports; }
+
+    AudioEngine& engine;
+    std::vector<int>& log;
+    const int id;
+    std::vector<bool> playingWhenTold;
+    int positionReports = 0;
+};
+
+// The transport counts in the device's rate once a device has prepared it,
+// and in the file's own frames before.
+double sourceLengthInS (const AudioEngine& engine, double fileRate)
+{
+    const auto& transport = engine.getTransportSource();
+    if (transport.getLengthInSeconds() > 0.0)
+        return transport.getLengthInSeconds();
+    return (double) transport.getTotalLength() / fileRate;
+}
+
+bool noDeviceRuns (const AudioEngine& engine)
+{
+    return engine.getTransportSource().getLengthInSeconds() == 0.0;
+}
+
+void dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::AlertWindow* findAlertWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            return window;
+    return nullptr;
+}
+
+// Random bytes under a name that promises a WAV: the analysis and the
+// engine both fail to read it.
+juce::File writeNoise (const TemporaryFolder& folder, const juce::String& name)
+{
+    juce::MemoryBlock bytes (4096);
+    juce::Random random (36);
+    random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    const auto file = folder.getChildFile (name);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+// Cancels the progress window shortly after the analysis started, as its
+// Cancel button does.
+void cancelAnalysisSoon()
+{
+    juce::Timer::callAfterDelay (100, [] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+}
+
+class AudioEngineTest : public testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, const TestAudio& audio)
+    {
+        const auto file = folder.getChildFile (name);
+        writeFloatWav (file, audio);
+        return file;
+    }
+
+    TemporaryFolder folder;
+};
+
+} // namespace
+
+TEST_F (AudioEngineTest, LoadFileMakesTheFileTheStoppedSourceAtZeroWithTheAnalysersMarkers)
+{
+    const auto audio = rhythmFixture ("band-4-4-100");
+    const auto file = write ("band.wav", audio);
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+    EXPECT_FALSE (engine.hasStreamFinished());
+    EXPECT_NEAR (sourceLengthInS (engine, audio.sampleRate), (double) audio.numFrames() / audio.sampleRate, 1.0e-3);
+
+    const auto info = engine.getFileInfo();
+    EXPECT_EQ (info.iLengthInSamples, audio.numFrames());
+    EXPECT_EQ (info.fSampleRate, (double) audio.sampleRate);
+    EXPECT_EQ (info.iNumOfChannels, (int) audio.channels.size());
+
+    AudioAnalyser reference;
+    AnalysisProgress progress;
+    reference.analyse (file, progress);
+    const auto& expected = reference.getMarkers();
+    const auto& markers = engine.getMarkers();
+    ASSERT_FALSE (expected.empty());
+    ASSERT_EQ (markers.size(), expected.size());
+    for (size_t i = 0; i < markers.size(); ++i)
+    {
+        EXPECT_EQ (markers[i].fTimeInS, expected[i].fTimeInS);
+        EXPECT_EQ (markers[i].label, expected[i].label);
+        EXPECT_EQ (markers[i].fConfidence, expected[i].fConfidence);
+    }
+    EXPECT_EQ (&engine.getMarkers(), &engine.getMarkers());
+
+    // The vocabulary reaches the analyser.
+    engine.setChordMode (0);
+    reference.setChordMode (0);
+    ASSERT_EQ (engine.getMarkers().size(), reference.getMarkers().size());
+    for (size_t i = 0; i < markers.size(); ++i)
+        EXPECT_EQ (engine.getMarkers()[i].label, reference.getMarkers()[i].label);
+
+    EXPECT_EQ (AudioEngine::getLibraryVersion(), AudioAnalyser::getLibraryVersion());
+}
+
+TEST_F (AudioEngineTest, StopAlwaysLeavesThePositionAt0)
+{
+    const auto file = write ("triads.wav", triads (44100, 6.0));
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+
+    engine.setPosition (3.0);
+    engine.stop();
+    EXPECT_EQ (engine.getPosition(), 0.0);
+
+    engine.start();
+    EXPECT_TRUE (engine.isPlaying());
+    engine.setPosition (3.0);
+    engine.stop();
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+}
+
+TEST_F (AudioEngineTest, ListenersAreToldFromTheLastRegisteredToTheFirstAndOnceEach)
+{
+    const auto file = write ("triads.wav", triads (44100, 4.0));
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener first (engine, log, 1), second (engine, log, 2);
+    engine.addListener (&first);
+    engine.addListener (&second);
+    engine.addListener (&first);
+    ASSERT_TRUE (engine.loadFile (file));
+    dispatchFor (50);
+    log.clear();
+
+    engine.start();
+    ASSERT_TRUE (dispatchUntil ([&] { return log.size() >= 2; }));
+    dispatchFor (50);
+    EXPECT_EQ (log, (std::vector<int> { 2, 1 }));
+    EXPECT_TRUE (first.playingWhenTold.back());
+
+    engine.togglePlayStop();
+    ASSERT_TRUE (dispatchUntil ([&] { return log.size() >= 4; }));
+    EXPECT_EQ (log, (std::vector<int> { 2, 1, 2, 1 }));
+    EXPECT_FALSE (first.playingWhenTold.back());
+    EXPECT_FALSE (second.playingWhenTold.back());
+}
+
+// Over a minute of silence, so that the file cannot end during the count.
+TEST_F (AudioEngineTest, ThePositionIsReportedEvery20msOnlyWhilePlaying)
+{
+    const auto file = write ("silence.wav", { { std::vector<float> (44100 * 60) }, 44100 });
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (file));
+
+    dispatchFor (200);
+    EXPECT_EQ (listener.positionReports, 0);
+
+    engine.start();
+    dispatchFor (200);
+    EXPECT_GE (listener.positionReports, 3);
+    EXPECT_LE (listener.positionReports, 11);
+    if (noDeviceRuns (engine))
+    {
+        // Nothing pulls the transport: it plays, silent, standing still.
+        EXPECT_TRUE (engine.isPlaying());
+        EXPECT_EQ (engine.getPosition(), 0.0);
+    }
+
+    engine.stop();
+    dispatchFor (50);
+    const auto reportsWhenStopped = listener.positionReports;
+    dispatchFor (200);
+    EXPECT_EQ (listener.positionReports, reportsWhenStopped);
+}
+
+// A load replaces the playing source; the listeners, which show whether the
+// file plays, hear that it no longer does.
+TEST_F (AudioEngineTest, LoadingWhilePlayingTellsTheListenersThatPlaybackStopped)
+{
+    const auto first = write ("first.wav", triads (44100, 30.0));
+    const auto second = write ("second.wav", triads (44100, 4.0));
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (first));
+    engine.start();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty(); }));
+    ASSERT_TRUE (listener.playingWhenTold.back());
+
+    ASSERT_TRUE (engine.loadFile (second));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.back(); }));
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+}
+
+TEST_F (AudioEngineTest, ACancelledLoadLeavesTheFilePlayableWithoutMarkers)
+{
+    const auto earlier = write ("earlier.wav", triads (44100, 6.0));
+    // Long enough that the analysis is still reading when the cancel comes.
+    const auto longAudio = triads (44100, 120.0);
+    const auto longFile = write ("long.wav", longAudio);
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (earlier));
+    ASSERT_FALSE (engine.getMarkers().empty());
+
+    cancelAnalysisSoon();
+    EXPECT_TRUE (engine.loadFile (longFile));
+    EXPECT_TRUE (engine.getMarkers().empty());
+    EXPECT_EQ (engine.getFileInfo().iLengthInSamples, longAudio.numFrames());
+    EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 120.0, 1.0e-3);
+
+    engine.start();
+    EXPECT_TRUE (engine.isPlaying());
+    engine.stop();
+}
+
+TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
+{
+    const auto good = write ("triads.wav", triads (44100, 4.0));
+    const auto noise = writeNoise (folder, "noise.wav");
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (good));
+
+    EXPECT_FALSE (engine.loadFile (noise));
+    EXPECT_EQ (engine.getTransportSource().getTotalLength(), 0);
+    EXPECT_TRUE (engine.getMarkers().empty());
+
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+    auto* alert = findAlertWindow();
+    EXPECT_EQ (alert->getName(), "SDK Demo");
+    EXPECT_EQ (alert->getDescription(), "SDK Demo. noise.wav could not be read.");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_TRUE (alert->isCurrentlyModal());
+    alert->exitModalState (0);
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));
+
+    // Without a source every command is harmless, and nothing plays.
+    engine.togglePlayStop();
+    engine.start();
+    engine.cueForward();
+    engine.cueBack();
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_FALSE (engine.hasStreamFinished());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+    engine.stop();
+
+    ASSERT_TRUE (engine.loadFile (good));
+    EXPECT_FALSE (engine.getMarkers().empty());
+    EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 4.0, 1.0e-3);
+    engine.start();
+    EXPECT_TRUE (engine.isPlaying());
+    engine.stop();
+}
+
+TEST_F (AudioEngineTest, BeforeAnyLoadTheCommandsDoNothing)
+{
+    AudioEngine engine;
+    engine.togglePlayStop();
+    engine.cueForward();
+    engine.cueBack();
+    engine.setPosition (2.0);
+    EXPECT_FALSE (engine.isPlaying());
+    EXPECT_FALSE (engine.hasStreamFinished());
+    EXPECT_EQ (engine.getPosition(), 0.0);
+    EXPECT_TRUE (engine.getMarkers().empty());
+    EXPECT_EQ (engine.getFileInfo().iLengthInSamples, 0);
+    engine.stop();
+}
+
+// Under the sanitizers: a failed, a cancelled and a good load in a row, then
+// the engine's end, leave nothing behind.
+TEST_F (AudioEngineTest, ThreeLoadsInARowThenTheEngineGoes)
+{
+    const auto noise = writeNoise (folder, "noise.wav");
+    const auto longFile = write ("long.wav", triads (44100, 120.0));
+    const auto good = write ("triads.wav", triads (44100, 4.0));
+    {
+        AudioEngine engine;
+        EXPECT_FALSE (engine.loadFile (noise));
+        ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+        findAlertWindow()->exitModalState (0);
+        ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));
+
+        cancelAnalysisSoon();
+        EXPECT_TRUE (engine.loadFile (longFile));
+        EXPECT_TRUE (engine.loadFile (good));
+        engine.start();
+    }
+    dispatchFor (50);
+}
+
+// In its own CTest entry, where ALSA's null device is the default output: a
+// real device that pulls as fast as it can, so a file ends in milliseconds.
+TEST (NullAudioEngine, PlaysToTheEndThenStartsAgainFrom0)
+{
+    const auto asoundrc = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".asoundrc");
+    if (! asoundrc.loadFileAsString().contains ("type null"))
+        GTEST_SKIP() << "needs ALSA's null device as the default output (its own CTest entry sets it)";
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("two-seconds.wav");
+    writeFloatWav (file, triads (44100, 2.0));
+
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (file));
+    ASSERT_FALSE (noDeviceRuns (engine));
+    EXPECT_NEAR (engine.getTransportSource().getLengthInSeconds(), 2.0, 1.0e-3);
+
+    // With a device the transport moves: positions and stop really apply.
+    engine.setPosition (1.5);
+    EXPECT_NEAR (engine.getPosition(), 1.5, 1.0e-3);
+    engine.stop();
+    EXPECT_EQ (engine.getPosition(), 0.0);
+
+    const auto toldOfTheEnd = [&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); };
+    engine.start();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! engine.isPlaying() && toldOfTheEnd(); }));
+    EXPECT_TRUE (engine.hasStreamFinished());
+    EXPECT_GE (engine.getPosition(), 2.0);
+
+    listener.playingWhenTold.clear();
+    engine.togglePlayStop();
+    EXPECT_LT (engine.getPosition(), 1.0);
+    ASSERT_TRUE (dispatchUntil ([&] { return engine.hasStreamFinished() && toldOfTheEnd(); }));
+    EXPECT_GE (engine.getPosition(), 2.0);
+}
