@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <iostream>
 
 // The view as the user sees it: a band fixture with a zone per chord change,
 // in a window on the desktop, drawn into a PNG that a developer can look at.
@@ -69,14 +68,7 @@ TEST (ViewScreenshot, BandWithChordZones)
     ASSERT_TRUE (dispatchUntil ([&] { return view.getZone().getThumbnail().isFullyLoaded(); }));
 
     const auto snapshot = view.createComponentSnapshot (view.getLocalBounds());
-    const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("view-band-4-4-100.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream stream (png);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, stream));
-    }
-    std::cout << "view screenshot: " << png.getFullPathName() << std::endl;
+    ASSERT_NO_FATAL_FAILURE (viewtest::writeSnapshot (snapshot, "view-band-4-4-100.png", "view screenshot"));
 
     const auto& zone = view.getZone();
     const auto origin = zone.getScreenPosition() - view.getScreenPosition();

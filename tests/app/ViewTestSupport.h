@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 // What the waveform view's tests share: pending messages, WAV files, and
@@ -72,6 +73,18 @@ inline juce::MouseWheelDetails wheel (float deltaX, float deltaY)
     details.isSmooth = false;
     details.isInertial = false;
     return details;
+}
+
+// Writes the image as a PNG of the name in the temporary folder, for a
+// developer to look at, and prints where, after the label.
+inline void writeSnapshot (const juce::Image& image, const juce::String& name, const char* label)
+{
+    const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    png.deleteFile();
+    juce::FileOutputStream stream (png);
+    ASSERT_TRUE (stream.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    std::cout << label << ": " << png.getFullPathName() << std::endl;
 }
 
 // One notch of an X11 mouse wheel, as JUCE reports it.
