@@ -26,6 +26,10 @@ packages=(
     ffmpeg
     xvfb
     xauth
+    # The end-to-end tests and scripts/look.sh find the window and take
+    # screenshots of the X server.
+    xdotool
+    imagemagick
     fonts-dejavu-core
 )
 

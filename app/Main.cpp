@@ -1,0 +1,3 @@
+#include "app/pelmoDemoApplication.h"
+
+START_JUCE_APPLICATION (pelmoDemoApplication)

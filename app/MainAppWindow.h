@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MainComponent;
+
+// The program's one window, "SDK Demo" until its title becomes the chord
+// engine's name and version; its content is the main component. It opens
+// centred on the main display at half the user area's width and a third of
+// its height, and can be resized between 600 x 300 and 10000 x 10000.
+class MainAppWindow final : public juce::DocumentWindow
+{
+public:
+    MainAppWindow();
+    ~MainAppWindow() override;
+
+    // Asks the running application to quit, as the system's request does.
+    void closeButtonPressed() override;
+
+    const MainComponent& getMainComponent() const { return *mainComponent; }
+    MainComponent& getMainComponent() { return *mainComponent; }
+
+private:
+    std::unique_ptr<MainComponent> mainComponent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
+};

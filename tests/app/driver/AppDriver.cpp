@@ -1,0 +1,333 @@
+#include "app/AudioFormats.h"
+#include "app/MainAppWindow.h"
+#include "app/MainComponent.h"
+#include "app/ProcessFileWindow.h"
+#include "app/pelmoDemoApplication.h"
+#include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MessageLoop.h"
+#include "tests/app/TemporaryFolder.h"
+
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+// The program end to end: the real application, window and component, driven
+// as a user drives them, under an X server. The one argument names the
+// scenario; any failed check makes the exit code 1.
+
+namespace
+{
+
+bool failed = false;
+
+void check (bool condition, const juce::String& what)
+{
+    if (condition)
+        return;
+    std::cout << "FAILED: " << what << std::endl;
+    failed = true;
+}
+
+juce::File tempPng (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+}
+
+// A real screenshot of the X server's screen, as a user would see it.
+bool saveXScreenshot (const juce::File& png)
+{
+    png.deleteFile();
+    juce::ChildProcess import;
+    if (! import.start (juce::StringArray { "import", "-window", "root", png.getFullPathName() }))
+        return false;
+    import.readAllProcessOutput();
+    return import.waitForProcessToFinish (60000) && import.getExitCode() == 0 && png.existsAsFile();
+}
+
+bool runs (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return false;
+    process.readAllProcessOutput();
+    return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
+}
+
+// Calls the action once, from the message loop the progress window runs,
+// as soon as the analysis window is up.
+class WhileAnalysing final : private juce::Timer
+{
+public:
+    explicit WhileAnalysing (std::function<void()> actionToRun) : action (std::move (actionToRun)) { startTimer (20); }
+    ~WhileAnalysing() override { stopTimer(); }
+
+    bool hasRun() const { return ran; }
+
+private:
+    void timerCallback() override
+    {
+        if (! isAnalysisWindowRunning())
+            return;
+        // Give the window a moment on the screen before acting on it.
+        if (firstSeen == 0)
+            firstSeen = juce::Time::getMillisecondCounter();
+        if (juce::Time::getMillisecondCounter() - firstSeen < 150)
+            return;
+        stopTimer();
+        ran = true;
+        action();
+    }
+
+    std::function<void()> action;
+    juce::uint32 firstSeen = 0;
+    bool ran = false;
+};
+
+// The fixture as the ffmpeg tool encodes it, decoded again by the program's
+// own reader into a float WAV for the reference driver, which reads WAV only.
+bool encodeMp3 (const juce::File& wav, const juce::File& mp3, const juce::File& decoded)
+{
+    if (! runs ({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "libmp3lame",
+                  "-b:a", "320k", mp3.getFullPathName() }))
+        return false;
+
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (mp3));
+    if (reader == nullptr)
+        return false;
+    TestAudio audio;
+    audio.sampleRate = (int) reader->sampleRate;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        audio.channels.emplace_back (buffer.getReadPointer (channel), buffer.getReadPointer (channel) + buffer.getNumSamples());
+    writeFloatWav (decoded, audio);
+    return true;
+}
+
+// The zones hold the reference's chords: its labels at its start times over
+// the file's length. The program leaves out a last entry that starts at or
+// past the end, so the reference may hold one more.
+void checkZonesOfTheReference (const MainComponent& component, const Analysis& reference)
+{
+    const auto& zone = component.getThumbnail().getZone();
+    const auto info = component.getEngine().getFileInfo();
+    const auto length = (double) info.iLengthInSamples / info.fSampleRate;
+    const auto& chords = reference.chords;
+
+    check (zone.getNumZones() > 0, "at least one zone");
+    check (zone.getNumZones() == (int) chords.size() || zone.getNumZones() == (int) chords.size() - 1,
+           "zones " + juce::String (zone.getNumZones()) + " for " + juce::String ((int) chords.size()) + " chords");
+    for (int i = 0; i < juce::jmin (zone.getNumZones(), (int) chords.size()); ++i)
+    {
+        const auto& chord = chords[(size_t) i];
+        check (zone.getZoneLabelText (i) == juce::String (chord.label),
+               "zone " + juce::String (i) + " label " + zone.getZoneLabelText (i) + ", expected " + chord.label);
+        check (zone.getZoneStartFraction (i) == (float) (chord.start / length),
+               "zone " + juce::String (i) + " start " + juce::String (zone.getZoneStartFraction (i)) + ", expected "
+                   + juce::String ((float) (chord.start / length)));
+    }
+    if (zone.getNumZones() < (int) chords.size())
+        check (chords.back().start >= length, "the reference's extra chord starts at the end");
+}
+
+// A red zone line and the black waveform in a snapshot of the content.
+void checkSnapshot (const MainComponent& component, const juce::Image& snapshot)
+{
+    const auto& zone = component.getThumbnail().getZone();
+    const auto origin = zone.getScreenPosition() - component.getScreenPosition();
+    // The waveform lies below the labels' 20-pixel strip.
+    const auto waveformMiddle = origin.y + 20 + (zone.getHeight() - 20) / 2;
+
+    const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() < 80; };
+    const auto lineX = origin.x + (int) zone.getZoneLineRectangle (0).getX();
+    auto red = false;
+    for (int dx = 0; dx < 2; ++dx)
+        red = red || isRed (snapshot.getPixelAt (lineX + dx, waveformMiddle + 20));
+    check (red, "a red line at the first zone's start");
+
+    auto black = 0;
+    for (int x = origin.x; x < origin.x + zone.getWidth(); ++x)
+        black += snapshot.getPixelAt (x, waveformMiddle) == juce::Colours::black ? 1 : 0;
+    check (black > zone.getWidth() / 2, "the black waveform across the middle row");
+}
+
+juce::StringArray zoneLabels (const MainComponent& component)
+{
+    const auto& zone = component.getThumbnail().getZone();
+    juce::StringArray labels;
+    for (int i = 0; i < zone.getNumZones(); ++i)
+        labels.add (zone.getZoneLabelText (i));
+    return labels;
+}
+
+void pressSpace (MainAppWindow& window)
+{
+    auto* peer = window.getPeer();
+    check (peer != nullptr, "the window has a peer");
+    if (peer != nullptr)
+        peer->handleKeyPress (juce::KeyPress (' '));
+}
+
+void selectVocabulary (MainComponent& component, const juce::String& text)
+{
+    auto& box = component.getChordModeBox();
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+        {
+            box.setSelectedItemIndex (i, juce::sendNotificationSync);
+            return;
+        }
+    check (false, "a vocabulary item " + text);
+}
+
+class AppDriver final : public pelmoDemoApplication
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        pelmoDemoApplication::initialise (commandLine);
+        if (getMainWindow() == nullptr)
+            return;
+
+        const auto scenario = getCommandLineParameterArray()[0];
+        if (scenario == "wav")
+            loadAndUse (false);
+        else if (scenario == "mp3")
+            loadAndUse (true);
+        else if (scenario == "close")
+            quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
+        else if (scenario == "sigint")
+            quitDuringAnalysis ([] { std::raise (SIGINT); });
+        else
+            check (false, "a known scenario, not \"" + scenario + "\"");
+
+        if (failed)
+            setApplicationReturnValue (1);
+        if (! quitRequested)
+            systemRequestedQuit();
+    }
+
+    void shutdown() override
+    {
+        pelmoDemoApplication::shutdown();
+        if (quitRequested)
+        {
+            const auto seconds = (juce::Time::getMillisecondCounter() - quitRequestedAt) / 1000.0;
+            std::cout << "quit " << seconds << " s after the request" << std::endl;
+            check (seconds < 10.0, "the quit within 10 s of the request");
+        }
+        if (failed)
+            setApplicationReturnValue (1);
+    }
+
+private:
+    MainComponent& component() { return getMainWindow()->getMainComponent(); }
+
+    // Drops the band fixture on the window (as WAV, or as an mp3 of it), then
+    // checks the zones, the pictures, playing and the vocabulary.
+    void loadAndUse (bool asMp3)
+    {
+        auto file = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+        auto referenceFile = file;
+        if (asMp3)
+        {
+            if (! runs ({ "ffmpeg", "-version" }))
+            {
+                std::cout << "SKIPPED: needs the ffmpeg command-line tool to encode the mp3" << std::endl;
+                return;
+            }
+            referenceFile = folder.getChildFile ("band-4-4-100-decoded.wav");
+            const auto mp3 = folder.getChildFile ("band-4-4-100.mp3");
+            check (encodeMp3 (file, mp3, referenceFile), "the mp3 encoded and decoded");
+            file = mp3;
+        }
+        const auto prefix = asMp3 ? juce::String ("pelmo-demo-mp3-") : juce::String ("pelmo-demo-wav-");
+
+        // The window as the user sees it before the drop.
+        viewUpdates();
+        const auto progressShot = tempPng (prefix + "progress.png");
+        auto progressShotSaved = false;
+        auto analysisWasUp = false;
+        {
+            WhileAnalysing screenshot ([&] {
+                progressShotSaved = saveXScreenshot (progressShot);
+                analysisWasUp = isAnalysisWindowRunning();
+            });
+            const juce::StringArray files { file.getFullPathName() };
+            check (component().isInterestedInFileDrag (files), "the component takes the file");
+            component().filesDropped (files, 10, 10);
+            check (screenshot.hasRun(), "a screenshot while the progress window was up");
+        }
+        check (progressShotSaved && analysisWasUp, "the progress window's screenshot");
+        std::cout << "progress window screenshot: " << progressShot.getFullPathName() << std::endl;
+
+        check (component().getPlayButton().isEnabled(), "Play enabled after the load");
+        check (component().getChordModeBox().isEnabled(), "the vocabulary box enabled after the load");
+        checkZonesOfTheReference (component(), referenceAnalysis (referenceFile, 1, BeatGrid::tracker));
+
+        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+               "the waveform fully loaded");
+        viewUpdates();
+        const auto loadedShot = tempPng (prefix + "loaded.png");
+        check (saveXScreenshot (loadedShot), "the loaded window's screenshot");
+        std::cout << "loaded window screenshot: " << loadedShot.getFullPathName() << std::endl;
+        auto& content = *getMainWindow()->getContentComponent();
+        const auto snapshot = content.createComponentSnapshot (content.getLocalBounds());
+        const auto snapshotFile = tempPng (prefix + "content.png");
+        snapshotFile.deleteFile();
+        {
+            juce::FileOutputStream stream (snapshotFile);
+            check (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (snapshot, stream),
+                   "the content snapshot written");
+        }
+        std::cout << "content snapshot: " << snapshotFile.getFullPathName() << std::endl;
+        checkSnapshot (component(), snapshot);
+
+        pressSpace (*getMainWindow());
+        check (component().getPlayButton().getButtonText() == "Stop", "Play reads Stop after the space bar");
+        pressSpace (*getMainWindow());
+        check (component().getPlayButton().getButtonText() == "Play", "Play reads Play after the second press");
+
+        selectVocabulary (component(), "detect chords: major and minor");
+        const auto labels = zoneLabels (component());
+        check (! labels.isEmpty(), "zones after the vocabulary switch");
+        for (const auto& label : labels)
+            check (label == "N" || label.endsWith (":maj") || label.endsWith (":min"),
+                   "a major, minor or no-chord label, not " + label);
+
+        requestQuit ([this] { systemRequestedQuit(); });
+    }
+
+    // Drops the four-minute fixture and, while its analysis runs, asks to
+    // quit; the analysis must end and the program exit.
+    void quitDuringAnalysis (std::function<void()> request)
+    {
+        const auto file = folder.getChildFile ("band-stereo-4min.wav");
+        writeFloatWav (file, rhythmFixture ("band-stereo-4min"));
+        WhileAnalysing quitter ([&] { requestQuit (request); });
+        component().filesDropped ({ file.getFullPathName() }, 10, 10);
+        check (quitter.hasRun(), "the quit requested while the analysis ran");
+    }
+
+    void requestQuit (const std::function<void()>& request)
+    {
+        quitRequested = true;
+        quitRequestedAt = juce::Time::getMillisecondCounter();
+        request();
+    }
+
+    // Lets the view paint what it has read before the screen is taken.
+    static void viewUpdates() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
+
+    TemporaryFolder folder;
+    bool quitRequested = false;
+    juce::uint32 quitRequestedAt = 0;
+};
+
+} // namespace
+
+START_JUCE_APPLICATION (AppDriver)
