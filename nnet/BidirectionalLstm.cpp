@@ -2,6 +2,8 @@
 
 #include "nnet/ModelError.h"
 
+#include <utility>
+
 namespace nnet
 {
 BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, const Shape& input)
@@ -18,29 +20,34 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
         || readBool(lstm, "stateful"))
         throw ModelError("only a stateless LSTM returning the whole sequence, and no state, is supported");
 
-    inputs_ = input[0];
+    const Index inputs = input[0];
     units_ = readIndex(lstm, "units", 1, kMaxValues / 8);
     activation_ = activationNamed(readString(lstm, "activation"));
     recurrentActivation_ = activationNamed(readString(lstm, "recurrent_activation"));
     const bool useBias = readBool(lstm, "use_bias");
 
     const Index gates = 4 * units_;
-    RowMatrix kernels(inputs_, 2 * gates);
-    biases_ = RowArray::Zero(2 * gates);
+    RowMatrix kernels(inputs, 2 * gates);
+    RowArray biases = RowArray::Zero(2 * gates);
     const char* prefixes[2] = {"forward_", "backward_"};
     for (int d = 0; d < 2; ++d)
     {
         const std::string prefix = prefixes[d];
         kernels.middleCols(d * gates, gates) =
-            Eigen::Map<const RowMatrix>(readFloats(params, prefix + "weights", valueCount({inputs_, gates})).data(),
-                                        inputs_, gates);
+            Eigen::Map<const RowMatrix>(readFloats(params, prefix + "weights", valueCount({inputs, gates})).data(),
+                                        inputs, gates);
         recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(
             readFloats(params, prefix + "recurrent_weights", valueCount({units_, gates})).data(), units_, gates);
         if (useBias)
-            biases_.segment(d * gates, gates) =
+            biases.segment(d * gates, gates) =
                 Eigen::Map<const RowArray>(readFloats(params, prefix + "bias", gates).data(), gates);
     }
-    kernels_ = WeightMatrix(kernels.data(), inputs_, 2 * gates);
+    projection_ = std::make_unique<LstmProjection>(WeightMatrix(kernels.data(), inputs, 2 * gates), std::move(biases));
+}
+
+std::unique_ptr<LstmProjection> BidirectionalLstm::takeProjection()
+{
+    return std::move(projection_);
 }
 
 Shape BidirectionalLstm::outputShape() const
@@ -53,22 +60,17 @@ bool BidirectionalLstm::acrossFrames() const
     return true;
 }
 
-Index BidirectionalLstm::scratchSize(Index frames) const
+Index BidirectionalLstm::scratchSize(Index) const
 {
-    // The projections of every frame, then one step's gates, cell and state.
-    return frames * 8 * units_ + 6 * units_;
+    // One step's gates, cell and state.
+    return 6 * units_;
 }
 
 void BidirectionalLstm::apply(const float* in, Index frames, float* out, float* scratch) const
 {
-    // Only the recurrent part is sequential: the input's share of every gate
-    // at every frame, for both directions, is one matrix product.
-    kernels_.multiply(in, frames, inputs_, scratch);
-    Eigen::Map<RowMatrix>(scratch, frames, 8 * units_).array().rowwise() += biases_;
-
-    float* work = scratch + frames * 8 * units_;
-    run(0, scratch, frames, out, work);
-    run(1, scratch, frames, out, work);
+    // in holds every frame's projections: only the recurrent part is left.
+    run(0, in, frames, out, scratch);
+    run(1, in, frames, out, scratch);
 }
 
 void BidirectionalLstm::run(int direction, const float* projections, Index frames, float* out, float* work) const

@@ -17,7 +17,7 @@ ReadLayer make(Args&&... args)
 {
     auto layer = std::make_unique<L>(std::forward<Args>(args)...);
     Shape output = layer->outputShape();
-    return {std::move(layer), std::move(output)};
+    return {std::move(layer), std::move(output), nullptr, {}};
 }
 
 const Json& paramsOf(const Json& trainableParams, const std::string& name)
@@ -42,7 +42,7 @@ ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shap
     else if (kind == "MaxPooling1D")
         read = make<MaxPooling1D>(innerConfig, input);
     else if (kind == "Flatten")
-        read = {nullptr, flattenShape(innerConfig, input)};
+        read = {nullptr, flattenShape(innerConfig, input), nullptr, {}};
     else
         throw ModelError("layer class \"" + kind + "\" is not supported inside TimeDistributed");
 
@@ -61,13 +61,19 @@ ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape&
     const std::string& name = readString(entry, "name");
     const Json& config = member(entry, "config");
     if (kind == "Dropout")
-        return {nullptr, input};
+        return {nullptr, input, nullptr, {}};
     if (kind == "TimeDistributed")
         return readTimeDistributed(config, paramsOf(trainableParams, name), input);
     if (kind == "BatchNormalization")
         return make<BatchNormalization>(config, paramsOf(trainableParams, name), input);
     if (kind == "Bidirectional")
-        return make<BidirectionalLstm>(config, paramsOf(trainableParams, name), input);
+    {
+        ReadLayer read = make<BidirectionalLstm>(config, paramsOf(trainableParams, name), input);
+        std::unique_ptr<LstmProjection> projection = static_cast<BidirectionalLstm&>(*read.layer).takeProjection();
+        read.frontOutput = {projection->outputSize()};
+        read.front = std::move(projection);
+        return read;
+    }
     if (kind == "Dense")
         return make<Dense>(config, paramsOf(trainableParams, name), input);
     throw ModelError("layer class \"" + kind + "\" is not supported here");

@@ -12,6 +12,10 @@ struct ReadLayer
 {
     std::unique_ptr<Layer> layer; // null for a layer that leaves the values as they are
     Shape output;
+    // A first part of layer that treats each frame alone, run just before
+    // it, with frontOutput frames; null for none.
+    std::unique_ptr<Layer> front;
+    Shape frontOutput;
 };
 
 // Reads one entry of the architecture's layer list after the input layer.

@@ -115,6 +115,11 @@ Model::Model(std::string_view text)
                 throw ModelError("its input is not the layer before it; only a chain of layers is supported");
             ReadLayer read = readLayer(entry, trainableParams, shape);
             const Index size = valueCount(read.output);
+            if (read.front)
+            {
+                layers_.push_back(std::move(read.front));
+                sizes_.push_back(valueCount(read.frontOutput));
+            }
             if (read.layer)
             {
                 layers_.push_back(std::move(read.layer));
@@ -190,22 +195,28 @@ Tensor Model::predict(const Tensor& input) const
     const auto runEnds = [&](std::size_t i) {
         return i + 1 == count || layers_[i]->acrossFrames() || layers_[i + 1]->acrossFrames();
     };
-    Index sequenceValues = 0;
+    // Each sequence buffer is sized for the runs that write it, turn by turn:
+    // a narrow run's output does not take the room of the widest.
+    Index sequenceValues[2] = {0, 0};
     Index chunkValues = 0;
     Index scratchValues = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0, turn = 0; i < count; ++i)
     {
         // The last layer writes the output tensor.
         if (!runEnds(i))
             chunkValues = std::max(chunkValues, chunk * sizes_[i + 1]);
         else if (i + 1 < count)
-            sequenceValues = std::max(sequenceValues, frames * sizes_[i + 1]);
+        {
+            sequenceValues[turn] = std::max(sequenceValues[turn], frames * sizes_[i + 1]);
+            turn ^= 1;
+        }
         scratchValues = std::max(scratchValues, layers_[i]->scratchSize(layers_[i]->acrossFrames() ? frames : chunk));
     }
-    const auto buffers = std::make_unique_for_overwrite<float[]>(std::size_t(2 * (sequenceValues + chunkValues)));
+    const Index bufferValues = sequenceValues[0] + sequenceValues[1] + 2 * chunkValues;
+    const auto buffers = std::make_unique_for_overwrite<float[]>(std::size_t(bufferValues));
     const auto scratch = std::make_unique_for_overwrite<float[]>(std::size_t(scratchValues));
-    float* const sequences[2] = {buffers.get(), buffers.get() + sequenceValues};
-    float* const chunks[2] = {buffers.get() + 2 * sequenceValues, buffers.get() + 2 * sequenceValues + chunkValues};
+    float* const sequences[2] = {buffers.get(), buffers.get() + sequenceValues[0]};
+    float* const chunks[2] = {sequences[1] + sequenceValues[1], sequences[1] + sequenceValues[1] + chunkValues};
 
     const float* sequence = input.values.data();
     for (std::size_t first = 0, turn = 0; first < count; turn ^= 1)

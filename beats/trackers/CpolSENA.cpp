@@ -3,6 +3,7 @@
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/trackers/BlockPieces.h"
+#include "beats/trackers/GrowingBuffer.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -63,13 +66,17 @@ CpolSENA::CpolSENA(int iSampleRate, int iNumOfChannels, TempoEstimator estimate)
     : m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels), m_capacity(kBufferSeconds * iSampleRate),
       m_estimate(estimate), m_beatPeriods(iSampleRate), m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
 {
-    m_buffer.allocate(m_capacity);
+    startGrowingBuffer(m_buffer, m_capacity);
     m_beats.reserve(kReservedMarks);
 }
 
 int CpolSENA::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, TempoEstimator estimate)
 {
     pInstance = nullptr;
+    // The buffer's size is counted in 64 bits: 24 R overflows an int from
+    // about 89 MHz.
+    if (std::int64_t{kBufferSeconds} * iSampleRate > std::numeric_limits<int>::max())
+        return kBeatInvalidArgument;
     COnsetTracking* onsets = nullptr;
     if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
         return kBeatOutOfMemory;
@@ -85,7 +92,7 @@ int CpolSENA::reset()
     return guarded(kBeatFailureCodes, [&] {
         // The finish released the buffer; new input needs it back.
         if (isBufferReleased())
-            m_buffer.allocate(m_capacity);
+            startGrowingBuffer(m_buffer, m_capacity);
         m_onsetTracking.get()->getOnsetList()->clear();
         m_beats.clear();
         m_onsetTracking.get()->reset();
@@ -129,6 +136,7 @@ void CpolSENA::bufferPiece(float** ppfPiece, int iNumOfFrames)
 {
     if (m_buffered + iNumOfFrames < m_capacity)
     {
+        reserveFrames(m_buffer, m_buffered + iNumOfFrames, m_capacity);
         sumChannels(m_buffer.data + m_buffered, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
         m_buffered += iNumOfFrames;
         return;
@@ -137,6 +145,7 @@ void CpolSENA::bufferPiece(float** ppfPiece, int iNumOfFrames)
         return;
     // A piece is far shorter than the buffer, so the samples kept and the
     // piece fill it exactly.
+    reserveFrames(m_buffer, m_capacity, m_capacity);
     const int drop = iNumOfFrames - std::max(m_capacity - m_buffered, 0);
     const int keep = m_buffered - drop;
     std::memmove(m_buffer.data, m_buffer.data + drop, static_cast<std::size_t>(keep) * sizeof(float));

@@ -31,8 +31,9 @@ public:
     static float estimateTempo(const float* pfAudio, int iNumOfSamples, int iSampleRate);
 
     // Builds a tracker in pInstance (null on failure) that estimates its
-    // tempo with estimate. kBeatOutOfMemory when the onset tracker cannot be
-    // built. Raises std::bad_alloc.
+    // tempo with estimate. kBeatInvalidArgument for a rate whose 24 s buffer
+    // has more frames than an int counts; kBeatOutOfMemory when the onset
+    // tracker cannot be built. Raises std::bad_alloc.
     static int createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels,
                               TempoEstimator estimate = estimateTempo);
 
@@ -86,7 +87,7 @@ private:
     float findBeatPeriodTempo();
 
     float m_tempo = 0.0f;
-    FloatArray m_buffer; // channel sums, 24 R, released at the finish
+    FloatArray m_buffer; // channel sums, growing to 24 R, released at the finish
     BeatTrackHypothesis m_hypotheses[kNumOfHypotheses] = {};
     float m_exponent = 1.0f;
     std::int32_t m_trimmed = 0;

@@ -5,6 +5,7 @@
 #include "beats/beattrack/GridFit.h"
 #include "beats/beattrack/NearestMark.h"
 #include "beats/trackers/BlockPieces.h"
+#include "beats/trackers/GrowingBuffer.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
@@ -40,7 +41,8 @@ float foldTempo(float fTempo, float fLow, float fHigh)
 } // namespace
 
 CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
-    : m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate),
+    : m_bufferCapacity(static_cast<int>(2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f)),
+      m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate),
       m_numOfChannels(iNumOfChannels),
       m_windowFrames(static_cast<int>(static_cast<float>(iSampleRate) * fWindowInS)),
       m_bufferLimit(1.5f * fWindowInS * static_cast<float>(iSampleRate)),
@@ -48,7 +50,7 @@ CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
       m_maxPieceFrames(std::min(kLargestPiece, static_cast<int>(0.5f * fWindowInS * static_cast<float>(iSampleRate)))),
       m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
 {
-    m_buffer.allocate(static_cast<int>(2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f));
+    startGrowingBuffer(m_buffer, m_bufferCapacity);
     m_rows[0].reserve(kReservedMarks);
     m_rows[1].reserve(kReservedMarks);
 }
@@ -58,6 +60,8 @@ int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNum
 {
     pInstance = nullptr;
     std::unique_ptr<CDownbeatIf> barAnalysis(pBarAnalysis);
+    if (!fitsBuffer(iSampleRate, fWindowInS))
+        return kBeatInvalidArgument;
     COnsetTracking* onsets = nullptr;
     if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
         return kBeatOutOfMemory;
@@ -71,6 +75,12 @@ int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNum
     tracker->m_onsetTracking.reset(onsetTracking.release());
     pInstance = tracker;
     return kBeatSuccess;
+}
+
+bool CpolSENA3::fitsBuffer(int iSampleRate, float fWindowInS)
+{
+    // The largest of the sizes, in the float arithmetic the constructor uses.
+    return 2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f < 2147483648.0f;
 }
 
 int CpolSENA3::reset()
@@ -116,6 +126,7 @@ void CpolSENA3::processPiece(float** ppfPiece, int iNumOfFrames)
 
     if (static_cast<double>(m_buffered + iNumOfFrames) <= m_bufferLimit)
     {
+        reserveFrames(m_buffer, m_buffered + iNumOfFrames, m_bufferCapacity);
         sumChannels(m_buffer.data + m_buffered, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
         m_buffered += iNumOfFrames;
         return;
@@ -146,6 +157,8 @@ void CpolSENA3::analyseWindow(int iNumOfFrames)
         return;
     if (bars.setRange(m_bufferStart, iNumOfFrames) != kBeatSuccess)
         return;
+    // A window reads past the buffered frames when fewer are held.
+    reserveFrames(m_buffer, iNumOfFrames, m_bufferCapacity);
     for (int offset = 0; offset < iNumOfFrames; offset += kBarAnalysisPiece)
     {
         float* piece = m_buffer.data + offset;

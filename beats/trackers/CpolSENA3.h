@@ -28,6 +28,10 @@ public:
     static int createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, float fWindowInS,
                               CDownbeatIf* pBarAnalysis);
 
+    // Whether the buffer of two windows of fWindowInS seconds at iSampleRate,
+    // and every frame count taken from it, fits an int.
+    static bool fitsBuffer(int iSampleRate, float fWindowInS);
+
     ~CpolSENA3() override = default;
 
     int reset() override;
@@ -69,7 +73,10 @@ private:
     int findStartMark(CBeatMarks& row) const;
 
     float m_tempo = 0.0f;
-    FloatArray m_buffer; // channel sums, 2 W R + 1.5 frames
+    // Channel sums: grows with the input up to 2 W R + 1.5 frames, so that a
+    // short file at a high rate does not pay for two whole windows.
+    FloatArray m_buffer;
+    const int m_bufferCapacity; // 2 W R + 1.5
     BeatTrackHypothesis m_hypotheses[kNumOfHypotheses] = {};
     float m_exponent = 1.0f;
     const float m_window;          // W, seconds

@@ -4,6 +4,7 @@
 #include "beats/trackers/CpolSENA.h"
 #include "beats/trackers/CpolSENA3.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/AudioInputLimits.h"
 #include "dsp/VectorOps.h"
 
 
@@ -19,11 +20,19 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
 {
     initVectorOps(-1);
     pInstance = nullptr;
+    // Refused before anything is built: every channel costs a pointer in
+    // each stage, and a count from a damaged header can reach billions.
+    if (iNumOfChannels > kMaxNumOfChannels)
+        return kBeatInvalidArgument;
     if (iVersion == 0)
         return guarded(kBeatFailureCodes, [&] { return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels); });
     if (iVersion != 1)
         return kBeatInvalidArgument;
     if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))
+        return kBeatInvalidArgument;
+    // The bar analysis sizes its buffers from the rate too; a rate whose
+    // window cannot be counted is refused before it is built.
+    if (!CpolSENA3::fitsBuffer(iSampleRate, fAnalysisWindowInS))
         return kBeatInvalidArgument;
     return guarded(kBeatFailureCodes, [&] {
         CDownbeat* barAnalysis = nullptr;

@@ -44,8 +44,7 @@ Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normali
 {
     const int size = tableSize(maxRows, numStates);
     m_emissions.allocate(size);
-    m_delta.allocate(size);
-    m_backPointers.assign(static_cast<std::size_t>(size), 0);
+    m_delta.allocate(tableSize(2, numStates));
     m_initial.allocate(numStates);
     std::fill_n(m_initial.data, numStates, 1.0f);
     m_observation.allocate(observationLength);
@@ -71,9 +70,27 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
             e[k] = emission.getEmission(k, t, m_observation);
     }
     if (m_numRows > 0)
+    {
+        m_backPointers.assign(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates), 0);
         decode(transition);
+        if (m_numStates > 0)
+            tracePath();
+    }
     m_decoded = true;
     return true;
+}
+
+// Follows the back-pointers from the best state of the last row, then frees
+// them: the path is all later calls need of the recursion.
+void Viterbi::tracePath()
+{
+    m_path.assign(static_cast<std::size_t>(m_numRows), 0);
+    float unused = 0.0f;
+    findFirstMax(deltaRow(m_numRows - 1), m_numStates, unused, m_path[static_cast<std::size_t>(m_numRows) - 1]);
+    for (int t = m_numRows - 1; t > 0; --t)
+        m_path[static_cast<std::size_t>(t) - 1] =
+            m_backPointers[static_cast<std::size_t>(t) * m_numStates + static_cast<std::size_t>(m_path[t])];
+    std::vector<std::int32_t>().swap(m_backPointers);
 }
 
 void Viterbi::decode(StateTransition& transition)
@@ -142,12 +159,7 @@ std::vector<Segment> Viterbi::getSegments() const
     if (!m_decoded || m_numRows == 0 || m_numStates == 0)
         return segments;
 
-    std::vector<std::int32_t> path(static_cast<std::size_t>(m_numRows));
-    float unused = 0.0f;
-    findFirstMax(deltaRow(m_numRows - 1), m_numStates, unused, path[m_numRows - 1]);
-    for (int t = m_numRows - 1; t > 0; --t)
-        path[t - 1] = m_backPointers[static_cast<std::size_t>(t) * m_numStates + path[t]];
-
+    const std::vector<std::int32_t>& path = m_path;
     int start = 0;
     for (int t = 1; t <= m_numRows; ++t)
     {

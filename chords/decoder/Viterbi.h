@@ -64,9 +64,11 @@ public:
 
 private:
     void decode(StateTransition& transition);
+    void tracePath();
 
     float* emissionRow(int t) const noexcept { return m_emissions.data + static_cast<std::int64_t>(t) * m_numStates; }
-    float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t) * m_numStates; }
+    // The recursion reads only the row before: two rows, used in turn.
+    float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t & 1) * m_numStates; }
     std::int32_t* backPointerRow(int t) noexcept { return m_backPointers.data() + static_cast<std::int64_t>(t) * m_numStates; }
 
     bool m_decoded = false;
@@ -74,9 +76,11 @@ private:
     std::int32_t m_numRows;
     std::int32_t m_observationLength;
     bool m_normalise;
+    // Kept: the segment scores of every state read them.
     FloatArray m_emissions;                  // m_numRows x m_numStates
-    FloatArray m_delta;                      // m_numRows x m_numStates
-    std::vector<std::int32_t> m_backPointers; // m_numRows x m_numStates
+    FloatArray m_delta;                      // 2 x m_numStates
+    std::vector<std::int32_t> m_backPointers; // m_numRows x m_numStates during the search
+    std::vector<std::int32_t> m_path;         // the best state of every row
     FloatArray m_initial;
     FloatArray m_observation;
     FloatArray m_normalisedEmission;         // one row

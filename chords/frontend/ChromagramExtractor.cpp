@@ -2,6 +2,7 @@
 
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/model/EmbeddedModel.h"
+#include "dsp/AudioInputLimits.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/MathConstants.h"
 #include "dsp/MonoMix.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -26,16 +28,24 @@ constexpr int kBinsPerSemitone = 3;
 constexpr float kEnergyScale = 0.9999999f;
 constexpr float kEnergyFloor = 1e-7f;
 
-// Room for the resampler's output of one block: the largest block at the
-// ratio, one input frame of carry and a margin for outputs held over from the
-// call before. Counted in 64 bits, since low input rates multiply the block.
-int resampledCapacity(float sampleRate)
+// The resampler's output room: a whole largest block down to half the
+// analysis rate, one input frame of carry and a margin for outputs held over
+// from the call before. Fixed, so that the set-up costs the same at every
+// rate; lower rates are resampled in shorter pieces.
+constexpr int kResampledMargin = 256;
+constexpr int kResampledCapacity = 2 * (ChromagramExtractor::kMaxBlockFrames + 1) + kResampledMargin;
+
+// The most input frames one resampler call may take at sampleRate so that
+// its output fits the room: the whole largest block from half the analysis
+// rate up, fewer below; 0 when not even one frame's output would fit.
+// Computed in double, so that no rate overflows it.
+int resamplerPieceFrames(float sampleRate)
 {
     const double factor = static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
-    const double outputs = std::ceil((ChromagramExtractor::kMaxBlockFrames + 1) * factor) + 256.0;
-    if (!(outputs <= static_cast<double>(std::numeric_limits<int>::max())))
-        throw std::bad_alloc();
-    return static_cast<int>(outputs);
+    const double frames = std::floor((kResampledCapacity - kResampledMargin) / factor) - 1.0;
+    if (!(frames >= 1.0))
+        return 0;
+    return static_cast<int>(std::min<double>(frames, ChromagramExtractor::kMaxBlockFrames));
 }
 
 // The time of the last of numRows chromagram rows, that of the last frame:
@@ -60,12 +70,13 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
       m_silenceLevel(std::pow(2.0f, -15.0f)),
       m_model(loadModel(modelText))
 {
-    if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate))
+    if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate) || resamplerPieceFrames(sampleRate) == 0)
         throw std::invalid_argument("fSampleRate");
     if (fileSizeInFrames < 1)
         throw std::invalid_argument("iFileSizeInFrames");
-    if (numChannels < 1)
+    if (numChannels < 1 || numChannels > kMaxNumOfChannels)
         throw std::invalid_argument("iNumOfChannels");
+    m_resamplerPieceFrames = resamplerPieceFrames(sampleRate);
 
     m_mono.allocate(kMaxBlockFrames);
     CResampleBase* resampler = nullptr;
@@ -75,7 +86,7 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
         || resampler == nullptr)
         throw std::bad_alloc();
     m_resampler.reset(resampler);
-    m_resampled.allocate(resampledCapacity(sampleRate));
+    m_resampled.allocate(kResampledCapacity);
     m_frame.allocate(kFrameLength);
     // The first frame is centred on the first input sample.
     m_blockSource.init(1, kFrameLength, kPreroll, true);
@@ -124,17 +135,24 @@ bool ChromagramExtractor::processAudio(const float* const* channelData, int fram
     float* mono = m_mono.data;
     mixToMono(mono, channelData, m_numChannels, 0, frames);
 
+    // The resampler continues its stream however the input is cut, so the
+    // pieces give the samples one call would.
     float* resampled = m_resampled.data;
-    const int produced = resampleProcess(m_resampler.get(), mono, resampled, m_sampleRate, kAnalysisRate, 1, frames);
-    m_blockSource.write(&resampled, produced);
     float* frame = m_frame.data;
-    while (m_blockSource.read(&frame, kFrameLength))
+    for (int done = 0; done < frames; done += m_resamplerPieceFrames)
     {
-        analyseFrame(frame);
-        m_blockSource.advance(kHop);
+        const int piece = std::min(m_resamplerPieceFrames, frames - done);
+        const int produced =
+            resampleProcess(m_resampler.get(), mono + done, resampled, m_sampleRate, kAnalysisRate, 1, piece);
+        m_blockSource.write(&resampled, produced);
+        while (m_blockSource.read(&frame, kFrameLength))
+        {
+            analyseFrame(frame);
+            m_blockSource.advance(kHop);
+        }
+        // The resampler's buffer is reused by the next piece.
+        m_blockSource.flushPending();
     }
-    // The resampler's buffer is reused by the next block.
-    m_blockSource.flushPending();
     return true;
 }
 
@@ -142,8 +160,10 @@ void ChromagramExtractor::analyseFrame(const float* frame)
 {
     // The frame's row is made first, so that a failed allocation leaves the
     // extremes and the profile as they were.
-    m_frameList.resize(m_frameList.size() + static_cast<std::size_t>(m_numBands), 0.0f);
-    float* row = m_frameList.data() + static_cast<std::ptrdiff_t>(m_numFrames) * m_numBands;
+    const int inChunk = m_numFrames % kFramesPerChunk;
+    if (inChunk == 0)
+        m_frameChunks.emplace_back(static_cast<std::size_t>(kFramesPerChunk) * static_cast<std::size_t>(m_numBands), 0.0f);
+    float* row = m_frameChunks.back().data() + static_cast<std::ptrdiff_t>(inChunk) * m_numBands;
     ++m_numFrames;
 
     float* spectrum = m_spectrum.data;
@@ -216,17 +236,25 @@ void ChromagramExtractor::finish()
 
 void ChromagramExtractor::buildInputTensor()
 {
-    std::vector<float> input(m_frameList.size());
-    if (m_globalMax == m_globalMin)
+    std::vector<float> input(static_cast<std::size_t>(m_numFrames) * static_cast<std::size_t>(m_numBands));
+    const bool flat = m_globalMax == m_globalMin;
+    const float range = m_globalMax - m_globalMin;
+    float* out = input.data();
+    std::size_t left = input.size();
+    // Nothing reads the band energies afterwards: each chunk is freed once
+    // converted, so the file's energies and its input are held together
+    // only once.
+    for (std::vector<float>& chunk : m_frameChunks)
     {
-        std::fill(input.begin(), input.end(), std::log10(kEnergyFloor));
+        const std::size_t n = std::min(left, chunk.size());
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = flat ? std::log10(kEnergyFloor)
+                          : std::log10((chunk[i] - m_globalMin) / range * kEnergyScale + kEnergyFloor);
+        out += n;
+        left -= n;
+        std::vector<float>().swap(chunk);
     }
-    else
-    {
-        const float range = m_globalMax - m_globalMin;
-        for (std::size_t i = 0; i < input.size(); ++i)
-            input[i] = std::log10((m_frameList[i] - m_globalMin) / range * kEnergyScale + kEnergyFloor);
-    }
+    m_frameChunks.clear();
     m_networkInput.swap(input);
     m_numInputRows = m_numFrames;
     m_numInputColumns = m_numBands;
@@ -285,6 +313,44 @@ nnet::Tensor ChromagramExtractor::getShiftedNetworkInput() const
     return input;
 }
 
+nnet::Tensor ChromagramExtractor::predictShifted()
+{
+    // The stored input is moved by the tuning shift in place rather than
+    // copied: the copy would be held beside it, an hour's input being 26 MB,
+    // through the whole prediction. The bands the shift pushes out are kept
+    // aside and put back afterwards, so the input ends as it was.
+    const int rows = m_numInputRows;
+    const int columns = m_numInputColumns;
+    const int shift = getTuningShift();
+    const int n = std::min(std::abs(shift), columns);
+    const int pushedOut = shift > 0 ? 0 : columns - n;
+    std::vector<float> edges(static_cast<std::size_t>(rows) * static_cast<std::size_t>(n));
+    for (int i = 0; i < rows; ++i)
+        std::copy_n(m_networkInput.data() + static_cast<std::ptrdiff_t>(i) * columns + pushedOut, n,
+                    edges.data() + static_cast<std::ptrdiff_t>(i) * n);
+
+    nnet::Tensor input{{rows, columns, 1}, std::move(m_networkInput)};
+    applyTuningShift(input.values.data(), rows, columns, shift);
+    const auto restore = [&] {
+        applyTuningShift(input.values.data(), rows, columns, -shift);
+        for (int i = 0; i < rows; ++i)
+            std::copy_n(edges.data() + static_cast<std::ptrdiff_t>(i) * n, n,
+                        input.values.data() + static_cast<std::ptrdiff_t>(i) * columns + pushedOut);
+        m_networkInput = std::move(input.values);
+    };
+    try
+    {
+        nnet::Tensor output = m_model.predict(input);
+        restore();
+        return output;
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+}
+
 CFrameMatrix ChromagramExtractor::computeChromagram()
 {
     const int rows = getNumOfChromagramRows();
@@ -293,7 +359,7 @@ CFrameMatrix ChromagramExtractor::computeChromagram()
     // One prediction over the whole file, so that the recurrent layers see
     // all of it.
     if (m_networkOutput.shape.empty())
-        m_networkOutput = m_model.predict(getShiftedNetworkInput());
+        m_networkOutput = predictShifted();
     convertNetworkOutput(chromagram, 0, kChromagramColumns / 2);
     return chromagram;
 }

@@ -31,10 +31,13 @@ class ChromagramExtractor
 public:
     // Loads the embedded network first (nnet::ModelError when it cannot be
     // used), then raises std::invalid_argument with the parameter's name as
-    // text for a sample rate that is not finite, not positive or too high to
-    // be resampled ("fSampleRate"), a length below 1 ("iFileSizeInFrames") or
-    // a channel count below 1 ("iNumOfChannels"); std::bad_alloc when the
-    // buffers cannot be built. The length is only checked.
+    // text for a sample rate that is not finite, too high to be resampled or
+    // so low (below about 0.34 Hz) that one input frame would give more
+    // resampled samples than the fixed output room holds ("fSampleRate"), a
+    // length below 1 ("iFileSizeInFrames") or a channel count outside 1 to
+    // kMaxNumOfChannels ("iNumOfChannels"); std::bad_alloc when the buffers
+    // cannot be built. The length is only checked. What is allocated does
+    // not depend on the rate.
     ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels);
     // The same with the network of modelText in place of the embedded one,
     // so that tests can see what the network is given.
@@ -127,6 +130,10 @@ private:
     // treble values at trebleOffset and the bass values at bassOffset.
     void convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const;
 
+    // The network's prediction over the network input moved by the tuning
+    // shift; the input is as it was afterwards, also when it raises.
+    nnet::Tensor predictShifted();
+
     void setUp();
     void analyseFrame(const float* frame);
     void buildInputTensor();
@@ -138,6 +145,8 @@ private:
     FloatArray m_mono;
     DestroyingPtr<CResampleBase, resampleDestroyInstance> m_resampler;
     FloatArray m_resampled;
+    // Input frames per resampler call, so that its output fits m_resampled.
+    int m_resamplerPieceFrames = 0;
     CBuffSrc m_blockSource;
     FloatArray m_frame;
     FftPtr m_fft;
@@ -147,8 +156,11 @@ private:
     SpectralWhitening m_whitening;
     float m_globalMax = -1.0f;
     float m_globalMin = -1.0f;
-    // The band energies of every analysed frame, frame after frame.
-    std::vector<float> m_frameList;
+    // The band energies of every analysed frame, frame after frame, in
+    // chunks of kFramesPerChunk frames: growing one array would copy it, and
+    // hold it up to three times over, for every doubling. Freed by finish.
+    static constexpr int kFramesPerChunk = 1024;
+    std::vector<std::vector<float>> m_frameChunks;
     int m_numFrames = 0;
     std::vector<float> m_networkInput;
     int m_numInputRows = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -183,4 +185,96 @@ TEST_F(PelmoAnalyseTool, ReportsUnreadableInputOnOneLine)
     for (const std::string& arguments :
          {std::string(""), "--vocabulary 2 " + wav().string(), "--bogus " + wav().string()})
         EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
+}
+
+namespace
+{
+// Big-endian and little-endian fields of the hand-written headers below.
+void putBig(std::string& s, std::uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void putLittle(std::string& s, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A mono 16-bit AIFF of frames frames whose rate field (an 80-bit extended
+// float) is 0, as a damaged header has it.
+std::string aiffAtRateZero(int frames)
+{
+    std::string comm = "COMM";
+    putBig(comm, 18, 4);
+    putBig(comm, 1, 2);      // channels
+    putBig(comm, frames, 4); // sample frames
+    putBig(comm, 16, 2);     // bits
+    comm.append(10, '\0');   // sample rate 0
+    std::string ssnd = "SSND";
+    putBig(ssnd, 8 + 2 * static_cast<std::uint64_t>(frames), 4);
+    putBig(ssnd, 0, 8); // offset and block size
+    for (int i = 0; i < frames; ++i)
+        putBig(ssnd, static_cast<std::uint16_t>((i % 64) * 256), 2);
+    std::string file = "FORM";
+    putBig(file, 4 + comm.size() + ssnd.size(), 4);
+    return file + "AIFF" + comm + ssnd;
+}
+
+// A mono 16-bit WAV of frames frames at rate Hz.
+std::string wavAt(std::uint32_t rate, int frames)
+{
+    std::string fmt = "fmt ";
+    putLittle(fmt, 16, 4);
+    putLittle(fmt, 1, 2); // PCM
+    putLittle(fmt, 1, 2); // channels
+    putLittle(fmt, rate, 4);
+    putLittle(fmt, 2 * static_cast<std::uint64_t>(rate), 4);
+    putLittle(fmt, 2, 2);
+    putLittle(fmt, 16, 2);
+    std::string data = "data";
+    putLittle(data, 2 * static_cast<std::uint64_t>(frames), 4);
+    for (int i = 0; i < frames; ++i)
+        putLittle(data, static_cast<std::uint16_t>((i % 64) * 256), 2);
+    std::string file = "RIFF";
+    putLittle(file, 4 + fmt.size() + data.size(), 4);
+    return file + "WAVE" + fmt + data;
+}
+} // namespace
+
+// A header's rate of 0 (read as 1 Hz) or 1 Hz would make a tiny file hours
+// of audio; it is refused with one line before any engine exists, whatever
+// the options, and so is a rate above the supported range.
+TEST_F(PelmoAnalyseTool, RefusesRatesOutsideTheSupportedRangeOnOneLine)
+{
+    const std::pair<std::string, std::string> files[] = {
+        {"rate-zero.aiff", aiffAtRateZero(44000)},
+        {"rate-one.wav", wavAt(1, 100000)},
+        {"rate-3999.wav", wavAt(3999, 4000)},
+        {"rate-768001.wav", wavAt(768001, 4000)},
+    };
+    for (const auto& [name, bytes] : files)
+    {
+        const fs::path path = *s_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        for (const std::string& options : {std::string(""), std::string("--print-beats "), std::string("--no-grid ")})
+        {
+            const ToolRun r = run(options + path.string());
+            EXPECT_EQ(r.exitCode, 1) << name << " " << options;
+            EXPECT_EQ(r.out, "") << name << " " << options;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+            EXPECT_EQ(r.err.rfind("pelmo-analyse: " + path.string() + ": the sample rate of ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("lies outside the supported 4000 Hz to 768000 Hz"), std::string::npos) << r.err;
+        }
+    }
+    // The bounds themselves are supported.
+    for (const std::uint32_t rate : {4000u, 768000u})
+    {
+        const fs::path path = *s_dir / ("rate-" + std::to_string(rate) + ".wav");
+        std::ofstream(path, std::ios::binary) << wavAt(rate, 2 * static_cast<int>(rate));
+        const ToolRun r = run("--no-grid " + path.string());
+        EXPECT_EQ(r.exitCode, 0) << rate << " " << r.err;
+        EXPECT_FALSE(r.out.empty()) << rate;
+    }
 }

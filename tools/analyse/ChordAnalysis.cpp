@@ -2,6 +2,7 @@
 
 #include "beats/Beats.h"
 #include "chords/Chords.h"
+#include "dsp/AudioInputLimits.h"
 #include "dsp/DestroyingPtr.h"
 #include "tools/audio/SoundFile.h"
 
@@ -60,7 +61,8 @@ std::vector<float> timesOf(const CpolSENAResultIf& result)
 // The application's tracker for the file, or null with the reason.
 TrackerPtr createTracker(const SoundFile& audio, std::string& failure)
 {
-    // The application hands over its double rate as float, truncated.
+    // The application hands over its double rate as float, truncated; the
+    // supported rates all fit an int.
     const int rate = static_cast<int>(static_cast<float>(audio.getSampleRate()));
     CpolSENA_If* raw = nullptr;
     const int status =
@@ -119,6 +121,11 @@ std::vector<ChordSegment> toSegments(const PelmoResultIf& result, double fileEnd
 
 Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
 {
+    // A damaged header can claim any rate or channel count; refused before
+    // any engine sizes its buffers from them.
+    const std::string unsupported = describeUnsupportedAudio(audio.getSampleRate(), audio.getNumOfChannels());
+    if (!unsupported.empty())
+        throw std::runtime_error(unsupported);
     if (audio.getNumOfFrames() <= 0)
         throw std::runtime_error("the file holds no audio");
     Analysis analysis;

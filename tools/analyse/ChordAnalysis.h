@@ -54,6 +54,7 @@ struct Analysis
 // the whole file in the application's order: both are fed the same blocks of
 // 1024 frames (a last block of 0 frames when the length is a multiple of
 // 1024), the engine first. The tracker's statuses are not examined, as in the
-// application. Raises std::runtime_error naming the chord engine operation
-// that failed and its status.
+// application. Raises std::runtime_error, before creating any engine, for a
+// sample rate or channel count outside those of dsp/AudioInputLimits.h, and
+// one naming the chord engine operation that failed and its status.
 Analysis analyse(SoundFile& audio, const AnalysisOptions& options);

@@ -6,6 +6,7 @@
 #include "tests/beats/onsets/OnsetTrackerRun.h"
 #include "tests/beats/trackers/TrackerRun.h"
 #include "tests/dsp/CountingMemoryHooks.h"
+#include "tests/support/AllocatedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,71 @@ TEST(CpolSENA_If, FactoryTable)
                         EXPECT_EQ(p, nullptr);
                     }
                 }
+}
+
+// Rates and channel counts a damaged file header can give: each answers its
+// code before anything large is allocated. A rate whose buffers cannot be
+// counted in an int and a channel count above 1024 are invalid arguments; a
+// rate below 11025 Hz or no channel leaves the onset tracker unbuilt. The
+// buffers grow with the input, so even an accepted 768 kHz tracker starts
+// small.
+TEST(CpolSENA_If, HostileRatesAndChannelCountsAreRefusedBeforeAllocating)
+{
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    struct Case
+    {
+        int rate;
+        int channels;
+        int status;
+    };
+    const Case cases[] = {
+        {0, 1, kBeatOutOfMemory},
+        {1, 1, kBeatOutOfMemory},
+        {11024, 1, kBeatOutOfMemory},
+        {768001, 1, kBeatSuccess},
+        {768001, 1024, kBeatSuccess},
+        {100000000, 1, kBeatInvalidArgument},
+        {kMaxInt, 1, kBeatInvalidArgument},
+        {44100, 0, kBeatOutOfMemory},
+        {44100, -1, kBeatOutOfMemory},
+        {44100, 1025, kBeatInvalidArgument},
+        {44100, 1000000000, kBeatInvalidArgument},
+        {kMaxInt, 1000000000, kBeatInvalidArgument},
+    };
+    // The bar analysis's chroma frames grow with the rate, keeping their
+    // frequency resolution: 7.2 MB in all at 768 kHz, 1.4 MB at 44.1 kHz.
+    constexpr std::int64_t kFewMegabytes = 8 << 20;
+    for (const int version : {0, 1})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << "version " << version << ", " << c.rate << " Hz, " << c.channels
+                                              << " channels");
+            CpolSENA_If* p = nullptr;
+            AllocatedBytes bytes;
+            EXPECT_EQ(CpolSENA_If::createInstance(p, c.rate, c.channels, version, 30.0f), c.status);
+            EXPECT_LT(bytes.total(), kFewMegabytes);
+            EXPECT_EQ(p == nullptr, c.status != kBeatSuccess);
+            if (p != nullptr)
+                CpolSENA_If::destroyInstance(p);
+        }
+}
+
+// The growing buffer gives the tracker's beats and tempo at a high rate as
+// a buffer of full size would: the windows see the same audio.
+TEST(CpolSENA_If, HighRateTrackerFindsTheBeatsOfItsAudio)
+{
+    constexpr int kRate = 192000;
+    const rhythm::Fixture f = rhythm::makeFixture({.sampleRate = kRate, .seconds = 40, .pattern = Pattern::clicks, .seed = 43});
+    for (const int version : {0, 1})
+    {
+        CpolSENA_If* raw = nullptr;
+        ASSERT_EQ(CpolSENA_If::createInstance(raw, kRate, 1, version, 30.0f), kBeatSuccess);
+        TrackerPtr tracker(raw);
+        feedBlocks(*tracker, f.audio, std::array{1024});
+        ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+        ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+        EXPECT_NEAR(tracker->getAverageTempo(0), 120.0f, 2.0f) << "version " << version;
+    }
 }
 
 // Both versions find their onsets in one band: a tracker left to choose its

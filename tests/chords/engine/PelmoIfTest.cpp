@@ -8,12 +8,15 @@
 #include "chords/results/FeatureData.h"
 #include "tests/chords/EngineSupport.h"
 #include "tests/dsp/CountingMemoryHooks.h"
+#include "tests/support/AllocatedBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +136,79 @@ TEST(PelmoIf, CreationChecksItsArgumentsAndLeavesThePointerOnFailure)
     PelmoIf* none = nullptr;
     PelmoIf::destroyInstance(none);
     EXPECT_EQ(none, nullptr);
+}
+
+// Rates and channel counts a damaged file header can give. Any positive rate
+// down to about 0.34 Hz (where one input frame would outgrow the resampler's
+// fixed output room) and up to the resampler's reach is accepted, and the
+// engine then costs the same at every rate; the rest, and a channel count
+// above 1024, are invalid parameters answered before the buffers are made.
+TEST(PelmoIf, HostileRatesAndChannelCountsCostNothingOrAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::int64_t ordinaryBytes = 0;
+    {
+        AllocatedBytes bytes;
+        PelmoIf* engine = nullptr;
+        ASSERT_EQ(PelmoIf::createInstance(engine, 44100.0f, 1000, 1), kPelmoSuccess);
+        PelmoIf::destroyInstance(engine);
+        ordinaryBytes = bytes.total();
+    }
+    EXPECT_LT(ordinaryBytes, 4 << 20);
+
+    struct Case
+    {
+        float rate;
+        int channels;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1, kPelmoInvalidParameter},     {1e-3f, 1, kPelmoInvalidParameter},
+        {0.33f, 1, kPelmoInvalidParameter},    {0.35f, 1, kPelmoSuccess},
+        {0.5f, 1, kPelmoSuccess},              {1.0f, 1, kPelmoSuccess},
+        {11024.0f, 1, kPelmoSuccess},          {768001.0f, 1, kPelmoSuccess},
+        {1e8f, 1, kPelmoInvalidParameter},     {nan, 1, kPelmoInvalidParameter},
+        {inf, 1, kPelmoInvalidParameter},      {-inf, 1, kPelmoInvalidParameter},
+        {44100.0f, 0, kPelmoInvalidParameter}, {44100.0f, -1, kPelmoInvalidParameter},
+        {44100.0f, 1024, kPelmoSuccess},       {44100.0f, 1025, kPelmoInvalidParameter},
+        {44100.0f, 1000000000, kPelmoInvalidParameter},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.channels << " channels");
+        AllocatedBytes bytes;
+        PelmoIf* engine = nullptr;
+        EXPECT_EQ(PelmoIf::createInstance(engine, c.rate, 1000, c.channels), c.expected);
+        EXPECT_EQ(engine != nullptr, c.expected == kPelmoSuccess);
+        PelmoIf::destroyInstance(engine);
+        if (c.expected == kPelmoSuccess)
+            EXPECT_EQ(bytes.total(), ordinaryBytes);
+        else
+            EXPECT_LT(bytes.total(), ordinaryBytes);
+    }
+}
+
+// At the lowest rates every input frame becomes thousands of samples at the
+// analysis rate: the blocks are resampled in pieces that fit the room, and
+// the chords come out of the few seconds the samples span.
+TEST(PelmoIf, LowestRatesAnalyseTheirFewFrames)
+{
+    for (const float rate : {0.35f, 0.5f, 1.0f, 7.0f})
+    {
+        SCOPED_TRACE(::testing::Message() << rate << " Hz");
+        PelmoIf* raw = nullptr;
+        ASSERT_EQ(PelmoIf::createInstance(raw, rate, 6, 2), kPelmoSuccess);
+        const std::unique_ptr<PelmoIf, void (*)(PelmoIf*)> engine(raw, [](PelmoIf* p) { PelmoIf::destroyInstance(p); });
+        std::vector<float> left = {0.5f, -0.25f, 0.75f, -0.5f, 0.25f, 0.0f};
+        std::vector<float> right(left.rbegin(), left.rend());
+        float* channels[] = {left.data(), right.data()};
+        ASSERT_EQ(engine->process(channels, 6), kPelmoSuccess);
+        ASSERT_EQ(engine->finishProcessing(), kPelmoSuccess);
+        ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+        // The network input holds the frames of the resampled stream.
+        EXPECT_GT(engine->getFeatureDataSize(0), 0);
+    }
 }
 
 TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)

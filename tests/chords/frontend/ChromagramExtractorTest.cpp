@@ -85,10 +85,14 @@ TEST(ChromagramExtractor, ConstructionRefusesInvalidArguments)
         {nan, 1, 1, "fSampleRate"},
         {inf, 1, 1, "fSampleRate"},
         {std::nextafter(ChromagramExtractor::kMaxSampleRate, inf), 1, 1, "fSampleRate"},
+        {1e-3f, 1, 1, "fSampleRate"},
+        {0.33f, 1, 1, "fSampleRate"},
         {44100.0f, 0, 0, "iFileSizeInFrames"},
         {44100.0f, -5, 1, "iFileSizeInFrames"},
         {44100.0f, 1, 0, "iNumOfChannels"},
         {44100.0f, 1, -2, "iNumOfChannels"},
+        {44100.0f, 1, 1025, "iNumOfChannels"},
+        {44100.0f, 1, 1000000000, "iNumOfChannels"},
     };
     for (const Case& c : cases)
     {
@@ -102,10 +106,6 @@ TEST(ChromagramExtractor, ConstructionRefusesInvalidArguments)
             EXPECT_EQ(std::string(e.what()), c.parameter) << "rate " << c.rate;
         }
     }
-
-    // A rate so low that one block would resample to more floats than an
-    // array can count cannot be served.
-    EXPECT_THROW(ChromagramExtractor(1e-3f, 1, 1), std::bad_alloc);
 }
 
 TEST(ChromagramExtractor, ProcessAudioRefusesBadBlocks)
@@ -384,6 +384,29 @@ TEST(ChromagramExtractor, FeatureRowsOutAndIn)
     EXPECT_EQ(extractor.getNumOfChromagramRows(), 6);
     EXPECT_EQ(extractor.getNumOfFrames(), rows);
     EXPECT_EQ(extractor.getNetworkInput(), std::vector<float>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+// Below half the analysis rate a block is resampled in pieces that fit the
+// fixed output room, down to single frames at the lowest rate accepted. The
+// frames are those of the stream resampled one input frame per call.
+TEST(ChromagramExtractor, LowRatesResampleInPiecesOfTheSameStream)
+{
+    for (const float rate : {0.35f, 1.0f, 100.0f, 2000.0f})
+    {
+        const int length = rate < 10.0f ? 5 : 40000;
+        ChromagramExtractor extractor(rate, length, 1);
+        analyse(extractor, {noise(length, 0.5f, 7)}, {16384, 3, 16383});
+
+        CResampleBase* resampler = nullptr;
+        ASSERT_EQ(resampleCreateInstance(&resampler, 16, 1, 1, 0, 1), 0);
+        std::vector<float> out(static_cast<std::size_t>(std::ceil(2.0 * kAnalysisRate / rate)) + 256);
+        const float zero = 0.0f;
+        long long m = 0;
+        for (int i = 0; i < length; ++i)
+            m += resampleProcess(resampler, &zero, out.data(), rate, kAnalysisRate, 1, 1);
+        resampleDestroyInstance(&resampler);
+        EXPECT_EQ(extractor.getNumOfFrames(), expectedFrames(m)) << "rate " << rate;
+    }
 }
 
 // The resampler's output of the largest blocks fits its buffer at the
