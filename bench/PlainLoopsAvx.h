@@ -16,3 +16,10 @@ void plainReplaceBelowAvx(float* srcDst, int count, float level, float value);
 void plainDivideAvx(const float* divisor, float* srcDst, int count);
 void plainSqrtAvx(float* srcDst, int count);
 void plainMultiplyAccumulateAvx(const float* src1, const float* src2, float* srcDst, int count);
+
+// The reductions' rules as plain loops.
+float plainDotProductAvx(const float* a, const float* b, int count);
+int plainFindMaxAvx(const float* src, int count, float* max); // the first index of the maximum
+float plainMeanAvx(const float* src, int count); // summed in double
+float plainStdDevAvx(const float* src, int count); // two passes in double
+void plainTakeMaxAvx(const float* src, float* srcDst, int count);

@@ -38,6 +38,12 @@ float product(const float* a, const float* b, std::int64_t i)
 
 // ---- Dot product ----
 
+// Two floats from any address into lanes 0 and 1, zeros above.
+__m128 loadPair(const float* p)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 // The four accumulators of four lanes.
 struct Accumulators
 {
@@ -66,14 +72,26 @@ struct Accumulators
     }
 };
 
-// Both arrays on a 16-byte boundary at i: 16 a step, then the pairs.
+// Both arrays on a 16-byte boundary at i: 16 a step, then the pairs. The
+// accumulators live in locals: stores through the reference could alias the
+// loads (__m128 may alias float) and would keep them in memory.
 void alignedDot(const float* a, const float* b, std::int64_t i, std::int64_t n, Accumulators& sums)
 {
+    __m128 acc0 = sums.acc[0];
+    __m128 acc1 = sums.acc[1];
+    __m128 acc2 = sums.acc[2];
+    __m128 acc3 = sums.acc[3];
     for (; n - i >= 16; i += 16)
     {
-        for (int j = 0; j < 4; ++j)
-            sums.acc[j] = _mm_add_ps(sums.acc[j], _mm_mul_ps(_mm_load_ps(a + i + 4 * j), _mm_load_ps(b + i + 4 * j)));
+        acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_load_ps(a + i), _mm_load_ps(b + i)));
+        acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_load_ps(a + i + 4), _mm_load_ps(b + i + 4)));
+        acc2 = _mm_add_ps(acc2, _mm_mul_ps(_mm_load_ps(a + i + 8), _mm_load_ps(b + i + 8)));
+        acc3 = _mm_add_ps(acc3, _mm_mul_ps(_mm_load_ps(a + i + 12), _mm_load_ps(b + i + 12)));
     }
+    sums.acc[0] = acc0;
+    sums.acc[1] = acc1;
+    sums.acc[2] = acc2;
+    sums.acc[3] = acc3;
     sums.pairs(a, b, i, n);
 }
 
@@ -84,17 +102,26 @@ std::int64_t realignedDot(const float* a, const float* b, std::int64_t i, std::i
 {
     const float* base = a + i - Shift / 4; // on a 16-byte boundary
     const std::int64_t needed = 16 - Shift / 4; // elements from i that one step reads
+    const auto realigned = [](__m128i next, __m128i previous) {
+        return _mm_castsi128_ps(_mm_alignr_epi8(next, previous, Shift));
+    };
+    __m128 acc0 = sums.acc[0];
+    __m128 acc1 = sums.acc[1];
+    __m128 acc2 = sums.acc[2];
     __m128i previous = _mm_castps_si128(_mm_load_ps(base));
     for (; n - i >= needed; i += 12, base += 12)
     {
-        for (int j = 0; j < 3; ++j)
-        {
-            const __m128i next = _mm_castps_si128(_mm_load_ps(base + 4 + 4 * j));
-            const __m128 x = _mm_castsi128_ps(_mm_alignr_epi8(next, previous, Shift));
-            sums.acc[j] = _mm_add_ps(sums.acc[j], _mm_mul_ps(x, _mm_load_ps(b + i + 4 * j)));
-            previous = next;
-        }
+        const __m128i x0 = _mm_castps_si128(_mm_load_ps(base + 4));
+        const __m128i x1 = _mm_castps_si128(_mm_load_ps(base + 8));
+        const __m128i x2 = _mm_castps_si128(_mm_load_ps(base + 12));
+        acc0 = _mm_add_ps(acc0, _mm_mul_ps(realigned(x0, previous), _mm_load_ps(b + i)));
+        acc1 = _mm_add_ps(acc1, _mm_mul_ps(realigned(x1, x0), _mm_load_ps(b + i + 4)));
+        acc2 = _mm_add_ps(acc2, _mm_mul_ps(realigned(x2, x1), _mm_load_ps(b + i + 8)));
+        previous = x2;
     }
+    sums.acc[0] = acc0;
+    sums.acc[1] = acc1;
+    sums.acc[2] = acc2;
     return i;
 }
 
@@ -102,14 +129,13 @@ float dot(const float* a, const float* b, std::int64_t n)
 {
     if (n <= kShortDot)
     {
-        float even = 0.0f;
-        float odd = 0.0f;
+        // The even positions in lane 0, the odd ones in lane 1.
+        __m128 partials = _mm_setzero_ps();
         std::int64_t i = 0;
         for (; n - i >= 2; i += 2)
-        {
-            even += product(a, b, i);
-            odd += product(a, b, i + 1);
-        }
+            partials = _mm_add_ps(partials, _mm_mul_ps(loadPair(a + i), loadPair(b + i)));
+        float even = _mm_cvtss_f32(partials);
+        float odd = _mm_cvtss_f32(_mm_movehdup_ps(partials));
         if (n > i)
             odd += product(a, b, i);
         return odd + even;

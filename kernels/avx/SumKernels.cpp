@@ -86,14 +86,23 @@ struct BlockedMoments
             b = _mm256_add_ps(b, _mm256_mul_ps(x, x));
     }
 
-    // Groups of 32 from the 32-byte boundary at i while 32 remain before end.
+    // Groups of 32 from the 32-byte boundary at i while 32 remain before
+    // end. The accumulators live in locals: stores through the references
+    // could alias the loads (__m256 may alias float) and would keep them in
+    // memory.
     static void groups(const float* p, std::int64_t& i, std::int64_t end, __m256 (&a)[4], __m256 (&b)[4])
     {
+        __m256 a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+        __m256 b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
         for (; end - i >= 32; i += 32)
         {
-            for (int j = 0; j < 4; ++j)
-                take(_mm256_load_ps(p + i + 8 * j), a[j], b[j]);
+            take(_mm256_load_ps(p + i), a0, b0);
+            take(_mm256_load_ps(p + i + 8), a1, b1);
+            take(_mm256_load_ps(p + i + 16), a2, b2);
+            take(_mm256_load_ps(p + i + 24), a3, b3);
         }
+        a[0] = a0, a[1] = a1, a[2] = a2, a[3] = a3;
+        b[0] = b0, b[1] = b1, b[2] = b2, b[3] = b3;
     }
 
     static __m256 combine(const __m256 (&a)[4])

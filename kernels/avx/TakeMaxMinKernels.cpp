@@ -40,20 +40,13 @@ void mergeElement(const float* pSrc, float* pDst, std::int64_t i)
     std::memcpy(pDst + i, &d, sizeof d);
 }
 
-// `count` (4, 8, 16 or 32) floats from i as whole vectors, the destination
-// on a 16-byte boundary. Eight-float vectors read without an alignment
-// demand: the width changes the speed only, every element follows the same
-// rule.
+// Eight floats from i, read without an alignment demand: the destination
+// is on a 16-byte boundary. The width changes the speed only, every element
+// follows the same rule.
 template <bool Max>
-void mergeFloats(const float* pSrc, float* pDst, std::int64_t i, int count)
+void mergeEight(const float* pSrc, float* pDst, std::int64_t i)
 {
-    if (count == 4)
-    {
-        _mm_store_ps(pDst + i, merge<Max>(_mm_loadu_ps(pSrc + i), _mm_load_ps(pDst + i)));
-        return;
-    }
-    for (int k = 0; k < count; k += 8)
-        _mm256_storeu_ps(pDst + i + k, merge<Max>(_mm256_loadu_ps(pSrc + i + k), _mm256_loadu_ps(pDst + i + k)));
+    _mm256_storeu_ps(pDst + i, merge<Max>(_mm256_loadu_ps(pSrc + i), _mm256_loadu_ps(pDst + i)));
 }
 
 // Blocks of 32, then one each of 16, 8 and 4 as the count requires.
@@ -61,14 +54,27 @@ template <bool Max>
 std::int64_t blocks(const float* pSrc, float* pDst, std::int64_t i, std::int64_t n)
 {
     for (; n - i >= 32; i += 32)
-        mergeFloats<Max>(pSrc, pDst, i, 32);
-    for (int count = 16; count >= 4; count /= 2)
     {
-        if (n - i >= count)
-        {
-            mergeFloats<Max>(pSrc, pDst, i, count);
-            i += count;
-        }
+        mergeEight<Max>(pSrc, pDst, i);
+        mergeEight<Max>(pSrc, pDst, i + 8);
+        mergeEight<Max>(pSrc, pDst, i + 16);
+        mergeEight<Max>(pSrc, pDst, i + 24);
+    }
+    if (n - i >= 16)
+    {
+        mergeEight<Max>(pSrc, pDst, i);
+        mergeEight<Max>(pSrc, pDst, i + 8);
+        i += 16;
+    }
+    if (n - i >= 8)
+    {
+        mergeEight<Max>(pSrc, pDst, i);
+        i += 8;
+    }
+    if (n - i >= 4)
+    {
+        _mm_store_ps(pDst + i, merge<Max>(_mm_loadu_ps(pSrc + i), _mm_load_ps(pDst + i)));
+        i += 4;
     }
     return i;
 }
