@@ -97,9 +97,9 @@ struct Lanes
     __m256 value;
     __m256 index;
 
-    void take(__m256 x, __m256 position, __m256 taking)
+    // The lanes of `wins` take x and its position.
+    void take(__m256 x, __m256 position, __m256 wins)
     {
-        const __m256 wins = taking;
         value = select(wins, x, value);
         index = select(wins, position, index);
     }
