@@ -125,22 +125,24 @@ std::int64_t realignedDot(const float* a, const float* b, std::int64_t i, std::i
     return i;
 }
 
-float dot(const float* a, const float* b, std::int64_t n)
+// Up to 15 elements: the even positions in lane 0, the odd ones in lane 1,
+// a last odd product into lane 1; the result lane 1 + lane 0.
+[[gnu::always_inline]] inline float shortDot(const float* a, const float* b, std::int64_t n)
 {
-    if (n <= kShortDot)
-    {
-        // The even positions in lane 0, the odd ones in lane 1.
-        __m128 partials = _mm_setzero_ps();
-        std::int64_t i = 0;
-        for (; n - i >= 2; i += 2)
-            partials = _mm_add_ps(partials, _mm_mul_ps(loadPair(a + i), loadPair(b + i)));
-        float even = _mm_cvtss_f32(partials);
-        float odd = _mm_cvtss_f32(_mm_movehdup_ps(partials));
-        if (n > i)
-            odd += product(a, b, i);
-        return odd + even;
-    }
+    __m128 partials = _mm_setzero_ps();
+    std::int64_t i = 0;
+    for (; n - i >= 2; i += 2)
+        partials = _mm_add_ps(partials, _mm_mul_ps(loadPair(a + i), loadPair(b + i)));
+    const float even = _mm_cvtss_f32(partials);
+    float odd = _mm_cvtss_f32(_mm_movehdup_ps(partials));
+    if (n > i)
+        odd += product(a, b, i);
+    return odd + even;
+}
 
+// From 16 elements: the four accumulators, grouped by the alignment.
+float longDot(const float* a, const float* b, std::int64_t n)
+{
     Accumulators sums;
     const std::uintptr_t offsetA = address(a) & 15;
     const std::uintptr_t offsetB = address(b) & 15;
@@ -183,6 +185,11 @@ float dot(const float* a, const float* b, std::int64_t n)
     }
     sums.pairs(a, b, i, n);
     return sums.result();
+}
+
+[[gnu::always_inline]] inline float dot(const float* a, const float* b, std::int64_t n)
+{
+    return n <= kShortDot ? shortDot(a, b, n) : longDot(a, b, n);
 }
 
 // ---- Complex products ----
@@ -241,7 +248,8 @@ KernelStatus dotProduct_avx(const float* pSrc1, const float* pSrc2, int iLength,
         return kernelNullPointer;
     if (iLength <= 0)
         return kernelBadLength;
-    dotProductFloat_avx(pSrc1, pSrc2, iLength, pResult);
+    // The kernel's work inline: the short counts are common and cheap.
+    storeElement(pResult, 0, dot(pSrc1, pSrc2, iLength));
     return kernelOk;
 }
 
@@ -266,8 +274,7 @@ KernelStatus multiplySpectrum_avx(const float* pSrc, float* pSrcDst, int iLength
 
 void dotProductFloat_avx(const float* pSrc1, const float* pSrc2, int iCount, float* pResult)
 {
-    const float result = dot(pSrc1, pSrc2, iCount);
-    storeElement(pResult, 0, result);
+    storeElement(pResult, 0, dot(pSrc1, pSrc2, iCount));
 }
 
 void multiplyInPlaceComplexFloat_avx(const float* pSrc, float* pSrcDst, unsigned iCount)
