@@ -58,3 +58,50 @@ void plainPhaseAvx(const float* pairs, float* dst, int count)
     for (int i = 0; i < count; ++i)
         dst[i] = std::atan2(pairs[2 * i + 1], pairs[2 * i]);
 }
+
+float plainDotProductAvx(const float* a, const float* b, int count)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+int plainFindMaxAvx(const float* src, int count, float* max)
+{
+    float best = src[0];
+    int index = 0;
+    for (int i = 1; i < count; ++i)
+    {
+        if (src[i] > best)
+        {
+            best = src[i];
+            index = i;
+        }
+    }
+    *max = best;
+    return index;
+}
+
+float plainMeanAvx(const float* src, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += src[i];
+    return static_cast<float>(sum / count);
+}
+
+float plainStdDevAvx(const float* src, int count)
+{
+    const double mean = plainMeanAvx(src, count);
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (src[i] - mean) * (src[i] - mean);
+    return static_cast<float>(std::sqrt(sum / (count - 1)));
+}
+
+void plainTakeMaxAvx(const float* src, float* srcDst, int count)
+{
+    for (int i = 0; i < count; ++i)
+        srcDst[i] = src[i] > srcDst[i] ? src[i] : srcDst[i];
+}

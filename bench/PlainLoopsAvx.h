@@ -21,3 +21,9 @@ void plainMultiplyAccumulateAvx(const float* src1, const float* src2, float* src
 // phases (atan2f per pair) of count interleaved complex pairs.
 void plainMagnitudeAvx(const float* pairs, float* dst, int count);
 void plainPhaseAvx(const float* pairs, float* dst, int count);
+// The reductions' rules as plain loops.
+float plainDotProductAvx(const float* a, const float* b, int count);
+int plainFindMaxAvx(const float* src, int count, float* max); // the first index of the maximum
+float plainMeanAvx(const float* src, int count); // summed in double
+float plainStdDevAvx(const float* src, int count); // two passes in double
+void plainTakeMaxAvx(const float* src, float* srcDst, int count);

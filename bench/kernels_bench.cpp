@@ -8,10 +8,14 @@
 #include "dsp/GenericVectorOps.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/ExtremumKernels.h"
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"
 #include "kernels/avx/PhaseKernels.h"
+#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/SumKernels.h"
+#include "kernels/avx/TakeMaxMinKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -448,11 +452,155 @@ void printComplexRatios(const RatioReporter& reporter)
     }
 }
 
+// ---- Reductions ----
+// At the counts the system runs them: dot products of 12 (chord templates),
+// 19 (whitening bands), 180 (the filter bank's bands) and 1024; the maximum
+// over the 180 bands and a frame; means over 1024 and 2048 bins; standard
+// deviations and element-wise maxima of 1024. Each against the portable
+// operation and a plain loop.
+
+// Run(a, b, count) on two arrays that no run changes (takeMax's
+// destination settles after the first run).
+template <typename Run>
+void reductionRun(benchmark::State& state, Run run, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto count = static_cast<int>(state.range(0));
+    const auto a = floats(count);
+    const auto b = floats(count, 0.25f);
+    for (auto _ : state)
+    {
+        run(asFloats(a), asFloats(b), count);
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, std::int64_t{count} * 4);
+}
+
+template <typename T>
+void keep(T value)
+{
+    benchmark::DoNotOptimize(value);
+}
+
+void BM_DotProductAvx(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { float r; dotProduct_avx(a, b, n, &r); keep(r); }, true);
+}
+void BM_DotProductPlain(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { keep(plainDotProductAvx(a, b, n)); }, true);
+}
+void BM_DotProductPortable(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { float r; genericOps::dotProduct(a, b, &r, n); keep(r); }, false);
+}
+
+void BM_FindMaxAvx(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float m; int i; findMax_avx(a, n, &m, &i); keep(i); }, true);
+}
+void BM_FindMaxPlain(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float m; keep(plainFindMaxAvx(a, n, &m)); }, true);
+}
+void BM_FindMaxPortable(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float m; int i; genericOps::findMax(a, &m, &i, n); keep(i); }, false);
+}
+
+void BM_ComputeMeanAvx(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float m; computeMean_avx(a, n, &m, 1); keep(m); }, true);
+}
+void BM_ComputeMeanPlain(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { keep(plainMeanAvx(a, n)); }, true);
+}
+void BM_ComputeMeanPortable(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float m; genericOps::computeMean(a, &m, n); keep(m); }, false);
+}
+
+void BM_ComputeStdDevAvx(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float s; computeStdDev_avx(a, n, &s, 1); keep(s); }, true);
+}
+void BM_ComputeStdDevPlain(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { keep(plainStdDevAvx(a, n)); }, true);
+}
+void BM_ComputeStdDevPortable(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float*, int n) { float s; genericOps::computeStdDev(a, &s, n); keep(s); }, false);
+}
+
+// The destination is the second array: after the first run it holds the
+// maxima, and the later runs compare and store the same values.
+void BM_TakeMaxAvx(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { takeMax_avx(a, const_cast<float*>(b), n); }, true);
+}
+void BM_TakeMaxPlain(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { plainTakeMaxAvx(a, const_cast<float*>(b), n); }, true);
+}
+void BM_TakeMaxPortable(benchmark::State& state)
+{
+    reductionRun(state, [](const float* a, const float* b, int n) { genericOps::takeMax(const_cast<float*>(b), a, n); }, false);
+}
+
+BENCHMARK(BM_DotProductAvx)->Arg(12)->Arg(19)->Arg(180)->Arg(1024);
+BENCHMARK(BM_DotProductPlain)->Arg(12)->Arg(19)->Arg(180)->Arg(1024);
+BENCHMARK(BM_DotProductPortable)->Arg(12)->Arg(19)->Arg(180)->Arg(1024);
+BENCHMARK(BM_FindMaxAvx)->Arg(180)->Arg(1024);
+BENCHMARK(BM_FindMaxPlain)->Arg(180)->Arg(1024);
+BENCHMARK(BM_FindMaxPortable)->Arg(180)->Arg(1024);
+BENCHMARK(BM_ComputeMeanAvx)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ComputeMeanPlain)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ComputeMeanPortable)->Arg(1024)->Arg(2048);
+BENCHMARK(BM_ComputeStdDevAvx)->Arg(1024);
+BENCHMARK(BM_ComputeStdDevPlain)->Arg(1024);
+BENCHMARK(BM_ComputeStdDevPortable)->Arg(1024);
+BENCHMARK(BM_TakeMaxAvx)->Arg(1024);
+BENCHMARK(BM_TakeMaxPlain)->Arg(1024);
+BENCHMARK(BM_TakeMaxPortable)->Arg(1024);
+
+struct ReductionRow
+{
+    const char* operation;
+    int count;
+};
+
+const ReductionRow kReductionRows[] = {
+    {"DotProduct", 12}, {"DotProduct", 19}, {"DotProduct", 180}, {"DotProduct", 1024},
+    {"FindMax", 180}, {"FindMax", 1024},
+    {"ComputeMean", 1024}, {"ComputeMean", 2048},
+    {"ComputeStdDev", 1024},
+    {"TakeMax", 1024},
+};
+
+void printReductionRatios(const RatioReporter& reporter)
+{
+    std::printf("\nreduction kernel time / plain loop time, / portable time:\n");
+    for (const ReductionRow& row : kReductionRows)
+    {
+        const std::string ours = std::string("BM_") + row.operation + "Avx";
+        const std::string args = std::to_string(row.count);
+        const double plain = reporter.ratio(ours, std::string("BM_") + row.operation + "Plain", args);
+        const double portable = reporter.ratio(ours, std::string("BM_") + row.operation + "Portable", args);
+        if (plain > 0.0 || portable > 0.0)
+            std::printf("  %-20s %8d: %.2f  %.3f\n", row.operation, row.count, plain, portable);
+    }
+}
+
+
 void printAllRatios(const RatioReporter& reporter)
 {
     printRatios(reporter);
     printElementwiseRatios(reporter);
     printComplexRatios(reporter);
+    printReductionRatios(reporter);
 }
 } // namespace
 

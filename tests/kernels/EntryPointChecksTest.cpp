@@ -3,9 +3,14 @@
 
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/ExtremumKernels.h"
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/NormKernels.h"
 #include "kernels/avx/PhaseKernels.h"
+#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/SumKernels.h"
+#include "kernels/avx/TakeMaxMinKernels.h"
 
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelTest.h"
@@ -50,6 +55,18 @@ std::vector<Entry> entries()
         {"applyAbs_avx", 1, [](float* const* a, int n) { return applyAbs_avx(a[0], n); }},
         {"computeMagnitude_avx", 2, [](float* const* a, int n) { return computeMagnitude_avx(a[0], a[1], n); }},
         {"computePhase_avx", 2, [](float* const* a, int n) { return computePhase_avx(a[0], a[1], n); }},
+        {"computeMean_avx", 2, [](float* const* a, int n) { return computeMean_avx(a[0], n, a[1], 1); }},
+        {"computeStdDev_avx", 2, [](float* const* a, int n) { return computeStdDev_avx(a[0], n, a[1], 1); }},
+        // The index pointer may be null (a value-only search): a valid one here.
+        {"findMax_avx", 2, [](float* const* a, int n) { int index = -1; return findMax_avx(a[0], n, a[1], &index); }},
+        {"findMin_avx", 2, [](float* const* a, int n) { int index = -1; return findMin_avx(a[0], n, a[1], &index); }},
+        {"findMax_avx value only", 2, [](float* const* a, int n) { return findMax_avx(a[0], n, a[1], nullptr); }},
+        {"findMaxValueFloat_avx", 2, [](float* const* a, int n) { return findMaxValueFloat_avx(a[0], n, a[1]); }},
+        {"findMinValueFloat_avx", 2, [](float* const* a, int n) { return findMinValueFloat_avx(a[0], n, a[1]); }},
+        {"takeMax_avx", 2, [](float* const* a, int n) { return takeMax_avx(a[0], a[1], n); }},
+        {"dotProduct_avx", 3, [](float* const* a, int n) { return dotProduct_avx(a[0], a[1], n, a[2]); }},
+        {"multiplySpectrum_avx", 2, [](float* const* a, int n) { return multiplySpectrum_avx(a[0], a[1], n); }},
+        {"computeNorm_avx", 2, [](float* const* a, int n) { return computeNorm_avx(a[0], n, a[1]); }},
     };
 }
 
@@ -92,5 +109,22 @@ TEST_F(EntryPointChecksTest, NullBeforeLengthAndNothingTouchedOnError)
             EXPECT_TRUE(buffer.guardsIntact());
         }
     }
+}
+// The standard deviation needs two elements; with a null index pointer
+// the search writes the value only.
+TEST_F(EntryPointChecksTest, StandardDeviationOfOneAndSearchWithoutIndex)
+{
+    GuardedBuffer src(sizeof(float) * 3, 0);
+    src.assign(std::vector<float>{4.0f, 9.0f, 1.0f});
+    GuardedBuffer out(sizeof(float) * 2, 0);
+    out.fill(kOldByte);
+    EXPECT_EQ(computeStdDev_avx(src.as<float>(), 1, out.as<float>(), 1), kernelBadLength);
+    EXPECT_EQ(out.values<unsigned char>(), std::vector<unsigned char>(out.size(), kOldByte));
+
+    EXPECT_EQ(findMax_avx(src.as<float>(), 3, out.as<float>(), nullptr), kernelOk);
+    EXPECT_EQ(out.get<float>(0), 9.0f);
+    const std::vector<unsigned char> rest = out.values<unsigned char>();
+    EXPECT_EQ(std::vector<unsigned char>(rest.begin() + 4, rest.end()), std::vector<unsigned char>(4, kOldByte));
+    EXPECT_TRUE(out.guardsIntact());
 }
 } // namespace

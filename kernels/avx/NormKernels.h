@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kernels/avx/KernelStatus.h"
+
+// Vector norms.
+
+// *pNorm = the float square root of sumSquaresFloat_avx (the L2 norm). Either
+// pointer null: kernelNullPointer; iLength <= 0: kernelBadLength.
+KernelStatus computeNorm_avx(const float* pSrc, int iLength, float* pNorm);
+
+// The sum of squares in float by two accumulators of four lanes: on the
+// 4-byte grid, when the source is off its 16-byte boundary and the count
+// exceeds the h elements (1 to 3) up to it, those go first into the first
+// accumulator (a pair into lanes 0-1, then one into lane 0); then blocks of
+// 8, elements 0-3 into the first accumulator and 4-7 into the second; then
+// 4, a pair and one, all into the first. The two add lane by lane and the
+// result is (lane 1 + lane 3) + (lane 0 + lane 2). Tests nothing.
+void sumSquaresFloat_avx(const float* pSrc, unsigned iCount, float* pResult);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kernels/avx/KernelStatus.h"
+
+// Element-wise merges of one array into another. The source value is taken
+// only on a strict comparison (the processor's maximum or minimum with the
+// source first), so equal values, +0.0 against -0.0, and a NaN in either
+// array keep the destination's value. The arrays may be the same array but
+// must not overlap otherwise.
+
+// pSrcDst[i] = pSrc[i] where pSrc[i] > pSrcDst[i]. Either pointer null:
+// kernelNullPointer; iLength <= 0: kernelBadLength.
+KernelStatus takeMax_avx(const float* pSrc, float* pSrcDst, int iLength);
+
+// The kernels: a destination off the 4-byte grid element by element;
+// otherwise the elements up to its 16-byte boundary (when the count reaches
+// it), blocks of 32, then 16, 8 and 4, a pair and one. Test nothing.
+void takeMaxFloat_avx(const float* pSrc, float* pSrcDst, unsigned iCount);
+
+// pSrcDst[i] = pSrc[i] where pSrc[i] < pSrcDst[i].
+void takeMinFloat_avx(const float* pSrc, float* pSrcDst, unsigned iCount);
