@@ -97,17 +97,17 @@ TEST(OversizedModels, AreRefusedOrReadWithoutLargeAllocations)
         // Normalisation along an axis of one value over a frame of 2^28
         // values: 2 GB of folded factors.
         {"batch normalization over a 2^28-value frame", model({1, huge}, {batchNormalizationLayer(2, 1)}, {1, huge}),
-         "too large"},
+         "must be an integer from 1 to 16777216"},
         // Within the size bound, the folded factors were still 128 MB; one
         // factor per channel is all the layer keeps.
         {"batch normalization over a 2^24-value frame",
          model({1, 1 << 24}, {batchNormalizationLayer(2, 1)}, {1, 1 << 24}), "accepted"},
         // 8 GB of input kernel made before a single weight was read.
         {"a Bidirectional layer of 8 GB", model({16384}, {lstmLayer(16384, noLstmWeights())}, {32768}), "too large"},
-        // Within the size bound: 128 MB of kernel for weights the text does
+        // Within the size bound: 64 MB of kernel for weights the text does
         // not hold.
-        {"a Bidirectional layer of 128 MB", model({1024}, {lstmLayer(4096, noLstmWeights())}, {8192}),
-         "\"forward_weights\" holds 0 values, expected 16777216"},
+        {"a Bidirectional layer of 64 MB", model({1024}, {lstmLayer(2048, noLstmWeights())}, {4096}),
+         "\"forward_weights\" holds 0 values, expected 8388608"},
         {"a Dense layer of 2^24 units",
          model({64},
                {{"Dense",
