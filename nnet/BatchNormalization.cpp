@@ -27,6 +27,7 @@ BatchNormalization::BatchNormalization(const Json& config, const Json& params, c
         after *= input[std::size_t(i)];
     const Index size = input[std::size_t(axis)];
     blocksPerFrame_ = before;
+    valuesPerChannel_ = after;
 
     const double epsilon = readNumber(config, "epsilon");
     const std::vector<float> mean = readFloats(params, "moving_mean", size);
@@ -36,10 +37,11 @@ BatchNormalization::BatchNormalization(const Json& config, const Json& params, c
     const std::vector<float> beta =
         readBool(config, "center") ? readFloats(params, "beta", size) : std::vector<float>(std::size_t(size), 0.0f);
 
-    // Folded into one multiply-add per value, spelled out over a whole block
-    // so that the computation runs along contiguous values.
-    scale_.resize(size * after);
-    shift_.resize(size * after);
+    // Folded into one multiply-add per value. One factor per channel: what
+    // the layer keeps grows with the weights the text holds, not with the
+    // frame it declares.
+    scale_.resize(size);
+    shift_.resize(size);
     for (Index j = 0; j < size; ++j)
     {
         const std::size_t i = std::size_t(j);
@@ -47,8 +49,8 @@ BatchNormalization::BatchNormalization(const Json& config, const Json& params, c
         if (!(spread > 0.0))
             throw ModelError("moving_variance + epsilon must be positive");
         const double scale = gamma[i] / std::sqrt(spread);
-        scale_.segment(j * after, after).setConstant(float(scale));
-        shift_.segment(j * after, after).setConstant(float(beta[i] - mean[i] * scale));
+        scale_[j] = float(scale);
+        shift_[j] = float(beta[i] - mean[i] * scale);
     }
 }
 
@@ -59,9 +61,23 @@ Shape BatchNormalization::outputShape() const
 
 void BatchNormalization::apply(const float* in, Index frames, float* out, float*) const
 {
-    const Index block = scale_.size();
-    for (Index b = 0; b < frames * blocksPerFrame_; ++b)
-        Eigen::Map<Eigen::ArrayXf>(out + b * block, block) =
-            Eigen::Map<const Eigen::ArrayXf>(in + b * block, block) * scale_ + shift_;
+    const Index channels = scale_.size();
+    const Index blocks = frames * blocksPerFrame_;
+    if (valuesPerChannel_ == 1)
+    {
+        // The channels are the last axis: one contiguous row per block.
+        for (Index b = 0; b < blocks; ++b)
+            Eigen::Map<Eigen::ArrayXf>(out + b * channels, channels) =
+                Eigen::Map<const Eigen::ArrayXf>(in + b * channels, channels) * scale_ + shift_;
+        return;
+    }
+    // Each channel's values of a block lie together, valuesPerChannel_ long.
+    for (Index b = 0; b < blocks; ++b)
+        for (Index j = 0; j < channels; ++j)
+        {
+            const Index offset = (b * channels + j) * valuesPerChannel_;
+            Eigen::Map<Eigen::ArrayXf>(out + offset, valuesPerChannel_) =
+                Eigen::Map<const Eigen::ArrayXf>(in + offset, valuesPerChannel_) * scale_[j] + shift_[j];
+        }
 }
 } // namespace nnet

@@ -20,8 +20,9 @@ public:
 
 private:
     Shape shape_;
-    Index blocksPerFrame_; // a block spans the axis and the axes after it
-    // Per value of a block: y = x * scale + shift.
+    Index blocksPerFrame_;   // a block spans the axis and the axes after it
+    Index valuesPerChannel_; // the values of one channel in a block: those of the axes after it
+    // Per channel: y = x * scale + shift.
     Eigen::ArrayXf scale_;
     Eigen::ArrayXf shift_;
 };

@@ -2,7 +2,9 @@
 
 #include "nnet/ModelError.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace nnet
 {
@@ -26,21 +28,33 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
     recurrentActivation_ = activationNamed(readString(lstm, "recurrent_activation"));
     const bool useBias = readBool(lstm, "use_bias");
 
+    // Every array is read, and its size checked against the declared one,
+    // before anything is allocated for it: a text declaring sizes it does
+    // not hold is refused at the cost of what it holds.
     const Index gates = 4 * units_;
-    RowMatrix kernels(inputs, 2 * gates);
-    RowArray biases = RowArray::Zero(2 * gates);
+    const Index kernelValues = valueCount({inputs, gates});
+    const Index recurrentValues = valueCount({units_, gates});
     const char* prefixes[2] = {"forward_", "backward_"};
+    std::vector<float> weights[2];
+    std::vector<float> recurrent[2];
+    std::vector<float> biasValues[2];
     for (int d = 0; d < 2; ++d)
     {
         const std::string prefix = prefixes[d];
-        kernels.middleCols(d * gates, gates) =
-            Eigen::Map<const RowMatrix>(readFloats(params, prefix + "weights", valueCount({inputs, gates})).data(),
-                                        inputs, gates);
-        recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(
-            readFloats(params, prefix + "recurrent_weights", valueCount({units_, gates})).data(), units_, gates);
+        weights[d] = readFloats(params, prefix + "weights", kernelValues);
+        recurrent[d] = readFloats(params, prefix + "recurrent_weights", recurrentValues);
         if (useBias)
-            biases.segment(d * gates, gates) =
-                Eigen::Map<const RowArray>(readFloats(params, prefix + "bias", gates).data(), gates);
+            biasValues[d] = readFloats(params, prefix + "bias", gates);
+    }
+
+    RowMatrix kernels(inputs, 2 * gates);
+    RowArray biases = RowArray::Zero(2 * gates);
+    for (int d = 0; d < 2; ++d)
+    {
+        kernels.middleCols(d * gates, gates) = Eigen::Map<const RowMatrix>(weights[d].data(), inputs, gates);
+        recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(recurrent[d].data(), units_, gates);
+        if (useBias)
+            biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
     projection_ = std::make_unique<LstmProjection>(WeightMatrix(kernels.data(), inputs, 2 * gates), std::move(biases));
 }

@@ -3,6 +3,7 @@
 #include "dsp/AlignedMemory.h"
 
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace
@@ -15,6 +16,8 @@ CpolSENAResult::BeatArray::BeatArray(int numOfBeats) : count(numOfBeats), entrie
     if (numOfBeats > std::numeric_limits<int>::max() / static_cast<int>(sizeof(BeatEntry)))
         throw std::bad_alloc();
     entries = static_cast<BeatEntry*>(allocAligned(numOfBeats * static_cast<int>(sizeof(BeatEntry)), kEntryAlignment));
+    // A beat read before it is set answers zeros, never old heap contents.
+    std::uninitialized_value_construct_n(entries, numOfBeats);
 }
 
 CpolSENAResult::BeatArray::~BeatArray()

@@ -14,7 +14,7 @@ public:
     class BeatArray : public CAlignedObject
     {
     public:
-        // The entries are not initialised. Raises std::bad_alloc.
+        // Every entry starts as zeros. Raises std::bad_alloc.
         explicit BeatArray(int numOfBeats);
         virtual ~BeatArray();
 

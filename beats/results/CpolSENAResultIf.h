@@ -29,7 +29,7 @@ public:
     virtual bool setBeatsPerBar(int iBeatsPerBar) = 0;
     // Accepts 0 or more.
     virtual bool setFirstDownbeatIndex(int iIndex) = 0;
-    // Replaces the beats by iNumOfBeats unset ones; refuses 0 or less and
+    // Replaces the beats by iNumOfBeats zero ones; refuses 0 or less and
     // keeps the old beats. Raises std::bad_alloc, keeping the old beats.
     virtual bool setNumOfBeats(int iNumOfBeats) = 0;
     // Refuses a beat outside 0 .. count-1.

@@ -262,7 +262,7 @@ int CpolSENA::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrack
 int CpolSENA::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
                               int iNumOfHypotheses, float fExponent, int /*iDownbeatPosition*/, int /*iBarLength*/)
 {
-    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
+    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses, fExponent) != kBeatSuccess)
         return kBeatInvalidArgument;
     return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();

@@ -256,7 +256,8 @@ int CpolSENA3::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrac
 int CpolSENA3::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
                                int iNumOfHypotheses, float fExponent, int iDownbeatPosition, int iBarLength)
 {
-    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses) != kBeatSuccess)
+    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses, fExponent) != kBeatSuccess ||
+        checkBarData(iDownbeatPosition, iBarLength) != kBeatSuccess)
         return kBeatInvalidArgument;
     return guarded(kBeatFailureCodes, [&] {
         makeBeatTracker();

@@ -30,14 +30,18 @@ int checkAnalysisOutputs(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypot
 }
 
 int checkAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
-                      int iNumOfHypotheses)
+                      int iNumOfHypotheses, float fExponent)
 {
     if (pHypotheses == nullptr || iNumOfOnsets < 0 || (pOnsets == nullptr && iNumOfOnsets > 0) ||
-        iNumOfHypotheses < CBeatTrack::kNumOfHypotheses)
+        iNumOfHypotheses < CBeatTrack::kNumOfHypotheses || !std::isfinite(fExponent))
         return kBeatInvalidArgument;
-    for (int k = 1; k < iNumOfOnsets; ++k)
+    // Ascending from 0 on, so that every position and every gap between two
+    // of them lies within the int32 range, as those the onset tracker finds.
+    if (iNumOfOnsets > 0 && pOnsets[0].position < 0)
+        return kBeatInvalidArgument;
+    for (int k = 0; k < iNumOfOnsets; ++k)
     {
-        if (pOnsets[k].position < pOnsets[k - 1].position)
+        if ((k > 0 && pOnsets[k].position < pOnsets[k - 1].position) || !std::isfinite(pOnsets[k].value))
             return kBeatInvalidArgument;
     }
     for (int k = 0; k < CBeatTrack::kNumOfHypotheses; ++k)
@@ -46,6 +50,11 @@ int checkAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrack
             return kBeatInvalidArgument;
     }
     return kBeatSuccess;
+}
+
+int checkBarData(int iDownbeatPosition, int iBarLength)
+{
+    return iDownbeatPosition >= 0 && iBarLength >= 0 ? kBeatSuccess : kBeatInvalidArgument;
 }
 
 int checkTempo(float fTempo)

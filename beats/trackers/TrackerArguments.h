@@ -21,10 +21,15 @@ int checkAnalysisOutputs(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypot
                          int* piNumOfHypotheses, float* pfExponent);
 
 // Imported analysis data: seven hypotheses with positive finite periods (a
-// period that is not positive would never end a pass) and onsets in
-// ascending order (the beat tracker walks them in order).
+// period that is not positive would never end a pass), a finite exponent,
+// and onsets with finite strengths at positions that ascend from 0 (the beat
+// tracker walks them in order and takes differences of them).
 int checkAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
-                      int iNumOfHypotheses);
+                      int iNumOfHypotheses, float fExponent);
+
+// An imported downbeat position and bar length, both in samples: neither
+// below 0.
+int checkBarData(int iDownbeatPosition, int iBarLength);
 
 // A tempo of 0 or more and finite: a negative period would never end a pass.
 int checkTempo(float fTempo);

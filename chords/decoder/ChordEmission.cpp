@@ -92,12 +92,25 @@ float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, 
     for (int i = 0; i < observation.size; ++i)
         sum += observation[i];
     double trebleSumOfSquares = 0.0;
+    double bassSumOfSquares = 0.0;
     for (int p = 0; p < numPitchClasses; ++p)
+    {
         trebleSumOfSquares += treble[p] * treble[p];
+        bassSumOfSquares += bass[p] * bass[p];
+    }
     // A row with bass but no treble would divide by a zero norm.
     if (sum == 0.0 || trebleSumOfSquares == 0.0)
         return state == m_templates.noChordIndex ? 1.0f : 0.0f;
-    const float norm = static_cast<float>(std::sqrt(trebleSumOfSquares));
+    // Both fits are divided by the length of the treble part. Where the bass
+    // part is much the longer one, that lets the bass fit grow without bound
+    // as the treble fades (a quiet treble over a loud bass), and the
+    // confidences with it. A chord's bass template is at most 1/sqrt(2) as
+    // long as its treble template (the no-chord's, as long, is damped by the
+    // no-chord factor), so up to a bass part sqrt(2) times as long as the
+    // treble part no emission passes 1; a row beyond that is divided by its
+    // bass part's length over sqrt(2) instead. That scales every state of the
+    // row alike: the decoded path and the order of the alternatives stay.
+    const float norm = static_cast<float>(std::sqrt(std::max(trebleSumOfSquares, 0.5 * bassSumOfSquares)));
 
     const Pelmo::Chord& chord = *m_templates.chords[static_cast<std::size_t>(state)];
     float trebleFit = 0.0f;

@@ -4,7 +4,8 @@
 
 // How well a chromagram row fits each chord of the vocabulary: the treble
 // and bass parts of the row against the chord's two templates, both divided
-// by the length of the treble part, mixed by the treble weight. The no-chord
+// by the length of the treble part (by the bass part's length over sqrt(2)
+// where that is larger), mixed by the treble weight. The no-chord
 // is damped by the no-chord factor, and a key weight above 1e-4 damps every
 // chord outside the key by (1 - key weight).
 class Chromagram2ChordSequenceMapper::Obs2Emission : public Viterbi::Obs2Emission

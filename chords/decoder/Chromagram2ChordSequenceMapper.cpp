@@ -34,6 +34,13 @@ ChordTemplateSet buildTemplates(int dictionaryType, const PelmoDictionary* dicti
         addDictionaryTemplates(templates, *dictionary, binaryGenerator);
     return templates;
 }
+
+// A score is the geometric mean of emissions that lie within [0, 1], so it
+// does too, but for the last bit of rounding; a confidence never leaves it.
+float toConfidence(float score)
+{
+    return score > 0.0f ? std::min(score, 1.0f) : 0.0f;
+}
 } // namespace
 
 Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, int dictionaryType,
@@ -130,8 +137,8 @@ bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool mer
 void Chromagram2ChordSequenceMapper::addChordEntry(PelmoResult& result, float time, const Segment& segment,
                                                    const std::vector<PelmoGlobals::Chord>& chords) const
 {
-    result.addChord(
-        ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], m_viterbi.getSegmentScore(segment)));
+    const float confidence = toConfidence(m_viterbi.getSegmentScore(segment));
+    result.addChord(ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], confidence));
 }
 
 void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float time, const Segment& segment,
@@ -155,7 +162,7 @@ void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float 
         const PelmoGlobals::Chord* chord = &chords[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
         if (*chord == own)
             chord = &chords[static_cast<std::size_t>(order[0])];
-        alternatives.emplace_back(time, *chord, scores[static_cast<std::size_t>(j)]);
+        alternatives.emplace_back(time, *chord, toConfidence(scores[static_cast<std::size_t>(j)]));
     }
     result.addAlternatives(alternatives);
 }

@@ -21,6 +21,19 @@ bool isWeight(float w)
 {
     return w >= 0.0f && w <= 1.0f;
 }
+
+// Entries whose weights are all 0 leave the decoder no chord to prefer: every
+// emission would be 0 and every segment would take the first chord with
+// confidence 0. An empty dictionary is not one of them: it decodes with the
+// no-chord alone.
+bool allWeightsZero(const PelmoDictionary& dictionary)
+{
+    const int count = dictionary.getNumOfChords();
+    for (int i = 0; i < count; ++i)
+        if (dictionary.getWeight(i) != 0.0f)
+            return false;
+    return count > 0;
+}
 } // namespace
 
 CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText)
@@ -93,6 +106,8 @@ int CPelmo::setDictionary(const PelmoDictionaryIf& dictionary)
 {
     return guarded(kPelmoFailureCodes, [&] {
         auto copy = std::make_unique<PelmoDictionary>(dictionary);
+        if (allWeightsZero(*copy))
+            return kPelmoInvalidParameter;
         const PelmoGlobals::Chord noChord(-1, 0);
         if (!copy->contains(noChord))
             copy->addChord(noChord, 0.5f);

@@ -52,7 +52,9 @@ public:
     virtual int getDictionaryType() const = 0;
 
     // Decodes with a copy of dictionary from now on (type 2), with the
-    // no-chord added at weight 0.5 when the dictionary lacks it.
+    // no-chord added at weight 0.5 when the dictionary lacks it. A dictionary
+    // whose entries all weigh 0 answers kPelmoInvalidParameter and changes
+    // nothing.
     virtual int setDictionary(const PelmoDictionaryIf& dictionary) = 0;
 
     // Analyses iNumOfFrames frames (at most 16384, else

@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -276,5 +278,137 @@ TEST_F(PelmoAnalyseTool, RefusesRatesOutsideTheSupportedRangeOnOneLine)
         const ToolRun r = run("--no-grid " + path.string());
         EXPECT_EQ(r.exitCode, 0) << rate << " " << r.err;
         EXPECT_FALSE(r.out.empty()) << rate;
+    }
+}
+
+// Beats outside the audio say nothing about it and are dropped. A file whose
+// beats all lie outside, or at 0 alone, leaves no grid: the chords are those
+// without one, with one line on stderr. An empty file is no grid, silently.
+TEST_F(PelmoAnalyseTool, BeatsOutsideTheAudioAreDropped)
+{
+    const ToolRun free = run("--no-grid " + wav().string());
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    const fs::path inside = *s_dir / "inside.beats";
+    std::ofstream(inside) << "0.5\n1.25\n2.0\n2.75\n";
+    const ToolRun onBeats = run("--beats " + inside.string() + " " + wav().string());
+    ASSERT_EQ(onBeats.exitCode, 0) << onBeats.err;
+    ASSERT_NE(onBeats.out, free.out); // the grid matters for this file
+
+    const struct
+    {
+        const char* name;
+        const char* beats;
+        const std::string* expected;
+        bool warned;
+    } cases[] = {
+        {"all negative", "-3\n-2\n-1\n-0.001\n", &free.out, true},
+        {"all past the end", "3.31\n4\n1e30\n", &free.out, true},
+        {"a single 0", "0\n", &free.out, true},
+        {"only 0 and outside", "-1\n0\n0\n5\n", &free.out, true},
+        {"empty", "", &free.out, false},
+        {"outside around the inside", "-1\n-0.5\n0.5\n1.25\n2.0\n2.75\n3.4\n100\n", &onBeats.out, false},
+        {"0 with the inside", "0\n0.5\n1.25\n2.0\n2.75\n", &onBeats.out, false},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path beats = *s_dir / "case.beats";
+        std::ofstream(beats) << c.beats;
+        const ToolRun r = run("--beats " + beats.string() + " " + wav().string());
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, *c.expected) << c.name;
+        if (c.warned)
+        {
+            EXPECT_EQ(r.err.rfind("pelmo-analyse: ", 0), 0u) << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find("chords without a beat grid"), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        }
+        else
+        {
+            EXPECT_EQ(r.err, "") << c.name;
+        }
+    }
+}
+
+// A beat file is read with bounds: a line without end (/dev/zero) or a file
+// beyond 64 MB ends in one clear line and exit status 1, not in gigabytes.
+TEST_F(PelmoAnalyseTool, BeatFilesAreReadWithinBounds)
+{
+    const fs::path longLine = *s_dir / "long-line.beats";
+    std::ofstream(longLine) << "0.5\n" << std::string(257, '1') << "\n";
+    const fs::path atLimit = *s_dir / "at-limit.beats";
+    std::ofstream(atLimit) << "0.5\n" << std::string(255, ' ') << "1\n";
+    const fs::path large = *s_dir / "large.beats";
+    {
+        std::ofstream out(large, std::ios::binary);
+        const std::string blanks(1 << 20, '\n');
+        for (int i = 0; i < 64; ++i)
+            out << blanks;
+        out << "\n";
+    }
+    const struct
+    {
+        fs::path beats;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", 1, "/dev/zero:1: longer than 256 characters"},
+        {longLine, 1, "long-line.beats:2: longer than 256 characters"},
+        {large, 1, "large.beats: larger than 64 MB"},
+        {atLimit, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun r = run("--beats " + c.beats.string() + " " + wav().string());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.beats << ": " << r.err;
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ(r.err, "") << c.beats;
+            continue;
+        }
+        EXPECT_EQ(r.out, "") << c.beats;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    fs::remove(large);
+}
+
+// NaN and infinite samples are counted on stderr; the chords are still
+// printed.
+TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
+{
+    const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
+    std::vector<float> interleaved;
+    long long expected = 0;
+    for (std::size_t i = 0; i < audio[0].size(); ++i)
+        for (std::size_t ch = 0; ch < audio.size(); ++ch)
+        {
+            float x = audio[ch][i];
+            if (ch == 0 && i % 1000 == 999)
+                x = std::numeric_limits<float>::quiet_NaN();
+            if (ch == 1 && i % 5000 == 17)
+                x = i % 10000 == 17 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            expected += std::isfinite(x) ? 0 : 1;
+            interleaved.push_back(x);
+        }
+    const fs::path file = *s_dir / "non-finite.wav";
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const auto frames = static_cast<sf_count_t>(audio[0].size());
+    ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+    sf_close(f);
+    ASSERT_GT(expected, 100);
+
+    for (const std::string option : {"", "--print-beats "})
+    {
+        const ToolRun r = run(option + file.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(r.out.empty() && option.empty());
+        const std::string count = ": " + std::to_string(expected) + " samples that are NaN or infinite";
+        EXPECT_NE(r.err.find(count), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
 }

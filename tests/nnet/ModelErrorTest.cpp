@@ -70,7 +70,10 @@ TEST(ModelErrors, EachFaultIsNamed)
          "\"bias\": invalid base64 character"},
         {"partial float", [](Json& d) { params(d, "dense")["bias"] = Json::array({"AAAA"}); },
          "\"bias\" holds 3 bytes"},
-        {"weight count", [](Json& d) { params(d, "conv1d_1")["weights"] = nnettest::floats({1, 2, 3}); },
+        {"weight count",
+         [](Json& d) {
+             params(d, "conv1d_1")["weights"] = nnettest::floats({1, 2, 3});
+         },
          "layer \"conv1d_1\": \"weights\" holds 3 values, expected 36"},
         {"missing weights", [](Json& d) { params(d, "batch_normalization").erase("moving_variance"); },
          "layer \"batch_normalization\": missing key \"moving_variance\""},
@@ -79,7 +82,7 @@ TEST(ModelErrors, EachFaultIsNamed)
         {"missing section", [](Json& d) { d.erase("architecture"); }, "missing key \"architecture\""},
         {"wrong type", [](Json& d) { layer(d, "conv1d")["config"]["layer"]["config"]["filters"] = "3"; },
          "\"filters\" must be an integer"},
-        {"huge size", [](Json& d) { layer(d, "conv1d")["config"]["layer"]["config"]["filters"] = 1 << 28; },
+        {"huge size", [](Json& d) { layer(d, "conv1d")["config"]["layer"]["config"]["filters"] = 1 << 24; },
          "too large"},
         {"kernel beyond the frame",
          [](Json& d) { layer(d, "conv1d_3")["config"]["layer"]["config"]["kernel_size"] = {7}; },
@@ -108,8 +111,16 @@ TEST(ModelErrors, EachFaultIsNamed)
          },
          "must be positive"},
         {"not a chain", [](Json& d) { layer(d, "dense")["inbound_nodes"][0][0][0] = "flatten"; }, "only a chain"},
-        {"output shape", [](Json& d) { d["output_shapes"] = {{nullptr, 7}}; }, "\"output_shapes\" differs"},
-        {"input shape", [](Json& d) { d["input_shapes"] = {{nullptr, 21, 1}}; }, "\"input_shapes\" differs"},
+        {"output shape",
+         [](Json& d) {
+             d["output_shapes"] = {{nullptr, 7}};
+         },
+         "\"output_shapes\" differs"},
+        {"input shape",
+         [](Json& d) {
+             d["input_shapes"] = {{nullptr, 21, 1}};
+         },
+         "\"input_shapes\" differs"},
         {"output layer", [](Json& d) { d["architecture"]["config"]["output_layers"][0][0] = "dropout_2"; },
          "the last layer must be the model's output layer"},
         {"no layers", [](Json& d) { d["architecture"]["config"]["layers"] = Json::array(); }, "non-empty list"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -38,16 +39,32 @@ BeatResultPtr newBeatResult()
     return BeatResultPtr(raw);
 }
 
-// No times, no result: the engine then has no beat grid.
-BeatResultPtr beatResultOf(const std::vector<float>& times)
+// The times from 0 to end, in their order; those outside carry nothing
+// about the audio. A grid needs a beat after 0: the first chord starts at 0
+// anyway, and a grid of beats at 0 alone would let no chord change. Without
+// one there is no result, and the engine has no beat grid.
+BeatResultPtr beatResultOf(const std::vector<float>& times, double end, std::size_t& dropped)
 {
-    if (times.empty())
+    std::vector<float> inside;
+    for (const float t : times)
+        if (t >= 0.0f && t <= end)
+            inside.push_back(t);
+    dropped = times.size() - inside.size();
+    if (std::none_of(inside.begin(), inside.end(), [](float t) { return t > 0.0f; }))
         return nullptr;
     BeatResultPtr result = newBeatResult();
-    result->setNumOfBeats(static_cast<int>(times.size()));
-    for (std::size_t i = 0; i < times.size(); ++i)
-        result->setBeat(static_cast<int>(i), times[i], 0.0f, 0.0f);
+    result->setNumOfBeats(static_cast<int>(inside.size()));
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        result->setBeat(static_cast<int>(i), inside[i], 0.0f, 0.0f);
     return result;
+}
+
+std::int64_t countNonFinite(const std::vector<float*>& channels, int numOfFrames)
+{
+    std::int64_t count = 0;
+    for (const float* channel : channels)
+        count += std::count_if(channel, channel + numOfFrames, [](float x) { return !std::isfinite(x); });
+    return count;
 }
 
 std::vector<float> timesOf(const CpolSENAResultIf& result)
@@ -148,6 +165,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     for (int n = kBlockFrames; n == kBlockFrames; framesRead += n)
     {
         n = readBlock(audio, channels, rest);
+        analysis.nonFiniteSamples += countNonFinite(channels, n);
         if (engine)
             check(engine->process(channels.data(), n), "process");
         if (tracker)
@@ -166,6 +184,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     // A tracker result without beats reaches the engine as it is: the engine
     // takes it for no beat grid.
     BeatResultPtr beats;
+    const double fileEnd = static_cast<double>(framesRead) / audio.getSampleRate();
     if (tracker)
     {
         beats = newBeatResult();
@@ -174,7 +193,8 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     }
     else if (options.grid == BeatGrid::file)
     {
-        beats = beatResultOf(options.beatTimes);
+        beats = beatResultOf(options.beatTimes, fileEnd, analysis.droppedBeats);
+        analysis.beatFileUnused = !options.beatTimes.empty() && !beats;
     }
     if (!engine)
         return analysis;
@@ -185,6 +205,6 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
         throw std::bad_alloc();
     const ChordResultPtr result(rawResult);
     check(engine->getResult(result.get(), options.merge), "getResult");
-    analysis.chords = toSegments(*result, static_cast<double>(framesRead) / audio.getSampleRate());
+    analysis.chords = toSegments(*result, fileEnd);
     return analysis;
 }

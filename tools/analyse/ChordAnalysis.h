@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,22 @@ struct Analysis
     // Why the tracker asked for could not be created, or empty; the chords
     // then have no beat grid.
     std::string trackerFailure;
+    // How many of AnalysisOptions::beatTimes lay outside the audio (before 0
+    // or past its end) and were dropped.
+    std::size_t droppedBeats = 0;
+    // Set when AnalysisOptions::beatTimes held beats but none after 0 within
+    // the audio: the chords then have no beat grid.
+    bool beatFileUnused = false;
+    // How many samples of the file were NaN or infinite. The chord engine
+    // takes every frame that holds one for silence.
+    std::int64_t nonFiniteSamples = 0;
 };
 
 // Runs the chord engine and, for BeatGrid::tracker, the beat tracker over
 // the whole file in the application's order: both are fed the same blocks of
 // 1024 frames (a last block of 0 frames when the length is a multiple of
-// 1024), the engine first. The tracker's statuses are not examined, as in the
+// 1024), the engine first. For BeatGrid::file, the beats from 0 to the end of
+// the audio are the grid. The tracker's statuses are not examined, as in the
 // application. Raises std::runtime_error, before creating any engine, for a
 // sample rate or channel count outside those of dsp/AudioInputLimits.h, and
 // one naming the chord engine operation that failed and its status.

@@ -21,7 +21,8 @@ int usage()
                "  --vocabulary 1  extended chords (default), 0 major and minor only\n"
                "  --merge         join neighbouring chords that share their triad\n"
                "  --beats FILE    change chords only on these beats (one time in seconds per line)\n"
-               "                  instead of those of the built-in beat tracker\n"
+               "                  instead of those of the built-in beat tracker; times outside\n"
+               "                  the audio are dropped\n"
                "  --no-grid       let chords change anywhere (no beat grid)\n"
                "  --print-beats   print the tracker's beat times (a mark every half beat, one\n"
                "                  time in seconds per line) instead of the chords\n",
@@ -105,6 +106,15 @@ int main(int argc, char** argv)
     if (!analysis.trackerFailure.empty())
         std::fprintf(stderr, "pelmo-analyse: %s: %s; %s\n", audioFile.c_str(), analysis.trackerFailure.c_str(),
                      options.beatsOnly ? "no beats" : "chords without a beat grid");
+    if (analysis.beatFileUnused)
+        std::fprintf(stderr,
+                     "pelmo-analyse: %s: no beat of %s lies after 0 and within the audio (%zu outside it); chords "
+                     "without a beat grid\n",
+                     audioFile.c_str(), beatFile.c_str(), analysis.droppedBeats);
+    if (analysis.nonFiniteSamples > 0)
+        std::fprintf(stderr, "pelmo-analyse: %s: %lld samples that are NaN or infinite%s\n", audioFile.c_str(),
+                     static_cast<long long>(analysis.nonFiniteSamples),
+                     options.beatsOnly ? "" : "; the chord engine takes the frames that hold them for silence");
 
     if (options.beatsOnly)
     {

@@ -4,10 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
 {
+// Hands out memory full of 0xFF bytes (a NaN in every float), as reused heap
+// memory may be, for one scope.
+class DirtyMemoryHooks
+{
+public:
+    DirtyMemoryHooks()
+    {
+        s_saved = memoryHooks;
+        memoryHooks.allocate = allocate;
+    }
+    ~DirtyMemoryHooks() { memoryHooks = s_saved; }
+
+    DirtyMemoryHooks(const DirtyMemoryHooks&) = delete;
+    DirtyMemoryHooks& operator=(const DirtyMemoryHooks&) = delete;
+
+private:
+    static void* allocate(std::int64_t bytes, std::int64_t alignment)
+    {
+        void* p = s_saved.allocate(bytes, alignment);
+        if (p != nullptr)
+            std::memset(p, 0xFF, static_cast<std::size_t>(bytes));
+        return p;
+    }
+
+    static inline MemoryHooks s_saved{};
+};
+
 // Creates a result for one test and destroys it afterwards.
 class CpolSENAResultTest : public ::testing::Test
 {
@@ -102,6 +130,24 @@ TEST_F(CpolSENAResultTest, SetNumOfBeatsReplacesTheArrayAndNothingElse)
     EXPECT_EQ(result->getTempo(), 0.0f);
     EXPECT_EQ(result->getBeatsPerBar(), 0);
     EXPECT_EQ(result->getFirstDownbeatIndex(), 0);
+}
+
+TEST_F(CpolSENAResultTest, BeatsNeverSetReadAsZeros)
+{
+    // A caller that sets fewer beats than it announced, or none, reads zeros
+    // for the rest, whatever the memory held before.
+    for (const int count : {1, 3, 1000})
+    {
+        {
+            DirtyMemoryHooks dirty;
+            ASSERT_TRUE(result->setNumOfBeats(count));
+        }
+        ASSERT_TRUE(result->setBeat(0, 2.5f, 100.0f, 1.0f));
+        EXPECT_EQ(result->getBeatValue(0, 0), 2.5f);
+        for (int i = 1; i < count; ++i)
+            for (int field = 0; field < 3; ++field)
+                ASSERT_EQ(result->getBeatValue(i, field), 0.0f) << count << " " << i << " " << field;
+    }
 }
 
 TEST_F(CpolSENAResultTest, FailedAllocationKeepsTheOldBeats)

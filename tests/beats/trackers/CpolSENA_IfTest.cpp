@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -405,6 +406,94 @@ TEST(CpolSENA_If, ResetLeavesNoOnsetsForTheBarAnalysis)
     EXPECT_EQ(reused->finishProcessing(true), kBeatSuccess);
     EXPECT_FALSE(reused->isTempoEstimateReady());
     EXPECT_EQ(reused->getTempo(), 0.0f);
+}
+
+// Imported onsets must be what a tracker could have found: positions that
+// ascend from 0 within the int32 range (an onset at INT_MIN or at a negative
+// position overflowed the gaps the beat tracker takes, or gave beats before
+// the stream), finite strengths and a finite exponent; for version 1 also a
+// downbeat and a bar length that are not negative. Both versions answer the
+// invalid-argument code and keep nothing.
+TEST(CpolSENA_If, HostileAnalysisDataIsRefused)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<int> positions;
+        float strength; // of the third onset; the others have 1
+        float exponent;
+        int downbeat;
+        int barLength;
+        int version0; // the expected status of each version
+        int version1;
+        float period = 11025.0f; // of the main hypothesis, in samples
+    };
+    const std::vector<int> steady = {0, 11025, 22050, 33075, 44100, 55125, 66150, 77175};
+    const std::vector<int> fromIntMin = {kMin, 0, 11025, 22050, 33075, 44100, 55125, 66150};
+    const std::vector<int> fromNegative = {-1000, 10025, 21050, 32075, 43100, 54125, 65150, 76175};
+    const std::vector<int> beyondIntMax = {-2, 100, 1000000000, 2000000000, kMax, kMax, kMax, kMax};
+    const std::vector<int> wholeRange = {0, 300000000, 600000000, 900000000, 1200000000, 1500000000, 1800000000, kMax};
+    const std::vector<Case> cases = {
+        {"an onset at INT_MIN", fromIntMin, 1, 1, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"an onset at -1000", fromNegative, 1, 1, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"a span beyond INT_MAX", beyondIntMax, 1, 1, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"a NaN strength", steady, nan, 1, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"an infinite strength", steady, inf, 1, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"a NaN exponent", steady, 1, nan, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"an infinite exponent", steady, 1, inf, 0, 0, kBeatInvalidArgument, kBeatInvalidArgument},
+        {"a negative downbeat", steady, 1, 1, -1, 0, kBeatSuccess, kBeatInvalidArgument},
+        {"a negative bar length", steady, 1, 1, 0, kMin, kBeatSuccess, kBeatInvalidArgument},
+        {"the whole int32 range", wholeRange, 1, 1, 0, 0, kBeatSuccess, kBeatSuccess, 3e8f},
+        {"a steady pulse", steady, 1, 1, 0, 0, kBeatSuccess, kBeatSuccess},
+    };
+    const float factors[7] = {4.0f, 2.0f, 1.0f, 0.5f, 6.0f, 3.0f, 1.5f};
+    for (const Case& c : cases)
+        for (const int version : {0, 1})
+        {
+            BeatTrackHypothesis hypotheses[7] = {};
+            for (int i = 0; i < 7; ++i)
+            {
+                hypotheses[i].fPeriodFactor = factors[i];
+                hypotheses[i].fInvFactor = 1.0f / factors[i];
+                hypotheses[i].fPeriod = c.period * factors[i];
+                hypotheses[i].fTempo = 120.0f;
+            }
+            SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(version));
+            std::vector<BeatMark> onsets;
+            for (const int position : c.positions)
+                onsets.push_back({position, onsets.size() == 2 ? c.strength : 1.0f, 0.0f, 0});
+            CpolSENA_If* raw = nullptr;
+            ASSERT_EQ(CpolSENA_If::createInstance(raw, 44100, 1, version, 30.0f), kBeatSuccess);
+            const TrackerPtr tracker(raw);
+            const int expected = version == 0 ? c.version0 : c.version1;
+            ASSERT_EQ(tracker->setAnalysisData(onsets.data(), static_cast<int>(onsets.size()), hypotheses, 7,
+                                               c.exponent, c.downbeat, c.barLength),
+                      expected);
+
+            BeatMark* out = nullptr;
+            BeatTrackHypothesis* outHypotheses = nullptr;
+            int count = 0;
+            int numOfHypotheses = 0;
+            float exponent = 0.0f;
+            const int exported =
+                tracker->getAnalysisData(&out, &count, &outHypotheses, &numOfHypotheses, &exponent, nullptr, nullptr);
+            if (expected != kBeatSuccess)
+            {
+                EXPECT_EQ(exported, kBeatNotReady); // nothing was kept
+                continue;
+            }
+            // Accepted data tracks without leaving the stream.
+            ASSERT_EQ(exported, kBeatSuccess);
+            ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+            const std::vector<BeatPosition> row = readRow(*tracker, 0);
+            EXPECT_FALSE(row.empty());
+            for (const BeatPosition& beat : row)
+                ASSERT_GE(beat.iPosition, 0);
+        }
 }
 
 // What one tracker learnt, imported into another with the same tempo, tracks

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -111,6 +112,110 @@ TEST(ChordEmission, HugeRowsScoreLikeTheirShape)
         for (int s = 0; s < templates.getSize(); ++s)
             EXPECT_NEAR(values[static_cast<std::size_t>(s)], expected[static_cast<std::size_t>(s)], 1e-6f)
                 << nameOf(templates, s) << " at scale " << scale;
+    }
+}
+
+// A quiet treble over a loud bass: the bass fit divided by the treble's
+// length grew without bound (a confidence of 96.9 from values within [0, 1]).
+// A row whose bass part is more than sqrt(2) times as long as its treble part
+// is divided by the bass part's length over sqrt(2) instead: every state of
+// the row scales alike, and stays within [0, 1].
+TEST(ChordEmission, AQuietTrebleOverALoudBassScalesEveryStateAlike)
+{
+    for (const int dictionaryType : {0, 1})
+    {
+        const ChordTemplateSet templates = vocabulary(dictionaryType);
+        for (const float keyWeight : {0.0f, 0.5f})
+        {
+            auto e = model(templates, PelmoGlobals::Key(0, 0), keyWeight);
+            // The key prior of each state, from a row where every state fits.
+            auto withoutKey = model(templates, PelmoGlobals::Key(), 0.0f);
+            Row everything;
+            everything.fill(1.0f);
+            const std::vector<float> keyed = allEmissions(e, templates.getSize(), everything);
+            const std::vector<float> plain = allEmissions(withoutKey, templates.getSize(), everything);
+            for (const float quiet : {0.5f, 0.3f, 1e-3f, 1e-12f})
+            {
+                SCOPED_TRACE(std::to_string(dictionaryType) + " " + std::to_string(keyWeight) + " " +
+                             std::to_string(quiet));
+                // C:maj quietly in the treble, a loud C and G in the bass.
+                Row row = rowOf({}, {0, 7});
+                row[0] = row[4] = row[7] = quiet;
+                row[12 + 4] = 0.25f;
+                double trebleSquares = 0.0;
+                double bassSquares = 0.0;
+                for (int p = 0; p < 12; ++p)
+                {
+                    trebleSquares += double(row[p]) * row[p];
+                    bassSquares += double(row[12 + p]) * row[12 + p];
+                }
+                ASSERT_GT(0.5 * bassSquares, trebleSquares);
+                const double ratio = std::sqrt(trebleSquares / (0.5 * bassSquares));
+                const std::vector<float> values = allEmissions(e, templates.getSize(), row);
+                for (int s = 0; s < templates.getSize(); ++s)
+                {
+                    const Pelmo::Chord& chord = *templates.chords[static_cast<std::size_t>(s)];
+                    double treble = 0.0;
+                    double bass = 0.0;
+                    for (int p = 0; p < 12; ++p)
+                    {
+                        treble += double(row[p]) * chord.getTrebleTemplate()[p];
+                        bass += double(row[12 + p]) * chord.getBassTemplate()[p];
+                    }
+                    double specified = (0.42 * treble + 0.58 * bass) / std::sqrt(trebleSquares);
+                    specified *= chord.getWeight() * (s == templates.noChordIndex ? 0.8 : 1.0);
+                    const double prior = keyed[static_cast<std::size_t>(s)] / plain[static_cast<std::size_t>(s)];
+                    const float value = values[static_cast<std::size_t>(s)];
+                    EXPECT_NEAR(value, specified * prior * ratio, 1e-5 * specified * prior * ratio + 1e-30)
+                        << nameOf(templates, s);
+                    EXPECT_GE(value, 0.0f) << nameOf(templates, s);
+                    EXPECT_LE(value, 1.0f) << nameOf(templates, s);
+                }
+            }
+        }
+    }
+}
+
+// Any row of values within [0, 1], as the network gives, and rows far beyond
+// it: every emission of every state lies within [0, 1].
+TEST(ChordEmission, EmissionsStayWithinZeroAndOne)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-60, 120);
+    PelmoDictionary dictionary;
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(0, 1), 1.0f), 0);
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(9, 6), 0.7f), 0);
+    ASSERT_EQ(dictionary.addChord(PelmoGlobals::Chord(-1, 0), 1.0f), 0);
+    ChordTemplateSet weighted;
+    addDictionaryTemplates(weighted, dictionary, 1);
+    const ChordTemplateSet* sets[] = {nullptr, nullptr, &weighted};
+    const ChordTemplateSet majorMinor = vocabulary(0);
+    const ChordTemplateSet extended = vocabulary(1);
+    sets[0] = &majorMinor;
+    sets[1] = &extended;
+    for (const ChordTemplateSet* templates : sets)
+    {
+        auto e = model(*templates, PelmoGlobals::Key(9, 1), 0.3f);
+        for (int trial = 0; trial < 400; ++trial)
+        {
+            Row row{};
+            // Half the rows within [0, 1]; the others spread over the float
+            // range, with a treble often far quieter than the bass.
+            const bool wide = trial % 2 == 1;
+            for (int p = 0; p < 24; ++p)
+                row[static_cast<std::size_t>(p)] =
+                    wide ? unit(random) * std::ldexp(1.0f, exponent(random) - (p < 12 ? 20 : 0)) : unit(random);
+            if (trial % 3 == 0)
+                for (int p = 0; p < 12; ++p)
+                    row[static_cast<std::size_t>(p)] *= 1e-4f;
+            for (int s = 0; s < templates->getSize(); ++s)
+            {
+                const float value = emission(e, s, row);
+                ASSERT_GE(value, 0.0f) << trial << " " << s;
+                ASSERT_LE(value, 1.0f) << trial << " " << s;
+            }
+        }
     }
 }
 

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace enginetest;
@@ -33,19 +35,27 @@ const Channels& shortAudio()
     return audio;
 }
 
-// A type-1 block of rows rows, C:maj in the treble over a C bass.
-std::vector<int> chromagramBlock(int rows)
+using ChromagramRow = std::array<float, kChromagramValuesPerRow>;
+
+// A type-1 block of rows copies of row.
+std::vector<int> chromagramBlock(int rows, const ChromagramRow& row)
 {
     CFrameMatrix m;
     m.resize(rows, 1, kChromagramValuesPerRow);
-    float row[kChromagramValuesPerRow] = {};
-    row[0] = row[4] = row[7] = 1.0f;
-    row[12] = 1.0f;
     for (int r = 0; r < rows; ++r)
-        m.appendRow(row, 0.0f);
+        m.appendRow(row.data(), 0.0f);
     std::vector<int> block(static_cast<std::size_t>(getFeatureDataSize(kFeatureChromagram, 0, rows) / 4));
     writeChromagramBlock(block.data(), m);
     return block;
+}
+
+// A type-1 block of rows rows, C:maj in the treble over a C bass.
+std::vector<int> chromagramBlock(int rows)
+{
+    ChromagramRow row{};
+    row[0] = row[4] = row[7] = 1.0f;
+    row[12] = 1.0f;
+    return chromagramBlock(rows, row);
 }
 
 enum class State
@@ -477,4 +487,166 @@ TEST(PelmoIf, ADictionaryOfTheNoChordAloneDecodesToNoChordWithoutAlternatives)
         EXPECT_TRUE(result->getAlternatives(i).empty()) << i;
     }
     PelmoResultIf::destroyInstance(result);
+}
+
+TEST(PelmoIf, ADictionaryWhoseWeightsAreAllZeroIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<PelmoGlobals::Chord, float>> entries;
+        int expected;
+    };
+    const PelmoGlobals::Chord noChord(-1, 0);
+    const PelmoGlobals::Chord cMajor(0, 1);
+    const PelmoGlobals::Chord gMajor(7, 1);
+    const std::vector<Case> cases = {
+        {"one chord at 0", {{cMajor, 0.0f}}, kPelmoInvalidParameter},
+        {"chords and the no-chord at 0", {{cMajor, 0.0f}, {gMajor, 0.0f}, {noChord, 0.0f}}, kPelmoInvalidParameter},
+        {"the no-chord alone at 0", {{noChord, 0.0f}}, kPelmoInvalidParameter},
+        {"one chord above 0", {{cMajor, 0.0f}, {gMajor, 1e-6f}}, kPelmoSuccess},
+        {"the no-chord alone above 0", {{noChord, 0.2f}}, kPelmoSuccess},
+        {"no entry: the no-chord alone", {}, kPelmoSuccess},
+    };
+    for (const Case& c : cases)
+    {
+        PelmoDictionary dictionary;
+        for (const auto& [chord, weight] : c.entries)
+            ASSERT_EQ(dictionary.addChord(chord, weight), 0) << c.name;
+        EnginePtr engine = createEngine(shortAudio(), kRate);
+        EXPECT_EQ(engine->setDictionary(dictionary), c.expected) << c.name;
+        EXPECT_EQ(engine->getDictionaryType(), c.expected == kPelmoSuccess ? 2 : 1) << c.name;
+    }
+}
+
+TEST(PelmoIf, ARefusedDictionaryKeepsTheOneHeldBefore)
+{
+    PelmoDictionary held;
+    ASSERT_EQ(held.addChord(PelmoGlobals::Chord(7, 1), 1.0f), 0);
+    ASSERT_EQ(held.addChord(PelmoGlobals::Chord(9, 2), 1.0f), 0);
+    PelmoDictionary zero;
+    ASSERT_EQ(zero.addChord(PelmoGlobals::Chord(0, 1), 0.0f), 0);
+    ASSERT_EQ(zero.addChord(PelmoGlobals::Chord(-1, 0), 0.0f), 0);
+
+    EnginePtr engine = engineIn(State::Imported);
+    ASSERT_EQ(engine->setDictionary(held), kPelmoSuccess);
+    ASSERT_EQ(engine->setDictionary(zero), kPelmoInvalidParameter);
+    ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+    PelmoResultIf* result = nullptr;
+    ASSERT_TRUE(PelmoResultIf::createInstance(result));
+    ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+    ASSERT_GT(result->getNumOfChords(), 0);
+    const std::set<std::string> vocabulary = {"G:maj", "A:min", "N"};
+    for (int i = 0; i < result->getNumOfChords(); ++i)
+    {
+        const std::string name = result->getChord(i).getChord().getName();
+        EXPECT_TRUE(vocabulary.count(name)) << name;
+        EXPECT_EQ(result->getAlternatives(i).size(), 2u);
+    }
+    PelmoResultIf::destroyInstance(result);
+}
+
+// Every confidence of the entries and of their alternatives, from any
+// chromagram a caller imports, lies within [0, 1]; the chords a quiet treble
+// over a loud bass decodes to are those of its shape.
+TEST(PelmoIf, ImportedChromagramsGiveConfidencesWithinZeroAndOne)
+{
+    struct Case
+    {
+        const char* name;
+        ChromagramRow row;
+        const char* chord; // the chord every entry should name, or null
+    };
+    const auto quietTreble = [](float quiet, float bass) {
+        ChromagramRow row{};
+        row[0] = row[4] = row[7] = quiet;
+        row[12] = bass;
+        row[12 + 7] = 0.5f * bass;
+        return row;
+    };
+    ChromagramRow bassOnlyButOne{};
+    bassOnlyButOne[12] = 1.0f;
+    bassOnlyButOne[9] = 1e-30f;
+    ChromagramRow huge{};
+    huge.fill(3e38f);
+    const std::vector<Case> cases = {
+        {"a quiet treble within [0, 1]", quietTreble(0.01f, 1.0f), "C:maj"},
+        {"a near-silent treble within [0, 1]", quietTreble(1e-20f, 1.0f), nullptr},
+        {"a quiet treble over a huge bass", quietTreble(1.0f, 1e30f), nullptr},
+        {"one faint treble value", bassOnlyButOne, nullptr},
+        {"the largest floats", huge, nullptr},
+    };
+    for (const Case& c : cases)
+        for (const int type : {0, 1})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", vocabulary " + std::to_string(type));
+            EnginePtr engine = createEngine(shortAudio(), kRate);
+            ASSERT_EQ(importBlock(*engine, chromagramBlock(12, c.row)), kPelmoSuccess);
+            ASSERT_EQ(engine->setDictionaryType(type), kPelmoSuccess);
+            ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+            PelmoResultIf* result = nullptr;
+            ASSERT_TRUE(PelmoResultIf::createInstance(result));
+            ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+            ASSERT_GT(result->getNumOfChords(), 0);
+            for (int i = 0; i < result->getNumOfChords(); ++i)
+            {
+                const ChordEntry entry = result->getChord(i);
+                EXPECT_GE(entry.getConfidence(), 0.0f);
+                EXPECT_LE(entry.getConfidence(), 1.0f);
+                if (c.chord != nullptr)
+                {
+                    EXPECT_EQ(entry.getChord().getName(), c.chord);
+                }
+                for (const ChordEntry& alternative : result->getAlternatives(i))
+                {
+                    EXPECT_GE(alternative.getConfidence(), 0.0f);
+                    EXPECT_LE(alternative.getConfidence(), 1.0f);
+                }
+            }
+            PelmoResultIf::destroyInstance(result);
+        }
+}
+
+// Network input far outside what the front end makes (its values lie from -7
+// to 0) runs the network into overflow; the confidences stay within [0, 1].
+TEST(PelmoIf, ImportedNetworkInputGivesConfidencesWithinZeroAndOne)
+{
+    const float largest = std::numeric_limits<float>::max();
+    const std::vector<std::pair<const char*, std::function<float(int, int)>>> cases = {
+        {"the largest floats", [&](int, int) { return largest; }},
+        {"alternating extremes", [&](int r, int k) { return (r + k) % 2 == 0 ? largest : -largest; }},
+        {"large negative", [](int, int k) { return -1e30f * static_cast<float>(k + 1); }},
+    };
+    for (const auto& [name, value] : cases)
+    {
+        SCOPED_TRACE(name);
+        const int rows = 8;
+        CFrameMatrix input;
+        input.resize(rows, 1, kNetworkInputValuesPerRow);
+        std::vector<float> row(kNetworkInputValuesPerRow);
+        for (int r = 0; r < rows; ++r)
+        {
+            for (int k = 0; k < kNetworkInputValuesPerRow; ++k)
+                row[static_cast<std::size_t>(k)] = value(r, k);
+            input.appendRow(row.data(), 0.0f);
+        }
+        std::vector<int> block(static_cast<std::size_t>(getFeatureDataSize(kFeatureNetworkInput, rows, 0) / 4));
+        writeNetworkInputBlock(block.data(), 440.0f, input);
+        EnginePtr engine = createEngine(shortAudio(), kRate);
+        ASSERT_EQ(importBlock(*engine, block), kPelmoSuccess);
+        ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
+        PelmoResultIf* result = nullptr;
+        ASSERT_TRUE(PelmoResultIf::createInstance(result));
+        ASSERT_EQ(engine->getResult(result, false), kPelmoSuccess);
+        ASSERT_GT(result->getNumOfChords(), 0);
+        for (int i = 0; i < result->getNumOfChords(); ++i)
+        {
+            const float confidence = result->getChord(i).getConfidence();
+            EXPECT_TRUE(confidence >= 0.0f && confidence <= 1.0f) << confidence;
+            for (const ChordEntry& alternative : result->getAlternatives(i))
+                EXPECT_TRUE(alternative.getConfidence() >= 0.0f && alternative.getConfidence() <= 1.0f)
+                    << alternative.getConfidence();
+        }
+        PelmoResultIf::destroyInstance(result);
+    }
 }
