@@ -29,16 +29,8 @@ wait_for_window() {
         fail "no \"PELMO 2.0\" window from process $1"
 }
 
-# A search fails as a whole when another test's window closes during it, so
-# an empty answer is asked again.
 window_count() {
-    local count=0 attempt
-    for attempt in 1 2 3 4 5; do
-        count=$(xdotool search --all --pid "$1" --name "$title" 2>/dev/null | wc -l)
-        [ "$count" -gt 0 ] && break
-        sleep 0.2
-    done
-    echo "$count"
+    xdotool search --all --pid "$1" --name "$title" 2>/dev/null | wc -l
 }
 
 # Sends SIGINT and waits; sets code to the exit code and ms to the
