@@ -8,8 +8,11 @@ class TemporaryFolder final
 {
 public:
     TemporaryFolder()
+        // A fresh name each time: the tests run as parallel processes, and a
+        // name that is merely free now could be taken by another before the
+        // folder exists.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("app_tests", {}, false))
+                      .getChildFile ("app_tests_" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
