@@ -15,6 +15,7 @@ namespace
 using nnettest::floats;
 using nnettest::Json;
 using nnettest::LayerSpec;
+using nnettest::lstmConfig;
 using nnettest::model;
 using nnettest::timeDistributed;
 using testing::ElementsAre;
@@ -36,23 +37,6 @@ Json convConfig(int filters, int kernel, const char* activation)
             {"dilation_rate", Json::array({1})},
             {"activation", activation},
             {"use_bias", true}};
-}
-
-Json lstmConfig(int units)
-{
-    return {{"merge_mode", "concat"},
-            {"layer",
-             {{"class_name", "LSTM"},
-              {"config",
-               {{"name", "lstm"},
-                {"units", units},
-                {"activation", "tanh"},
-                {"recurrent_activation", "sigmoid"},
-                {"use_bias", true},
-                {"return_sequences", true},
-                {"return_state", false},
-                {"go_backwards", false},
-                {"stateful", false}}}}}};
 }
 
 // Weights of a one-unit LSTM direction: kernel, recurrent kernel and bias,

@@ -45,6 +45,23 @@ LayerSpec timeDistributed(const std::string& innerKind, const std::string& name,
     return {"TimeDistributed", name, {{"layer", {{"class_name", innerKind}, {"config", innerConfig}}}}, params};
 }
 
+Json lstmConfig(int units)
+{
+    return {{"merge_mode", "concat"},
+            {"layer",
+             {{"class_name", "LSTM"},
+              {"config",
+               {{"name", "lstm"},
+                {"units", units},
+                {"activation", "tanh"},
+                {"recurrent_activation", "sigmoid"},
+                {"use_bias", true},
+                {"return_sequences", true},
+                {"return_state", false},
+                {"go_backwards", false},
+                {"stateful", false}}}}}};
+}
+
 Json model(const std::vector<int>& inputFrame, const std::vector<LayerSpec>& layers,
            const std::vector<int>& outputFrame)
 {

@@ -31,6 +31,10 @@ struct LayerSpec
 LayerSpec timeDistributed(const std::string& innerKind, const std::string& name, Json innerConfig, Json params,
                           int inputRank, int outputRank);
 
+// The configuration of a Bidirectional layer around a stateless LSTM of
+// units units that returns the whole sequence, as the network uses it.
+Json lstmConfig(int units);
+
 // A whole model: an input layer of frames of inputFrame, the layers chained
 // in order, and the last one's frame shape outputFrame.
 Json model(const std::vector<int>& inputFrame, const std::vector<LayerSpec>& layers,

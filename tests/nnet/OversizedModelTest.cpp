@@ -42,22 +42,7 @@ LayerSpec batchNormalizationLayer(int axis, int channels)
 // A Bidirectional LSTM that declares units but carries the given weights.
 LayerSpec lstmLayer(int units, Json params)
 {
-    return {"Bidirectional",
-            "bidirectional",
-            {{"merge_mode", "concat"},
-             {"layer",
-              {{"class_name", "LSTM"},
-               {"config",
-                {{"name", "lstm"},
-                 {"units", units},
-                 {"activation", "tanh"},
-                 {"recurrent_activation", "sigmoid"},
-                 {"use_bias", true},
-                 {"return_sequences", true},
-                 {"return_state", false},
-                 {"go_backwards", false},
-                 {"stateful", false}}}}}},
-            std::move(params)};
+    return {"Bidirectional", "bidirectional", nnettest::lstmConfig(units), std::move(params)};
 }
 
 Json noLstmWeights()
