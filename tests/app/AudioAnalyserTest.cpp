@@ -199,8 +199,8 @@ TEST_F (AudioAnalyserTest, NonFiniteSamplesAreCountedAsTheReferenceDriverCountsT
 {
     // Spread over both channels and several blocks, the last in the final
     // frame; the count starts again with every file.
-    auto audio = rhythmFixture ("band-4-4-100");
-    ASSERT_EQ (audio.channels.size(), 2u);
+    auto audio = triads (44100, 4.0);
+    audio.channels.push_back (audio.channels[0]);
     const auto last = (size_t) audio.numFrames() - 1;
     audio.channels[0][10] = std::numeric_limits<float>::quiet_NaN();
     audio.channels[1][5000] = std::numeric_limits<float>::infinity();
