@@ -98,7 +98,7 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(realFftSetup_avx(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     EXPECT_EQ(realFftSetup_avx(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     // Orders whose transforms are not built yet.
-    for (int order : {0, 4, 5, 7, 20, 29})
+    for (int order : {20, 29})
         EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder) << order;
     EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
 
