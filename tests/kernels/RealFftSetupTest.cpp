@@ -175,11 +175,57 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
     }
 }
 
+// The codelet orders: orders 0-4 the header alone, 5-7 the split steps'
+// tables from the first 32-byte boundary after it; no work buffer.
+TEST_F(RealFftSetupTest, HeaderOfTheCodeletOrders)
+{
+    for (int order = 0; order <= 7; ++order)
+    {
+        SCOPED_TRACE(order);
+        const float n = static_cast<float>(1 << order);
+        for (int flag : {1, 2, 4, 8})
+        {
+            SCOPED_TRACE(flag);
+            const Record record(order, flag);
+            ASSERT_EQ(record.status, kernelOk);
+            const RealFftTables& r = *record.get();
+            EXPECT_EQ(r.iId, realFftTablesId);
+            EXPECT_EQ(r.iOrder, order);
+            EXPECT_EQ(r.iWorkBytes, 0);
+            EXPECT_EQ(r.iScaleForward, flag == 1 || flag == 4 ? 1 : 0);
+            EXPECT_EQ(r.iScaleInverse, flag == 2 || flag == 4 ? 1 : 0);
+            if (flag == 4)
+                EXPECT_NEAR(r.fScale, 1.0 / std::sqrt(static_cast<double>(n)), std::ldexp(r.fScale, -20));
+            else
+                EXPECT_EQ(r.fScale, flag == 8 ? 0.0f : 1.0f / n);
+            EXPECT_EQ(r.pBitReversal, nullptr);
+            EXPECT_EQ(r.pRadixTwiddles, nullptr);
+            for (const float* level : r.apLevelTwiddles)
+                EXPECT_EQ(level, nullptr);
+            if (order <= 4)
+            {
+                EXPECT_EQ(r.pPostTwiddles, nullptr);
+                EXPECT_EQ(r.pPreTwiddles, nullptr);
+                continue;
+            }
+            const auto* start = reinterpret_cast<const std::uint8_t*>(&r);
+            EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pPostTwiddles), start + 160);
+            EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + (1 << order) / 2);
+            std::vector<float> post((1 << order) / 2 + 8);
+            std::vector<float> pre((1 << order) / 2 + 8);
+            buildForwardPostTwiddles_avx(order, quarterSineTable, 10, post.data());
+            buildInversePreTwiddles_avx(order, quarterSineTable, 10, pre.data());
+            EXPECT_EQ(std::memcmp(r.pPostTwiddles, post.data(), sizeof(float) << (order - 1)), 0);
+            EXPECT_EQ(std::memcmp(r.pPreTwiddles, pre.data(), sizeof(float) << (order - 1)), 0);
+        }
+    }
+}
+
 // Tables and init memory of exactly the queried sizes at each offset from a
 // 32-byte boundary, ending at an inaccessible page: the set-up fits.
 TEST_F(RealFftSetupTest, EveryTableFitsTheQueriedSizesAtAnyAlignment)
 {
-    for (int order = 8; order <= 19; ++order)
+    for (int order = 0; order <= 19; ++order)
     {
         SCOPED_TRACE(order);
         int tablesBytes = 0;
