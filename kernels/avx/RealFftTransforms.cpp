@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int kLastRealCodeletOrder = 4; // one real codelet, no split step
+constexpr int kLastRealCodeletOrder = 4;    // one real codelet, no split step
 constexpr int kLastComplexCodeletOrder = 7; // a complex codelet of N/2 points
 constexpr int kLastRadixOrder = 19;
 
@@ -90,8 +90,8 @@ void runCodelet(const smallFftHandler* entries, const RealFftTables& tables, int
 {
     const int order = tables.iOrder;
     const int index = order <= kLastRealCodeletOrder ? order : order - 1 + Tables::kComplexUnscaled;
-    const int scaledIndex = order <= kLastRealCodeletOrder ? order + Tables::kRealScaled
-                                                           : order - 1 + Tables::kComplexScaled;
+    const int scaledIndex =
+        order <= kLastRealCodeletOrder ? order + Tables::kRealScaled : order - 1 + Tables::kComplexScaled;
     if (scaleFlag != 0)
         entries[scaledIndex].scaled(pSrc, pDst, tables.fScale);
     else

@@ -70,7 +70,9 @@ TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
         SCOPED_TRACE(flag);
         const Record record(order, flag);
         ASSERT_EQ(record.status, kernelOk);
-        const double forwardScale = flag == fftScaleInverse ? 1.0 : flag == fftScaleForward ? 1.0 / n : 1.0 / std::sqrt(n);
+        const double forwardScale = flag == fftScaleInverse   ? 1.0
+                                    : flag == fftScaleForward ? 1.0 / n
+                                                              : 1.0 / std::sqrt(n);
         const std::vector<float> spectrum = run(realFftForward_avx, record, x);
         std::vector<double> expected = referenceSpectrum(x);
         for (double& v : expected)
@@ -161,7 +163,9 @@ TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersTest, ::testing::Range(0, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "order" + std::to_string(info.param);
+                         });
 
 class RealFftSmallOrderCasesTest : public AvxKernelTest
 {

@@ -153,8 +153,8 @@ std::vector<double> referenceComplex(const std::vector<float>& z, Direction dire
     {
         const double error = std::abs(static_cast<double>(got[i]) - expected[i] * factor);
         if (!(error <= bound))
-            return ::testing::AssertionFailure()
-                   << "element " << i << ": " << got[i] << " against " << expected[i] * factor << " (bound " << bound << ")";
+            return ::testing::AssertionFailure() << "element " << i << ": " << got[i] << " against "
+                                                 << expected[i] * factor << " (bound " << bound << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -254,8 +254,8 @@ TEST_P(SmallFftCodeletsTest, RealCodeletsMatchTheDft)
             EXPECT_TRUE(closeToOracle(run(inverse.scaled, x, kScale), signal, kScale, ulps + 1));
 
             const std::vector<double> nx(x.begin(), x.end());
-            EXPECT_TRUE(closeToOracle(run(inverse.unscaled, run(forward.unscaled, x)), nx, static_cast<double>(n),
-                                      2 * ulps));
+            EXPECT_TRUE(
+                closeToOracle(run(inverse.unscaled, run(forward.unscaled, x)), nx, static_cast<double>(n), 2 * ulps));
         }
     }
 }
