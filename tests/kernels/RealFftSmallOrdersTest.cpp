@@ -34,19 +34,6 @@ std::vector<float> run(Transform transform, const Record& record, const std::vec
     return dst.values();
 }
 
-std::vector<double> referenceSpectrum(const std::vector<float>& x)
-{
-    return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
-}
-
-std::vector<double> scaled(const std::vector<float>& x, double factor)
-{
-    std::vector<double> out(x.begin(), x.end());
-    for (double& v : out)
-        v *= factor;
-    return out;
-}
-
 class RealFftSmallOrdersTest : public AvxKernelParamTest<int>
 {
 };

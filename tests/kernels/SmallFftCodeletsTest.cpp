@@ -131,11 +131,6 @@ std::vector<double> referenceRealInverse(const std::vector<float>& packed)
     return out;
 }
 
-std::vector<double> referenceRealForward(const std::vector<float>& x)
-{
-    return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
-}
-
 std::vector<double> referenceComplex(const std::vector<float>& z, Direction direction)
 {
     return interleave(complexDft(z, direction == Direction::forward ? -1 : 1));
@@ -244,7 +239,7 @@ TEST_P(SmallFftCodeletsTest, RealCodeletsMatchTheDft)
         for (unsigned seed = 0; seed < 4; ++seed)
         {
             const std::vector<float> x = randomValues(n, 100u * static_cast<unsigned>(order) + seed);
-            const std::vector<double> spectrum = referenceRealForward(x);
+            const std::vector<double> spectrum = referenceSpectrum(x);
             const std::vector<double> signal = referenceRealInverse(x);
             const Codelet forward = t.real(order, Direction::forward);
             const Codelet inverse = t.real(order, Direction::inverse);
