@@ -142,11 +142,9 @@ inline std::vector<double> interleave(const std::vector<Complex>& values)
     return out;
 }
 
-// The packed spectrum of x, in double; one sample is its own spectrum.
+// The packed spectrum of x, in double.
 inline std::vector<double> referenceSpectrum(const std::vector<float>& x)
 {
-    if (x.size() == 1)
-        return {x[0]};
     return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
 }
 
