@@ -86,7 +86,8 @@ constexpr std::array kFiles{
 // The stages in the application's order; each gathers the time of its calls.
 enum Stage
 {
-    setup,          // making the engine and the tracker
+    chordsSetup,    // making the engine
+    trackerSetup,   // making the tracker
     reading,        // libsndfile's reading and splitting of the blocks
     chordsInput,    // the engine's process calls
     trackerInput,   // the tracker's process calls
@@ -98,7 +99,7 @@ enum Stage
 };
 
 constexpr std::array<const char*, numOfStages> kStageNames{
-    "setup", "reading", "chords input", "tracker input", "chords finish", "tracker finish", "beat tracking", "decoding",
+    "chords setup", "tracker setup", "reading", "chords input", "tracker input", "chords finish", "tracker finish", "beat tracking", "decoding",
 };
 
 struct Figures
@@ -118,8 +119,14 @@ struct Figures
             sum += s;
         return sum;
     }
-    double tracker() const { return seconds[trackerInput] + seconds[trackerFinish] + seconds[beatTracking]; }
-    double chordsAlone() const { return seconds[chordsInput] + seconds[chordsFinish] + seconds[decoding]; }
+    double tracker() const
+    {
+        return seconds[trackerSetup] + seconds[trackerInput] + seconds[trackerFinish] + seconds[beatTracking];
+    }
+    double chordsAlone() const
+    {
+        return seconds[chordsSetup] + seconds[chordsInput] + seconds[chordsFinish] + seconds[decoding];
+    }
 };
 
 // Times each call and adds it to its stage.
@@ -206,14 +213,14 @@ Figures analyseFile(const std::string& path)
 
     SoundFile audio(path);
     const int numChannels = audio.getNumOfChannels();
-    const EnginePtr engine = timed(setup, [&] {
+    const EnginePtr engine = timed(chordsSetup, [&] {
         PelmoIf* raw = nullptr;
         check(PelmoIf::createInstance(raw, static_cast<float>(audio.getSampleRate()),
                                       static_cast<int>(audio.getNumOfFrames()), numChannels),
               "createInstance");
         return EnginePtr(raw);
     });
-    const TrackerPtr tracker = timed(setup, [&] {
+    const TrackerPtr tracker = timed(trackerSetup, [&] {
         CpolSENA_If* raw = nullptr;
         CpolSENA_If::createInstance(raw, static_cast<int>(static_cast<float>(audio.getSampleRate())), numChannels,
                                     kTrackerVersion, kTrackerWindowInS);
@@ -349,8 +356,8 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
                     100.0 * f.seconds[s] / f.total());
     std::printf("  %-16s %9.1f ms  (processor time %.1f ms, %.0f x real time)\n", "total", 1e3 * f.total(),
                 1e3 * f.cpuSeconds, seconds / f.total());
-    std::printf("  %-16s %9.1f ms  (chords input, finish and decoding)\n", "chords alone", 1e3 * f.chordsAlone());
-    std::printf("  %-16s %9.1f ms  (tracker input, finish and beat tracking)\n", "tracker alone", 1e3 * f.tracker());
+    std::printf("  %-16s %9.1f ms  (chords setup, input, finish and decoding)\n", "chords alone", 1e3 * f.chordsAlone());
+    std::printf("  %-16s %9.1f ms  (tracker setup, input, finish and beat tracking)\n", "tracker alone", 1e3 * f.tracker());
     std::printf("  %-16s %9.1f ms  (decoding again in the other vocabulary)\n", "vocabulary switch",
                 1e3 * f.vocabularySwitch);
     if (f.peakRssKb > 0)
