@@ -153,11 +153,14 @@ void CChroma::analyseFrame(int iNumOfSamples)
     if (iNumOfSamples <= 0)
         return;
     const int half = m_fftSize / 2;
-    float* frame = m_work.data;
-    vectorOps.setZero(frame, m_fftSize);
+    // The frame is transformed where it lies; only a short last frame has
+    // a rest to pad with zeros.
+    float* frame = m_spectrum.data;
     m_ring->peek(frame, iNumOfSamples);
-    m_fft->forward(m_spectrum.data, frame);
-    vectorOps.computeMagnitude(m_magnitude.data, m_spectrum.data, half);
+    if (iNumOfSamples < m_fftSize)
+        vectorOps.setZero(frame + iNumOfSamples, m_fftSize - iNumOfSamples);
+    m_fft->forward(frame, frame);
+    vectorOps.computeMagnitude(m_magnitude.data, frame, half);
 
     accumulatePeaks();
 
