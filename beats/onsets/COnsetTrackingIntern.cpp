@@ -6,8 +6,10 @@
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -293,9 +295,12 @@ float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
     const float* twoBack = m_spectra[0].data;
     const float* previous = m_spectra[1].data;
     const float* current = m_spectra[2].data;
+    // Selected through a mask rather than a branch, which the data would
+    // mispredict: the bits of 0 are all clear.
     const auto rise = [&](int j, float neighbourhood) {
-        return neighbourhood < std::min(previous[j], current[j]) ? std::max(previous[j], current[j]) - neighbourhood
-                                                                 : 0.0f;
+        const float difference = std::max(previous[j], current[j]) - neighbourhood;
+        const std::uint32_t mask = neighbourhood < std::min(previous[j], current[j]) ? ~0u : 0u;
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(difference) & mask);
     };
     // The band's first and last bins have a neighbour on one side only; the
     // bins between them need no test of their place.
