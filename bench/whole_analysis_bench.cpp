@@ -19,11 +19,15 @@
 //   --only=NAME one file of the list (the names the table prints)
 //   --no-peer   leave out aubiotrack
 //
-// Times are wall clock on the calling thread; the analysis is single-threaded,
-// so they are the time of one core. The peak resident memory is the process's
-// high-water mark from just before the engines are made to the end of the
-// analysis, reset per file (Linux's clear_refs); "rss before" is what the
-// process held when it was reset.
+// Times are the calling thread's processor time, which a machine busy with
+// other work disturbs less than the wall clock; the analysis is
+// single-threaded, so they are the time of one core. aubiotrack's time is
+// its processor time too (user and system), its wall time alongside. Each
+// file is written by this process and analysed by a child of its own, so
+// that the peak resident memory, the high-water mark from just before the
+// engines are made to the end of the analysis (Linux's clear_refs), holds
+// nothing of the rendering or of another file; "rss before" is what the
+// child held then.
 
 #include "beats/Beats.h"
 #include "chords/Chords.h"
@@ -50,6 +54,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,7 +111,7 @@ struct Figures
 {
     std::array<double, numOfStages> seconds{};
     double vocabularySwitch = 0.0; // decoding again in the other vocabulary
-    double cpuSeconds = 0.0;       // the thread's processor time over the analysis
+    double wallSeconds = 0.0;      // the wall time over the analysis
     long rssBeforeKb = 0;
     long peakRssKb = 0;
     std::size_t chords = 0;
@@ -129,6 +134,13 @@ struct Figures
     }
 };
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Times each call and adds it to its stage.
 class StageTimer
 {
@@ -138,13 +150,12 @@ public:
     template <typename F>
     auto operator()(Stage stage, F&& f)
     {
-        const Clock::time_point start = Clock::now();
         struct Add
         {
             double& sum;
-            Clock::time_point start;
-            ~Add() { sum += std::chrono::duration<double>(Clock::now() - start).count(); }
-        } add{m_figures.seconds[stage], start};
+            double start;
+            ~Add() { sum += threadCpuSeconds() - start; }
+        } add{m_figures.seconds[stage], threadCpuSeconds()};
         return f();
     }
 
@@ -156,14 +167,6 @@ void check(int status, const char* operation)
 {
     if (status != kPelmoSuccess)
         throw std::runtime_error(std::string(operation) + " failed with status " + std::to_string(status));
-}
-
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 // A field of /proc/self/status in kB, or 0.
@@ -209,7 +212,7 @@ Figures analyseFile(const std::string& path)
     StageTimer timed(figures);
     figures.rssBeforeKb = statusKb("VmRSS");
     const bool peakReset = resetPeakRss();
-    const double cpuStart = threadCpuSeconds();
+    const Clock::time_point wallStart = Clock::now();
 
     SoundFile audio(path);
     const int numChannels = audio.getNumOfChannels();
@@ -264,14 +267,14 @@ Figures analyseFile(const std::string& path)
         check(engine->getResult(result.get(), false), "getResult");
     });
     figures.chords = static_cast<std::size_t>(result->getNumOfChords());
-    figures.cpuSeconds = threadCpuSeconds() - cpuStart;
+    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     figures.peakRssKb = peakReset ? statusKb("VmHWM") : 0;
 
-    const Clock::time_point start = Clock::now();
+    const double start = threadCpuSeconds();
     check(engine->setDictionaryType(0), "setDictionaryType");
     check(engine->computeChords(beats.get(), false), "computeChords");
     check(engine->getResult(result.get(), false), "getResult");
-    figures.vocabularySwitch = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.vocabularySwitch = threadCpuSeconds() - start;
     return figures;
 }
 
@@ -352,25 +355,57 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
     const double seconds = 240.0 * file.repeats;
     std::printf("\n%s (%.0f s of audio)\n", file.name, seconds);
     for (int s = 0; s < numOfStages; ++s)
-        std::printf("  %-16s %9.1f ms  %5.1f %%\n", kStageNames[static_cast<std::size_t>(s)], 1e3 * f.seconds[s],
+        std::printf("  %-17s %9.1f ms  %5.1f %%\n", kStageNames[static_cast<std::size_t>(s)], 1e3 * f.seconds[s],
                     100.0 * f.seconds[s] / f.total());
-    std::printf("  %-16s %9.1f ms  (processor time %.1f ms, %.0f x real time)\n", "total", 1e3 * f.total(),
-                1e3 * f.cpuSeconds, seconds / f.total());
-    std::printf("  %-16s %9.1f ms  (chords setup, input, finish and decoding)\n", "chords alone", 1e3 * f.chordsAlone());
-    std::printf("  %-16s %9.1f ms  (tracker setup, input, finish and beat tracking)\n", "tracker alone", 1e3 * f.tracker());
-    std::printf("  %-16s %9.1f ms  (decoding again in the other vocabulary)\n", "vocabulary switch",
+    std::printf("  %-17s %9.1f ms  (%.0f x real time; wall clock %.1f ms)\n", "total", 1e3 * f.total(),
+                seconds / f.total(), 1e3 * f.wallSeconds);
+    std::printf("  %-17s %9.1f ms  (chords setup, input, finish and decoding)\n", "chords alone",
+                1e3 * f.chordsAlone());
+    std::printf("  %-17s %9.1f ms  (tracker setup, input, finish and beat tracking)\n", "tracker alone",
+                1e3 * f.tracker());
+    std::printf("  %-17s %9.1f ms  (decoding again in the other vocabulary)\n", "vocabulary switch",
                 1e3 * f.vocabularySwitch);
     if (f.peakRssKb > 0)
-        std::printf("  peak rss         %9.1f MB  (rss before %.1f MB)\n", f.peakRssKb / 1024.0,
-                    f.rssBeforeKb / 1024.0);
+        std::printf("  %-17s %9.1f MB  (peak rss %.1f MB, rss before %.1f MB)\n", "analysis memory",
+                    (f.peakRssKb - f.rssBeforeKb) / 1024.0, f.peakRssKb / 1024.0, f.rssBeforeKb / 1024.0);
     else
-        std::printf("  peak rss         unavailable (clear_refs refused)\n");
+        std::printf("  analysis memory   unavailable (clear_refs refused)\n");
     std::printf("  %zu chords, %d marks\n", f.chords, f.beats);
-    if (peer.wallSeconds > 0.0)
-        std::printf("  aubiotrack       %9.1f ms  (processor time %.1f ms); aubiotrack / tracker alone: %.2f,"
+    if (peer.cpuSeconds > 0.0)
+        std::printf("  %-17s %9.1f ms  (wall clock %.1f ms); aubiotrack / tracker alone: %.2f,"
                     " / (reading + tracker): %.2f\n",
-                    1e3 * peer.wallSeconds, 1e3 * peer.cpuSeconds, peer.wallSeconds / f.tracker(),
-                    peer.wallSeconds / (f.tracker() + f.seconds[reading]));
+                    "aubiotrack", 1e3 * peer.cpuSeconds, 1e3 * peer.wallSeconds, peer.cpuSeconds / f.tracker(),
+                    peer.cpuSeconds / (f.tracker() + f.seconds[reading]));
+}
+
+// Analyses the written file in a child process of this program, which
+// prints the file's report; copies it but the level line and answers the
+// analysis memory it reports in MB, or 0.
+double runChild(const BenchFile& file, const std::filesystem::path& path, int cap, bool peer)
+{
+    // popen runs the command through the shell, so the program's own path.
+    std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " --only=" + std::string(file.name) + " --cap=" + std::to_string(cap) +
+                          " --analyse=" + path.string();
+    if (!peer)
+        command += " --no-peer";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        throw std::runtime_error("cannot start " + command);
+    double memory = 0.0;
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr)
+    {
+        const std::string_view text = line;
+        if (text.starts_with("vector operations"))
+            continue;
+        if (text.starts_with("  analysis memory"))
+            memory = std::strtod(line + 20, nullptr);
+        std::fputs(line, stdout);
+    }
+    if (pclose(child) != 0)
+        throw std::runtime_error(command + " failed");
+    std::fflush(stdout);
+    return memory;
 }
 
 int usage()
@@ -384,6 +419,7 @@ int main(int argc, char** argv)
 {
     int cap = -1;
     std::string only;
+    std::string analyse; // set in the child that analyses a written file
     bool peer = true;
     for (int i = 1; i < argc; ++i)
     {
@@ -392,6 +428,8 @@ int main(int argc, char** argv)
             cap = std::atoi(argv[i] + 6);
         else if (arg.starts_with("--only="))
             only = arg.substr(7);
+        else if (arg.starts_with("--analyse="))
+            analyse = arg.substr(10);
         else if (arg == "--no-peer")
             peer = false;
         else
@@ -399,43 +437,58 @@ int main(int argc, char** argv)
     }
     initVectorOps(cap);
     std::printf("vector operations at level %d\n", static_cast<int>(vectorOpsLevel()));
+    std::fflush(stdout);
 
-    bool any = false;
-    std::vector<std::pair<int, Figures>> done; // repeats and figures
-    for (const BenchFile& file : kFiles)
+    try
     {
-        if (!only.empty() && only != file.name)
-            continue;
-        any = true;
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("whole_analysis_bench-" + std::to_string(getpid()) + "-" + file.name +
-                                            ".wav");
-        try
+        if (!analyse.empty())
         {
-            writeBenchFile(path, file);
-            const Figures figures = analyseFile(path.string());
-            const PeerTime peerTime = peer ? runAubiotrack(path.string()) : PeerTime{};
-            printFigures(file, figures, peerTime);
-            if (file.sampleRate == 44100 && file.channels == 2)
-                done.emplace_back(file.repeats, figures);
+            const auto file =
+                std::find_if(kFiles.begin(), kFiles.end(), [&](const BenchFile& f) { return only == f.name; });
+            if (file == kFiles.end())
+                return usage();
+            const Figures figures = analyseFile(analyse);
+            printFigures(*file, figures, peer ? runAubiotrack(analyse) : PeerTime{});
+            return 0;
         }
-        catch (const std::exception& e)
+
+        // The memory of the long file against the four minutes at its rate.
+        double shortMemory = 0.0;
+        double longMemory = 0.0;
+        bool any = false;
+        for (const BenchFile& file : kFiles)
         {
+            if (!only.empty() && only != file.name)
+                continue;
+            any = true;
+            const std::filesystem::path path =
+                std::filesystem::temp_directory_path() /
+                ("whole_analysis_bench-" + std::to_string(getpid()) + "-" + file.name + ".wav");
+            double memory = 0.0;
+            try
+            {
+                writeBenchFile(path, file);
+                memory = runChild(file, path, cap, peer);
+            }
+            catch (...)
+            {
+                std::filesystem::remove(path);
+                throw;
+            }
             std::filesystem::remove(path);
-            std::fprintf(stderr, "whole_analysis_bench: %s: %s\n", file.name, e.what());
-            return 1;
+            if (file.sampleRate == 44100 && file.channels == 2)
+                (file.repeats == 1 ? shortMemory : longMemory) = memory;
         }
-        std::filesystem::remove(path);
-        std::fflush(stdout);
+        if (!any)
+            return usage();
+        if (shortMemory > 0.0 && longMemory > 0.0)
+            std::printf("\nmemory growth: the analysis takes %.2f x the memory for %d x the audio\n",
+                        longMemory / shortMemory, kLongRepeats);
     }
-    if (!any)
-        return usage();
-    // The memory the analysis added, for ten times the audio against once.
-    if (done.size() == 2 && done[0].second.peakRssKb > 0 && done[1].second.peakRssKb > 0)
+    catch (const std::exception& e)
     {
-        const auto added = [](const Figures& f) { return static_cast<double>(f.peakRssKb - f.rssBeforeKb); };
-        std::printf("\nmemory growth: the analysis adds %.2f x the memory for %d x the audio\n",
-                    added(done[1].second) / added(done[0].second), done[1].first / done[0].first);
+        std::fprintf(stderr, "whole_analysis_bench: %s\n", e.what());
+        return 1;
     }
     return 0;
 }
