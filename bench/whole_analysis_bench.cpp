@@ -54,9 +54,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -83,28 +83,29 @@ struct BenchFile
 };
 
 constexpr std::array kFiles{
-    BenchFile{"44k1-stereo-4min", 44100, 2, 1},   BenchFile{"11k025-stereo-4min", 11025, 2, 1},
-    BenchFile{"22k05-stereo-4min", 22050, 2, 1},  BenchFile{"48k-stereo-4min", 48000, 2, 1},
-    BenchFile{"44k1-mono-4min", 44100, 1, 1},     BenchFile{"44k1-stereo-40min", 44100, 2, kLongRepeats},
+    BenchFile{"44k1-stereo-4min", 44100, 2, 1},  BenchFile{"11k025-stereo-4min", 11025, 2, 1},
+    BenchFile{"22k05-stereo-4min", 22050, 2, 1}, BenchFile{"48k-stereo-4min", 48000, 2, 1},
+    BenchFile{"44k1-mono-4min", 44100, 1, 1},    BenchFile{"44k1-stereo-40min", 44100, 2, kLongRepeats},
 };
 
 // The stages in the application's order; each gathers the time of its calls.
 enum Stage
 {
-    chordsSetup,    // making the engine
-    trackerSetup,   // making the tracker
-    reading,        // libsndfile's reading and splitting of the blocks
-    chordsInput,    // the engine's process calls
-    trackerInput,   // the tracker's process calls
-    chordsFinish,   // the engine's finishProcessing
-    trackerFinish,  // the tracker's finishProcessing
-    beatTracking,   // the tracker's trackBeats and getResult
-    decoding,       // the engine's computeChords and getResult on the beats
+    chordsSetup,   // making the engine
+    trackerSetup,  // making the tracker
+    reading,       // libsndfile's reading and splitting of the blocks
+    chordsInput,   // the engine's process calls
+    trackerInput,  // the tracker's process calls
+    chordsFinish,  // the engine's finishProcessing
+    trackerFinish, // the tracker's finishProcessing
+    beatTracking,  // the tracker's trackBeats and getResult
+    decoding,      // the engine's computeChords and getResult on the beats
     numOfStages,
 };
 
 constexpr std::array<const char*, numOfStages> kStageNames{
-    "chords setup", "tracker setup", "reading", "chords input", "tracker input", "chords finish", "tracker finish", "beat tracking", "decoding",
+    "chords setup",  "tracker setup",  "reading",       "chords input", "tracker input",
+    "chords finish", "tracker finish", "beat tracking", "decoding",
 };
 
 struct Figures
@@ -308,8 +309,8 @@ void writeBenchFile(const std::filesystem::path& path, const BenchFile& file)
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t ch = 0; ch < audio.size(); ++ch)
                     interleaved[i * audio.size() + ch] = audio[ch][done + i];
-            written = written && sf_writef_float(sf, interleaved.data(), static_cast<sf_count_t>(n)) ==
-                                     static_cast<sf_count_t>(n);
+            written = written &&
+                      sf_writef_float(sf, interleaved.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
         }
     const std::string error = sf_strerror(sf);
     if (sf_close(sf) != 0 || !written)
@@ -384,7 +385,8 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
 double runChild(const BenchFile& file, const std::filesystem::path& path, int cap, bool peer)
 {
     // popen runs the command through the shell, so the program's own path.
-    std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " --only=" + std::string(file.name) + " --cap=" + std::to_string(cap) +
+    std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
+                          " --only=" + std::string(file.name) + " --cap=" + std::to_string(cap) +
                           " --analyse=" + path.string();
     if (!peer)
         command += " --no-peer";

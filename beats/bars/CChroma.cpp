@@ -217,8 +217,8 @@ void CChroma::accumulatePeaks()
             if (!isPeak)
                 continue;
         }
-        if (checkPhase && !isPhaseConsistent(phaseOfBin(m_spectrum.data, j), phaseOfBin(m_previousSpectrum.data, j),
-                                             j, m_sampleRate, m_fftSize, m_hopSize))
+        if (checkPhase && !isPhaseConsistent(phaseOfBin(m_spectrum.data, j), phaseOfBin(m_previousSpectrum.data, j), j,
+                                             m_sampleRate, m_fftSize, m_hopSize))
             continue;
         accumulated[j] += d;
     }

@@ -168,7 +168,8 @@ TEST(GridFit, PhaseEqualsThePlainSearch)
             const double shift = scattered ? 0.0 : (2.0 * rng.uniform() - 1.0) * jitter;
             marks.push_back({static_cast<int>(position + shift), 1.0f, tempo, 1.0f});
         }
-        std::sort(marks.begin(), marks.end(), [](const BeatMark& a, const BeatMark& b) { return a.position < b.position; });
+        std::sort(marks.begin(), marks.end(),
+                  [](const BeatMark& a, const BeatMark& b) { return a.position < b.position; });
         const int start = marks[static_cast<std::size_t>(rng.uniform() * count)].position;
         GridFit fit{};
         ASSERT_TRUE(fitGrid(marks.data(), count, tempo, rate, start, fit)) << trial;
