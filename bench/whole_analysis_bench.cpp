@@ -35,6 +35,7 @@
 #include "dsp/VectorOps.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
+#include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
 
 #include <sndfile.h>
@@ -63,7 +64,7 @@ extern char** environ;
 
 namespace
 {
-constexpr int kBlockFrames = 1024;
+constexpr int kBlockFrames = kAnalysisBlockFrames;
 constexpr int kTrackerVersion = 1;
 constexpr float kTrackerWindowInS = 30.0f;
 constexpr int kLongRepeats = 10;
@@ -188,21 +189,6 @@ bool resetPeakRss()
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);
-}
-
-int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest)
-{
-    int filled = 0;
-    while (filled < kBlockFrames)
-    {
-        for (std::size_t ch = 0; ch < channels.size(); ++ch)
-            rest[ch] = channels[ch] + filled;
-        const int n = audio.read(rest.data(), kBlockFrames - filled);
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    return filled;
 }
 
 // The analysis of tools/analyse (default options: the extended vocabulary,
