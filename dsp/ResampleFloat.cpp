@@ -38,7 +38,7 @@ int CResampleFloat::allocate()
     // Rows of any step hold at most one coefficient per table position and
     // one more per row.
     m_phaseRows = allocAlignedFloats(m_tableLength * 128 + kLargestTapStep, kArrayAlignment);
-    m_rowReady = static_cast<unsigned char*>(allocAligned(kLargestTapStep, kArrayAlignment));
+    m_rowTaps = static_cast<RowTaps*>(allocAligned(kLargestTapStep * static_cast<int>(sizeof(RowTaps)), kArrayAlignment));
     buildFilterTable(m_tableLength);
     return 0;
 }
@@ -49,11 +49,11 @@ void CResampleFloat::release()
     freeAligned(m_table);
     freeAligned(m_deltas);
     freeAligned(m_phaseRows);
-    freeAligned(m_rowReady);
+    freeAligned(m_rowTaps);
     m_table = nullptr;
     m_deltas = nullptr;
     m_phaseRows = nullptr;
-    m_rowReady = nullptr;
+    m_rowTaps = nullptr;
     m_rowsTapStep = 0;
 }
 
@@ -84,49 +84,54 @@ void CResampleFloat::useTapStep(int tapStep)
     if (tapStep == m_rowsTapStep)
         return;
     const int leftEnd = m_tableLength * 128;
-    std::memset(m_rowReady, 0, static_cast<std::size_t>(tapStep));
+    std::memset(m_rowTaps, 0, static_cast<std::size_t>(tapStep) * sizeof(RowTaps));
     m_rowsTapStep = tapStep;
     m_rowLength = (leftEnd - 1) / tapStep + 1;
 }
 
-// The coefficients at first, first + tapStep, ... below the left wing's end.
-const float* CResampleFloat::phaseRow(int first)
+// The coefficients at first, first + tapStep, ... below the left wing's end;
+// the right wing stops one table entry short of it.
+inline const float* CResampleFloat::phaseRow(int first)
 {
     float* row = m_phaseRows + static_cast<std::ptrdiff_t>(first) * m_rowLength;
-    if (m_rowReady[first] == 0)
-    {
-        const int leftEnd = m_tableLength * 128;
-        int i = 0;
-        for (int h = first; h < leftEnd; h += m_rowsTapStep)
-            row[i++] = coefficient(h);
-        m_rowReady[first] = 1;
-    }
+    // Every row holds at least its first coefficient: no taps means not built.
+    if (m_rowTaps[first].left == 0)
+        buildRow(row, first);
     return row;
+}
+
+void CResampleFloat::buildRow(float* row, int first)
+{
+    const int leftEnd = m_tableLength * 128;
+    const int rightEnd = leftEnd - 128;
+    int left = 0;
+    int right = 0;
+    for (int h = first; h < leftEnd; h += m_rowsTapStep)
+    {
+        row[left++] = coefficient(h);
+        right += h < rightEnd ? 1 : 0;
+    }
+    m_rowTaps[first] = {left, right};
 }
 
 // The left wing reads the frame at or before the output time and those
 // before it.
 CResampleFloat::Wing CResampleFloat::leftWing(int phase)
 {
-    const int leftEnd = m_tableLength * 128;
     const int h = (phase * m_rowsTapStep) >> 15;
-    return {phaseRow(h), (leftEnd - 1 - h) / m_rowsTapStep + 1};
+    const float* row = phaseRow(h);
+    return {row, m_rowTaps[h].left};
 }
 
-// The right wing reads the frames after it and stops one table entry short
-// of the left. At phase 0 the frame after is a whole input sample away: the
-// wing starts one step into row 0.
+// The right wing reads the frames after it. At phase 0 the frame after is a
+// whole input sample away: the wing starts one step into row 0.
 CResampleFloat::Wing CResampleFloat::rightWing(int phase)
 {
-    const int rightEnd = m_tableLength * 128 - 128;
-    int h = (phase * m_rowsTapStep) >> 15;
+    const int h = (phase * m_rowsTapStep) >> 15;
     const float* row = phaseRow(h);
     if (phase == 0)
-    {
-        h += m_rowsTapStep;
-        ++row;
-    }
-    return {row, h < rightEnd ? (rightEnd - 1 - h) / m_rowsTapStep + 1 : 0};
+        return {row + 1, m_rowTaps[0].right - 1};
+    return {row, m_rowTaps[h].right};
 }
 
 namespace

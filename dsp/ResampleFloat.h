@@ -28,6 +28,13 @@ private:
         int count;
     };
 
+    // The taps of a row's left and right wing.
+    struct RowTaps
+    {
+        int left;
+        int right;
+    };
+
     // An output's frame at or before its time and its two wings.
     struct Output
     {
@@ -39,6 +46,7 @@ private:
     float coefficient(int h) const;
     void useTapStep(int tapStep);
     const float* phaseRow(int first);
+    void buildRow(float* row, int first);
     Wing leftWing(int phase);
     Wing rightWing(int phase);
     Output outputAt(const float* history, std::ptrdiff_t stride, double t);
@@ -53,7 +61,7 @@ private:
     // interpolated when an output first needs them; each output phase then
     // costs its products alone, however often it recurs.
     float* m_phaseRows = nullptr;
-    unsigned char* m_rowReady = nullptr;
+    RowTaps* m_rowTaps = nullptr; // none until the row is built
     int m_rowsTapStep = 0;
     int m_rowLength = 0;
 };

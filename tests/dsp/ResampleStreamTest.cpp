@@ -167,7 +167,7 @@ void* failingAfterSome(std::int64_t bytes, std::int64_t alignment)
 TEST(ResampleCreate, AnAllocationFailureDestroysThePartialInstanceAndPassesBadAlloc)
 {
     // The object, the history, the table and its differences, and for float
-    // samples the rows of coefficients per output phase and their flags: a
+    // samples the rows of coefficients per output phase and their tap counts: a
     // failure at each of them must leave nothing behind (the sanitizer build
     // checks for leaks) and reach the caller as std::bad_alloc.
     const MemoryHooks saved = memoryHooks;
