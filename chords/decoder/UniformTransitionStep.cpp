@@ -44,10 +44,101 @@ void offerSource(std::int32_t l, float weighted, const float* emission, int n, f
         }
     }
 }
+
+// The first three sources in the order of weighted descending, ties by
+// index: top[0] the first index of the largest, and so on.
+void findTopThree(const float* weighted, int n, int top[3])
+{
+    float value[3] = {weighted[0], -1.0f, -1.0f};
+    top[0] = 0;
+    top[1] = -1;
+    top[2] = -1;
+    for (int l = 1; l < n; ++l)
+    {
+        const float w = weighted[l];
+        int place = 3;
+        while (place > 0 && (top[place - 1] < 0 || w > value[place - 1]))
+            --place;
+        for (int j = 2; j > place; --j)
+        {
+            top[j] = top[j - 1];
+            value[j] = value[j - 1];
+        }
+        if (place < 3)
+        {
+            top[place] = l;
+            value[place] = w;
+        }
+    }
+}
+
+// One target against every source in order: the full search, for the
+// targets the shortcut below cannot settle.
+void stepOneTarget(const float* previous, const float* emission, int n, int k, float stay, float move,
+                   float* current, std::int32_t* back)
+{
+    float best = (k == 0 ? stay : move) * previous[0] * emission[k];
+    std::int32_t from = 0;
+    for (int l = 1; l < n; ++l)
+    {
+        const float p = (l == k ? stay : move) * previous[l] * emission[k];
+        if (p > best)
+        {
+            best = p;
+            from = l;
+        }
+    }
+    current[k] = best;
+    back[k] = from;
+}
+
+// The step where every weighted probability and emission is a finite number
+// without sign bit, so that no product is NaN and x -> x * emission[k] never
+// decreases: the products of the other sources fall in the order of their
+// weighted probabilities, and the first two of that order decide nearly
+// every target. weighted receives move x previous. False, with nothing
+// written, when the values do not allow it.
+bool stepByLargestSources(const float* previous, const float* emission, int n, float stay, float move,
+                          float* weighted, float* current, std::int32_t* back)
+{
+    if (n < 3 || !allFiniteNonNegative(&stay, 1) || !allFiniteNonNegative(&move, 1))
+        return false;
+    for (int l = 0; l < n; ++l)
+    {
+        weighted[l] = move * previous[l];
+        if (!std::isfinite(weighted[l]) || !std::isfinite(stay * previous[l]))
+            return false;
+    }
+    int top[3];
+    findTopThree(weighted, n, top);
+    for (int k = 0; k < n; ++k)
+    {
+        const float e = emission[k];
+        // The two sources other than k that offer the most.
+        const int first = top[0] == k ? top[1] : top[0];
+        const int second = top[0] == k || top[1] == k ? top[2] : top[1];
+        const float own = stay * previous[k] * e;
+        const float offered = weighted[first] * e;
+        if (own > offered)
+        {
+            current[k] = own;
+            back[k] = k;
+        }
+        else if (weighted[second] * e < offered)
+        {
+            // No other source reaches first's product; k itself may tie it.
+            current[k] = offered;
+            back[k] = own == offered && k < first ? k : first;
+        }
+        else
+            stepOneTarget(previous, emission, n, k, stay, move, current, back);
+    }
+    return true;
+}
 } // namespace
 
 void stepUniformTransitions(const float* previous, const float* emission, int n, float stay, float move,
-                            float* current, std::int32_t* back)
+                            float* weighted, float* current, std::int32_t* back)
 {
     if (n < 1)
         return;
@@ -66,6 +157,9 @@ void stepUniformTransitions(const float* previous, const float* emission, int n,
         }
         return;
     }
+    if (allFiniteNonNegative(previous, n) && allFiniteNonNegative(emission, n)
+        && stepByLargestSources(previous, emission, n, stay, move, weighted, current, back))
+        return;
 
     const float first = move * previous[0];
     for (int k = 0; k < n; ++k)

@@ -131,7 +131,7 @@ void Viterbi::decode(StateTransition& transition)
         float stay = 0.0f;
         float move = 0.0f;
         if (transition.getUniformTransitions(t, stay, move))
-            stepUniformTransitions(previous, b, n, stay, move, current, back);
+            stepUniformTransitions(previous, b, n, stay, move, m_transitions.data, current, back);
         else
             stepTransitions(transition, t, previous, current, back);
 
