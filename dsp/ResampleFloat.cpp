@@ -38,7 +38,8 @@ int CResampleFloat::allocate()
     // Rows of any step hold at most one coefficient per table position and
     // one more per row.
     m_phaseRows = allocAlignedFloats(m_tableLength * 128 + kLargestTapStep, kArrayAlignment);
-    m_rowTaps = static_cast<RowTaps*>(allocAligned(kLargestTapStep * static_cast<int>(sizeof(RowTaps)), kArrayAlignment));
+    m_rowTaps =
+        static_cast<RowTaps*>(allocAligned(kLargestTapStep * static_cast<int>(sizeof(RowTaps)), kArrayAlignment));
     buildFilterTable(m_tableLength);
     return 0;
 }
@@ -150,7 +151,8 @@ CResampleFloat::Output CResampleFloat::outputAt(const float* history, std::ptrdi
     // 15 fractional bits: p is the frame at or before t.
     const auto time = static_cast<std::int64_t>(t * 32768.0);
     const auto p = static_cast<std::ptrdiff_t>(time >> 15);
-    return {history + p * stride, leftWing(static_cast<int>(time & 0x7FFF)), rightWing(static_cast<int>(-time & 0x7FFF))};
+    return {history + p * stride, leftWing(static_cast<int>(time & 0x7FFF)),
+            rightWing(static_cast<int>(-time & 0x7FFF))};
 }
 
 // Taps i to i + 3 of the wings of outputs a and b, one mono stream: the

@@ -74,8 +74,8 @@ void findTopThree(const float* weighted, int n, int top[3])
 
 // One target against every source in order: the full search, for the
 // targets the shortcut below cannot settle.
-void stepOneTarget(const float* previous, const float* emission, int n, int k, float stay, float move,
-                   float* current, std::int32_t* back)
+void stepOneTarget(const float* previous, const float* emission, int n, int k, float stay, float move, float* current,
+                   std::int32_t* back)
 {
     float best = (k == 0 ? stay : move) * previous[0] * emission[k];
     std::int32_t from = 0;
@@ -98,8 +98,8 @@ void stepOneTarget(const float* previous, const float* emission, int n, int k, f
 // weighted probabilities, and the first two of that order decide nearly
 // every target. weighted receives move x previous. False, with nothing
 // written, when the values do not allow it.
-bool stepByLargestSources(const float* previous, const float* emission, int n, float stay, float move,
-                          float* weighted, float* current, std::int32_t* back)
+bool stepByLargestSources(const float* previous, const float* emission, int n, float stay, float move, float* weighted,
+                          float* current, std::int32_t* back)
 {
     if (n < 3 || !allFiniteNonNegative(&stay, 1) || !allFiniteNonNegative(&move, 1))
         return false;
@@ -157,8 +157,8 @@ void stepUniformTransitions(const float* previous, const float* emission, int n,
         }
         return;
     }
-    if (allFiniteNonNegative(previous, n) && allFiniteNonNegative(emission, n)
-        && stepByLargestSources(previous, emission, n, stay, move, weighted, current, back))
+    if (allFiniteNonNegative(previous, n) && allFiniteNonNegative(emission, n) &&
+        stepByLargestSources(previous, emission, n, stay, move, weighted, current, back))
         return;
 
     const float first = move * previous[0];

@@ -84,8 +84,8 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
     {
         // Every row but the first, which nothing reads, is written in full by
         // the recursion: the table is not cleared first.
-        m_backPointers = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_numRows)
-                                                                         * static_cast<std::size_t>(m_numStates));
+        m_backPointers = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_numRows) *
+                                                                        static_cast<std::size_t>(m_numStates));
         decode(transition);
         if (m_numStates > 0)
             tracePath();

@@ -76,14 +76,16 @@ private:
     void decode(StateTransition& transition);
     // One step of the recursion into row t with the weights transition
     // gives for it, source by source.
-    void stepTransitions(StateTransition& transition, int t, const float* previous, float* current,
-                         std::int32_t* back);
+    void stepTransitions(StateTransition& transition, int t, const float* previous, float* current, std::int32_t* back);
     void tracePath();
 
     float* emissionRow(int t) const noexcept { return m_emissions.data + static_cast<std::int64_t>(t) * m_numStates; }
     // The recursion reads only the row before: two rows, used in turn.
     float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t & 1) * m_numStates; }
-    std::int32_t* backPointerRow(int t) noexcept { return m_backPointers.get() + static_cast<std::int64_t>(t) * m_numStates; }
+    std::int32_t* backPointerRow(int t) noexcept
+    {
+        return m_backPointers.get() + static_cast<std::int64_t>(t) * m_numStates;
+    }
 
     bool m_decoded = false;
     std::int32_t m_numStates;

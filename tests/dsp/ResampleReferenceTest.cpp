@@ -209,6 +209,7 @@ TEST(ResampleReference, ARateChangingBetweenCallsGivesTheReferenceSamplesBitForB
         const int count = resampleProcess(resampler.instance, block.data(), out.data(), inRate, 5512.0f, 1, kBlock);
         ASSERT_EQ(count, static_cast<int>(expected.size())) << "call " << call;
         for (int k = 0; k < count; ++k)
-            ASSERT_EQ(out[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)]) << "call " << call << ", output " << k;
+            ASSERT_EQ(out[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)])
+                << "call " << call << ", output " << k;
     }
 }

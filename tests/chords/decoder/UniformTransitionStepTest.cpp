@@ -55,7 +55,8 @@ TEST(UniformTransitionStep, GivesTheFullTableStepBitForBit)
     const float subnormal = std::numeric_limits<float>::denorm_min() * 3.0f;
     const std::vector<float> plain = {0.0f, subnormal, 1e-38f, 1e-20f, 0.3f, 0.7f, belowBelow, below, one, 1.5f};
     std::vector<float> odd = plain;
-    odd.insert(odd.end(), {-0.0f, -0.25f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()});
+    odd.insert(odd.end(),
+               {-0.0f, -0.25f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()});
     const float weights[][2] = {{1.0f, 0.0f}, {0.018f, 0.0074f}, {0.7f, 0.7f}, {one, below}, {0.0f, 0.5f}};
     std::mt19937 rng(3);
     for (int trial = 0; trial < 3000; ++trial)
