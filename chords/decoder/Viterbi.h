@@ -100,5 +100,5 @@ private:
     FloatArray m_initial;
     FloatArray m_observation;
     FloatArray m_normalisedEmission;         // one row
-    FloatArray m_transitions;                // one source state's weights
+    FloatArray m_transitions;                // one source state's weights, or the weighted row of a uniform step
 };
