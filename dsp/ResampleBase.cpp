@@ -315,7 +315,11 @@ bool CResampleBase::countBlockOutputs(int nx, float factor, float inverse, int c
     if (limit < 0 || limit > INT_MAX / channels)
         return false;
     const long long lastReceived = static_cast<long long>(block.appendAt) + frames - 1;
-    while (block.count < limit && lastRightFrame(time, block.tapStep) <= lastReceived)
+    // No right wing has more taps than the one starting at the table's first
+    // entry, so outputs up to frame surelyReceived need no closer look.
+    const long long surelyReceived = lastReceived - ((m_tableLength * 128 - 129) / block.tapStep + 1);
+    while (block.count < limit && ((static_cast<long long>(time * 32768.0) >> 15) <= surelyReceived ||
+                                   lastRightFrame(time, block.tapStep) <= lastReceived))
     {
         time += block.step;
         ++block.count;

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int numPitchClasses = 12;
 constexpr float minKeyWeight = 1e-4f;
 // 2^32: its square and a dozen of them summed stay far below the float range.
 constexpr float largestUnscaledValue = 4294967296.0f;
@@ -63,17 +62,28 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::buildKeyPrior(const PelmoGlob
 
 float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, const FloatArray& observation)
 {
-    const float* treble = observation.data + m_trebleOffset;
-    const float* bass = observation.data + m_bassOffset;
+    const RowFit fit(observation, m_trebleOffset, m_bassOffset);
+    return emissionOf(state, fit);
+}
 
+void Chromagram2ChordSequenceMapper::Obs2Emission::getEmissions(int, const FloatArray& observation, int numStates,
+                                                                float* emissions)
+{
+    const RowFit fit(observation, m_trebleOffset, m_bassOffset);
+    for (int state = 0; state < numStates; ++state)
+        emissions[state] = emissionOf(state, fit);
+}
+
+Chromagram2ChordSequenceMapper::Obs2Emission::RowFit::RowFit(const FloatArray& observation, int trebleOffset,
+                                                             int bassOffset)
+    : treble(observation.data + trebleOffset), bass(observation.data + bassOffset)
+{
     // The emission does not change when the whole row is scaled. The network
     // gives values from 0 to 1, but an imported chromagram may hold anything
     // finite: beyond about 1e19 the float squares of the norm overflow, and
     // the emissions become 0 (a finite dot product over an infinite norm) or
     // NaN (infinity over infinity), and so do the confidences. Such a row is
     // scaled to a largest value of 1 first.
-    float scaledTreble[numPitchClasses];
-    float scaledBass[numPitchClasses];
     float largest = 0.0f;
     for (int p = 0; p < numPitchClasses; ++p)
         largest = std::max({largest, treble[p], bass[p]});
@@ -99,8 +109,7 @@ float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, 
         bassSumOfSquares += bass[p] * bass[p];
     }
     // A row with bass but no treble would divide by a zero norm.
-    if (sum == 0.0 || trebleSumOfSquares == 0.0)
-        return state == m_templates.noChordIndex ? 1.0f : 0.0f;
+    silent = sum == 0.0 || trebleSumOfSquares == 0.0;
     // Both fits are divided by the length of the treble part. Where the bass
     // part is much the longer one, that lets the bass fit grow without bound
     // as the treble fades (a quiet treble over a loud bass), and the
@@ -110,14 +119,21 @@ float Chromagram2ChordSequenceMapper::Obs2Emission::getEmission(int state, int, 
     // treble part no emission passes 1; a row beyond that is divided by its
     // bass part's length over sqrt(2) instead. That scales every state of the
     // row alike: the decoded path and the order of the alternatives stay.
-    const float norm = static_cast<float>(std::sqrt(std::max(trebleSumOfSquares, 0.5 * bassSumOfSquares)));
+    norm = static_cast<float>(std::sqrt(std::max(trebleSumOfSquares, 0.5 * bassSumOfSquares)));
+}
+
+float Chromagram2ChordSequenceMapper::Obs2Emission::emissionOf(int state, const RowFit& fit) const
+{
+    if (fit.silent)
+        return state == m_templates.noChordIndex ? 1.0f : 0.0f;
 
     const Pelmo::Chord& chord = *m_templates.chords[static_cast<std::size_t>(state)];
     float trebleFit = 0.0f;
     float bassFit = 0.0f;
-    vectorOps.dotProduct(treble, chord.getTrebleTemplate().data, &trebleFit, numPitchClasses);
-    vectorOps.dotProduct(bass, chord.getBassTemplate().data, &bassFit, numPitchClasses);
+    vectorOps.dotProduct(fit.treble, chord.getTrebleTemplate().data, &trebleFit, numPitchClasses);
+    vectorOps.dotProduct(fit.bass, chord.getBassTemplate().data, &bassFit, numPitchClasses);
 
+    const float norm = fit.norm;
     float e = trebleFit * m_trebleWeight / norm + (1.0f - m_trebleWeight) * bassFit / norm;
     e *= chord.getWeight();
     if (state == m_templates.noChordIndex)

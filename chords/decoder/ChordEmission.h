@@ -20,9 +20,31 @@ public:
     // A row without treble energy is silence: 1 for the no-chord, 0 for every
     // chord.
     float getEmission(int state, int row, const FloatArray& observation) override;
+    void getEmissions(int row, const FloatArray& observation, int numStates, float* emissions) override;
 
 private:
+    static constexpr int numPitchClasses = 12;
+
+    // What every state's emission reads of one row: its treble and bass
+    // parts, scaled down when too large, whether it is silence and the
+    // length both fits are divided by. Points into the row or into itself:
+    // neither copied nor moved.
+    struct RowFit
+    {
+        RowFit(const FloatArray& observation, int trebleOffset, int bassOffset);
+        RowFit(const RowFit&) = delete;
+        RowFit& operator=(const RowFit&) = delete;
+
+        const float* treble;
+        const float* bass;
+        float scaledTreble[numPitchClasses];
+        float scaledBass[numPitchClasses];
+        bool silent;
+        float norm;
+    };
+
     void buildKeyPrior(const PelmoGlobals::Key& key, float keyWeight);
+    float emissionOf(int state, const RowFit& fit) const;
 
     const ChordTemplateSet& m_templates;
     int m_trebleOffset;

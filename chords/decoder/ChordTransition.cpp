@@ -7,7 +7,7 @@
 
 Chromagram2ChordSequenceMapper::StateTransition::StateTransition(int numStates, const std::int32_t* rowBeats,
                                                                  bool favourChanges)
-    : m_numStates(numStates), m_rowBeats(rowBeats)
+    : m_numStates(numStates), m_stay(0.0f), m_move(0.0f), m_rowBeats(rowBeats)
 {
     if (numStates < 0 || numStates > std::numeric_limits<int>::max() / std::max(numStates, 1))
         throw std::bad_alloc();
@@ -15,11 +15,11 @@ Chromagram2ChordSequenceMapper::StateTransition::StateTransition(int numStates, 
 
     const float selfWeight = favourChanges ? 1.05f : 2.4f;
     const float total = static_cast<float>(numStates) - 1.0f + selfWeight;
-    const float move = 1.0f / total;
-    const float stay = selfWeight / total;
+    m_move = 1.0f / total;
+    m_stay = selfWeight / total;
     for (int i = 0; i < numStates; ++i)
         for (int j = 0; j < numStates; ++j)
-            m_matrix[i * numStates + j] = i == j ? stay : move;
+            m_matrix[i * numStates + j] = i == j ? m_stay : m_move;
 }
 
 float Chromagram2ChordSequenceMapper::StateTransition::getTransition(int fromState, int toState, int row)
@@ -39,4 +39,12 @@ void Chromagram2ChordSequenceMapper::StateTransition::getTransitions(int fromSta
         return;
     }
     std::copy_n(m_matrix.data + static_cast<std::ptrdiff_t>(fromState) * m_numStates, numStates, weights);
+}
+
+bool Chromagram2ChordSequenceMapper::StateTransition::getUniformTransitions(int row, float& stay, float& move)
+{
+    const bool held = m_rowBeats != nullptr && m_rowBeats[row] < 0;
+    stay = held ? 1.0f : m_stay;
+    move = held ? 0.0f : m_move;
+    return true;
 }

@@ -18,9 +18,14 @@ public:
 
     float getTransition(int fromState, int toState, int row) override;
     void getTransitions(int fromState, int row, int numStates, float* weights) override;
+    // Every row's weights are uniform: on a row where the chord may not
+    // change, staying weighs 1 and moving 0.
+    bool getUniformTransitions(int row, float& stay, float& move) override;
 
 private:
     int m_numStates;
+    float m_stay;
+    float m_move;
     FloatArray m_matrix; // m_numStates x m_numStates, row-major
     const std::int32_t* m_rowBeats;
 };

@@ -1,11 +1,13 @@
 #include "chords/decoder/Viterbi.h"
 
+#include "chords/decoder/UniformTransitionStep.h"
 #include "chords/frontend/CFrameMatrix.h"
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace
@@ -52,10 +54,21 @@ Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normali
     m_transitions.allocate(numStates);
 }
 
+void Viterbi::Obs2Emission::getEmissions(int row, const FloatArray& observation, int numStates, float* emissions)
+{
+    for (int k = 0; k < numStates; ++k)
+        emissions[k] = getEmission(k, row, observation);
+}
+
 void Viterbi::StateTransition::getTransitions(int fromState, int row, int numStates, float* weights)
 {
     for (int k = 0; k < numStates; ++k)
         weights[k] = getTransition(fromState, k, row);
+}
+
+bool Viterbi::StateTransition::getUniformTransitions(int, float&, float&)
+{
+    return false;
 }
 
 bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition)
@@ -65,13 +78,14 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
     for (int t = 0; t < m_numRows; ++t)
     {
         std::copy_n(matrix.getRow(t), numCopied, m_observation.data);
-        float* e = emissionRow(t);
-        for (int k = 0; k < m_numStates; ++k)
-            e[k] = emission.getEmission(k, t, m_observation);
+        emission.getEmissions(t, m_observation, m_numStates, emissionRow(t));
     }
     if (m_numRows > 0)
     {
-        m_backPointers.assign(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates), 0);
+        // Every row but the first, which nothing reads, is written in full by
+        // the recursion: the table is not cleared first.
+        m_backPointers = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_numRows) *
+                                                                        static_cast<std::size_t>(m_numStates));
         decode(transition);
         if (m_numStates > 0)
             tracePath();
@@ -90,14 +104,13 @@ void Viterbi::tracePath()
     for (int t = m_numRows - 1; t > 0; --t)
         m_path[static_cast<std::size_t>(t) - 1] =
             m_backPointers[static_cast<std::size_t>(t) * m_numStates + static_cast<std::size_t>(m_path[t])];
-    std::vector<std::int32_t>().swap(m_backPointers);
+    m_backPointers.reset();
 }
 
 void Viterbi::decode(StateTransition& transition)
 {
     const int n = m_numStates;
     float* b = m_normalisedEmission.data;
-    float* a = m_transitions.data;
 
     std::copy_n(emissionRow(0), n, b);
     if (m_normalise)
@@ -115,27 +128,12 @@ void Viterbi::decode(StateTransition& transition)
         const float* previous = deltaRow(t - 1);
         float* current = deltaRow(t);
         std::int32_t* back = backPointerRow(t);
-        // Source states in the outer loop: each target keeps its running
-        // maximum, and a later source replaces it only when strictly larger,
-        // so the first index of a tie wins, as in findFirstMax.
-        transition.getTransitions(0, t, n, a);
-        for (int k = 0; k < n; ++k)
-        {
-            current[k] = a[k] * previous[0] * b[k];
-            back[k] = 0;
-        }
-        for (int l = 1; l < n; ++l)
-        {
-            transition.getTransitions(l, t, n, a);
-            const float from = previous[l];
-            for (int k = 0; k < n; ++k)
-            {
-                const float p = a[k] * from * b[k];
-                const bool larger = p > current[k];
-                current[k] = larger ? p : current[k];
-                back[k] = larger ? l : back[k];
-            }
-        }
+        float stay = 0.0f;
+        float move = 0.0f;
+        if (transition.getUniformTransitions(t, stay, move))
+            stepUniformTransitions(previous, b, n, stay, move, m_transitions.data, current, back);
+        else
+            stepTransitions(transition, t, previous, current, back);
 
         // A row where every product underflowed carries the previous row on,
         // so that the recursion does not lose all information. Each state then
@@ -150,6 +148,35 @@ void Viterbi::decode(StateTransition& transition)
         }
         else
             normaliseL1(row);
+    }
+}
+
+// Source states in the outer loop: each target keeps its running maximum,
+// and a later source replaces it only when strictly larger, so the first
+// index of a tie wins, as in findFirstMax.
+void Viterbi::stepTransitions(StateTransition& transition, int t, const float* previous, float* current,
+                              std::int32_t* back)
+{
+    const int n = m_numStates;
+    const float* b = m_normalisedEmission.data;
+    float* a = m_transitions.data;
+    transition.getTransitions(0, t, n, a);
+    for (int k = 0; k < n; ++k)
+    {
+        current[k] = a[k] * previous[0] * b[k];
+        back[k] = 0;
+    }
+    for (int l = 1; l < n; ++l)
+    {
+        transition.getTransitions(l, t, n, a);
+        const float from = previous[l];
+        for (int k = 0; k < n; ++k)
+        {
+            const float p = a[k] * from * b[k];
+            const bool larger = p > current[k];
+            current[k] = larger ? p : current[k];
+            back[k] = larger ? l : back[k];
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dsp/FloatArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CFrameMatrix;
@@ -20,6 +21,10 @@ public:
     public:
         // The likelihood of observation (row's values) in state.
         virtual float getEmission(int state, int row, const FloatArray& observation) = 0;
+        // The likelihoods of states 0 to numStates - 1, into emissions; the
+        // same values as getEmission. The decoder asks for a whole row at a
+        // time, so override it where the states share work on the row.
+        virtual void getEmissions(int row, const FloatArray& observation, int numStates, float* emissions);
         virtual ~Obs2Emission() = default;
     };
 
@@ -34,6 +39,11 @@ public:
         // decoder asks for a whole row at a time, so override it where the
         // weights sit in a table.
         virtual void getTransitions(int fromState, int row, int numStates, float* weights);
+        // True when, on entering row, every state keeps itself with weight
+        // stay and moves to each other state with weight move: the values
+        // getTransition gives. The decoder then needs no table of weights for
+        // the row. The default answers false.
+        virtual bool getUniformTransitions(int row, float& stay, float& move);
         virtual ~StateTransition() = default;
     };
 
@@ -64,12 +74,18 @@ public:
 
 private:
     void decode(StateTransition& transition);
+    // One step of the recursion into row t with the weights transition
+    // gives for it, source by source.
+    void stepTransitions(StateTransition& transition, int t, const float* previous, float* current, std::int32_t* back);
     void tracePath();
 
     float* emissionRow(int t) const noexcept { return m_emissions.data + static_cast<std::int64_t>(t) * m_numStates; }
     // The recursion reads only the row before: two rows, used in turn.
     float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t & 1) * m_numStates; }
-    std::int32_t* backPointerRow(int t) noexcept { return m_backPointers.data() + static_cast<std::int64_t>(t) * m_numStates; }
+    std::int32_t* backPointerRow(int t) noexcept
+    {
+        return m_backPointers.get() + static_cast<std::int64_t>(t) * m_numStates;
+    }
 
     bool m_decoded = false;
     std::int32_t m_numStates;
@@ -79,10 +95,10 @@ private:
     // Kept: the segment scores of every state read them.
     FloatArray m_emissions;                  // m_numRows x m_numStates
     FloatArray m_delta;                      // 2 x m_numStates
-    std::vector<std::int32_t> m_backPointers; // m_numRows x m_numStates during the search
+    std::unique_ptr<std::int32_t[]> m_backPointers; // m_numRows x m_numStates during the search
     std::vector<std::int32_t> m_path;         // the best state of every row
     FloatArray m_initial;
     FloatArray m_observation;
     FloatArray m_normalisedEmission;         // one row
-    FloatArray m_transitions;                // one source state's weights
+    FloatArray m_transitions;                // one source state's weights, or the weighted row of a uniform step
 };

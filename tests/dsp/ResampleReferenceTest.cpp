@@ -186,3 +186,30 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResampleReference,
                          [](const testing::TestParamInfo<ReferenceCase>& info) {
                              return rateName(info.param.inRate, info.param.outRate) + "order" + std::to_string(info.param.order);
                          });
+
+// The coefficients of each output phase are kept per filter step: a stream
+// whose rate changes from call to call must read those of the current step.
+TEST(ResampleReference, ARateChangingBetweenCallsGivesTheReferenceSamplesBitForBit)
+{
+    constexpr int kBlock = 1024;
+    constexpr float kInRates[] = {44100.0f, 48000.0f, 22050.0f, 44100.0f, 5512.0f, 11025.0f};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> block(kBlock);
+
+    ReferenceResampler reference(16);
+    OwnedResampler<float> resampler(16, 16384, 1);
+    std::vector<float> out(16 * kBlock);
+    for (int call = 0; call < 60; ++call)
+    {
+        for (float& v : block)
+            v = value(rng);
+        const float inRate = kInRates[call % std::size(kInRates)];
+        const std::vector<float> expected = reference.process(block.data(), kBlock, inRate, 5512.0f);
+        const int count = resampleProcess(resampler.instance, block.data(), out.data(), inRate, 5512.0f, 1, kBlock);
+        ASSERT_EQ(count, static_cast<int>(expected.size())) << "call " << call;
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ(out[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)])
+                << "call " << call << ", output " << k;
+    }
+}

@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -165,13 +166,14 @@ void* failingAfterSome(std::int64_t bytes, std::int64_t alignment)
 
 TEST(ResampleCreate, AnAllocationFailureDestroysThePartialInstanceAndPassesBadAlloc)
 {
-    // The object, the history, the table and its differences: a failure at
-    // each of them must leave nothing behind (the sanitizer build checks for
-    // leaks) and reach the caller as std::bad_alloc.
+    // The object, the history, the table and its differences, and for float
+    // samples the rows of coefficients per output phase and their tap counts: a
+    // failure at each of them must leave nothing behind (the sanitizer build
+    // checks for leaks) and reach the caller as std::bad_alloc.
     const MemoryHooks saved = memoryHooks;
-    for (int type : {0, 1})
+    for (const auto& [type, allocations] : {std::pair{0, 6}, std::pair{1, 4}})
     {
-        for (int succeeding = 0; succeeding < 4; ++succeeding)
+        for (int succeeding = 0; succeeding < allocations; ++succeeding)
         {
             memoryHooks.allocate = failingAfterSome;
             g_allocationsLeft = succeeding;
@@ -179,7 +181,7 @@ TEST(ResampleCreate, AnAllocationFailureDestroysThePartialInstanceAndPassesBadAl
             EXPECT_THROW(resampleCreateInstance(&instance, 16, 1024, 1, type, 1), std::bad_alloc) << type << " " << succeeding;
             EXPECT_EQ(instance, nullptr);
         }
-        g_allocationsLeft = 4;
+        g_allocationsLeft = allocations;
         CResampleBase* instance = nullptr;
         EXPECT_EQ(resampleCreateInstance(&instance, 16, 1024, 1, type, 1), kDspSuccess);
         memoryHooks = saved;

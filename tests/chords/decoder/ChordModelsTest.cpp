@@ -219,6 +219,36 @@ TEST(ChordEmission, EmissionsStayWithinZeroAndOne)
     }
 }
 
+// The decoder asks for a row's emissions at once; they must be the single
+// ones, for plain, silent, bass-only and huge rows, with and without key.
+TEST(ChordEmission, RowEmissionsAreTheSingleEmissions)
+{
+    const ChordTemplateSet templates = vocabulary(1);
+    const int numStates = templates.getSize();
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (const float keyWeight : {0.0f, 0.3f})
+    {
+        auto emissions = model(templates, PelmoGlobals::Key(2, 1), keyWeight);
+        for (int trial = 0; trial < 40; ++trial)
+        {
+            Row row{};
+            for (float& x : row)
+                x = value(rng);
+            if (trial % 4 == 1)
+                std::fill_n(row.begin(), 12, 0.0f);
+            if (trial % 4 == 2)
+                row.fill(0.0f);
+            if (trial % 4 == 3)
+                for (float& x : row)
+                    x *= 1e30f;
+            std::vector<float> all(static_cast<std::size_t>(numStates), -1.0f);
+            emissions.getEmissions(trial, FloatArray(row.data(), 24), numStates, all.data());
+            EXPECT_EQ(all, allEmissions(emissions, numStates, row)) << "trial " << trial;
+        }
+    }
+}
+
 TEST(ChordEmission, SilenceIsTheNoChord)
 {
     const ChordTemplateSet templates = vocabulary(1);
@@ -403,6 +433,28 @@ TEST(ChordTransition, WholeRowsEqualSingleWeights)
                 transition.getTransitions(from, row, 3, weights);
                 for (int to = 0; to < 3; ++to)
                     EXPECT_EQ(weights[to], transition.getTransition(from, to, row)) << row << from << to;
+            }
+        }
+    }
+}
+
+TEST(ChordTransition, UniformWeightsAreTheSingleWeights)
+{
+    const std::vector<std::int32_t> rowBeats = {-1, -1, 0, -1, 2, -1};
+    for (const std::int32_t* beats : {static_cast<const std::int32_t*>(nullptr), rowBeats.data()})
+    {
+        for (const bool favourChanges : {false, true})
+        {
+            Chromagram2ChordSequenceMapper::StateTransition transition(4, beats, favourChanges);
+            for (int row = 1; row < 6; ++row)
+            {
+                float stay = -1.0f;
+                float move = -1.0f;
+                ASSERT_TRUE(transition.getUniformTransitions(row, stay, move));
+                for (int from = 0; from < 4; ++from)
+                    for (int to = 0; to < 4; ++to)
+                        EXPECT_EQ(from == to ? stay : move, transition.getTransition(from, to, row))
+                            << row << from << to;
             }
         }
     }

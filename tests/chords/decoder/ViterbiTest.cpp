@@ -248,3 +248,70 @@ TEST(Viterbi, NormaliseL1)
     Viterbi::normaliseL1(view);
     EXPECT_EQ(withNan[0], 1.0f);
 }
+
+namespace
+{
+// Stays with weight stay and moves to each other state with weight move, on
+// rows where held is false; keeps every state where it is on the others.
+// Answers the uniform question or leaves it to the full table.
+class HeldUniformTransition : public Viterbi::StateTransition
+{
+public:
+    HeldUniformTransition(float stay, float move, std::vector<bool> held, bool uniform)
+        : m_stay(stay), m_move(move), m_held(std::move(held)), m_uniform(uniform)
+    {
+    }
+    float getTransition(int from, int to, int row) override
+    {
+        if (m_held[static_cast<std::size_t>(row)])
+            return from == to ? 1.0f : 0.0f;
+        return from == to ? m_stay : m_move;
+    }
+    bool getUniformTransitions(int row, float& stay, float& move) override
+    {
+        stay = m_held[static_cast<std::size_t>(row)] ? 1.0f : m_stay;
+        move = m_held[static_cast<std::size_t>(row)] ? 0.0f : m_move;
+        return m_uniform;
+    }
+
+private:
+    float m_stay;
+    float m_move;
+    std::vector<bool> m_held;
+    bool m_uniform;
+};
+} // namespace
+
+// The decoder steps through rows of uniform weights without a table of
+// weights; its path must be the one the table gives, ties, zeros, subnormal
+// products and values that are not finite or negative included.
+TEST(Viterbi, UniformTransitionsGiveThePathOfTheFullTable)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> plain = {0.0f, tiny, 1e-30f, 0.25f, 0.5f, 0.5f, 1.0f, 1.0f};
+    std::vector<float> odd = plain;
+    odd.insert(odd.end(), {-0.0f, -0.5f, inf, nan});
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        const std::vector<float>& values = trial % 4 == 3 ? odd : plain;
+        std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+        const int numStates = 1 + trial % 11;
+        const int numRows = 2 + trial % 7 * 5;
+        Rows rows(static_cast<std::size_t>(numRows), std::vector<float>(static_cast<std::size_t>(numStates)));
+        for (auto& row : rows)
+            for (float& x : row)
+                x = values[pick(rng)];
+        std::vector<bool> held(static_cast<std::size_t>(numRows));
+        for (std::size_t t = 0; t < held.size(); ++t)
+            held[t] = rng() % 3 != 0;
+        const float move = trial % 5 == 0 ? 0.0f : 1.0f / (static_cast<float>(numStates) + 1.4f);
+        const float stay = trial % 5 == 0 ? 1.0f : 2.4f * move;
+
+        HeldUniformTransition table(stay, move, held, false);
+        HeldUniformTransition uniform(stay, move, held, true);
+        EXPECT_EQ(pathOf(decode(rows, uniform)), pathOf(decode(rows, table))) << "trial " << trial;
+    }
+}
