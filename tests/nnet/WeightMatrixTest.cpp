@@ -106,8 +106,8 @@ TEST(WeightMatrix, EveryKernelFinishesItsProductsWithTheBiasThenTheRectifier)
                     std::vector<float> in = uniformValues(std::size_t(count * depth), random);
                     in[std::size_t((count / 2) * depth)] = std::numeric_limits<float>::quiet_NaN();
                     const WeightMatrix matrix(w.data(), depth, cols, kernel);
-                    SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " + std::to_string(count) + " x "
-                                 + std::to_string(depth) + " x " + std::to_string(cols));
+                    SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " + std::to_string(count) + " x " +
+                                 std::to_string(depth) + " x " + std::to_string(cols));
 
                     std::vector<float> biased(std::size_t(count * cols));
                     matrix.multiply(in.data(), count, depth, biased.data());
@@ -116,7 +116,8 @@ TEST(WeightMatrix, EveryKernelFinishesItsProductsWithTheBiasThenTheRectifier)
                         {
                             std::vector<float> alone(static_cast<std::size_t>(cols));
                             matrix.multiply(in.data() + i * depth, 1, depth, alone.data());
-                            const std::vector<float> inBlock(biased.begin() + i * cols, biased.begin() + (i + 1) * cols);
+                            const std::vector<float> inBlock(biased.begin() + i * cols,
+                                                             biased.begin() + (i + 1) * cols);
                             ASSERT_EQ(bitsOf(alone), bitsOf(inBlock)) << "row " << i;
                         }
                     std::vector<float> rectified(biased.size());
