@@ -107,41 +107,47 @@ void multiplyBlock(const float* in, std::ptrdiff_t depth, std::ptrdiff_t inStrid
     }
 }
 
-// One row times Strips strips, whose sums are then added to out[0 .. width),
-// width counting from the first strip's first column.
+// One row times Strips strips, width columns counting from the first strip's
+// first: the products of each piece of rows are summed from zero, then added
+// to out[0 .. width).
 template <int Strips>
-void multiplyAddStrips(const float* in, std::ptrdiff_t depth, const float* strips, float* out, std::ptrdiff_t width)
+void multiplyAddStrips(const float* in, std::ptrdiff_t depth, std::ptrdiff_t piece, const float* strips, float* out,
+                       std::ptrdiff_t width)
 {
-    __m256 sums[2 * Strips];
-#pragma GCC unroll 8
-    for (int q = 0; q < 2 * Strips; ++q)
-        sums[q] = _mm256_setzero_ps();
-
-    for (std::ptrdiff_t k = 0; k < depth; ++k)
+    for (std::ptrdiff_t first = 0; first < depth; first += piece)
     {
-        const __m256 a = _mm256_broadcast_ss(in + k);
-#pragma GCC unroll 4
-        for (int q = 0; q < Strips; ++q)
-        {
-            const float* b = strips + (q * depth + k) * kStripWidth;
-            sums[2 * q] = _mm256_add_ps(sums[2 * q], _mm256_mul_ps(a, _mm256_loadu_ps(b)));
-            sums[2 * q + 1] = _mm256_add_ps(sums[2 * q + 1], _mm256_mul_ps(a, _mm256_loadu_ps(b + 8)));
-        }
-    }
-
-    if (width == Strips * kStripWidth)
-    {
+        const std::ptrdiff_t end = depth - first < piece ? depth : first + piece;
+        __m256 sums[2 * Strips];
 #pragma GCC unroll 8
         for (int q = 0; q < 2 * Strips; ++q)
-            _mm256_storeu_ps(out + 8 * q, _mm256_add_ps(sums[q], _mm256_loadu_ps(out + 8 * q)));
-        return;
-    }
-    float row[2 * Strips * 8];
+            sums[q] = _mm256_setzero_ps();
+
+        for (std::ptrdiff_t k = first; k < end; ++k)
+        {
+            const __m256 a = _mm256_broadcast_ss(in + k);
+#pragma GCC unroll 4
+            for (int q = 0; q < Strips; ++q)
+            {
+                const float* b = strips + (q * depth + k) * kStripWidth;
+                sums[2 * q] = _mm256_add_ps(sums[2 * q], _mm256_mul_ps(a, _mm256_loadu_ps(b)));
+                sums[2 * q + 1] = _mm256_add_ps(sums[2 * q + 1], _mm256_mul_ps(a, _mm256_loadu_ps(b + 8)));
+            }
+        }
+
+        if (width == Strips * kStripWidth)
+        {
 #pragma GCC unroll 8
-    for (int q = 0; q < 2 * Strips; ++q)
-        _mm256_storeu_ps(row + 8 * q, sums[q]);
-    for (std::ptrdiff_t j = 0; j < width; ++j)
-        out[j] = row[j] + out[j];
+            for (int q = 0; q < 2 * Strips; ++q)
+                _mm256_storeu_ps(out + 8 * q, _mm256_add_ps(sums[q], _mm256_loadu_ps(out + 8 * q)));
+            continue;
+        }
+        float row[2 * Strips * 8];
+#pragma GCC unroll 8
+        for (int q = 0; q < 2 * Strips; ++q)
+            _mm256_storeu_ps(row + 8 * q, sums[q]);
+        for (std::ptrdiff_t j = 0; j < width; ++j)
+            out[j] = row[j] + out[j];
+    }
 }
 } // namespace
 
@@ -176,15 +182,16 @@ void multiplyAvx(const float* in, std::ptrdiff_t count, std::ptrdiff_t depth, st
     }
 }
 
-void multiplyAddRowAvx(const float* in, std::ptrdiff_t depth, const float* strips, std::ptrdiff_t cols, float* out)
+void multiplyAddRowAvx(const float* in, std::ptrdiff_t depth, std::ptrdiff_t piece, const float* strips,
+                       std::ptrdiff_t cols, float* out)
 {
     std::ptrdiff_t first = 0;
     for (; cols - first >= kRowStrips * kStripWidth; first += kRowStrips * kStripWidth)
-        multiplyAddStrips<kRowStrips>(in, depth, strips + first * depth, out + first, kRowStrips * kStripWidth);
+        multiplyAddStrips<kRowStrips>(in, depth, piece, strips + first * depth, out + first, kRowStrips * kStripWidth);
     for (; first < cols; first += kStripWidth)
     {
         const std::ptrdiff_t width = cols - first < kStripWidth ? cols - first : kStripWidth;
-        multiplyAddStrips<1>(in, depth, strips + first * depth, out + first, width);
+        multiplyAddStrips<1>(in, depth, piece, strips + first * depth, out + first, width);
     }
 }
 } // namespace nnet

@@ -52,7 +52,11 @@ void WeightMatrix::multiplyAddRow(const float* in, float* out) const
 {
     if (kernel_ == Kernel::avx)
     {
-        multiplyAddRowAvx(in, rows_, values_.data(), cols_, out);
+        // Eigen's order: each column's products summed from zero, then added
+        // to out; from 128 rows on, in pieces of 16 rows (4 where a row of
+        // the factor takes 32000 bytes or more), each added in turn.
+        const Index piece = rows_ < 128 ? rows_ : cols_ * Index(sizeof(float)) < 32000 ? 16 : 4;
+        multiplyAddRowAvx(in, rows_, piece, values_.data(), cols_, out);
         return;
     }
     using Row = Eigen::Matrix<float, 1, Eigen::Dynamic>;

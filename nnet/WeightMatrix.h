@@ -46,9 +46,9 @@ public:
     void multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish = {}) const;
 
     // out[j] += sum over r of in[r] * this[r][j], for j below cols: one row,
-    // as a recurrent layer's step takes it. Each kernel sums a column's
-    // products in index order from zero and then adds out[j], as Eigen's
-    // matrix-vector product does, so both give the same bits.
+    // as a recurrent layer's step takes it. With two columns or more, every
+    // kernel adds in the order of Eigen's matrix-vector product, so all give
+    // the same bits; a single column is Eigen's dot product, in its own order.
     void multiplyAddRow(const float* in, float* out) const;
 
 private:

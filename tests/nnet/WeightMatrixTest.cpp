@@ -140,10 +140,12 @@ TEST(WeightMatrix, EveryKernelGivesTheRowProductsOfEigensMatrixVectorProductBitF
     // A recurrent layer's step: out += in * matrix. The portable kernel is
     // Eigen's product itself; the others must give its bits, so that the
     // network's outputs do not depend on the level. Column counts across the
-    // strips and the passes of four strips.
+    // strips and the passes of four strips (a layer has at least four: one a
+    // gate); from 128 rows on Eigen adds in pieces, of 4 rows once a row of
+    // the matrix takes 32000 bytes.
     std::mt19937 random(13);
-    for (Index depth : {1, 5, 64})
-        for (Index cols : {1, 4, 15, 20, 63, 64, 65, 100, 256})
+    for (Index depth : {1, 5, 64, 130})
+        for (Index cols : {2, 4, 15, 20, 63, 64, 65, 100, 256, 8000})
         {
             const std::vector<float> w = uniformValues(std::size_t(depth * cols), random);
             const std::vector<float> in = uniformValues(std::size_t(depth), random);
