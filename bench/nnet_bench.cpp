@@ -1,15 +1,19 @@
 // The chord network's cost in the engine: parsing the model text once per
 // engine, and one prediction over all frames of a file (600 frames is a
 // minute of audio, 2,400 a four-minute song). tools/model/bench_torch.py
-// times PyTorch on the same model, input and sizes.
+// times PyTorch on the same model, input and sizes. The layers' matrix
+// products alone show how close they come to the processor's rate.
 
 #include "nnet/Model.h"
 #include "nnet/ModelTests.h"
+#include "nnet/WeightMatrix.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -51,6 +55,62 @@ void BM_Predict(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Predict)->Arg(600)->Arg(2400)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<float> randomValues(nnet::Index count)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> values(std::size_t(count), 0.0f);
+    for (float& v : values)
+        v = uniform(random);
+    return values;
+}
+
+// One product of rows x depth by depth x cols with the bias, rows inStride
+// apart, as the chord network's layers make them at the fastest kernel here.
+void BM_Product(benchmark::State& state)
+{
+    const nnet::Index rows = state.range(0);
+    const nnet::Index depth = state.range(1);
+    const nnet::Index cols = state.range(2);
+    const nnet::Index inStride = state.range(3);
+    const std::vector<float> weights = randomValues(depth * cols);
+    const std::vector<float> bias = randomValues(cols);
+    const std::vector<float> in = randomValues((rows - 1) * inStride + depth);
+    std::vector<float> out(std::size_t(rows * cols));
+    const nnet::WeightMatrix matrix(weights.data(), depth, cols);
+    for (auto _ : state)
+    {
+        matrix.multiply(in.data(), rows, inStride, out.data(), {bias.data(), true});
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["multiply-adds/s"] =
+        benchmark::Counter(double(rows * depth * cols), benchmark::Counter::kIsIterationInvariantRate);
+}
+// A frame of the second and fourth convolutions, then the first LSTM's input
+// projection over one chunk of frames and over a whole song.
+BENCHMARK(BM_Product)
+    ->Args({176, 96, 32, 32})
+    ->Args({84, 192, 64, 64})
+    ->Args({11, 1216, 512, 1216})
+    ->Args({2400, 1216, 512, 1216});
+
+// One recurrent step's product of an LSTM direction with 64 units.
+void BM_RecurrentStep(benchmark::State& state)
+{
+    const nnet::Index units = state.range(0);
+    const std::vector<float> weights = randomValues(units * 4 * units);
+    const std::vector<float> in = randomValues(units);
+    std::vector<float> out(std::size_t(4 * units), 0.0f);
+    const nnet::WeightMatrix matrix(weights.data(), units, 4 * units);
+    for (auto _ : state)
+    {
+        matrix.multiplyAddRow(in.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["multiply-adds/s"] =
+        benchmark::Counter(double(units * 4 * units), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RecurrentStep)->Arg(64);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -52,7 +52,7 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
     for (int d = 0; d < 2; ++d)
     {
         kernels.middleCols(d * gates, gates) = Eigen::Map<const RowMatrix>(weights[d].data(), inputs, gates);
-        recurrent_[std::size_t(d)] = Eigen::Map<const RowMatrix>(recurrent[d].data(), units_, gates);
+        recurrent_[std::size_t(d)] = WeightMatrix(recurrent[d].data(), units_, gates);
         if (useBias)
             biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
@@ -95,13 +95,13 @@ void BidirectionalLstm::run(int direction, const float* projections, Index frame
     Eigen::Map<RowArray> state(work + 5 * u, u);
     cell.setZero();
     state.setZero();
-    const RowMatrix& recurrent = recurrent_[std::size_t(direction)];
+    const WeightMatrix& recurrent = recurrent_[std::size_t(direction)];
 
     for (Index step = 0; step < frames; ++step)
     {
         const Index t = direction == 0 ? step : frames - 1 - step;
         gates = Eigen::Map<const RowArray>(projections + (t * 8 + direction * 4) * u, 4 * u);
-        gates.matrix().noalias() += state.matrix() * recurrent;
+        recurrent.multiplyAddRow(state.data(), gates.data());
 
         activate(recurrentActivation_, gates.data(), 2 * u); // input and forget gates
         activate(activation_, gates.data() + 2 * u, u);      // cell candidate

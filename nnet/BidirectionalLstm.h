@@ -42,6 +42,6 @@ private:
     // so that one product projects a frame for both; each direction's 4
     // units hold the gates input, forget, cell, output.
     std::unique_ptr<LstmProjection> projection_;
-    std::array<RowMatrix, 2> recurrent_; // [units, 4 units] per direction
+    std::array<WeightMatrix, 2> recurrent_; // [units, 4 units] per direction
 };
 } // namespace nnet

@@ -40,29 +40,16 @@ Shape Conv1D::outputShape() const
     return {length_ - kernel_ + 1, filters_};
 }
 
-Index Conv1D::scratchSize(Index frames) const
+void Conv1D::apply(const float* in, Index frames, float* out, float*) const
 {
-    return frames * length_ * filters_;
-}
-
-void Conv1D::apply(const float* in, Index frames, float* out, float* scratch) const
-{
-    if (frames == 0)
-        return;
     // The window of kernel positions that starts at a row is kernel * channels
-    // consecutive floats, so all windows of all frames form one matrix whose
-    // rows overlap, channels floats apart: one product serves every frame.
-    // The windows that straddle two frames are computed and dropped.
-    const Index starts = frames * length_ - kernel_ + 1;
-    weights_.multiply(in, starts, channels_, scratch);
-    const Eigen::Map<const RowMatrix> products(scratch, starts, filters_);
-
+    // consecutive floats, so a frame's windows form one matrix whose rows
+    // overlap, channels floats apart: one product per frame, written in place.
     const Index outLength = length_ - kernel_ + 1;
+    const ProductFinish finish{bias_.data(), activation_ == Activation::relu};
     for (Index f = 0; f < frames; ++f)
-    {
-        Eigen::Map<RowMatrix> y(out + f * outLength * filters_, outLength, filters_);
-        y.array() = products.middleRows(f * length_, outLength).array().rowwise() + bias_;
-    }
-    activate(activation_, out, frames * outLength * filters_);
+        weights_.multiply(in + f * length_ * channels_, outLength, channels_, out + f * outLength * filters_, finish);
+    if (!finish.rectify)
+        activate(activation_, out, frames * outLength * filters_);
 }
 } // namespace nnet

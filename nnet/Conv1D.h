@@ -19,7 +19,6 @@ public:
     Conv1D(const Json& config, const Json& params, const Shape& input);
 
     Shape outputShape() const;
-    Index scratchSize(Index frames) const override;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:

@@ -27,8 +27,9 @@ Shape Dense::outputShape() const
 void Dense::apply(const float* in, Index frames, float* out, float*) const
 {
     const Index rows = frames * rowsPerFrame_;
-    weights_.multiply(in, rows, weights_.rows(), out);
-    Eigen::Map<RowMatrix>(out, rows, weights_.cols()).array().rowwise() += bias_;
-    activate(activation_, out, rows * weights_.cols());
+    const ProductFinish finish{bias_.data(), activation_ == Activation::relu};
+    weights_.multiply(in, rows, weights_.rows(), out, finish);
+    if (!finish.rectify)
+        activate(activation_, out, rows * weights_.cols());
 }
 } // namespace nnet

@@ -11,7 +11,6 @@ LstmProjection::LstmProjection(WeightMatrix kernels, RowArray biases)
 
 void LstmProjection::apply(const float* in, Index frames, float* out, float*) const
 {
-    kernels_.multiply(in, frames, kernels_.rows(), out);
-    Eigen::Map<RowMatrix>(out, frames, kernels_.cols()).array().rowwise() += biases_;
+    kernels_.multiply(in, frames, kernels_.rows(), out, {biases_.data()});
 }
 } // namespace nnet

@@ -28,18 +28,39 @@ WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel k
                 values_[std::size_t((s * rows + r) * kStripWidth + j % kStripWidth)] = values[r * cols + j];
 }
 
-void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out) const
+void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish) const
 {
     if (count == 0)
         return;
     if (kernel_ == Kernel::avx)
     {
-        multiplyAvx(in, count, rows_, inStride, values_.data(), cols_, out);
+        multiplyAvx(in, count, rows_, inStride, values_.data(), cols_, finish.bias, finish.rectify, out);
         return;
     }
     using Rows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
     const Rows rows(in, count, rows_, Eigen::OuterStride<>(inStride));
     const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
-    Eigen::Map<RowMatrix>(out, count, cols_).noalias() = rows * weights;
+    Eigen::Map<RowMatrix> products(out, count, cols_);
+    products.noalias() = rows * weights;
+    if (finish.bias)
+        products.array().rowwise() += Eigen::Map<const RowArray>(finish.bias, cols_);
+    if (finish.rectify)
+        products.array() = products.array().max(0.0f);
+}
+
+void WeightMatrix::multiplyAddRow(const float* in, float* out) const
+{
+    if (kernel_ == Kernel::avx)
+    {
+        // Eigen's order: each column's products summed from zero, then added
+        // to out; from 128 rows on, in pieces of 16 rows (4 where a row of
+        // the factor takes 32000 bytes or more), each added in turn.
+        const Index piece = rows_ < 128 ? rows_ : cols_ * Index(sizeof(float)) < 32000 ? 16 : 4;
+        multiplyAddRowAvx(in, rows_, piece, values_.data(), cols_, out);
+        return;
+    }
+    using Row = Eigen::Matrix<float, 1, Eigen::Dynamic>;
+    const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
+    Eigen::Map<Row>(out, cols_).noalias() += Eigen::Map<const Row>(in, rows_) * weights;
 }
 } // namespace nnet

@@ -6,6 +6,15 @@
 
 namespace nnet
 {
+// What a layer does to its products before they leave the kernel's registers:
+// bias[j] (one value a column; null for none) added to column j, then each
+// value v made 0 where 0 > v when rectify.
+struct ProductFinish
+{
+    const float* bias = nullptr;
+    bool rectify = false;
+};
+
 // The right-hand factor of a layer's matrix product, in = [count, rows] times
 // this = [rows, cols], kept in the layout of the kernel that multiplies by
 // it. The products carry nearly all of a prediction's arithmetic, so at the
@@ -32,9 +41,15 @@ public:
     Index cols() const noexcept { return cols_; }
 
     // out[i][j] = sum over r of in[i * inStride + r] * this[r][j], for i below
-    // count; out is row-major with cols values a row. Rows of in may overlap
-    // (inStride < rows), as a convolution's windows do.
-    void multiply(const float* in, Index count, Index inStride, float* out) const;
+    // count, then finished; out is row-major with cols values a row. Rows of
+    // in may overlap (inStride < rows), as a convolution's windows do.
+    void multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish = {}) const;
+
+    // out[j] += sum over r of in[r] * this[r][j], for j below cols: one row,
+    // as a recurrent layer's step takes it. With two columns or more, every
+    // kernel adds in the order of Eigen's matrix-vector product, so all give
+    // the same bits; a single column is Eigen's dot product, in its own order.
+    void multiplyAddRow(const float* in, float* out) const;
 
 private:
     Kernel kernel_ = Kernel::portable;

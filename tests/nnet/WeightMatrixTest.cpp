@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +78,95 @@ std::vector<float> uniformValues(std::size_t n, std::mt19937& random)
     for (float& v : values)
         v = uniform(random);
     return values;
+}
+
+// The bits of a float, so that NaN compares equal to itself and -0 differs
+// from +0.
+std::vector<std::uint32_t> bitsOf(const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+TEST(WeightMatrix, EveryKernelFinishesItsProductsWithTheBiasThenTheRectifier)
+{
+    // Counts across the kernel's blocks and groups of rows, columns across its
+    // strips. One input row is NaN, which the rectifier passes on. The AVX
+    // kernel's rows are each checked against that row's product alone too:
+    // however the rows are blocked, every sum stays as it is.
+    std::mt19937 random(7);
+    for (WeightMatrix::Kernel kernel : kernelsHere())
+        for (Index count : {1, 7, 48, 53, 100})
+            for (Index depth : {3, 40})
+                for (Index cols : {1, 15, 16, 17, 40, 64})
+                {
+                    const std::vector<float> w = uniformValues(std::size_t(depth * cols), random);
+                    const std::vector<float> bias = uniformValues(std::size_t(cols), random);
+                    std::vector<float> in = uniformValues(std::size_t(count * depth), random);
+                    in[std::size_t((count / 2) * depth)] = std::numeric_limits<float>::quiet_NaN();
+                    const WeightMatrix matrix(w.data(), depth, cols, kernel);
+                    SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " + std::to_string(count) + " x " +
+                                 std::to_string(depth) + " x " + std::to_string(cols));
+
+                    std::vector<float> biased(std::size_t(count * cols));
+                    matrix.multiply(in.data(), count, depth, biased.data());
+                    if (kernel == WeightMatrix::Kernel::avx)
+                        for (Index i = 0; i < count; ++i)
+                        {
+                            std::vector<float> alone(static_cast<std::size_t>(cols));
+                            matrix.multiply(in.data() + i * depth, 1, depth, alone.data());
+                            const std::vector<float> inBlock(biased.begin() + i * cols,
+                                                             biased.begin() + (i + 1) * cols);
+                            ASSERT_EQ(bitsOf(alone), bitsOf(inBlock)) << "row " << i;
+                        }
+                    std::vector<float> rectified(biased.size());
+                    for (std::size_t i = 0; i < biased.size(); ++i)
+                    {
+                        biased[i] = biased[i] + bias[i % std::size_t(cols)];
+                        rectified[i] = 0.0f > biased[i] ? 0.0f : biased[i];
+                    }
+
+                    std::vector<float> out(biased.size());
+                    matrix.multiply(in.data(), count, depth, out.data(), {bias.data(), false});
+                    EXPECT_EQ(bitsOf(out), bitsOf(biased));
+                    matrix.multiply(in.data(), count, depth, out.data(), {bias.data(), true});
+                    EXPECT_EQ(bitsOf(out), bitsOf(rectified));
+                }
+}
+
+TEST(WeightMatrix, EveryKernelGivesTheRowProductsOfEigensMatrixVectorProductBitForBit)
+{
+    // A recurrent layer's step: out += in * matrix. The portable kernel is
+    // Eigen's product itself; the others must give its bits, so that the
+    // network's outputs do not depend on the level. Column counts across the
+    // strips and the passes of four strips (a layer has at least four: one a
+    // gate); from 128 rows on Eigen adds in pieces, of 4 rows once a row of
+    // the matrix takes 32000 bytes.
+    std::mt19937 random(13);
+    for (Index depth : {1, 5, 64, 130})
+        for (Index cols : {2, 4, 15, 20, 63, 64, 65, 100, 256, 8000})
+        {
+            const std::vector<float> w = uniformValues(std::size_t(depth * cols), random);
+            const std::vector<float> in = uniformValues(std::size_t(depth), random);
+            const std::vector<float> start = uniformValues(std::size_t(cols), random);
+            const auto product = [&](WeightMatrix::Kernel kernel) {
+                std::vector<float> out = start;
+                WeightMatrix(w.data(), depth, cols, kernel).multiplyAddRow(in.data(), out.data());
+                return out;
+            };
+            SCOPED_TRACE(std::to_string(depth) + " x " + std::to_string(cols));
+            const std::vector<float> portable = product(WeightMatrix::Kernel::portable);
+            for (Index j = 0; j < cols; ++j)
+            {
+                double expected = start[std::size_t(j)];
+                for (Index r = 0; r < depth; ++r)
+                    expected += double(in[std::size_t(r)]) * w[std::size_t(r * cols + j)];
+                ASSERT_NEAR(portable[std::size_t(j)], expected, 1e-5) << j;
+            }
+            for (WeightMatrix::Kernel kernel : kernelsHere())
+                EXPECT_EQ(bitsOf(product(kernel)), bitsOf(portable)) << "kernel " << int(kernel);
+        }
 }
 
 // The table's level is the process's, so the forced level runs in a child.
