@@ -99,7 +99,8 @@ int sinCos(float* sinOut, float* cosOut, const float* src, int count)
 // The kernels read every pair of a packed spectrum as complex, pair 0 too,
 // whose two floats are the reals R0 and R(N/2). For the call, R(N/2) is
 // replaced by the value that turns pair 0's complex answer into the one the
-// table reports, then put back, unless the output overwrote it in place.
+// table reports, then put back, unless the output overwrote it in place
+// (from two pairs on; with one pair the output ends before it).
 // packed is therefore written although the table declares it const: every
 // caller passes its own writable array, which no other thread reads during
 // the call. A copy instead would change which pairs the kernels group
@@ -114,7 +115,7 @@ int withPairZeroAs(float* out, const float* packed, int pairCount, float nyquist
     const float nyquist = writable[1];
     writable[1] = nyquistStandIn;
     const int status = Kernel(packed, out, pairCount);
-    if (out != packed)
+    if (out != packed || pairCount < 2)
         writable[1] = nyquist;
     return status;
 }

@@ -1,3 +1,4 @@
+#include "dsp/GenericVectorOps.h"
 #include "dsp/VectorOps.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,8 @@ TEST(Forwarding, RmsOfThreeAndFourAndOfNothing)
     vectorOps.computeRms(x, &rms, 2);
     EXPECT_FLOAT_EQ(rms, 3.5355339f);
 
-    // A count of 0 is refused by the kernels and leaves the output alone at
-    // every kernel level.
-    if (vectorOpsLevel() != kCpuLevelPortable)
+    // A count of 0 is refused by the kernels and leaves the output alone.
+    if (vectorOps.computeRms.get() != genericOps::computeRms)
     {
         float untouched = 42.0f;
         vectorOps.computeRms(x, &untouched, 0);
@@ -63,13 +63,25 @@ TEST(Forwarding, RmsOfThreeAndFourAndOfNothing)
 
 TEST(Forwarding, SpectrumSlotsRefuseAnEmptySpectrumWithoutTouchingIt)
 {
-    if (vectorOpsLevel() == kCpuLevelPortable)
+    if (vectorOps.computeMagnitude.get() == genericOps::computeMagnitude)
         GTEST_SKIP() << "the portable operations answer 0";
     float packed[2] = {1.0f, 2.0f};
     float out[1] = {9.0f};
     EXPECT_LT(vectorOps.computeMagnitude(out, packed, 0), 0);
     EXPECT_LT(vectorOps.computePhase(out, packed, 0), 0);
     EXPECT_EQ(out[0], 9.0f);
+    EXPECT_EQ(packed[1], 2.0f);
+}
+
+// In place with a single pair the output ends before the Nyquist value,
+// which must survive.
+TEST(Forwarding, OnePairInPlaceKeepsTheNyquistValue)
+{
+    float packed[2] = {-3.0f, 2.0f};
+    vectorOps.computeMagnitude(packed, packed, 1);
+    EXPECT_EQ(packed[0], 3.0f);
+    EXPECT_EQ(packed[1], 2.0f);
+    vectorOps.computePhase(packed, packed, 1);
     EXPECT_EQ(packed[1], 2.0f);
 }
 

@@ -286,12 +286,14 @@ TEST_P(LevelSlots, FftObjectsMatchThePortableClass)
         for (int type = 0; type <= 7; ++type)
         {
             const int n = 1 << order;
+            const int padFactor = order == 2 ? 1 : 2; // blocks of at least 4
+            const int blockSize = n / padFactor;
             SCOPED_TRACE(testing::Message() << "N " << n << " window " << type);
             CorvfFFT_If* level = nullptr;
             CorvfFFT_If* portable = nullptr;
-            ASSERT_EQ(vectorOps.createFft(&level, n / 2, 2, type), kDspSuccess);
-            ASSERT_EQ(CorvfFFTGen::createInstance(&portable, n / 2, 2, type), kDspSuccess);
-            const std::vector<float> x = randomSignal(static_cast<std::size_t>(n / 2), 7u + order);
+            ASSERT_EQ(vectorOps.createFft(&level, blockSize, padFactor, type), kDspSuccess);
+            ASSERT_EQ(CorvfFFTGen::createInstance(&portable, blockSize, padFactor, type), kDspSuccess);
+            const std::vector<float> x = randomSignal(static_cast<std::size_t>(blockSize), 7u + order);
             if (type == CorvfFFT_If::kWindowUser)
             {
                 level->setWindow(x.data());
