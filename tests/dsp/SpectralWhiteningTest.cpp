@@ -86,8 +86,10 @@ std::vector<float> run(const std::vector<float>& spectrum)
 TEST(SpectralWhitening, FlatSpectrumWhitensToZeroExceptTheRightEdge)
 {
     const std::vector<float> out = run(std::vector<float>(kBands, 1.0f));
+    // Zero where the local mean is the level itself: exactly with sums in
+    // index order, within the kernel levels' blocked dot product otherwise.
     for (int j = 0; j <= 170; ++j)
-        EXPECT_EQ(out[j], 0.0f) << j;
+        EXPECT_NEAR(out[j], 0.0f, 1e-5f) << j;
     // Bin 171's mean comes from a cut window (0.99184 of the level) and the
     // last nine bins all carry it.
     for (int j = 171; j < kBands; ++j)
