@@ -106,8 +106,8 @@ BENCHMARK(BM_MultiplyConstant<false>)->Arg(180);
 void printDifferences(const RatioReporter& reporter)
 {
     std::printf("\ntable call minus direct kernel call, ns:\n");
-    for (const auto& [name, args] : {std::pair{"BM_DotProduct", "12"}, std::pair{"BM_FindMax", "180"},
-                                     std::pair{"BM_MultiplyConstant", "180"}})
+    for (const auto& [name, args] :
+         {std::pair{"BM_DotProduct", "12"}, std::pair{"BM_FindMax", "180"}, std::pair{"BM_MultiplyConstant", "180"}})
     {
         const double table = reporter.time(std::string(name) + "<true>", args);
         const double direct = reporter.time(std::string(name) + "<false>", args);

@@ -49,7 +49,7 @@ void accumulateTwoPairs(float* dst, const float* a, const float* b, int k)
     const __m128 bRe = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 2, 0, 0));
     const __m128 bIm = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 3, 1, 1));
     const __m128 aSwapped = _mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m128 first = _mm_mul_ps(va, bRe); // ar br, ai br
+    const __m128 first = _mm_mul_ps(va, bRe);        // ar br, ai br
     const __m128 second = _mm_mul_ps(aSwapped, bIm); // ai bi, ar bi
     const __m128 differences = _mm_sub_ps(first, second);
     const __m128 sums = _mm_add_ps(first, second);

@@ -25,8 +25,7 @@ __m256 wrapEight(__m256 src)
 {
     const __m256 x = _mm256_add_ps(src, _mm256_set1_ps(kWrapPi));
     const __m256 turns = _mm256_floor_ps(_mm256_mul_ps(x, _mm256_set1_ps(-kWrapInvTwoPi)));
-    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turns, _mm256_set1_ps(kWrapTwoPi)), x),
-                         _mm256_set1_ps(kWrapPi));
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turns, _mm256_set1_ps(kWrapTwoPi)), x), _mm256_set1_ps(kWrapPi));
 }
 
 __m128 wrapFour(__m128 src)

@@ -200,11 +200,33 @@ namespace
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX set
 // for all but the exponential, the logarithm and sine/cosine; levels 3 to 5:
 // the foundation's own SSE2 operations so far.
-const std::set<std::string> kAvxSlots = {
-    "allocFloats", "setZero", "findMax", "findMin", "computeMean", "computeStdDev", "computeRms", "takeMax", "add",
-    "addConstant", "subtract", "multiply", "multiplyConstant", "divide", "multiplyAccumulate", "applyAbs",
-    "applySqrt", "dotProduct", "replaceBelow", "replaceAbove", "multiplySpectrum", "computePhase",
-    "multiplyAccumulateSpectrum", "computeMagnitude", "wrapPhase", "createFft", "destroyFft"};
+const std::set<std::string> kAvxSlots = {"allocFloats",
+                                         "setZero",
+                                         "findMax",
+                                         "findMin",
+                                         "computeMean",
+                                         "computeStdDev",
+                                         "computeRms",
+                                         "takeMax",
+                                         "add",
+                                         "addConstant",
+                                         "subtract",
+                                         "multiply",
+                                         "multiplyConstant",
+                                         "divide",
+                                         "multiplyAccumulate",
+                                         "applyAbs",
+                                         "applySqrt",
+                                         "dotProduct",
+                                         "replaceBelow",
+                                         "replaceAbove",
+                                         "multiplySpectrum",
+                                         "computePhase",
+                                         "multiplyAccumulateSpectrum",
+                                         "computeMagnitude",
+                                         "wrapPhase",
+                                         "createFft",
+                                         "destroyFft"};
 const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase"};
 } // namespace
 

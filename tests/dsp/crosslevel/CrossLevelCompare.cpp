@@ -145,8 +145,7 @@ double labelAgreement(const std::vector<Chord>& a, const std::vector<Chord>& b, 
 // The farthest any chord change of one sequence lies from the nearest of the
 // other's, and the largest confidence difference of changes paired that way
 // with the same label.
-void compareChanges(const std::vector<Chord>& a, const std::vector<Chord>& b, double& startMove,
-                    double& confidenceMove)
+void compareChanges(const std::vector<Chord>& a, const std::vector<Chord>& b, double& startMove, double& confidenceMove)
 {
     for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}})
     {

@@ -84,8 +84,7 @@ protected:
 // Runs level and portable on two copies of the same arrays and compares all
 // of them, padding included, element by element with close.
 template <typename Call, typename Close>
-void compareInPlace(int count, unsigned seed, int arrays, Call call, Close close, float low = -4.0f,
-                    float high = 4.0f)
+void compareInPlace(int count, unsigned seed, int arrays, Call call, Close close, float low = -4.0f, float high = 4.0f)
 {
     std::vector<Arrays> mine;
     for (int k = 0; k < arrays; ++k)
@@ -125,12 +124,18 @@ TEST_P(LevelSlots, ElementwiseSlotsAreExact)
 {
     for (int n : counts())
     {
-        compareInPlace(n, 1u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.setZero.get() : genericOps::setZero)(a[0].data(), n);
-        }, same);
-        compareInPlace(n, 2u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.applyAbs.get() : genericOps::applyAbs)(a[0].data(), n);
-        }, same);
+        compareInPlace(
+            n, 1u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.setZero.get() : genericOps::setZero)(a[0].data(), n);
+            },
+            same);
+        compareInPlace(
+            n, 2u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.applyAbs.get() : genericOps::applyAbs)(a[0].data(), n);
+            },
+            same);
         using Binary = int (*)(float*, const float*, int);
         const std::pair<Binary, Binary> binaries[] = {
             {vectorOps.takeMax.get(), genericOps::takeMax},
@@ -140,28 +145,41 @@ TEST_P(LevelSlots, ElementwiseSlotsAreExact)
         };
         for (const auto& [slot, portable] : binaries)
         {
-            compareInPlace(n, 3u, 2, [&](bool level, std::vector<Arrays>& a) {
-                (level ? slot : portable)(a[0].data(), a[1].data(), n);
-            }, same);
+            compareInPlace(
+                n, 3u, 2,
+                [&](bool level, std::vector<Arrays>& a) { (level ? slot : portable)(a[0].data(), a[1].data(), n); },
+                same);
         }
         for (float value : {0.37f, -2.5f})
         {
-            compareInPlace(n, 4u, 1, [&](bool level, std::vector<Arrays>& a) {
-                (level ? vectorOps.addConstant.get() : genericOps::addConstant)(a[0].data(), value, n);
-                (level ? vectorOps.multiplyConstant.get() : genericOps::multiplyConstant)(a[0].data(), value, n);
-            }, same);
+            compareInPlace(
+                n, 4u, 1,
+                [&](bool level, std::vector<Arrays>& a) {
+                    (level ? vectorOps.addConstant.get() : genericOps::addConstant)(a[0].data(), value, n);
+                    (level ? vectorOps.multiplyConstant.get() : genericOps::multiplyConstant)(a[0].data(), value, n);
+                },
+                same);
         }
-        compareInPlace(n, 5u, 3, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.multiplyAccumulate.get()
-                   : genericOps::multiplyAccumulate)(a[0].data(), a[1].data(), a[2].data(), n);
-        }, same);
-        compareInPlace(n, 6u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.replaceBelow.get() : genericOps::replaceBelow)(a[0].data(), 0.5f, -7.0f, n);
-            (level ? vectorOps.replaceAbove.get() : genericOps::replaceAbove)(a[0].data(), 2.0f, 9.0f, n);
-        }, same);
-        compareInPlace(n, 7u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.wrapPhase.get() : genericOps::wrapPhase)(a[0].data(), a[0].data(), n);
-        }, same, -40.0f, 40.0f);
+        compareInPlace(
+            n, 5u, 3,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.multiplyAccumulate.get() : genericOps::multiplyAccumulate)(a[0].data(), a[1].data(),
+                                                                                              a[2].data(), n);
+            },
+            same);
+        compareInPlace(
+            n, 6u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.replaceBelow.get() : genericOps::replaceBelow)(a[0].data(), 0.5f, -7.0f, n);
+                (level ? vectorOps.replaceAbove.get() : genericOps::replaceAbove)(a[0].data(), 2.0f, 9.0f, n);
+            },
+            same);
+        compareInPlace(
+            n, 7u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.wrapPhase.get() : genericOps::wrapPhase)(a[0].data(), a[0].data(), n);
+            },
+            same, -40.0f, 40.0f);
     }
 }
 
@@ -170,25 +188,40 @@ TEST_P(LevelSlots, EstimatedElementwiseSlotsStayWithinTheirBounds)
     for (int n : counts())
     {
         // Divisors kept away from zero: 0.5 to 4 in magnitude, either sign.
-        compareInPlace(n, 11u, 2, [n](bool level, std::vector<Arrays>& a) {
-            for (float& d : a[1].storage)
-                d = std::copysign(0.5f + std::fabs(d) * 0.875f, d);
-            (level ? vectorOps.divide.get() : genericOps::divide)(a[0].data(), a[1].data(), n);
-        }, withinUlps(2));
-        compareInPlace(n, 12u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.applySqrt.get() : genericOps::applySqrt)(a[0].data(), n);
-        }, withinUlps(3), 0.0f, 1.0e6f);
-        compareInPlace(n, 13u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.applyLogWithFloor.get() : genericOps::applyLogWithFloor)(a[0].data(), 1.0e-6f, 1.0e-6f,
-                                                                                         n);
-        }, withinUlps(4), -1.0f, 1.0e6f);
-        compareInPlace(n, 14u, 1, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.applyExp.get() : genericOps::applyExp)(a[0].data(), n);
-        }, [](float x, float y) { return std::fabs(x - y) <= 7e-7f * std::fabs(y) + 1e-37f; }, -80.0f, 80.0f);
-        compareInPlace(n, 15u, 3, [n](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.computeSinCos.get() : genericOps::computeSinCos)(a[0].data(), a[1].data(), a[2].data(),
-                                                                                 n);
-        }, withinUlps(2), -100.0f, 100.0f);
+        compareInPlace(
+            n, 11u, 2,
+            [n](bool level, std::vector<Arrays>& a) {
+                for (float& d : a[1].storage)
+                    d = std::copysign(0.5f + std::fabs(d) * 0.875f, d);
+                (level ? vectorOps.divide.get() : genericOps::divide)(a[0].data(), a[1].data(), n);
+            },
+            withinUlps(2));
+        compareInPlace(
+            n, 12u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.applySqrt.get() : genericOps::applySqrt)(a[0].data(), n);
+            },
+            withinUlps(3), 0.0f, 1.0e6f);
+        compareInPlace(
+            n, 13u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.applyLogWithFloor.get() : genericOps::applyLogWithFloor)(a[0].data(), 1.0e-6f,
+                                                                                            1.0e-6f, n);
+            },
+            withinUlps(4), -1.0f, 1.0e6f);
+        compareInPlace(
+            n, 14u, 1,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.applyExp.get() : genericOps::applyExp)(a[0].data(), n);
+            },
+            [](float x, float y) { return std::fabs(x - y) <= 7e-7f * std::fabs(y) + 1e-37f; }, -80.0f, 80.0f);
+        compareInPlace(
+            n, 15u, 3,
+            [n](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.computeSinCos.get() : genericOps::computeSinCos)(a[0].data(), a[1].data(),
+                                                                                    a[2].data(), n);
+            },
+            withinUlps(2), -100.0f, 100.0f);
     }
 }
 
@@ -254,24 +287,42 @@ TEST_P(LevelSlots, SpectrumSlotsMatchThePortableOnes)
     for (int pairs : counts())
     {
         const int n = 2 * pairs;
-        compareInPlace(n, 31u, 2, [pairs](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.multiplySpectrum.get() : genericOps::multiplySpectrum)(a[0].data(), a[1].data(), pairs);
-        }, same);
-        compareInPlace(n, 32u, 3, [pairs](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.multiplyAccumulateSpectrum.get()
-                   : genericOps::multiplyAccumulateSpectrum)(a[0].data(), a[1].data(), a[2].data(), pairs);
-        }, same);
+        compareInPlace(
+            n, 31u, 2,
+            [pairs](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.multiplySpectrum.get() : genericOps::multiplySpectrum)(a[0].data(), a[1].data(),
+                                                                                          pairs);
+            },
+            same);
+        compareInPlace(
+            n, 32u, 3,
+            [pairs](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.multiplyAccumulateSpectrum.get()
+                       : genericOps::multiplyAccumulateSpectrum)(a[0].data(), a[1].data(), a[2].data(), pairs);
+            },
+            same);
         // Magnitudes and phases into a separate array: the spectrum must come
         // back unchanged.
-        compareInPlace(n, 33u, 2, [pairs](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.computeMagnitude.get() : genericOps::computeMagnitude)(a[1].data(), a[0].data(), pairs);
-        }, withinUlps(4));
-        compareInPlace(n, 34u, 2, [pairs](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.computePhase.get() : genericOps::computePhase)(a[1].data(), a[0].data(), pairs);
-        }, [](float x, float y) { return std::fabs(x - y) <= 6e-7f + 2.4e-7f * std::fabs(y); });
-        compareInPlace(n, 35u, 1, [pairs](bool level, std::vector<Arrays>& a) {
-            (level ? vectorOps.computeMagnitude.get() : genericOps::computeMagnitude)(a[0].data(), a[0].data(), pairs);
-        }, withinUlps(4));
+        compareInPlace(
+            n, 33u, 2,
+            [pairs](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.computeMagnitude.get() : genericOps::computeMagnitude)(a[1].data(), a[0].data(),
+                                                                                          pairs);
+            },
+            withinUlps(4));
+        compareInPlace(
+            n, 34u, 2,
+            [pairs](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.computePhase.get() : genericOps::computePhase)(a[1].data(), a[0].data(), pairs);
+            },
+            [](float x, float y) { return std::fabs(x - y) <= 6e-7f + 2.4e-7f * std::fabs(y); });
+        compareInPlace(
+            n, 35u, 1,
+            [pairs](bool level, std::vector<Arrays>& a) {
+                (level ? vectorOps.computeMagnitude.get() : genericOps::computeMagnitude)(a[0].data(), a[0].data(),
+                                                                                          pairs);
+            },
+            withinUlps(4));
     }
 }
 
