@@ -14,6 +14,7 @@
 namespace
 {
 using fftReference::randomSignal;
+using fftReference::relativeDistance;
 
 // The smallest and largest order the AVX set's real FFT serves.
 constexpr int kFirstAvxOrder = 8;
@@ -38,19 +39,6 @@ struct Owned
     CorvfFFT_If* fft = nullptr;
     int status = -1;
 };
-
-double relativeDistance(const std::vector<float>& got, const std::vector<float>& want)
-{
-    double diff = 0.0;
-    double norm = 0.0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-    {
-        const double d = static_cast<double>(got[i]) - want[i];
-        diff += d * d;
-        norm += static_cast<double>(want[i]) * want[i];
-    }
-    return std::sqrt(diff / norm);
-}
 
 // Two single-precision FFTs each stay within a small multiple of log2 N units
 // of the exact spectrum (normwise); their distance within the sum.

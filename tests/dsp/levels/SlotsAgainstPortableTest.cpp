@@ -327,7 +327,7 @@ TEST_P(LevelSlots, SpectrumSlotsMatchThePortableOnes)
 }
 
 // Objects of slot 36 against the portable class, for every size from 4 to
-// 4096 and every window, destroyed through slot 37.
+// 4096 (65536 in the long set) and every window, destroyed through slot 37.
 TEST_P(LevelSlots, FftObjectsMatchThePortableClass)
 {
     using fftReference::randomSignal;
@@ -354,14 +354,7 @@ TEST_P(LevelSlots, FftObjectsMatchThePortableClass)
             std::vector<float> want(static_cast<std::size_t>(n));
             level->forward(got.data(), x.data());
             portable->forward(want.data(), x.data());
-            double diff = 0.0;
-            double norm = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                diff += (static_cast<double>(got[i]) - want[i]) * (static_cast<double>(got[i]) - want[i]);
-                norm += static_cast<double>(want[i]) * want[i];
-            }
-            EXPECT_LT(std::sqrt(diff / norm), 4.0 * order / (1 << 24));
+            EXPECT_LT(fftReference::relativeDistance(got, want), 4.0 * order / (1 << 24));
             EXPECT_EQ(vectorOps.destroyFft(&level), kDspSuccess);
             EXPECT_EQ(level, nullptr);
             EXPECT_EQ(CorvfFFTGen::destroyInstance(&portable), kDspSuccess);
