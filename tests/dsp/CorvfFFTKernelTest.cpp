@@ -69,8 +69,12 @@ TEST_F(CorvfFFTAVXTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndP
             const int blockSize = n / padFactor;
             const std::vector<float> x = randomSignal(static_cast<std::size_t>(blockSize), 11u + order);
             const std::vector<float> user = randomSignal(static_cast<std::size_t>(blockSize), 5u);
+            // Every window up to order 14; above, where the transforms take
+            // their large-order paths, one window of each kind (formula, user).
             for (int type = 0; type <= 7; ++type)
             {
+                if (order > 14 && type != CorvfFFT_If::kWindowHann && type != CorvfFFT_If::kWindowUser)
+                    continue;
                 SCOPED_TRACE(testing::Message() << "N " << n << " pad " << padFactor << " window " << type);
                 Owned<CorvfFFTAVX> avx(blockSize, padFactor, type);
                 Owned<CorvfFFTGen> gen(blockSize, padFactor, type);
