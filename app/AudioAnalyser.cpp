@@ -5,6 +5,7 @@
 #include "beats/Beats.h"
 #include "chords/Chords.h"
 #include "dsp/DestroyingPtr.h"
+#include "dsp/NumericHelpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -109,6 +110,7 @@ struct AudioAnalyser::Impl
 
     void analyseFile (const juce::File& file, AnalysisProgress& progress);
     void collectResults();
+    void clear();
 
     void releaseEngines() noexcept
     {
@@ -120,16 +122,29 @@ struct AudioAnalyser::Impl
     std::vector<ChordMarker> markers;
     juce::int32 chordMode = 1;
     AudioFileInfo fileInfo;
+    juce::int64 numOfNonFiniteSamples = 0;
     ChordResultPtr chordResult;
     BeatResultPtr beatResult;
     // True only while the engines hold the results of a completed analysis.
     bool analysed = false;
 };
 
+void AudioAnalyser::Impl::clear()
+{
+    beatResult.reset();
+    chordResult.reset();
+    markers.clear();
+    analysed = false;
+    fileInfo = {};
+    numOfNonFiniteSamples = 0;
+    releaseEngines();
+}
+
 void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress& progress)
 {
     markers.clear();
     analysed = false;
+    numOfNonFiniteSamples = 0;
 
     try
     {
@@ -141,8 +156,7 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
         // hold memory, as no analysis of theirs is complete any more.
         if (reader == nullptr)
         {
-            fileInfo = {};
-            releaseEngines();
+            clear();
             return;
         }
 
@@ -178,6 +192,8 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
             source, buffer, length, progress,
             [this, &buffer] (int numFrames)
             {
+                numOfNonFiniteSamples += countNonFinite (buffer.getArrayOfReadPointers(), buffer.getNumChannels(),
+                                                         numFrames);
                 juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(),
                                                     (size_t) numFrames);
                 chain.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -278,9 +294,19 @@ void AudioAnalyser::setChordMode (int mode)
     impl->collectResults();
 }
 
+void AudioAnalyser::clear()
+{
+    impl->clear();
+}
+
 const std::vector<ChordMarker>& AudioAnalyser::getMarkers() const
 {
     return impl->markers;
+}
+
+juce::int64 AudioAnalyser::getNumOfNonFiniteSamples() const
+{
+    return impl->numOfNonFiniteSamples;
 }
 
 AudioFileInfo AudioAnalyser::getFileInfo() const

@@ -32,7 +32,16 @@ public:
     // nothing unless the last analysis completed.
     void setChordMode (int mode);
 
+    // Forgets the last analysis, as for a file that cannot be read: no
+    // markers, no engines, a zeroed file info.
+    void clear();
+
     const std::vector<ChordMarker>& getMarkers() const;
+
+    // How many samples of the last analysis' file were NaN or infinite, as
+    // far as it was read. The chord engine takes the frames that hold them
+    // for silence, so the user is told rather than shown a file of "N".
+    juce::int64 getNumOfNonFiniteSamples() const;
 
     // The file whose analysis last started; zeroed when no reader could be
     // made for it.

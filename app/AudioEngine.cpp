@@ -2,6 +2,7 @@
 
 #include "app/AudioFormats.h"
 #include "app/ProcessFileWindow.h"
+#include "dsp/AudioInputLimits.h"
 
 #include <algorithm>
 
@@ -72,16 +73,38 @@ bool AudioEngine::loadFile (const juce::File& file)
     transportSource.setSource (nullptr);
     readerSource.reset();
 
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    // A rate or channel count from a damaged header would make the engines
+    // analyse hours of audio or allocate gigabytes: such a file is refused
+    // before any engine exists, and the last file's chords go with it.
+    if (reader != nullptr)
+    {
+        const auto unsupported = describeUnsupportedAudio (reader->sampleRate, (int) reader->numChannels);
+        if (! unsupported.empty())
+        {
+            analyser.clear();
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+                                                    file.getFileName() + " cannot be analysed: " + unsupported + ".");
+            return false;
+        }
+    }
+
     // A cancelled analysis leaves no chords; the file is played all the same.
     analyseWithProgressWindow (file, analyser);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
                                                 file.getFileName() + " could not be read.");
         return false;
     }
+
+    if (const auto numOfNonFinite = analyser.getNumOfNonFiniteSamples(); numOfNonFinite > 0)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+                                                file.getFileName() + " holds " + juce::String (numOfNonFinite)
+                                                    + " samples that are NaN or infinite; the chords take the parts"
+                                                      " that hold them for silence.");
 
     // The transport resamples from the file's rate to the device's.
     auto fileRate = analyser.getFileInfo().fSampleRate;

@@ -58,8 +58,11 @@ public:
     // Stops what played, analyses the file behind the modal progress window
     // and makes it the transport's source, stopped at 0; a cancelled analysis
     // still loads the file, without chords. Answers whether the file became
-    // the playback source: when no reader can be made for it, the transport
-    // is left without a source, the user is told, and false comes back.
+    // the playback source: when no reader can be made for it, or its rate or
+    // channel count lies outside what the system analyses (then before any
+    // analysis), the transport is left without a source, the last file's
+    // chords are gone, the user is told, and false comes back. A file that
+    // holds NaN or infinite samples loads, and the user is told how many.
     bool loadFile (const juce::File& file);
 
     // 1 the extended vocabulary, 0 major and minor chords only.

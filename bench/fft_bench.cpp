@@ -4,8 +4,9 @@
 // FFTW's is printed per order (below 1: faster than FFTW).
 //
 // Then the raw transforms, without window: the AVX set's real FFT of orders
-// 8 to 19 (flag 8, hint 1, a work buffer given, out of place), forward and
+// 2 to 19 (flag 8, hint 1, a work buffer given, out of place), forward and
 // inverse, against FFTW's r2c and c2r and against the portable transform.
+// Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT.
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/MathConstants.h"
 #include "dsp/CpuLevel.h"
@@ -93,7 +94,7 @@ void BM_FftwForward(benchmark::State& state)
 BENCHMARK(BM_CorvfFftForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 
-constexpr int kMinAvxOrder = 8;
+constexpr int kMinAvxOrder = 2;
 constexpr int kMaxAvxOrder = 19;
 
 // A record of the AVX set with its three buffers, 32-byte aligned as the

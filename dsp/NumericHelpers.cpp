@@ -1,6 +1,8 @@
 #include "dsp/NumericHelpers.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
 
 int nextPowerOfTwo(int n)
@@ -64,4 +66,13 @@ void sortDescendingWithIndex(float* values, int* indices, int n, int order)
             }
         }
     }
+}
+
+std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames)
+{
+    std::int64_t count = 0;
+    for (int ch = 0; ch < numOfChannels; ++ch)
+        count += std::count_if(channels[ch], channels[ch] + std::max(numOfFrames, 0),
+                               [](float x) { return !std::isfinite(x); });
+    return count;
 }

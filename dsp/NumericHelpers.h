@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The smallest power of two not below n (n itself when it is one; 1 for n up
 // to 1). n must not exceed 2^30.
 int nextPowerOfTwo(int n);
@@ -18,6 +20,10 @@ void linspaceInt(int* out, int n, int start, int end, bool endpoint);
 // The smallest of x[0 .. n-1] and the first index holding it; index -1 and
 // minimum 0 when n is not positive.
 void findMinimum(const float* x, int n, float& minimum, int& index);
+
+// How many of the first numOfFrames samples of the numOfChannels channels
+// are NaN or infinite.
+std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames);
 
 // Sorts values in place, descending for order 1 and ascending otherwise,
 // moving indices along with them. An exchange sort, quadratic in n; it does

@@ -14,24 +14,46 @@ CBeatMarks::~CBeatMarks()
     markMemoryHooks.release(m_items);
 }
 
-bool CBeatMarks::resize(std::int64_t newCapacity)
+bool CBeatMarks::allocate(std::int64_t elements)
 {
-    if (newCapacity > std::numeric_limits<std::int32_t>::max())
+    if (elements > std::numeric_limits<std::int32_t>::max())
         return false;
     // At least one element, so that the C runtime never answers a request of
     // zero bytes by freeing the array.
-    const std::size_t bytes = static_cast<std::size_t>(std::max<std::int64_t>(newCapacity, 1)) * sizeof(BeatMark);
+    elements = std::max<std::int64_t>(elements, 1);
+    const std::size_t bytes = static_cast<std::size_t>(elements) * sizeof(BeatMark);
     void* p = m_items == nullptr ? markMemoryHooks.allocate(bytes) : markMemoryHooks.reallocate(m_items, bytes);
     if (p == nullptr)
         return false;
     m_items = static_cast<BeatMark*>(p);
+    m_allocated = static_cast<std::int32_t>(elements);
+    return true;
+}
+
+bool CBeatMarks::resize(std::int64_t newCapacity)
+{
+    if (m_items == nullptr || newCapacity > m_allocated)
+    {
+        if (!allocate(newCapacity))
+            return false;
+    }
     m_capacity = static_cast<std::int32_t>(newCapacity);
     return true;
 }
 
 bool CBeatMarks::makeRoomForOne()
 {
-    return m_count < m_capacity || resize(std::int64_t{m_count} + 1);
+    if (m_count < m_capacity)
+        return true;
+    const std::int64_t needed = std::int64_t{m_count} + 1;
+    // The array doubles, so that a list built by appends costs constant time
+    // per mark; the capacity the list answers still grows by one.
+    const std::int64_t doubled =
+        std::min<std::int64_t>(2 * std::int64_t{m_allocated}, std::numeric_limits<std::int32_t>::max());
+    if ((m_items == nullptr || needed > m_allocated) && !allocate(std::max(needed, doubled)))
+        return false;
+    m_capacity = static_cast<std::int32_t>(needed);
+    return true;
 }
 
 int CBeatMarks::clear()

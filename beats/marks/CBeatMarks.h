@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // The plain mark list. Once the reserved capacity is used up, every append or
-// insert grows the array by exactly one element. A growth that cannot get
-// memory leaves the list as it was and answers kBeatOutOfMemory.
+// insert grows the capacity by exactly one element; the array beneath grows
+// by doubling. A growth that cannot get memory leaves the list as it was and
+// answers kBeatOutOfMemory.
 class CBeatMarks : public CBeatMarksIf
 {
 public:
@@ -44,11 +45,16 @@ protected:
     std::int32_t m_count = 0;
     BeatMark* m_items = nullptr;
     std::int32_t m_reserved = 0;
+    // Elements the array holds; at least the capacity.
+    std::int32_t m_allocated = 0;
 
 private:
-    // Grows the array to newCapacity elements, keeping the marks; false, with
-    // nothing changed, when memory cannot be had.
+    // Sets the capacity to newCapacity elements, growing the array to exactly
+    // that when it is smaller and keeping the marks; false, with nothing
+    // changed, when memory cannot be had.
     bool resize(std::int64_t newCapacity);
+    // Reallocates the array to hold elements marks (at least one).
+    bool allocate(std::int64_t elements);
     // Makes room for one more mark when the array is full.
     bool makeRoomForOne();
 };

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kLastOrder = 29;
+constexpr int kLastCodeletOrder = 4; // orders 0-4: one real codelet, no tables
 constexpr int kFirstRadixOrder = 8;
 constexpr int kLastRadixOrder = 19;
 constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
@@ -238,9 +239,9 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
 {
     if (ppTables == nullptr)
         return kernelNullPointer;
-    // Orders 0-7 and 20-29 wait for their transforms: no record of them may
-    // reach one.
-    if (iOrder < kFirstRadixOrder || iOrder > kLastRadixOrder)
+    // Orders 20-29 wait for their transforms: no record of them may reach
+    // one.
+    if (iOrder < 0 || iOrder > kLastRadixOrder)
         return kernelBadFftOrder;
     if (pTablesMem == nullptr)
         return kernelNullPointer;
@@ -279,6 +280,14 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
         return kernelBadFftFlag;
     }
 
+    // The codelets of the small orders carry their constants.
+    if (iOrder <= kLastCodeletOrder)
+    {
+        record->iId = realFftTablesId;
+        *ppTables = record;
+        return kernelOk;
+    }
+
     const float* sine = quarterSineTable;
     int sineOrder = kSineTableOrder;
     if (iOrder > kSineTableOrder)
@@ -291,11 +300,16 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
         sineOrder = iOrder;
     }
 
-    const int m = iOrder - 1;
-    record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
-    record->pRadixTwiddles = reinterpret_cast<float*>(buildBitReversalIndex(m, record->pBitReversal));
-    float* next = buildRadixTwiddles_avx(m, sine, sineOrder, record->pRadixTwiddles);
-    record->iWorkBytes = static_cast<std::int32_t>(roundUp32(std::int64_t{8} << m));
+    // Orders 5-7 run a complex codelet without tables, then the split step.
+    float* next = alignUp32(reinterpret_cast<float*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes));
+    if (iOrder >= kFirstRadixOrder)
+    {
+        const int m = iOrder - 1;
+        record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
+        record->pRadixTwiddles = reinterpret_cast<float*>(buildBitReversalIndex(m, record->pBitReversal));
+        next = buildRadixTwiddles_avx(m, sine, sineOrder, record->pRadixTwiddles);
+        record->iWorkBytes = static_cast<std::int32_t>(roundUp32(std::int64_t{8} << m));
+    }
 
     record->pPostTwiddles = next;
     record->pPreTwiddles = buildForwardPostTwiddles_avx(iOrder, sine, sineOrder, record->pPostTwiddles);

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // The AVX set's real-FFT size query and set-up, with the table builders
-// behind them. Orders 8 to 19 are served; the set-up answers
-// kernelBadFftOrder for the others until their transforms exist, while the
+// behind them. Orders 0 to 19 are served: 0-4 by the header alone, 5-7 with
+// the split steps' tables, 8-19 with the radix FFT's too. The set-up answers
+// kernelBadFftOrder for orders 20-29 until their transforms exist, while the
 // size query answers every order 0..29.
 //
 // Every twiddle comes from one quarter-wave sine table s[k] =

@@ -7,14 +7,18 @@
 #include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/ElementwiseKernels.h"
 #include "kernels/avx/FftWorkBuffers.h"
+#include "kernels/avx/RealFftHandlerTables.h"
 #include "kernels/avx/RealFftSplitSteps.h"
 
 #include <cstdint>
 
 namespace
 {
-constexpr int kFirstRadixOrder = 8;
+constexpr int kLastRealCodeletOrder = 4;    // one real codelet, no split step
+constexpr int kLastComplexCodeletOrder = 7; // a complex codelet of N/2 points
 constexpr int kLastRadixOrder = 19;
+
+using Tables = RealFftHandlerTablesAvx;
 
 KernelStatus checkArguments(const float* pSrc, const float* pDst, const RealFftTables* pTables)
 {
@@ -24,7 +28,7 @@ KernelStatus checkArguments(const float* pSrc, const float* pDst, const RealFftT
         return kernelTablesMismatch;
     if (pSrc == nullptr || pDst == nullptr)
         return kernelNullPointer;
-    if (pTables->iOrder < kFirstRadixOrder || pTables->iOrder > kLastRadixOrder)
+    if (pTables->iOrder < 0 || pTables->iOrder > kLastRadixOrder)
         return kernelBadFftOrder;
     return kernelOk;
 }
@@ -78,32 +82,68 @@ KernelStatus transform(const float* pSrc, const float* pDst, const RealFftTables
     body(work.get(), n, n / 2);
     return kernelOk;
 }
+
+// The real codelet of orders 0-4, or the complex codelet of N/2 points of
+// orders 5-7, from one direction's array of the handler tables.
+void runCodelet(const smallFftHandler* entries, const RealFftTables& tables, int scaleFlag, const float* pSrc,
+                float* pDst)
+{
+    const int order = tables.iOrder;
+    const int index = order <= kLastRealCodeletOrder ? order : order - 1 + Tables::kComplexUnscaled;
+    const int scaledIndex =
+        order <= kLastRealCodeletOrder ? order + Tables::kRealScaled : order - 1 + Tables::kComplexScaled;
+    if (scaleFlag != 0)
+        entries[scaledIndex].scaled(pSrc, pDst, tables.fScale);
+    else
+        entries[index].unscaled(pSrc, pDst);
+}
 } // namespace
 
 KernelStatus realFftForward_avx(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork)
 {
     return transform(pSrc, pDst, pTables, pWork, [&](float* work, int n, int m) {
-        complexFftRadixForward_avx(pSrc, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work);
-        if (pTables->iScaleForward != 0)
-            multiplyConstant_avx(pTables->fScale, pDst, n);
+        const RealFftTables& tables = *pTables;
+        if (tables.iOrder <= kLastComplexCodeletOrder)
+        {
+            runCodelet(realFftHandlerTables_avx.forward, tables, tables.iScaleForward, pSrc, pDst);
+            if (tables.iOrder <= kLastRealCodeletOrder)
+                return; // the real codelet wrote the packed spectrum
+        }
+        else
+        {
+            complexFftRadixForward_avx(pSrc, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);
+            if (tables.iScaleForward != 0)
+                multiplyConstant_avx(tables.fScale, pDst, n);
+        }
         const float a = pDst[0];
         const float b = pDst[1];
         pDst[0] = b + a; // R0
         pDst[1] = a - b; // R(N/2)
-        realPostProcessForward_avx(pDst, m, 1, pTables->pPostTwiddles);
+        realPostProcessForward_avx(pDst, m, 1, tables.pPostTwiddles);
     });
 }
 
 KernelStatus realFftInverse_avx(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork)
 {
     return transform(pSrc, pDst, pTables, pWork, [&](float* work, int n, int m) {
+        const RealFftTables& tables = *pTables;
+        if (tables.iOrder <= kLastRealCodeletOrder)
+        {
+            runCodelet(realFftHandlerTables_avx.inverse, tables, tables.iScaleInverse, pSrc, pDst);
+            return;
+        }
         const float a = pSrc[0]; // R0
         const float b = pSrc[1]; // R(N/2)
         pDst[0] = a + b;
         pDst[1] = a - b;
-        realPreProcessInverse_avx(pSrc, pDst, m, -1, pTables->pPreTwiddles);
-        complexFftRadixInverse_avx(pDst, pDst, m, pTables->pRadixTwiddles, pTables->pBitReversal, work);
-        if (pTables->iScaleInverse != 0)
-            multiplyConstant_avx(pTables->fScale, pDst, n);
+        realPreProcessInverse_avx(pSrc, pDst, m, -1, tables.pPreTwiddles);
+        if (tables.iOrder <= kLastComplexCodeletOrder)
+        {
+            runCodelet(realFftHandlerTables_avx.inverse, tables, tables.iScaleInverse, pDst, pDst);
+            return;
+        }
+        complexFftRadixInverse_avx(pDst, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);
+        if (tables.iScaleInverse != 0)
+            multiplyConstant_avx(tables.fScale, pDst, n);
     });
 }

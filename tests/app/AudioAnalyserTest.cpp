@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 // The analyser drives the chord engine and the beat tracker as the reference
@@ -192,6 +193,47 @@ TEST_F (AudioAnalyserTest, FilesThatCannotBeAnalysedLeaveNoMarkersAndNothingToCo
         analyser.setChordMode (0);
         EXPECT_TRUE (analyser.getMarkers().empty());
     }
+}
+
+TEST_F (AudioAnalyserTest, NonFiniteSamplesAreCountedAsTheReferenceDriverCountsThem)
+{
+    // Spread over both channels and several blocks, the last in the final
+    // frame; the count starts again with every file.
+    auto audio = triads (44100, 4.0);
+    audio.channels.push_back (audio.channels[0]);
+    const auto last = (size_t) audio.numFrames() - 1;
+    audio.channels[0][10] = std::numeric_limits<float>::quiet_NaN();
+    audio.channels[1][5000] = std::numeric_limits<float>::infinity();
+    audio.channels[0][70000] = -std::numeric_limits<float>::infinity();
+    audio.channels[1][last] = std::numeric_limits<float>::quiet_NaN();
+    const auto file = write ("non-finite.wav", audio);
+    const auto clean = write ("clean.wav", triads (44100, 4.0));
+
+    AudioAnalyser analyser;
+    analyse (analyser, file);
+    EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 4);
+    EXPECT_EQ (referenceAnalysis (file, 1, BeatGrid::tracker).nonFiniteSamples, 4);
+
+    analyse (analyser, clean);
+    EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 0);
+}
+
+TEST_F (AudioAnalyserTest, ClearForgetsTheAnalysis)
+{
+    auto audio = triads (44100, 6.0);
+    audio.channels[0][3] = std::numeric_limits<float>::quiet_NaN();
+    AudioAnalyser analyser;
+    analyse (analyser, write ("triads.wav", audio));
+    ASSERT_FALSE (analyser.getMarkers().empty());
+
+    analyser.clear();
+    EXPECT_TRUE (analyser.getMarkers().empty());
+    expectFileInfo (analyser.getFileInfo(), 0, 0.0, 0);
+    EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 0);
+
+    // Nothing is left to collect the chords from.
+    analyser.setChordMode (0);
+    EXPECT_TRUE (analyser.getMarkers().empty());
 }
 
 TEST_F (AudioAnalyserTest, RunningOutOfMemoryInACollectionLeavesNoChordsAndKeepsTheEngines)

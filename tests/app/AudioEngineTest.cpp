@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
 #include <vector>
 
 // The engine as the program runs it, with whatever audio device the machine
@@ -299,6 +300,82 @@ TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
     engine.start();
     EXPECT_TRUE (engine.isPlaying());
     engine.stop();
+}
+
+// A rate from a damaged header: 1 Hz makes a file of 2000 frames half an
+// hour long, 1 MHz lies above what any recording offers.
+TEST_F (AudioEngineTest, AFileOutsideTheSupportedRatesIsRefusedBeforeAnyAnalysis)
+{
+    const auto good = write ("triads.wav", triads (44100, 4.0));
+
+    struct Case
+    {
+        int rate;
+        const char* description;
+    };
+    const Case cases[] = {
+        { 1, "SDK Demo. rate-1.wav cannot be analysed: the sample rate of 1 Hz lies outside the supported 4000 Hz to "
+             "768000 Hz." },
+        { 1000000, "SDK Demo. rate-1000000.wav cannot be analysed: the sample rate of 1000000 Hz lies outside the "
+                   "supported 4000 Hz to 768000 Hz." },
+    };
+
+    AudioEngine engine;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        ASSERT_TRUE (engine.loadFile (good));
+        ASSERT_FALSE (engine.getMarkers().empty());
+
+        auto audio = triads (44100, 0.05);
+        audio.sampleRate = c.rate;
+        const auto refused = write ("rate-" + juce::String (c.rate) + ".wav", audio);
+
+        EXPECT_FALSE (engine.loadFile (refused));
+        EXPECT_EQ (engine.getTransportSource().getTotalLength(), 0);
+        // No analysis started: it would have taken the file's length and rate.
+        EXPECT_EQ (engine.getFileInfo().iLengthInSamples, 0);
+        EXPECT_EQ (engine.getFileInfo().fSampleRate, 0.0);
+        // The earlier file's chords are gone, also after a change of vocabulary.
+        EXPECT_TRUE (engine.getMarkers().empty());
+        engine.setChordMode (0);
+        EXPECT_TRUE (engine.getMarkers().empty());
+
+        ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+        auto* alert = findAlertWindow();
+        EXPECT_EQ (alert->getDescription(), c.description);
+        EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+        alert->exitModalState (0);
+        ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));
+        engine.setChordMode (1);
+    }
+}
+
+TEST_F (AudioEngineTest, NonFiniteSamplesAreReportedAndTheFileStillLoads)
+{
+    auto audio = triads (44100, 6.0);
+    audio.channels[0][100] = std::numeric_limits<float>::quiet_NaN();
+    audio.channels[0][200] = std::numeric_limits<float>::infinity();
+    audio.channels[0][44100] = -std::numeric_limits<float>::infinity();
+    const auto file = write ("non-finite.wav", audio);
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+    EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 6.0, 1.0e-3);
+    EXPECT_FALSE (engine.getMarkers().empty());
+
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+    auto* alert = findAlertWindow();
+    EXPECT_EQ (alert->getDescription(), "SDK Demo. non-finite.wav holds 3 samples that are NaN or infinite; the "
+                                        "chords take the parts that hold them for silence.");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    alert->exitModalState (0);
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));
+
+    // A clean file tells nothing.
+    ASSERT_TRUE (engine.loadFile (write ("clean.wav", triads (44100, 4.0))));
+    dispatchFor (200);
+    EXPECT_EQ (findAlertWindow(), nullptr);
 }
 
 TEST_F (AudioEngineTest, BeforeAnyLoadTheCommandsDoNothing)

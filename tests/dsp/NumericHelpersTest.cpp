@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -128,4 +129,19 @@ TEST(NumericHelpers, SortMovesIndicesWithValues)
             EXPECT_EQ(sorted[i], original[positions[i]]);
         }
     }
+}
+
+TEST(NumericHelpers, CountNonFiniteCountsNaNAndInfinitiesOfEveryChannelWithinTheFrames)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float left[] = {0.0f, nan, -inf, 1.0e30f, std::numeric_limits<float>::max(), -0.0f, nan};
+    const float right[] = {inf, 1.0f, std::numeric_limits<float>::denorm_min(), 2.0f, 3.0f, 4.0f, inf};
+    const float* channels[] = {left, right};
+
+    EXPECT_EQ(countNonFinite(channels, 2, 7), 5);
+    EXPECT_EQ(countNonFinite(channels, 2, 6), 3); // the last frame is not read
+    EXPECT_EQ(countNonFinite(channels, 1, 7), 3);
+    EXPECT_EQ(countNonFinite(channels, 2, 0), 0);
+    EXPECT_EQ(countNonFinite(channels, 2, -1), 0);
 }

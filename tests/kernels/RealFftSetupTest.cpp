@@ -98,7 +98,7 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(realFftSetup_avx(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     EXPECT_EQ(realFftSetup_avx(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     // Orders whose transforms are not built yet.
-    for (int order : {0, 4, 5, 7, 20, 29})
+    for (int order : {20, 29})
         EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder) << order;
     EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
 
@@ -121,9 +121,14 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(header->iId, realFftTablesId);
 }
 
+// The header of every served order and scaling, and where each class of
+// order puts its tables: orders 0-4 none, 5-7 the split steps' tables from
+// the first 32-byte boundary after the header, 8-19 the bit-reversal index
+// right after it and the radix twiddles before them. Only the radix orders
+// need a work buffer.
 TEST_F(RealFftSetupTest, HeaderOfEachScaling)
 {
-    for (int order = 8; order <= 19; ++order)
+    for (int order = 0; order <= 19; ++order)
     {
         SCOPED_TRACE(order);
         const float n = static_cast<float>(1 << order);
@@ -133,6 +138,7 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
             const Record record(order, flag);
             ASSERT_EQ(record.status, kernelOk);
             const RealFftTables& r = *record.get();
+            const auto* start = reinterpret_cast<const std::uint8_t*>(&r);
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&r) & 31, 0u);
             EXPECT_EQ(r.iId, realFftTablesId);
             EXPECT_EQ(r.iOrder, order);
@@ -140,8 +146,6 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
             EXPECT_EQ(r.iReserved, 0);
             EXPECT_EQ(r.iScaleForward, flag == 1 || flag == 4 ? 1 : 0);
             EXPECT_EQ(r.iScaleInverse, flag == 2 || flag == 4 ? 1 : 0);
-            EXPECT_EQ(r.iWorkBytes, 4 << order);
-            EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), reinterpret_cast<const std::uint8_t*>(&r) + 136);
             EXPECT_EQ(r.pFallbackTwiddles, nullptr);
             EXPECT_EQ(r.pReserved0, nullptr);
             EXPECT_EQ(r.pReserved1, nullptr);
@@ -150,11 +154,45 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
                 EXPECT_EQ(r.apReserved[i], nullptr);
                 EXPECT_EQ(r.apLevelTwiddles[i], nullptr);
             }
-            for (const float* table : {r.pRadixTwiddles, r.pPostTwiddles, r.pPreTwiddles})
-                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table) & 31, 0u);
-            EXPECT_LT(reinterpret_cast<const std::uint8_t*>(r.pBitReversal) + (1 << order) / 2 + 4,
-                      reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles) + 1);
-            EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (2 << order) / 2);
+
+            if (order >= 8)
+            {
+                EXPECT_EQ(r.iWorkBytes, 4 << order);
+                EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + 136);
+                for (const float* table : {r.pRadixTwiddles, r.pPostTwiddles, r.pPreTwiddles})
+                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table) & 31, 0u);
+                EXPECT_LT(reinterpret_cast<const std::uint8_t*>(r.pBitReversal) + (1 << order) / 2 + 4,
+                          reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles) + 1);
+                EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (2 << order) / 2);
+            }
+            else
+            {
+                EXPECT_EQ(r.iWorkBytes, 0);
+                EXPECT_EQ(r.pBitReversal, nullptr);
+                EXPECT_EQ(r.pRadixTwiddles, nullptr);
+                if (order >= 5)
+                {
+                    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pPostTwiddles), start + 160);
+                    std::vector<float> post((1 << order) / 2 + 8);
+                    std::vector<float> pre((1 << order) / 2 + 8);
+                    buildForwardPostTwiddles_avx(order, quarterSineTable, 10, post.data());
+                    buildInversePreTwiddles_avx(order, quarterSineTable, 10, pre.data());
+                    EXPECT_EQ(std::memcmp(r.pPostTwiddles, post.data(), sizeof(float) << (order - 1)), 0);
+                    EXPECT_EQ(std::memcmp(r.pPreTwiddles, pre.data(), sizeof(float) << (order - 1)), 0);
+                }
+                else
+                {
+                    EXPECT_EQ(r.pPostTwiddles, nullptr);
+                }
+            }
+            if (order < 5)
+            {
+                EXPECT_EQ(r.pPreTwiddles, nullptr);
+            }
+            else if (order < 19) // N/4 pairs below the two-level tables
+            {
+                EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + (1 << order) / 2);
+            }
 
             if (flag == 8)
             {
@@ -179,7 +217,7 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
 // 32-byte boundary, ending at an inaccessible page: the set-up fits.
 TEST_F(RealFftSetupTest, EveryTableFitsTheQueriedSizesAtAnyAlignment)
 {
-    for (int order = 8; order <= 19; ++order)
+    for (int order = 0; order <= 19; ++order)
     {
         SCOPED_TRACE(order);
         int tablesBytes = 0;

@@ -142,6 +142,21 @@ inline std::vector<double> interleave(const std::vector<Complex>& values)
     return out;
 }
 
+// The packed spectrum of x, in double.
+inline std::vector<double> referenceSpectrum(const std::vector<float>& x)
+{
+    return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
+}
+
+// x times factor, in double.
+inline std::vector<double> scaled(const std::vector<float>& x, double factor)
+{
+    std::vector<double> out(x.begin(), x.end());
+    for (double& v : out)
+        v *= factor;
+    return out;
+}
+
 // ||got - expected|| / ||expected||
 inline double relativeRmsError(const std::vector<float>& got, const std::vector<double>& expected)
 {

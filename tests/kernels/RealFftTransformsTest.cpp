@@ -48,19 +48,6 @@ std::vector<float> inverse(const Record& record, const std::vector<float>& spect
     return run(realFftInverse_avx, record, spectrum);
 }
 
-std::vector<double> referenceSpectrum(const std::vector<float>& x)
-{
-    return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
-}
-
-std::vector<double> scaled(const std::vector<float>& x, double factor)
-{
-    std::vector<double> out(x.begin(), x.end());
-    for (double& v : out)
-        v *= factor;
-    return out;
-}
-
 TEST(RealFftReference, FastDftAgreesWithTheTextbookDft)
 {
     const std::vector<float> x = randomValues(256, 7u);

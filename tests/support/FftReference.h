@@ -66,12 +66,15 @@ inline std::vector<Complex> fastDft(const std::vector<double>& x)
     return fastComplexDft(std::vector<Complex>(x.begin(), x.end()));
 }
 
-// [R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1)]
+// [R0, R(N/2), R1, I1, ..., R(N/2-1), I(N/2-1)]; one sample is its own
+// spectrum, [R0].
 inline std::vector<double> pack(const std::vector<Complex>& spectrum)
 {
     const std::size_t n = spectrum.size();
     std::vector<double> packed(n);
     packed[0] = spectrum[0].real();
+    if (n == 1)
+        return packed;
     packed[1] = spectrum[n / 2].real();
     for (std::size_t k = 1; k < n / 2; ++k)
     {

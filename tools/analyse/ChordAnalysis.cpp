@@ -4,6 +4,7 @@
 #include "chords/Chords.h"
 #include "dsp/AudioInputLimits.h"
 #include "dsp/DestroyingPtr.h"
+#include "dsp/NumericHelpers.h"
 #include "tools/audio/SoundFile.h"
 
 #include <algorithm>
@@ -57,14 +58,6 @@ BeatResultPtr beatResultOf(const std::vector<float>& times, double end, std::siz
     for (std::size_t i = 0; i < inside.size(); ++i)
         result->setBeat(static_cast<int>(i), inside[i], 0.0f, 0.0f);
     return result;
-}
-
-std::int64_t countNonFinite(const std::vector<float*>& channels, int numOfFrames)
-{
-    std::int64_t count = 0;
-    for (const float* channel : channels)
-        count += std::count_if(channel, channel + numOfFrames, [](float x) { return !std::isfinite(x); });
-    return count;
 }
 
 std::vector<float> timesOf(const CpolSENAResultIf& result)
@@ -165,7 +158,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     for (int n = kBlockFrames; n == kBlockFrames; framesRead += n)
     {
         n = readBlock(audio, channels, rest);
-        analysis.nonFiniteSamples += countNonFinite(channels, n);
+        analysis.nonFiniteSamples += countNonFinite(channels.data(), numChannels, n);
         if (engine)
             check(engine->process(channels.data(), n), "process");
         if (tracker)

@@ -239,6 +239,34 @@ TEST(CBeatMarks, AFailedGrowthLeavesTheListAsItWas)
     EXPECT_EQ(empty.getMarks(nullptr), 8);
 }
 
+// Appending is what the trackers do for every onset and beat of a file: the
+// array must not be copied once per mark, or a long file costs quadratic time.
+TEST(CBeatMarks, AppendsReallocateOnlyLogarithmicallyOften)
+{
+    static int reallocations = 0;
+    const MarkMemoryHooks saved = markMemoryHooks;
+    markMemoryHooks.reallocate = [](void* p, std::size_t bytes) {
+        ++reallocations;
+        return std::realloc(p, bytes);
+    };
+    reallocations = 0;
+
+    constexpr int kMarks = 100000;
+    CBeatMarks list;
+    for (int k = 0; k < kMarks; ++k)
+    {
+        ASSERT_EQ(list.addBeat(k, 1.0f, 120.0f, 0.5f), kBeatSuccess);
+        ASSERT_EQ(list.getMarks(nullptr), k + 1);
+    }
+    ASSERT_EQ(list.insertMark(0, -1, 1.0f, 0.0f, 0.0f), kBeatSuccess);
+    markMemoryHooks = saved;
+
+    EXPECT_LE(reallocations, 20);
+    EXPECT_EQ(list.getMarks(nullptr), kMarks + 1);
+    EXPECT_EQ(list.getPosition(0), -1);
+    EXPECT_EQ(list.getPosition(kMarks), kMarks - 1);
+}
+
 TEST(CBeatMarks, EditsKeepTheOrderOfTheMarks)
 {
     CBeatMarks list;

@@ -1,0 +1,180 @@
+// The AVX real FFT of orders 0 to 7 through its entry points: one real
+// codelet up to order 4, a complex codelet of N/2 points and the split step
+// from order 5; against the DFT, through every scaling, bit for bit the
+// chain of the handler tables' codelets, and without any allocation.
+
+#include "kernels/avx/RealFftHandlerTables.h"
+#include "kernels/avx/RealFftSplitSteps.h"
+#include "kernels/avx/RealFftTransforms.h"
+
+#include "tests/kernels/RealFftTestSupport.h"
+#include "tests/kernels/support/CountingKernelMemoryHooks.h"
+#include "tests/kernels/support/KernelTest.h"
+#include "tests/support/FftReference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace realFftTest;
+
+using Transform = KernelStatus (*)(const float*, float*, const RealFftTables*, std::uint8_t*);
+
+std::vector<float> run(Transform transform, const Record& record, const std::vector<float>& input)
+{
+    AlignedFloats src(input.size());
+    AlignedFloats dst(input.size());
+    src.assign(input);
+    EXPECT_EQ(transform(src.data(), dst.data(), record.get(), nullptr), kernelOk);
+    return dst.values();
+}
+
+class RealFftSmallOrdersTest : public AvxKernelParamTest<int>
+{
+};
+
+TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
+{
+    const int order = GetParam();
+    const std::size_t n = std::size_t{1} << order;
+    const double bound = errorBound(order + 1);
+    const std::vector<float> x = randomValues(n, 900u + static_cast<unsigned>(order));
+
+    const Record none(order);
+    ASSERT_EQ(none.status, kernelOk);
+    EXPECT_LE(relativeRmsError(run(realFftForward_avx, none, x), referenceSpectrum(x)), bound);
+    EXPECT_LE(relativeRmsError(run(realFftInverse_avx, none, run(realFftForward_avx, none, x)),
+                               scaled(x, static_cast<double>(n))),
+              2 * bound);
+
+    for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
+    {
+        SCOPED_TRACE(flag);
+        const Record record(order, flag);
+        ASSERT_EQ(record.status, kernelOk);
+        const double forwardScale = flag == fftScaleInverse   ? 1.0
+                                    : flag == fftScaleForward ? 1.0 / n
+                                                              : 1.0 / std::sqrt(n);
+        const std::vector<float> spectrum = run(realFftForward_avx, record, x);
+        std::vector<double> expected = referenceSpectrum(x);
+        for (double& v : expected)
+            v *= forwardScale;
+        EXPECT_LE(relativeRmsError(spectrum, expected), 2 * bound);
+        EXPECT_LE(relativeRmsError(run(realFftInverse_avx, record, spectrum), scaled(x, 1.0)), 2 * bound);
+    }
+}
+
+// Flag 4 maps a unit impulse to 1/sqrt(N) in every real part.
+TEST_P(RealFftSmallOrdersTest, SqrtScalingOfAnImpulse)
+{
+    const int order = GetParam();
+    const std::size_t n = std::size_t{1} << order;
+    const Record record(order, fftScaleBothSqrt);
+    ASSERT_EQ(record.status, kernelOk);
+    std::vector<float> impulse(n, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> spectrum = run(realFftForward_avx, record, impulse);
+    const double expected = 1.0 / std::sqrt(static_cast<double>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(spectrum[i], i < 2 || i % 2 == 0 ? expected : 0.0, expected * 1e-6) << i;
+}
+
+// The entry points make one call to the real codelet of the order up to
+// order 4; from order 5 they chain the complex codelet of N/2 points with
+// R0 and R(N/2) from its DC term and the split step (backwards for the
+// inverse, in place). The bits of that chain, for every scaling, in place
+// and out of place, and never an allocation.
+TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
+{
+    const int order = GetParam();
+    const std::size_t n = std::size_t{1} << order;
+    const int m = static_cast<int>(n / 2);
+    const std::vector<float> x = randomValues(n, 1000u + static_cast<unsigned>(order));
+    const auto& handlers = realFftHandlerTables_avx;
+    using Tables = RealFftHandlerTablesAvx;
+
+    for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
+    {
+        SCOPED_TRACE(flag);
+        const Record record(order, flag);
+        ASSERT_EQ(record.status, kernelOk);
+        const RealFftTables& r = *record.get();
+        const auto call = [&](const smallFftHandler* entries, bool isScaled, const float* src, float* dst) {
+            const int index = order <= 4 ? order : Tables::kComplexUnscaled + order - 1;
+            const int scaledIndex = order <= 4 ? Tables::kRealScaled + order : Tables::kComplexScaled + order - 1;
+            if (isScaled)
+                entries[scaledIndex].scaled(src, dst, r.fScale);
+            else
+                entries[index].unscaled(src, dst);
+        };
+
+        std::vector<float> spectrum(n);
+        call(handlers.forward, r.iScaleForward != 0, x.data(), spectrum.data());
+        if (order >= 5)
+        {
+            const float a = spectrum[0];
+            const float b = spectrum[1];
+            spectrum[0] = b + a;
+            spectrum[1] = a - b;
+            realPostProcessForward_avx(spectrum.data(), m, 1, r.pPostTwiddles);
+        }
+        std::vector<float> signal(n);
+        if (order >= 5)
+        {
+            signal[0] = spectrum[0] + spectrum[1];
+            signal[1] = spectrum[0] - spectrum[1];
+            realPreProcessInverse_avx(spectrum.data(), signal.data(), m, -1, r.pPreTwiddles);
+            call(handlers.inverse, r.iScaleInverse != 0, signal.data(), signal.data());
+        }
+        else
+        {
+            call(handlers.inverse, r.iScaleInverse != 0, spectrum.data(), signal.data());
+        }
+
+        const CountingKernelMemoryHooks hooks;
+        EXPECT_TRUE(sameBits(run(realFftForward_avx, record, x), spectrum));
+        EXPECT_TRUE(sameBits(run(realFftInverse_avx, record, spectrum), signal));
+        AlignedFloats data(n, 4);
+        data.assign(x);
+        EXPECT_EQ(realFftForward_avx(data.data(), data.data(), record.get(), nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(data.values(), spectrum)) << "in place";
+        EXPECT_EQ(realFftInverse_avx(data.data(), data.data(), record.get(), nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(data.values(), signal)) << "in place";
+        EXPECT_EQ(hooks.allocations(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersTest, ::testing::Range(0, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "order" + std::to_string(info.param);
+                         });
+
+class RealFftSmallOrderCasesTest : public AvxKernelTest
+{
+};
+
+// Order 0 copies its value (times fScale when scaled); order 1 gives
+// [x0 + x1, x0 - x1], whose inverse is [2 x0, 2 x1].
+TEST_F(RealFftSmallOrderCasesTest, OrdersZeroAndOne)
+{
+    const Record zero(0);
+    ASSERT_EQ(zero.status, kernelOk);
+    for (Transform transform : {realFftForward_avx, realFftInverse_avx})
+        EXPECT_TRUE(sameBits(run(transform, zero, {-2.5f}), {-2.5f}));
+    const Record zeroScaled(0, fftScaleBothSqrt);
+    ASSERT_EQ(zeroScaled.status, kernelOk);
+    EXPECT_NEAR(zeroScaled.get()->fScale, 1.0f, std::ldexp(1.0f, -20));
+    EXPECT_TRUE(sameBits(run(realFftForward_avx, zeroScaled, {-2.5f}), {-2.5f * zeroScaled.get()->fScale}));
+
+    const Record one(1);
+    ASSERT_EQ(one.status, kernelOk);
+    const std::vector<float> spectrum = run(realFftForward_avx, one, {1.5f, 0.25f});
+    EXPECT_TRUE(sameBits(spectrum, {1.75f, 1.25f}));
+    EXPECT_TRUE(sameBits(run(realFftInverse_avx, one, spectrum), {3.0f, 0.5f}));
+}
+} // namespace
