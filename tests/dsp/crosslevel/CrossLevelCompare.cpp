@@ -4,11 +4,15 @@
 //   dsp_cross_level_compare portable.txt level.txt...
 //
 // The kernel levels compute with other roundings (blocked sums, reciprocal
-// estimates, another FFT), so their analyses may differ from the portable
-// one by what those roundings can move: a chord change by a chromagram frame
-// where two chords are close, a confidence in its last digits, a beat by an
-// onset hop. Prints the largest differences found and fails beyond these
-// bounds.
+// estimates, another FFT), so their analyses differ from the portable one in
+// the last digits of what is continuous. Measured on the development machine
+// (level 6 against level 0; levels 3 to 5 gave identical files): labels,
+// chord changes, beat counts and beat times identical, confidences within
+// 3.2e-6, tempi within 8e-6 BPM. The bounds sit just above: chord changes
+// and beats lie on frames and hops, so half of one means none moves; the
+// continuous values get about ten times what was measured, room for another
+// processor model's estimates. Prints the largest differences found and
+// fails beyond the bounds.
 
 #include "beats/onsets/OnsetParameters.h"
 #include "chords/frontend/ChromagramExtractor.h"
@@ -25,12 +29,14 @@
 namespace
 {
 // Share of the duration over which every level must name the same chord.
-constexpr double kMinLabelAgreement = 0.99;
-// How far a chord change may move: one chromagram frame.
+constexpr double kMinLabelAgreement = 0.999;
+// How far a chord change may move: half a chromagram frame.
 constexpr double kChordStartTolerance =
-    ChromagramExtractor::kHop / static_cast<double>(ChromagramExtractor::kAnalysisRate);
-constexpr double kConfidenceTolerance = 1e-3;
-constexpr double kTempoTolerance = 0.1;
+    0.5 * ChromagramExtractor::kHop / static_cast<double>(ChromagramExtractor::kAnalysisRate);
+constexpr double kConfidenceTolerance = 3e-5;
+constexpr double kTempoTolerance = 1e-3; // BPM
+// How far a beat may move, in onset hops.
+constexpr double kBeatTolerance = 0.5;
 
 struct Chord
 {
@@ -249,7 +255,7 @@ int main(int argc, char** argv)
                     argv[i], 100.0 * d.labelAgreement, d.startMove, d.confidenceMove,
                     d.beatCountsEqual ? "equal" : "DIFFER", d.beatMoveInHops, d.tempoMove);
         ok = ok && d.labelAgreement >= kMinLabelAgreement && d.startMove <= kChordStartTolerance &&
-             d.confidenceMove <= kConfidenceTolerance && d.beatCountsEqual && d.beatMoveInHops <= 1.0 &&
+             d.confidenceMove <= kConfidenceTolerance && d.beatCountsEqual && d.beatMoveInHops <= kBeatTolerance &&
              d.tempoMove <= kTempoTolerance;
     }
     std::printf("%s\n", ok ? "within the bounds" : "BEYOND the bounds");
