@@ -16,8 +16,9 @@ namespace
 using fftReference::randomSignal;
 using fftReference::relativeDistance;
 
-// The smallest and largest order the AVX set's real FFT serves.
-constexpr int kFirstAvxOrder = 8;
+// The smallest order an FFT object has (a block of 4) and the largest the
+// AVX set's real FFT serves.
+constexpr int kFirstAvxOrder = 2;
 constexpr int kLastAvxOrder = 19;
 
 bool hasAvx()
@@ -65,6 +66,8 @@ TEST_F(CorvfFFTAVXTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndP
     {
         for (int padFactor : {1, 2})
         {
+            if (order == kFirstAvxOrder && padFactor == 2)
+                continue; // a block of 2
             const int n = 1 << order;
             const int blockSize = n / padFactor;
             const std::vector<float> x = randomSignal(static_cast<std::size_t>(blockSize), 11u + order);
@@ -97,7 +100,7 @@ TEST_F(CorvfFFTAVXTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndP
 
 TEST_F(CorvfFFTAVXTest, InverseOfForwardIsNTimesTheBlockAndForwardWorksInPlace)
 {
-    for (int order = kFirstAvxOrder; order <= kLastAvxOrder; order += 3)
+    for (int order = kFirstAvxOrder; order <= kLastAvxOrder; ++order)
     {
         const int n = 1 << order;
         SCOPED_TRACE(testing::Message() << "N " << n);
