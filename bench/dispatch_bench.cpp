@@ -15,19 +15,31 @@
 
 #include <cstdio>
 #include <random>
-#include <vector>
+#include <string>
 
 namespace
 {
-std::vector<float> noise(int n)
+// Noise in an array of the table's allocator, so that both calls see the
+// same alignment: the kernels' paths depend on it.
+class Noise
 {
-    std::mt19937 rng(99u);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<std::size_t>(n));
-    for (float& v : x)
-        v = dist(rng);
-    return x;
-}
+public:
+    explicit Noise(int n) : m_data(vectorOps.allocFloats(n))
+    {
+        std::mt19937 rng(99u);
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        for (int i = 0; i < n; ++i)
+            m_data[i] = dist(rng);
+    }
+    ~Noise() { vectorOps.freeFloats(&m_data); }
+    Noise(const Noise&) = delete;
+    Noise& operator=(const Noise&) = delete;
+
+    float* data() const { return m_data; }
+
+private:
+    float* m_data;
+};
 
 bool atLevelSix(benchmark::State& state)
 {
@@ -41,8 +53,8 @@ template <bool Table>
 void BM_DotProduct(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> a = noise(n);
-    const std::vector<float> b = noise(n + 1);
+    const Noise a(n);
+    const Noise b(n);
     float out = 0.0f;
     if (!atLevelSix(state))
         return;
@@ -60,7 +72,7 @@ template <bool Table>
 void BM_FindMax(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> a = noise(n);
+    const Noise a(n);
     float best = 0.0f;
     int index = 0;
     if (!atLevelSix(state))
@@ -81,7 +93,7 @@ template <bool Table>
 void BM_MultiplyConstant(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::vector<float> a = noise(n);
+    const Noise a(n);
     float factor = 0.5f;
     if (!atLevelSix(state))
         return;
