@@ -125,11 +125,58 @@ int CBassIntensity::process(float** ppfInput, int iNumOfFrames)
         const int status = m_eq->process(&mono, &mono, count);
         if (status != 0)
             return status;
-        for (int k = 0; k < count; ++k)
-            step(mono[k]);
+        for (int k = 0; k < count;)
+        {
+            const int run = countPlainSteps(count - k);
+            if (run > 0)
+            {
+                plainSteps(mono + k, run);
+                k += run;
+            }
+            else
+            {
+                step(mono[k++]);
+            }
+        }
         done += count;
     }
     return kBeatSuccess;
+}
+
+// How many of the next samples, at most count, take step's common path:
+// primed, past the mirrored half window, before the range end and short of
+// the next output.
+int CBassIntensity::countPlainSteps(int count) const
+{
+    if (!m_primed || m_processed < m_halfWindow)
+        return 0;
+    const long long beforeEnd = static_cast<long long>(m_length) - m_halfWindow - m_processed;
+    const long long beforeTarget = m_nextTarget - 1 - m_processed;
+    return static_cast<int>(std::clamp<long long>(std::min(beforeEnd, beforeTarget), 0, count));
+}
+
+// step for samples on its common path, in the same order of operations.
+void CBassIntensity::plainSteps(const float* pfSamples, int iCount)
+{
+    float* data = m_ring->data;
+    const int mask = m_ring->mask;
+    int readIndex = m_ring->readIndex;
+    int writeIndex = m_ring->writeIndex;
+    double sum = m_sumOfSquares;
+    for (int k = 0; k < iCount; ++k)
+    {
+        const float leaving = data[readIndex];
+        readIndex = (readIndex + 1) & mask;
+        sum -= static_cast<double>(leaving) * leaving;
+        const float entering = pfSamples[k];
+        data[writeIndex] = entering;
+        writeIndex = (writeIndex + 1) & mask;
+        sum += static_cast<double>(entering) * entering;
+    }
+    m_ring->readIndex = readIndex;
+    m_ring->writeIndex = writeIndex;
+    m_sumOfSquares = sum;
+    m_processed += iCount;
 }
 
 // The moving sum of squares over the window [s - h, s + h) around the

@@ -48,6 +48,8 @@ public:
 private:
     CBassIntensity(int iSampleRate, int iNumOfChannels, int iWindowLength);
     void step(float x);
+    int countPlainSteps(int count) const;
+    void plainSteps(const float* pfSamples, int iCount);
     void updateNextTarget();
 
     int m_sampleRate;

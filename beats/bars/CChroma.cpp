@@ -36,6 +36,17 @@ float princarg(float phase)
         wrapped += kTwoPi;
     return wrapped - kPi;
 }
+
+// The phase of bin j of a packed spectrum, as the table's computePhase over
+// the whole spectrum reports it: pi for bin 0, whatever it holds.
+float phaseOfBin(const float* packed, int j)
+{
+    // Pair 0 goes along, as the operation treats it apart.
+    float pairs[4] = {packed[0], packed[1], packed[2 * j], packed[2 * j + 1]};
+    float phases[2];
+    vectorOps.computePhase(phases, pairs, j == 0 ? 1 : 2);
+    return phases[j == 0 ? 0 : 1];
+}
 } // namespace
 
 CChroma::CChroma(int iSampleRate, int iNumOfChannels)
@@ -72,8 +83,8 @@ void CChroma::allocate()
     m_work.allocate(std::max(kWorkSize, m_fftSize));
     m_magnitude.allocate(m_fftSize);
     m_accumulated.allocate(m_fftSize);
-    m_phase.allocate(m_fftSize);
-    m_previousPhase.allocate(m_fftSize);
+    m_spectrum.allocate(m_fftSize);
+    m_previousSpectrum.allocate(m_fftSize);
     CRingBuffer* ring = nullptr;
     CRingBuffer::createInstance(&ring, getChromaRingSize(m_fftSize));
     m_ring.reset(ring);
@@ -81,16 +92,15 @@ void CChroma::allocate()
 
 CChroma::~CChroma() = default;
 
+// Only the sums start again: the ring is read no further than it was filled
+// since, the work array is written before it is read, and the first frame
+// after a reset makes no phase test, so none of them needs clearing.
 int CChroma::reset()
 {
     m_numOfFrames = 0;
-    const int half = m_fftSize / 2;
-    vectorOps.setZero(m_accumulated.data, half);
-    vectorOps.setZero(m_previousPhase.data, half);
-    vectorOps.setZero(m_work.data, m_work.size);
+    vectorOps.setZero(m_accumulated.data, m_fftSize / 2);
     m_ring->readIndex = 0;
     m_ring->writeIndex = 0;
-    vectorOps.setZero(m_ring->data, m_ring->size);
     return kBeatSuccess;
 }
 
@@ -143,29 +153,31 @@ void CChroma::analyseFrame(int iNumOfSamples)
     if (iNumOfSamples <= 0)
         return;
     const int half = m_fftSize / 2;
-    float* frame = m_work.data;
-    vectorOps.setZero(frame, m_fftSize);
+    // The frame is transformed where it lies; only a short last frame has
+    // a rest to pad with zeros.
+    float* frame = m_spectrum.data;
     m_ring->peek(frame, iNumOfSamples);
+    if (iNumOfSamples < m_fftSize)
+        vectorOps.setZero(frame + iNumOfSamples, m_fftSize - iNumOfSamples);
     m_fft->forward(frame, frame);
-    vectorOps.computePhase(m_phase.data, frame, half);
     vectorOps.computeMagnitude(m_magnitude.data, frame, half);
 
     accumulatePeaks();
 
-    std::swap(m_phase, m_previousPhase);
+    std::swap(m_spectrum, m_previousSpectrum);
     m_ring->readIndex = (m_ring->readIndex + iNumOfSamples - (m_fftSize - m_hopSize)) & m_ring->mask;
     ++m_numOfFrames;
 }
 
-// A bin counts with its magnitude when it reaches the floor, its phase
-// advance since the last frame matches its frequency (from the second frame
-// on) and it is a clear local peak; otherwise it counts 0.
+// A bin counts with its magnitude when it reaches the floor, it is a clear
+// local peak and its phase advance since the last frame matches its
+// frequency (from the second frame on); otherwise it counts 0. The phase,
+// the dearest of the tests, is taken last and only for the bins that pass
+// the others.
 void CChroma::accumulatePeaks()
 {
     const int half = m_fftSize / 2;
     const float* mag = m_magnitude.data;
-    const float* phase = m_phase.data;
-    const float* previous = m_previousPhase.data;
     float* accumulated = m_accumulated.data;
 
     // The floor is the larger of the mean of all bins and the mean of the
@@ -198,8 +210,6 @@ void CChroma::accumulatePeaks()
         const float d = mag[j];
         if (d < floor || !(d > 0.0f))
             continue;
-        if (checkPhase && !isPhaseConsistent(phase[j], previous[j], j, m_sampleRate, m_fftSize, m_hopSize))
-            continue;
         if (j >= 2 && j <= half - 3)
         {
             const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
@@ -207,6 +217,9 @@ void CChroma::accumulatePeaks()
             if (!isPeak)
                 continue;
         }
+        if (checkPhase && !isPhaseConsistent(phaseOfBin(m_spectrum.data, j), phaseOfBin(m_previousSpectrum.data, j), j,
+                                             m_sampleRate, m_fftSize, m_hopSize))
+            continue;
         accumulated[j] += d;
     }
 }

@@ -63,8 +63,11 @@ private:
     FloatArray m_work;
     FloatArray m_magnitude;
     FloatArray m_accumulated;
-    FloatArray m_phase;
-    FloatArray m_previousPhase;
+    // The packed spectra of this frame and the last: a bin's phase is only
+    // needed when the bin passes the floor and peak tests, and is then taken
+    // from both.
+    FloatArray m_spectrum;
+    FloatArray m_previousSpectrum;
     DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
     FftPtr m_fft;
     // Bin indices where the regions of the adaptive floor start, the last

@@ -75,7 +75,10 @@ std::int64_t searchSpan(const SpanSearch& s, std::int64_t lower, std::int64_t up
 
 // The grid phase 0 .. spacing that meets the marks best when grid mark I
 // (the one at the start position) is lined up with the mark nearest to the
-// start; the first best wins.
+// start; the first best wins. A phase's score sums the kernel over the marks
+// in their order; a mark only reaches the phases within a half-width of its
+// own, the others adding 0, so the phases are scored a block at a time with
+// each mark added only where it can count.
 double findPhase(const BeatMark* pMarks, int iNumOfMarks, double spacing, int iStartPosition, float fHalfWidth)
 {
     const auto gridIndex = static_cast<std::int64_t>(static_cast<double>(iStartPosition) / spacing);
@@ -83,19 +86,38 @@ double findPhase(const BeatMark* pMarks, int iNumOfMarks, double spacing, int iS
     const std::int64_t first = nearest - gridIndex;
     double best = 0.0;
     float bestScore = 0.0f;
-    for (int q = 0; q < spacing + 1.0; ++q)
+    constexpr int kBlock = 1024;
+    float scores[kBlock];
+    for (int start = 0; start < spacing + 1.0; start += kBlock)
     {
-        float score = 0.0f;
+        int count = 0;
+        while (count < kBlock && start + count < spacing + 1.0)
+            ++count;
+        std::fill_n(scores, count, 0.0f);
         for (int k = 1; k < iNumOfMarks; ++k)
         {
             const auto m = static_cast<int>(std::clamp<std::int64_t>(first + k, 0, iNumOfMarks - 1));
-            const auto d = static_cast<std::int64_t>(pMarks[m].position - (k * spacing + q) + 0.5);
-            score += kernel(d, fHalfWidth);
+            // The kernel is 0 unless the rounded miss lies within the
+            // half-width; the phases around that, with a margin for rounding.
+            const double centre = pMarks[m].position - k * spacing;
+            const double reach = static_cast<double>(fHalfWidth) + 2.0;
+            const double lowest = std::max(centre - reach, static_cast<double>(start));
+            const double highest = std::min(centre + reach, static_cast<double>(start + count - 1));
+            if (!(lowest <= highest))
+                continue;
+            for (auto q = static_cast<int>(std::ceil(lowest)); q <= static_cast<int>(highest); ++q)
+            {
+                const auto d = static_cast<std::int64_t>(pMarks[m].position - (k * spacing + q) + 0.5);
+                scores[q - start] += kernel(d, fHalfWidth);
+            }
         }
-        if (score > bestScore)
+        for (int i = 0; i < count; ++i)
         {
-            bestScore = score;
-            best = q;
+            if (scores[i] > bestScore)
+            {
+                bestScore = scores[i];
+                best = start + i;
+            }
         }
     }
     // No phase meets any mark: the grid runs through the mark nearest to the

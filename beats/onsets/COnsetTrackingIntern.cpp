@@ -6,8 +6,10 @@
 #include "dsp/VectorOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -281,6 +283,9 @@ void COnsetTrackingIntern::pushSmoothed(Band& band, float y)
     shiftIn(band.ring.data, m_params.ringLength, y);
 }
 
+// The rise of each bin over the largest of its neighbourhood two frames
+// back, when both later frames lie above that neighbourhood (else 0, which
+// leaves the sum as it is), summed in bin order.
 float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
 {
     if (iLastBin < iFirstBin)
@@ -290,18 +295,19 @@ float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin) const
     const float* twoBack = m_spectra[0].data;
     const float* previous = m_spectra[1].data;
     const float* current = m_spectra[2].data;
-    float flux = 0.0f;
-    for (int j = iFirstBin; j <= last; ++j)
-    {
-        float neighbourhood = twoBack[j];
-        if (j > iFirstBin)
-            neighbourhood = std::max(neighbourhood, twoBack[j - 1]);
-        if (j < last)
-            neighbourhood = std::max(neighbourhood, twoBack[j + 1]);
-        if (neighbourhood < std::min(previous[j], current[j]))
-            flux += std::max(previous[j], current[j]) - neighbourhood;
-    }
-    return flux;
+    // Selected through a mask rather than a branch, which the data would
+    // mispredict: the bits of 0 are all clear.
+    const auto rise = [&](int j, float neighbourhood) {
+        const float difference = std::max(previous[j], current[j]) - neighbourhood;
+        const std::uint32_t mask = neighbourhood < std::min(previous[j], current[j]) ? ~0u : 0u;
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(difference) & mask);
+    };
+    // The band's first and last bins have a neighbour on one side only; the
+    // bins between them need no test of their place.
+    float flux = rise(iFirstBin, std::max(twoBack[iFirstBin], twoBack[iFirstBin + 1]));
+    for (int j = iFirstBin + 1; j < last; ++j)
+        flux += rise(j, std::max(std::max(twoBack[j], twoBack[j - 1]), twoBack[j + 1]));
+    return flux + rise(last, std::max(twoBack[last], twoBack[last - 1]));
 }
 
 float COnsetTrackingIntern::pickPeak(Band& band)

@@ -41,9 +41,8 @@ float foldTempo(float fTempo, float fLow, float fHigh)
 } // namespace
 
 CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
-    : m_bufferCapacity(static_cast<int>(2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f)),
-      m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate),
-      m_numOfChannels(iNumOfChannels),
+    : m_bufferCapacity(static_cast<int>(1.5f * fWindowInS * static_cast<float>(iSampleRate))), m_window(fWindowInS),
+      m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels),
       m_windowFrames(static_cast<int>(static_cast<float>(iSampleRate) * fWindowInS)),
       m_bufferLimit(1.5f * fWindowInS * static_cast<float>(iSampleRate)),
       m_hopFrames(static_cast<int>(static_cast<float>(iSampleRate) * (fWindowInS - m_windowHundredth))),
@@ -79,7 +78,7 @@ int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNum
 
 bool CpolSENA3::fitsBuffer(int iSampleRate, float fWindowInS)
 {
-    // The largest of the sizes, in the float arithmetic the constructor uses.
+    // In the float arithmetic the constructor uses.
     return 2.0f * fWindowInS * static_cast<float>(iSampleRate) + 1.5f < 2147483648.0f;
 }
 

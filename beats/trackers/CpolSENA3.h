@@ -28,8 +28,9 @@ public:
     static int createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, float fWindowInS,
                               CDownbeatIf* pBarAnalysis);
 
-    // Whether the buffer of two windows of fWindowInS seconds at iSampleRate,
-    // and every frame count taken from it, fits an int.
+    // Whether two windows of fWindowInS seconds at iSampleRate, and so every
+    // frame count taken from them (the buffer holds at most one and a half),
+    // fit an int.
     static bool fitsBuffer(int iSampleRate, float fWindowInS);
 
     ~CpolSENA3() override = default;
@@ -73,10 +74,12 @@ private:
     int findStartMark(CBeatMarks& row) const;
 
     float m_tempo = 0.0f;
-    // Channel sums: grows with the input up to 2 W R + 1.5 frames, so that a
-    // short file at a high rate does not pay for two whole windows.
+    // Channel sums: grows with the input up to the most it ever holds, the
+    // buffer limit of 1.5 W R frames (a window is analysed and the buffer
+    // hops before a piece would pass it), so that a short file at a high
+    // rate does not pay for whole windows.
     FloatArray m_buffer;
-    const int m_bufferCapacity; // 2 W R + 1.5
+    const int m_bufferCapacity; // trunc(1.5 W R)
     BeatTrackHypothesis m_hypotheses[kNumOfHypotheses] = {};
     float m_exponent = 1.0f;
     const float m_window;          // W, seconds

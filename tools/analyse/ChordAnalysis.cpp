@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kBlockFrames = 1024;
+constexpr int kBlockFrames = kAnalysisBlockFrames;
 // The tracker the application runs: the bar-aware version with bar
 // analyses over 30 s windows.
 constexpr int kTrackerVersion = 1;
@@ -93,23 +93,6 @@ EnginePtr createEngine(const SoundFile& audio)
     return EnginePtr(raw);
 }
 
-// Fills the block as far as the file goes: a short read only at its end.
-// rest holds one pointer per channel, for the part still to fill.
-int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest)
-{
-    int filled = 0;
-    while (filled < kBlockFrames)
-    {
-        for (std::size_t ch = 0; ch < channels.size(); ++ch)
-            rest[ch] = channels[ch] + filled;
-        const int n = audio.read(rest.data(), kBlockFrames - filled);
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    return filled;
-}
-
 // A chord the engine places at or past the end of the audio (its last
 // frames reach a little beyond it) has no time left and is dropped.
 std::vector<ChordSegment> toSegments(const PelmoResultIf& result, double fileEnd)
@@ -128,6 +111,21 @@ std::vector<ChordSegment> toSegments(const PelmoResultIf& result, double fileEnd
     return segments;
 }
 } // namespace
+
+int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest)
+{
+    int filled = 0;
+    while (filled < kBlockFrames)
+    {
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            rest[ch] = channels[ch] + filled;
+        const int n = audio.read(rest.data(), kBlockFrames - filled);
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    return filled;
+}
 
 Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
 {

@@ -61,6 +61,15 @@ struct Analysis
     std::int64_t nonFiniteSamples = 0;
 };
 
+// The frames of every block the engines are fed but the last.
+constexpr int kAnalysisBlockFrames = 1024;
+
+// Fills channels (one array of kAnalysisBlockFrames floats per channel) with
+// the file's next block as far as the file goes: a short block only at its
+// end; answers its frames. rest holds one pointer per channel, for the part
+// still to fill.
+int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest);
+
 // Runs the chord engine and, for BeatGrid::tracker, the beat tracker over
 // the whole file in the application's order: both are fed the same blocks of
 // 1024 frames (a last block of 0 frames when the length is a multiple of

@@ -1,5 +1,6 @@
 #include "beats/bars/MarksPerBar.h"
 #include "beats/beattrack/GridFit.h"
+#include "beats/beattrack/NearestMark.h"
 #include "beats/marks/CBeatMarks.h"
 #include "beats/tempo/TempoHistogram.h"
 #include "support/rhythm/Random.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -104,6 +106,74 @@ TEST(GridFit, ResumedScanEqualsLiteralScan)
                                   NearestScan::literal));
         EXPECT_EQ(resumed.spacing, literal.spacing);
         EXPECT_EQ(resumed.offset, literal.offset);
+    }
+}
+
+// The grid phase scored the plain way, every phase 0 .. spacing against
+// every mark, and the offset fitGrid makes of it.
+int plainPhaseOffset(const std::vector<BeatMark>& marks, double spacing, int startPosition, float halfWidth)
+{
+    const int n = static_cast<int>(marks.size());
+    const auto gridIndex = static_cast<std::int64_t>(static_cast<double>(startPosition) / spacing);
+    const int nearest = scanToNearestMark(marks.data(), n, 0, startPosition);
+    const std::int64_t first = nearest - gridIndex;
+    double phase = 0.0;
+    float bestScore = 0.0f;
+    for (int q = 0; q < spacing + 1.0; ++q)
+    {
+        float score = 0.0f;
+        for (int k = 1; k < n; ++k)
+        {
+            const auto m = static_cast<int>(std::clamp<std::int64_t>(first + k, 0, n - 1));
+            const auto d = static_cast<std::int64_t>(marks[m].position - (k * spacing + q) + 0.5);
+            const auto a = static_cast<float>(std::llabs(d));
+            score += a < halfWidth ? 1.0f - a / halfWidth : 0.0f;
+        }
+        if (score > bestScore)
+        {
+            bestScore = score;
+            phase = q;
+        }
+    }
+    if (bestScore <= 0.0f)
+        phase = std::fmod(static_cast<double>(marks[nearest].position), spacing);
+    double f = phase - 2.0 * spacing;
+    while (f < 0.0)
+        f += spacing;
+    return static_cast<int>(f + 0.5);
+}
+
+// The phase search, which only visits the phases a mark can reach, finds the
+// phase the plain search finds, ties and all: on steady, loose and scattered
+// marks at several rates and tempi.
+TEST(GridFit, PhaseEqualsThePlainSearch)
+{
+    rhythm::Random rng(4711);
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        const int rate = std::array{11025, 22050, 44100, 48000, 96000}[trial % 5];
+        const float tempo = 60.0f + static_cast<float>(rng.uniform() * 120.0);
+        const double spacing = rate * 30.0 / tempo;
+        const float halfWidth = 0.01f * static_cast<float>(rate);
+        // Jitter from none to three kernel half-widths; every fourth trial
+        // scatters its marks instead.
+        const double jitter = 3.0 * halfWidth * rng.uniform();
+        const bool scattered = trial % 4 == 3;
+        const int count = 2 + static_cast<int>(rng.uniform() * 120);
+        std::vector<BeatMark> marks;
+        double position = rng.uniform() * 3.0 * spacing;
+        for (int k = 0; k < count; ++k)
+        {
+            position += scattered ? spacing * (0.2 + 1.6 * rng.uniform()) : spacing;
+            const double shift = scattered ? 0.0 : (2.0 * rng.uniform() - 1.0) * jitter;
+            marks.push_back({static_cast<int>(position + shift), 1.0f, tempo, 1.0f});
+        }
+        std::sort(marks.begin(), marks.end(),
+                  [](const BeatMark& a, const BeatMark& b) { return a.position < b.position; });
+        const int start = marks[static_cast<std::size_t>(rng.uniform() * count)].position;
+        GridFit fit{};
+        ASSERT_TRUE(fitGrid(marks.data(), count, tempo, rate, start, fit)) << trial;
+        EXPECT_EQ(fit.offset, plainPhaseOffset(marks, fit.spacing, start, halfWidth)) << trial;
     }
 }
 

@@ -1,0 +1,482 @@
+// The whole analysis as the application runs it (the chord engine on the
+// beats of the bar-aware tracker, both fed the same 1024-frame blocks, the
+// engine first, as tools/analyse does), timed stage by stage from one run,
+// with the peak resident memory, and aubiotrack from Debian's aubio-tools
+// on the same file in the same run as the tracker's peer. aubio is GPL: it
+// runs as a separate program and is never linked; without it on the PATH
+// its rows are left out (apt-get install aubio-tools).
+//
+// The files: the tracker comparison's song (four minutes of a band at
+// 100 BPM, panned stereo, 44.1 kHz), the same song rendered at 11.025, 22.05
+// and 48 kHz and in mono, and the four minutes written ten times over for
+// the memory growth check. Each is written as float WAV to the temporary
+// folder and read back with libsndfile, and removed after its row.
+//
+//   whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer]
+//
+//   --cap=N     initVectorOps(N) before anything else: the vector operations
+//               at the highest level not above N (0 portable, 6 AVX)
+//   --only=NAME one file of the list (the names the table prints)
+//   --no-peer   leave out aubiotrack
+//
+// Times are the calling thread's processor time, which a machine busy with
+// other work disturbs less than the wall clock; the analysis is
+// single-threaded, so they are the time of one core. aubiotrack's time is
+// its processor time too (user and system), its wall time alongside. Each
+// file is written by this process and analysed by a child of its own, so
+// that the peak resident memory, the high-water mark from just before the
+// engines are made to the end of the analysis (Linux's clear_refs), holds
+// nothing of the rendering or of another file; "rss before" is what the
+// child held then.
+
+#include "beats/Beats.h"
+#include "chords/Chords.h"
+#include "dsp/DestroyingPtr.h"
+#include "dsp/VectorOps.h"
+#include "support/rhythm/CaseTable.h"
+#include "support/rhythm/Render.h"
+#include "tools/analyse/ChordAnalysis.h"
+#include "tools/audio/SoundFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+constexpr int kBlockFrames = kAnalysisBlockFrames;
+constexpr int kTrackerVersion = 1;
+constexpr float kTrackerWindowInS = 30.0f;
+constexpr int kLongRepeats = 10;
+
+using Clock = std::chrono::steady_clock;
+using EnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
+using ChordResultPtr = DestroyingPtr<PelmoResultIf, PelmoResultIf::destroyInstance>;
+using BeatResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
+using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
+
+struct BenchFile
+{
+    const char* name;
+    int sampleRate;
+    int channels;
+    int repeats; // the rendered audio written this many times over
+};
+
+constexpr std::array kFiles{
+    BenchFile{"44k1-stereo-4min", 44100, 2, 1},  BenchFile{"11k025-stereo-4min", 11025, 2, 1},
+    BenchFile{"22k05-stereo-4min", 22050, 2, 1}, BenchFile{"48k-stereo-4min", 48000, 2, 1},
+    BenchFile{"44k1-mono-4min", 44100, 1, 1},    BenchFile{"44k1-stereo-40min", 44100, 2, kLongRepeats},
+};
+
+// The stages in the application's order; each gathers the time of its calls.
+enum Stage
+{
+    chordsSetup,   // making the engine
+    trackerSetup,  // making the tracker
+    reading,       // libsndfile's reading and splitting of the blocks
+    chordsInput,   // the engine's process calls
+    trackerInput,  // the tracker's process calls
+    chordsFinish,  // the engine's finishProcessing
+    trackerFinish, // the tracker's finishProcessing
+    beatTracking,  // the tracker's trackBeats and getResult
+    decoding,      // the engine's computeChords and getResult on the beats
+    numOfStages,
+};
+
+constexpr std::array<const char*, numOfStages> kStageNames{
+    "chords setup",  "tracker setup",  "reading",       "chords input", "tracker input",
+    "chords finish", "tracker finish", "beat tracking", "decoding",
+};
+
+struct Figures
+{
+    std::array<double, numOfStages> seconds{};
+    double vocabularySwitch = 0.0; // decoding again in the other vocabulary
+    double wallSeconds = 0.0;      // the wall time over the analysis
+    long rssBeforeKb = 0;
+    long peakRssKb = 0;
+    std::size_t chords = 0;
+    int beats = 0;
+
+    double total() const
+    {
+        double sum = 0.0;
+        for (double s : seconds)
+            sum += s;
+        return sum;
+    }
+    double tracker() const
+    {
+        return seconds[trackerSetup] + seconds[trackerInput] + seconds[trackerFinish] + seconds[beatTracking];
+    }
+    double chordsAlone() const
+    {
+        return seconds[chordsSetup] + seconds[chordsInput] + seconds[chordsFinish] + seconds[decoding];
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Times each call and adds it to its stage.
+class StageTimer
+{
+public:
+    explicit StageTimer(Figures& figures) : m_figures(figures) {}
+
+    template <typename F>
+    auto operator()(Stage stage, F&& f)
+    {
+        struct Add
+        {
+            double& sum;
+            double start;
+            ~Add() { sum += threadCpuSeconds() - start; }
+        } add{m_figures.seconds[stage], threadCpuSeconds()};
+        return f();
+    }
+
+private:
+    Figures& m_figures;
+};
+
+void check(int status, const char* operation)
+{
+    if (status != kPelmoSuccess)
+        throw std::runtime_error(std::string(operation) + " failed with status " + std::to_string(status));
+}
+
+// A field of /proc/self/status in kB, or 0.
+long statusKb(std::string_view field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return 0;
+}
+
+// Lowers the high-water mark of the resident memory to what is resident now.
+bool resetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// The analysis of tools/analyse (default options: the extended vocabulary,
+// chords on the tracker's beats), stage by stage.
+Figures analyseFile(const std::string& path)
+{
+    Figures figures;
+    StageTimer timed(figures);
+    figures.rssBeforeKb = statusKb("VmRSS");
+    const bool peakReset = resetPeakRss();
+    const Clock::time_point wallStart = Clock::now();
+
+    SoundFile audio(path);
+    const int numChannels = audio.getNumOfChannels();
+    const EnginePtr engine = timed(chordsSetup, [&] {
+        PelmoIf* raw = nullptr;
+        check(PelmoIf::createInstance(raw, static_cast<float>(audio.getSampleRate()),
+                                      static_cast<int>(audio.getNumOfFrames()), numChannels),
+              "createInstance");
+        return EnginePtr(raw);
+    });
+    const TrackerPtr tracker = timed(trackerSetup, [&] {
+        CpolSENA_If* raw = nullptr;
+        CpolSENA_If::createInstance(raw, static_cast<int>(static_cast<float>(audio.getSampleRate())), numChannels,
+                                    kTrackerVersion, kTrackerWindowInS);
+        if (raw == nullptr)
+            throw std::runtime_error("no beat tracker for this file");
+        raw->setPreferQuadrupleMeter(true);
+        return TrackerPtr(raw);
+    });
+
+    std::vector<float> samples(static_cast<std::size_t>(numChannels) * kBlockFrames);
+    std::vector<float*> channels(numChannels);
+    std::vector<float*> rest(numChannels);
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels[ch] = samples.data() + static_cast<std::ptrdiff_t>(ch) * kBlockFrames;
+    for (int n = kBlockFrames; n == kBlockFrames;)
+    {
+        n = timed(reading, [&] { return readBlock(audio, channels, rest); });
+        timed(chordsInput, [&] { check(engine->process(channels.data(), n), "process"); });
+        timed(trackerInput, [&] { tracker->process(channels.data(), n); });
+    }
+    timed(chordsFinish, [&] { check(engine->finishProcessing(), "finishProcessing"); });
+    timed(trackerFinish, [&] { tracker->finishProcessing(true); });
+
+    BeatResultPtr beats;
+    timed(beatTracking, [&] {
+        tracker->trackBeats(0.0f, 0, false, false);
+        CpolSENAResultIf* raw = nullptr;
+        CpolSENAResultIf::createInstance(raw);
+        beats.reset(raw);
+        tracker->getResult(beats.get(), 0);
+    });
+    figures.beats = beats->getNumOfBeats();
+
+    PelmoResultIf* rawResult = nullptr;
+    if (!PelmoResultIf::createInstance(rawResult))
+        throw std::bad_alloc();
+    const ChordResultPtr result(rawResult);
+    timed(decoding, [&] {
+        check(engine->setDictionaryType(1), "setDictionaryType");
+        check(engine->computeChords(beats.get(), false), "computeChords");
+        check(engine->getResult(result.get(), false), "getResult");
+    });
+    figures.chords = static_cast<std::size_t>(result->getNumOfChords());
+    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    figures.peakRssKb = peakReset ? statusKb("VmHWM") : 0;
+
+    const double start = threadCpuSeconds();
+    check(engine->setDictionaryType(0), "setDictionaryType");
+    check(engine->computeChords(beats.get(), false), "computeChords");
+    check(engine->getResult(result.get(), false), "getResult");
+    figures.vocabularySwitch = threadCpuSeconds() - start;
+    return figures;
+}
+
+// The band song at the file's rate and channels, written `repeats` times
+// over as float WAV.
+void writeBenchFile(const std::filesystem::path& path, const BenchFile& file)
+{
+    rhythm::RhythmCase song = *rhythm::findCase("band-stereo-4min");
+    song.sampleRate = file.sampleRate;
+    song.channels = file.channels;
+    if (file.channels == 1)
+        song.perturb.stereo = rhythm::Stereo::identical;
+    const rhythm::Audio audio = rhythm::makeFixture(song).audio;
+
+    SF_INFO info{};
+    info.samplerate = file.sampleRate;
+    info.channels = file.channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (sf == nullptr)
+        throw std::runtime_error(path.string() + ": " + sf_strerror(nullptr));
+    sf_command(sf, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    constexpr std::size_t kChunk = 65536;
+    const std::size_t frames = audio[0].size();
+    std::vector<float> interleaved(kChunk * audio.size());
+    bool written = true;
+    for (int r = 0; r < file.repeats; ++r)
+        for (std::size_t done = 0; done < frames; done += kChunk)
+        {
+            const std::size_t n = std::min(kChunk, frames - done);
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t ch = 0; ch < audio.size(); ++ch)
+                    interleaved[i * audio.size() + ch] = audio[ch][done + i];
+            written = written &&
+                      sf_writef_float(sf, interleaved.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+        }
+    const std::string error = sf_strerror(sf);
+    if (sf_close(sf) != 0 || !written)
+        throw std::runtime_error(path.string() + ": " + error);
+}
+
+struct PeerTime
+{
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+};
+
+// aubiotrack over the file with its default settings, its beats thrown
+// away: the whole program, from start to exit. Null times when it is not
+// on the PATH or fails.
+PeerTime runAubiotrack(const std::string& path)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "aubiotrack";
+    std::string flag = "-i";
+    std::string input = path;
+    char* argv[] = {program.data(), flag.data(), input.data(), nullptr};
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "aubiotrack", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return {wall, static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)};
+}
+
+void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
+{
+    const double seconds = 240.0 * file.repeats;
+    std::printf("\n%s (%.0f s of audio)\n", file.name, seconds);
+    for (int s = 0; s < numOfStages; ++s)
+        std::printf("  %-17s %9.1f ms  %5.1f %%\n", kStageNames[static_cast<std::size_t>(s)], 1e3 * f.seconds[s],
+                    100.0 * f.seconds[s] / f.total());
+    std::printf("  %-17s %9.1f ms  (%.0f x real time; wall clock %.1f ms)\n", "total", 1e3 * f.total(),
+                seconds / f.total(), 1e3 * f.wallSeconds);
+    std::printf("  %-17s %9.1f ms  (chords setup, input, finish and decoding)\n", "chords alone",
+                1e3 * f.chordsAlone());
+    std::printf("  %-17s %9.1f ms  (tracker setup, input, finish and beat tracking)\n", "tracker alone",
+                1e3 * f.tracker());
+    std::printf("  %-17s %9.1f ms  (decoding again in the other vocabulary)\n", "vocabulary switch",
+                1e3 * f.vocabularySwitch);
+    if (f.peakRssKb > 0)
+        std::printf("  %-17s %9.1f MB  (peak rss %.1f MB, rss before %.1f MB)\n", "analysis memory",
+                    (f.peakRssKb - f.rssBeforeKb) / 1024.0, f.peakRssKb / 1024.0, f.rssBeforeKb / 1024.0);
+    else
+        std::printf("  analysis memory   unavailable (clear_refs refused)\n");
+    std::printf("  %zu chords, %d marks\n", f.chords, f.beats);
+    if (peer.cpuSeconds > 0.0)
+        std::printf("  %-17s %9.1f ms  (wall clock %.1f ms); aubiotrack / tracker alone: %.2f,"
+                    " / (reading + tracker): %.2f\n",
+                    "aubiotrack", 1e3 * peer.cpuSeconds, 1e3 * peer.wallSeconds, peer.cpuSeconds / f.tracker(),
+                    peer.cpuSeconds / (f.tracker() + f.seconds[reading]));
+}
+
+// Analyses the written file in a child process of this program, which
+// prints the file's report; copies it but the level line and answers the
+// analysis memory it reports in MB, or 0.
+double runChild(const BenchFile& file, const std::filesystem::path& path, int cap, bool peer)
+{
+    // popen runs the command through the shell, so the program's own path.
+    std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
+                          " --only=" + std::string(file.name) + " --cap=" + std::to_string(cap) +
+                          " --analyse=" + path.string();
+    if (!peer)
+        command += " --no-peer";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        throw std::runtime_error("cannot start " + command);
+    double memory = 0.0;
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr)
+    {
+        const std::string_view text = line;
+        if (text.starts_with("vector operations"))
+            continue;
+        if (text.starts_with("  analysis memory"))
+            memory = std::strtod(line + 20, nullptr);
+        std::fputs(line, stdout);
+    }
+    if (pclose(child) != 0)
+        throw std::runtime_error(command + " failed");
+    std::fflush(stdout);
+    return memory;
+}
+
+int usage()
+{
+    std::fputs("usage: whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer]\n", stderr);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int cap = -1;
+    std::string only;
+    std::string analyse; // set in the child that analyses a written file
+    bool peer = true;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--cap="))
+            cap = std::atoi(argv[i] + 6);
+        else if (arg.starts_with("--only="))
+            only = arg.substr(7);
+        else if (arg.starts_with("--analyse="))
+            analyse = arg.substr(10);
+        else if (arg == "--no-peer")
+            peer = false;
+        else
+            return usage();
+    }
+    initVectorOps(cap);
+    std::printf("vector operations at level %d\n", static_cast<int>(vectorOpsLevel()));
+    std::fflush(stdout);
+
+    try
+    {
+        if (!analyse.empty())
+        {
+            const auto file =
+                std::find_if(kFiles.begin(), kFiles.end(), [&](const BenchFile& f) { return only == f.name; });
+            if (file == kFiles.end())
+                return usage();
+            const Figures figures = analyseFile(analyse);
+            printFigures(*file, figures, peer ? runAubiotrack(analyse) : PeerTime{});
+            return 0;
+        }
+
+        // The memory of the long file against the four minutes at its rate.
+        double shortMemory = 0.0;
+        double longMemory = 0.0;
+        bool any = false;
+        for (const BenchFile& file : kFiles)
+        {
+            if (!only.empty() && only != file.name)
+                continue;
+            any = true;
+            const std::filesystem::path path =
+                std::filesystem::temp_directory_path() /
+                ("whole_analysis_bench-" + std::to_string(getpid()) + "-" + file.name + ".wav");
+            double memory = 0.0;
+            try
+            {
+                writeBenchFile(path, file);
+                memory = runChild(file, path, cap, peer);
+            }
+            catch (...)
+            {
+                std::filesystem::remove(path);
+                throw;
+            }
+            std::filesystem::remove(path);
+            if (file.sampleRate == 44100 && file.channels == 2)
+                (file.repeats == 1 ? shortMemory : longMemory) = memory;
+        }
+        if (!any)
+            return usage();
+        if (shortMemory > 0.0 && longMemory > 0.0)
+            std::printf("\nmemory growth: the analysis takes %.2f x the memory for %d x the audio\n",
+                        longMemory / shortMemory, kLongRepeats);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "whole_analysis_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
