@@ -39,14 +39,8 @@ public:
         return a > 0.0 && b > 0.0 ? a / b : 0.0;
     }
 
-private:
-    struct Time
-    {
-        double median = 0.0;
-        double fastest = 0.0;
-        double value() const { return median > 0.0 ? median : fastest; }
-    };
-
+    // The time kept for function at args, in the table's unit, or 0 when it
+    // did not run.
     double time(const std::string& function, const std::string& args) const
     {
         const auto f = m_times.find(function);
@@ -55,6 +49,14 @@ private:
         const auto a = f->second.find(args);
         return a == f->second.end() ? 0.0 : a->second.value();
     }
+
+private:
+    struct Time
+    {
+        double median = 0.0;
+        double fastest = 0.0;
+        double value() const { return median > 0.0 ? median : fastest; }
+    };
 
     std::map<std::string, std::map<std::string, Time>> m_times;
 };

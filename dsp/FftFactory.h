@@ -28,7 +28,10 @@ inline bool isValidFftShape(int blockSize, int padFactor, int windowType)
 }
 
 // std::bad_alloc from init destroys the partly built object (its destructor
-// frees what init got) and reaches the caller with *out still null.
+// frees what init got) and reaches the caller with *out still null. So does a
+// status that init left in the object (a kernel set that refused to set up
+// the transform), answered as an invalid argument: an object that could not
+// transform is never handed out.
 template <typename Fft>
 int createFftInstance(CorvfFFT_If** out, int blockSize, int padFactor, int windowType)
 {
@@ -37,6 +40,8 @@ int createFftInstance(CorvfFFT_If** out, int blockSize, int padFactor, int windo
         return kDspInvalidArgument;
     std::unique_ptr<Fft> fft(new Fft(blockSize, padFactor, windowType));
     fft->init();
+    if (fft->m_status != 0)
+        return kDspInvalidArgument;
     *out = fft.release();
     return kDspSuccess;
 }

@@ -3,6 +3,7 @@
 #include "dsp/AlignedMemory.h"
 #include "dsp/Destroyable.h"
 #include "dsp/MathConstants.h"
+#include "dsp/PhaseWrapConstants.h"
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
 
@@ -12,7 +13,7 @@ namespace genericOps
 {
 namespace
 {
-constexpr float kInvTwoPi = 0.15915494f;
+static_assert(kWrapPi == kPi && kWrapTwoPi == kTwoPi, "wrapPhase uses the libraries' pi");
 constexpr int kPortableAlignment = 8;
 
 bool isNan(float x)
@@ -346,8 +347,8 @@ int wrapPhase(float* dst, const float* src, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        const float x = src[i] + kPi;
-        dst[i] = std::floor(x * -kInvTwoPi) * kTwoPi + x + kPi;
+        const float x = src[i] + kWrapPi;
+        dst[i] = std::floor(x * -kWrapInvTwoPi) * kWrapTwoPi + x + kWrapPi;
     }
     return 0;
 }

@@ -1,9 +1,22 @@
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfCcf_If.h"
+#include "dsp/CorvfFFTAVX.h"
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
+#include "dsp/KernelForwarding.h"
+#include "dsp/KernelLevelOps.h"
 #include "dsp/VectorOps.h"
+#include "kernels/avx/DivideSqrtKernels.h"
+#include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/ExtremumKernels.h"
+#include "kernels/avx/MagnitudeKernels.h"
+#include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/NormKernels.h"
+#include "kernels/avx/PhaseKernels.h"
+#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/SumKernels.h"
+#include "kernels/avx/TakeMaxMinKernels.h"
 
 #include <atomic>
 #include <mutex>
@@ -25,30 +38,67 @@ void installPortableOps()
 #undef VECTOR_OP_SLOT
 }
 
-// A level's slots are the static members of its struct below, each named and
-// typed as the slot it fills. Installing a level writes those slots on top of
-// the portable operations; every other slot keeps its portable operation.
+// A level's slots are the constant function pointers of its struct below,
+// each named as the slot it fills. Installing a level writes those slots on
+// top of the portable operations; every other slot keeps its portable
+// operation.
 template <typename LevelSlots>
 void installLevelSlots()
 {
 #define VECTOR_OP_SLOT(name, signature, portable) \
-    if constexpr (requires { &LevelSlots::name; }) \
-        vectorOps.name.set(&LevelSlots::name);
+    if constexpr (requires { LevelSlots::name; }) \
+        vectorOps.name.set(LevelSlots::name);
 #include "dsp/VectorOpSlots.def"
 #undef VECTOR_OP_SLOT
 }
 
 // The kernel sets load and store whole vectors, so float arrays are aligned
 // to the vector width of the level.
+template <int Alignment>
+float* allocLevelFloats(int count)
+{
+    return allocAlignedFloats(count, Alignment);
+}
+
+// Level 6: the AVX set. Slots 17, 19 and 33 keep their portable operations
+// until the set has its exponential, logarithm and sine/cosine operations.
 struct AvxSlots
 {
-    static float* allocFloats(int count) { return allocAlignedFloats(count, kAvxAlignment); }
+    static constexpr auto allocFloats = &allocLevelFloats<kAvxAlignment>;
+    static constexpr auto setZero = &kernelForwarding::inPlace<setZero_avx>;
+    static constexpr auto findMax = &kernelForwarding::extremum<findMax_avx>;
+    static constexpr auto findMin = &kernelForwarding::extremum<findMin_avx>;
+    static constexpr auto computeMean = &kernelForwarding::hintedReduction<computeMean_avx>;
+    static constexpr auto computeStdDev = &kernelForwarding::hintedReduction<computeStdDev_avx>;
+    static constexpr auto computeRms = &kernelForwarding::rootMeanSquare<computeNorm_avx>;
+    static constexpr auto takeMax = &kernelForwarding::binary<takeMax_avx>;
+    static constexpr auto add = &kernelForwarding::binary<add_avx>;
+    static constexpr auto addConstant = &kernelForwarding::withConstant<addConstant_avx>;
+    static constexpr auto subtract = &kernelForwarding::binary<subtract_avx>;
+    static constexpr auto multiply = &kernelForwarding::binary<multiply_avx>;
+    static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_avx>;
+    static constexpr auto divide = &kernelForwarding::binary<divide_avx>;
+    static constexpr auto multiplyAccumulate = &kernelForwarding::multiplyAccumulate<multiplyAccumulate_avx>;
+    static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_avx>;
+    static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_avx>;
+    static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_avx>;
+    static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_avx>;
+    static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_avx>;
+    static constexpr auto multiplySpectrum = &kernelForwarding::multiplySpectrum<multiplySpectrum_avx>;
+    static constexpr auto computePhase = &kernelForwarding::phase<computePhase_avx>;
+    static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
+    static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_avx>;
+    static constexpr auto wrapPhase = &wrapPhaseAvx;
+    static constexpr auto createFft = &CorvfFFTAVX::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTAVX::destroyInstance;
 };
 
-// What levels 3 to 5 share.
+// What levels 3 to 5 share: the operations built for baseline SSE2.
 struct SseSlots
 {
-    static float* allocFloats(int count) { return allocAlignedFloats(count, kSseAlignment); }
+    static constexpr auto allocFloats = &allocLevelFloats<kSseAlignment>;
+    static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
+    static constexpr auto wrapPhase = &wrapPhaseSse;
 };
 
 struct Sse4Slots : SseSlots
@@ -56,8 +106,12 @@ struct Sse4Slots : SseSlots
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
-// level 3 takes only the slots whose kernels need no more than SSE2; level 4
-// adds the rest of the SSE3 set.
+// level 3 installs only code proven free of it (objects built for baseline
+// x86-64): the SSE4 set's add, addConstant, subtract, multiply and
+// multiplyAccumulate, slots 0, 29 and 32, the SSE2 sine/cosine routine and
+// the real FFT object on the SSE3 set's real FFT, which is SSE2 code. Every
+// other slot keeps its portable operation there; level 4 adds the rest of the
+// SSE3 set.
 struct Sse2Slots : SseSlots
 {
 };

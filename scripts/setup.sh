@@ -31,6 +31,8 @@ packages=(
     xdotool
     imagemagick
     fonts-dejavu-core
+    # The level tests run the dispatch on emulated processors of each level.
+    qemu-user
 )
 
 missing=()

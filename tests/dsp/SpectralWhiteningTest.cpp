@@ -1,11 +1,13 @@
 #include "dsp/FloatArray.h"
 #include "dsp/SpectralWhitening.h"
+#include "dsp/VectorOps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -83,17 +85,28 @@ std::vector<float> run(const std::vector<float>& spectrum)
 }
 } // namespace
 
-TEST(SpectralWhitening, FlatSpectrumWhitensToZeroExceptTheRightEdge)
+// At the portable level, in a child process of its own: a constant's local
+// deviation is then exactly 0 and floored. The kernel levels' blocked dot
+// products leave a mean an ulp off the level, so there the deviation is
+// rounding noise and the output its ratio to the difference, anywhere from 0
+// to about 1.
+TEST(SpectralWhiteningDeathTest, FlatSpectrumWhitensToZeroExceptTheRightEdge)
 {
-    const std::vector<float> out = run(std::vector<float>(kBands, 1.0f));
-    for (int j = 0; j <= 170; ++j)
-        EXPECT_EQ(out[j], 0.0f) << j;
-    // Bin 171's mean comes from a cut window (0.99184 of the level) and the
-    // last nine bins all carry it.
-    for (int j = 171; j < kBands; ++j)
-        EXPECT_NEAR(out[j], 0.0832f, 5e-4f) << j;
-    for (int j = 172; j < kBands; ++j)
-        EXPECT_EQ(out[j], out[171]) << j;
+    EXPECT_EXIT(
+        {
+            initVectorOps(kCpuLevelPortable);
+            const std::vector<float> out = run(std::vector<float>(kBands, 1.0f));
+            for (int j = 0; j <= 170; ++j)
+                EXPECT_EQ(out[j], 0.0f) << j;
+            // Bin 171's mean comes from a cut window (0.99184 of the level)
+            // and the last nine bins all carry it.
+            for (int j = 171; j < kBands; ++j)
+                EXPECT_NEAR(out[j], 0.0832f, 5e-4f) << j;
+            for (int j = 172; j < kBands; ++j)
+                EXPECT_EQ(out[j], out[171]) << j;
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SpectralWhitening, SilenceGivesZerosNotNaN)

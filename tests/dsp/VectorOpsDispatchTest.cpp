@@ -1,8 +1,10 @@
 #include "dsp/AlignedMemory.h"
 #include "dsp/CorvfCcf_If.h"
+#include "dsp/CorvfFFTAVX.h"
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
+#include "dsp/KernelLevelOps.h"
 #include "dsp/VectorOps.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 // The table and its level belong to the whole process, so every test that
@@ -101,6 +104,17 @@ public:
         forEachSlot([&](auto& slot, auto portable, const char* name) { expect(slot.get() == portable, when + ": " + name + " not portable"); });
     }
 
+    // The slots named in rewritten hold a level's function, every other slot
+    // its portable operation.
+    void expectRewrittenExactly(const std::set<std::string>& rewritten, const std::string& when)
+    {
+        forEachSlot([&](auto& slot, auto portable, const char* name) {
+            const bool isPortable = slot.get() == portable;
+            expect(isPortable != (rewritten.count(name) != 0),
+                   when + ": " + name + (isPortable ? " portable" : " not portable"));
+        });
+    }
+
     [[noreturn]] void finish()
     {
         std::fputs(m_failures.c_str(), stderr);
@@ -178,5 +192,78 @@ TEST(VectorOpsDispatchDeathTest, CapsBelowTheFirstKernelLevelKeepThePortableTabl
                 checks.finish();
             },
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace
+{
+// The slots each kernel level fills besides allocFloats. Level 6: the AVX set
+// for all but the exponential, the logarithm and sine/cosine; levels 3 to 5:
+// the foundation's own SSE2 operations so far.
+const std::set<std::string> kAvxSlots = {"allocFloats",
+                                         "setZero",
+                                         "findMax",
+                                         "findMin",
+                                         "computeMean",
+                                         "computeStdDev",
+                                         "computeRms",
+                                         "takeMax",
+                                         "add",
+                                         "addConstant",
+                                         "subtract",
+                                         "multiply",
+                                         "multiplyConstant",
+                                         "divide",
+                                         "multiplyAccumulate",
+                                         "applyAbs",
+                                         "applySqrt",
+                                         "dotProduct",
+                                         "replaceBelow",
+                                         "replaceAbove",
+                                         "multiplySpectrum",
+                                         "computePhase",
+                                         "multiplyAccumulateSpectrum",
+                                         "computeMagnitude",
+                                         "wrapPhase",
+                                         "createFft",
+                                         "destroyFft"};
+const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase"};
+} // namespace
+
+TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
+{
+    const CpuLevel best = detectCpuLevel(6);
+    for (int cap : {6, 5, 4, 3, 0})
+    {
+        const CpuLevel level = detectCpuLevel(cap);
+        EXPECT_EXIT(
+            {
+                ChildChecks checks;
+                initVectorOps(cap);
+                const std::string when = "cap " + std::to_string(cap);
+                if (level == kCpuLevelAvx)
+                {
+                    checks.expectRewrittenExactly(kAvxSlots, when);
+                    checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseAvx, when + ": wrapPhase");
+                    checks.expect(vectorOps.createFft.get() == &CorvfFFTAVX::createInstance, when + ": createFft");
+                    checks.expect(vectorOps.destroyFft.get() == &CorvfFFTAVX::destroyInstance, when + ": destroyFft");
+                }
+                else if (level >= kCpuLevelSse2)
+                {
+                    checks.expectRewrittenExactly(kSseSlots, when);
+                    checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
+                }
+                else
+                {
+                    checks.expectPortable(when);
+                }
+                if (level >= kCpuLevelSse2)
+                    checks.expect(vectorOps.multiplyAccumulateSpectrum.get() == &multiplyAccumulateSpectrumSse,
+                                  when + ": multiplyAccumulateSpectrum");
+                checks.expectAlignment(alignmentOf(level), when);
+                checks.finish();
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "best level " << best << ", cap " << cap;
     }
 }

@@ -94,6 +94,20 @@ inline std::vector<float> randomSignal(std::size_t n, unsigned seed)
     return x;
 }
 
+// ||got - want|| / ||want||, in double precision.
+inline double relativeDistance(const std::vector<float>& got, const std::vector<float>& want)
+{
+    double diff = 0.0;
+    double reference = 0.0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+        const double d = static_cast<double>(got[i]) - want[i];
+        diff += d * d;
+        reference += static_cast<double>(want[i]) * want[i];
+    }
+    return std::sqrt(diff / reference);
+}
+
 inline double norm(const std::vector<double>& v)
 {
     double sum = 0.0;

@@ -1,0 +1,3 @@
+#include "dsp/CorvfFFTAVX.h"
+
+template class CorvfFFTKernel<AvxRealFft, AvxRealFft>;

@@ -1,0 +1,128 @@
+#include "dsp/GenericVectorOps.h"
+#include "dsp/VectorOps.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+// What every level gives through the table, whichever way its functions
+// reach their kernels: the packed-spectrum conventions, the argument order
+// (asymmetric data, so that a swapped pair of arguments shows) and the
+// refusals.
+
+TEST(Forwarding, MagnitudeReportsAbsR0AndRestoresTheNyquistValue)
+{
+    std::vector<float> packed = {3.0f, -5.0f, 4.0f, 3.0f};
+    std::vector<float> mag(2, -1.0f);
+    vectorOps.computeMagnitude(mag.data(), packed.data(), 2);
+    EXPECT_FLOAT_EQ(mag[0], 3.0f);
+    EXPECT_FLOAT_EQ(mag[1], 5.0f);
+    EXPECT_EQ(packed, (std::vector<float>{3.0f, -5.0f, 4.0f, 3.0f}));
+
+    std::vector<float> negative = {-3.0f, -5.0f, 4.0f, 3.0f};
+    vectorOps.computeMagnitude(negative.data(), negative.data(), 2);
+    EXPECT_FLOAT_EQ(negative[0], 3.0f);
+    EXPECT_FLOAT_EQ(negative[1], 5.0f); // pair 1's magnitude, not the saved -5
+}
+
+TEST(Forwarding, PhaseOfPairZeroIsPiAndInPlaceKeepsPairOnesPhase)
+{
+    for (float r0 : {0.0f, 2.0f, -2.0f})
+    {
+        std::vector<float> packed = {r0, 7.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+        std::vector<float> phase(3, 0.0f);
+        vectorOps.computePhase(phase.data(), packed.data(), 3);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(phase[0]), 0x40490FDBu) << r0;
+        EXPECT_NEAR(phase[1], 1.5707964f, 1e-6f);
+        EXPECT_NEAR(phase[2], 3.1415927f, 1e-6f);
+        EXPECT_EQ(packed[1], 7.0f);
+
+        vectorOps.computePhase(packed.data(), packed.data(), 3);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(packed[0]), 0x40490FDBu) << r0;
+        EXPECT_NEAR(packed[1], 1.5707964f, 1e-6f);
+    }
+}
+
+TEST(Forwarding, RmsOfThreeAndFourAndOfNothing)
+{
+    const float x[2] = {3.0f, 4.0f};
+    float rms = 0.0f;
+    vectorOps.computeRms(x, &rms, 2);
+    EXPECT_FLOAT_EQ(rms, 3.5355339f);
+
+    // A count of 0 is refused by the kernels and leaves the output alone.
+    if (vectorOps.computeRms.get() != genericOps::computeRms)
+    {
+        float untouched = 42.0f;
+        vectorOps.computeRms(x, &untouched, 0);
+        EXPECT_EQ(untouched, 42.0f);
+    }
+}
+
+TEST(Forwarding, SpectrumSlotsRefuseAnEmptySpectrumWithoutTouchingIt)
+{
+    if (vectorOps.computeMagnitude.get() == genericOps::computeMagnitude)
+        GTEST_SKIP() << "the portable operations answer 0";
+    float packed[2] = {1.0f, 2.0f};
+    float out[1] = {9.0f};
+    EXPECT_LT(vectorOps.computeMagnitude(out, packed, 0), 0);
+    EXPECT_LT(vectorOps.computePhase(out, packed, 0), 0);
+    EXPECT_EQ(out[0], 9.0f);
+    EXPECT_EQ(packed[1], 2.0f);
+}
+
+// In place with a single pair the output ends before the Nyquist value,
+// which must survive.
+TEST(Forwarding, OnePairInPlaceKeepsTheNyquistValue)
+{
+    float packed[2] = {-3.0f, 2.0f};
+    vectorOps.computeMagnitude(packed, packed, 1);
+    EXPECT_EQ(packed[0], 3.0f);
+    EXPECT_EQ(packed[1], 2.0f);
+    vectorOps.computePhase(packed, packed, 1);
+    EXPECT_EQ(packed[1], 2.0f);
+}
+
+TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)
+{
+    std::vector<float> dst = {8.0f, 1.0f, -6.0f};
+    const std::vector<float> src = {2.0f, 4.0f, 3.0f};
+
+    std::vector<float> d = dst;
+    vectorOps.subtract(d.data(), src.data(), 3);
+    EXPECT_EQ(d, (std::vector<float>{6.0f, -3.0f, -9.0f}));
+
+    d = dst;
+    vectorOps.divide(d.data(), src.data(), 3);
+    EXPECT_FLOAT_EQ(d[0], 4.0f);
+    EXPECT_FLOAT_EQ(d[1], 0.25f);
+    EXPECT_FLOAT_EQ(d[2], -2.0f);
+
+    d = dst;
+    vectorOps.takeMax(d.data(), src.data(), 3);
+    EXPECT_EQ(d, (std::vector<float>{8.0f, 4.0f, 3.0f}));
+
+    d = dst;
+    const std::vector<float> b = {0.5f, -1.0f, 2.0f};
+    vectorOps.multiplyAccumulate(d.data(), src.data(), b.data(), 3);
+    EXPECT_EQ(d, (std::vector<float>{9.0f, -3.0f, 0.0f}));
+
+    float dot = 0.0f;
+    vectorOps.dotProduct(src.data(), b.data(), &dot, 3);
+    EXPECT_FLOAT_EQ(dot, 3.0f);
+
+    const std::vector<float> values = {1.0f, 7.0f, -3.0f, 5.0f};
+    float best = 0.0f;
+    int index = -1;
+    vectorOps.findMax(values.data(), &best, &index, 4);
+    EXPECT_EQ(best, 7.0f);
+    EXPECT_EQ(index, 1);
+
+    // Pair 0 as two reals, pair 1 complex: (1 + 2i)(3 - i) = 5 + 5i.
+    std::vector<float> spectrum = {2.0f, 3.0f, 1.0f, 2.0f};
+    const std::vector<float> factor = {5.0f, -1.0f, 3.0f, -1.0f};
+    vectorOps.multiplySpectrum(spectrum.data(), factor.data(), 2);
+    EXPECT_EQ(spectrum, (std::vector<float>{10.0f, -3.0f, 5.0f, 5.0f}));
+}
