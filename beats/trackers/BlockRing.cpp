@@ -12,10 +12,10 @@ namespace
 constexpr int kLargestBlockFrames = 1 << 16;
 } // namespace
 
-// capacity frames from any position span at most capacity / block + 2
-// blocks: the first and last may be partial.
+// Position p lives at p modulo the frames of all blocks, so that any
+// capacity consecutive frames fit once the blocks hold capacity frames.
 BlockRing::BlockRing(int capacity, int maxRead)
-    : m_blockFrames(std::min(kLargestBlockFrames, capacity)), m_numOfBlocks(capacity / m_blockFrames + 2),
+    : m_blockFrames(std::min(kLargestBlockFrames, capacity)), m_numOfBlocks((capacity - 1) / m_blockFrames + 1),
       m_blocks(static_cast<std::size_t>(m_numOfBlocks))
 {
     m_gathered.allocate(maxRead);
