@@ -71,7 +71,7 @@ private:
     void updateBands();
     void decayStatistics();
     void pushSmoothed(Band& band, float y);
-    float computeBandFlux(int iFirstBin, int iLastBin) const;
+    float computeBandFlux(int iFirstBin, int iLastBin);
     float pickPeak(Band& band);
     float findOnsetPosition(float fCentre, float fLastHeight);
     int writeOnset(float fTotalStrength, float fRatioSum);
@@ -85,6 +85,7 @@ private:
     int m_fill = 0;
     FloatArray m_frame;      // F samples, then their spectrum
     FloatArray m_spectra[3]; // two frames back, previous, current
+    FloatArray m_rising;     // bins + 1: a band's rises, then those not 0
     FftPtr m_fft;
     FloatArray m_amplitudes;  // L first-hop peaks, oldest first
     IntArray m_positions;     // L positions of those peaks

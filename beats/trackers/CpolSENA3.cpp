@@ -5,7 +5,6 @@
 #include "beats/beattrack/GridFit.h"
 #include "beats/beattrack/NearestMark.h"
 #include "beats/trackers/BlockPieces.h"
-#include "beats/trackers/GrowingBuffer.h"
 #include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -41,15 +39,15 @@ float foldTempo(float fTempo, float fLow, float fHigh)
 } // namespace
 
 CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
-    : m_bufferCapacity(static_cast<int>(1.5f * fWindowInS * static_cast<float>(iSampleRate))), m_window(fWindowInS),
-      m_windowHundredth(fWindowInS * 0.01f), m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels),
+    : m_bufferCapacity(static_cast<int>(1.5f * fWindowInS * static_cast<float>(iSampleRate))),
+      m_buffer(m_bufferCapacity, kBarAnalysisPiece), m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f),
+      m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels),
       m_windowFrames(static_cast<int>(static_cast<float>(iSampleRate) * fWindowInS)),
       m_bufferLimit(1.5f * fWindowInS * static_cast<float>(iSampleRate)),
       m_hopFrames(static_cast<int>(static_cast<float>(iSampleRate) * (fWindowInS - m_windowHundredth))),
       m_maxPieceFrames(std::min(kLargestPiece, static_cast<int>(0.5f * fWindowInS * static_cast<float>(iSampleRate)))),
       m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
 {
-    startGrowingBuffer(m_buffer, m_bufferCapacity);
     m_rows[0].reserve(kReservedMarks);
     m_rows[1].reserve(kReservedMarks);
 }
@@ -123,19 +121,20 @@ void CpolSENA3::processPiece(float** ppfPiece, int iNumOfFrames)
 {
     m_onsetTracking.get()->process(ppfPiece, iNumOfFrames);
 
+    // New frames go after the buffered ones, whether or not the buffer hops
+    // first: a hop only moves the buffer's start.
+    const int end = m_bufferStart + m_buffered;
     if (static_cast<double>(m_buffered + iNumOfFrames) <= m_bufferLimit)
     {
-        reserveFrames(m_buffer, m_buffered + iNumOfFrames, m_bufferCapacity);
-        sumChannels(m_buffer.data + m_buffered, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
+        m_buffer.writeSums(end, ppfPiece, m_numOfChannels, iNumOfFrames);
         m_buffered += iNumOfFrames;
         return;
     }
     analyseWindow(m_windowFrames);
-    const int keep = m_buffered - m_hopFrames;
-    m_bufferStart += m_hopFrames;
-    std::memmove(m_buffer.data, m_buffer.data + m_hopFrames, static_cast<std::size_t>(keep) * sizeof(float));
-    sumChannels(m_buffer.data + keep, ppfPiece, m_numOfChannels, 0, iNumOfFrames);
-    m_buffered = keep + iNumOfFrames;
+    const int start = m_bufferStart + m_hopFrames;
+    m_buffer.writeSums(end, ppfPiece, m_numOfChannels, iNumOfFrames);
+    m_bufferStart = start;
+    m_buffered = end + iNumOfFrames - start;
 }
 
 void CpolSENA3::analyseWindow(int iNumOfFrames)
@@ -156,12 +155,11 @@ void CpolSENA3::analyseWindow(int iNumOfFrames)
         return;
     if (bars.setRange(m_bufferStart, iNumOfFrames) != kBeatSuccess)
         return;
-    // A window reads past the buffered frames when fewer are held.
-    reserveFrames(m_buffer, iNumOfFrames, m_bufferCapacity);
     for (int offset = 0; offset < iNumOfFrames; offset += kBarAnalysisPiece)
     {
-        float* piece = m_buffer.data + offset;
-        bars.process(&piece, std::min(kBarAnalysisPiece, iNumOfFrames - offset));
+        const int count = std::min(kBarAnalysisPiece, iNumOfFrames - offset);
+        float* piece = m_buffer.read(m_bufferStart + offset, count);
+        bars.process(&piece, count);
     }
     DownbeatResult result{};
     if (bars.analyse() != kBeatSuccess || bars.getResult(&result) != kBeatSuccess)

@@ -5,6 +5,7 @@
 #include "beats/marks/CBeatMarks.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/tempo/TempoHistogram.h"
+#include "beats/trackers/BlockRing.h"
 #include "beats/trackers/CpolSENA_If.h"
 #include "dsp/CScopedPtr.h"
 #include "dsp/FloatArray.h"
@@ -74,12 +75,14 @@ private:
     int findStartMark(CBeatMarks& row) const;
 
     float m_tempo = 0.0f;
-    // Channel sums: grows with the input up to the most it ever holds, the
-    // buffer limit of 1.5 W R frames (a window is analysed and the buffer
-    // hops before a piece would pass it), so that a short file at a high
-    // rate does not pay for whole windows.
-    FloatArray m_buffer;
     const int m_bufferCapacity; // trunc(1.5 W R)
+    // Channel sums by stream position: the buffered frames stay where they
+    // were written when the buffer hops. It holds the most the buffer ever
+    // holds, the buffer limit of 1.5 W R frames (a window is analysed and
+    // the buffer hops before a piece would pass it), in blocks taken as the
+    // input reaches them, so that a short file at a high rate does not pay
+    // for whole windows.
+    BlockRing m_buffer;
     BeatTrackHypothesis m_hypotheses[kNumOfHypotheses] = {};
     float m_exponent = 1.0f;
     const float m_window;          // W, seconds

@@ -2,9 +2,9 @@
 
 #include "dsp/FloatArray.h"
 
-// The trackers' audio buffers hold seconds of audio at the file's rate. They
-// start small and grow with the input, so that a short file at a high rate
-// costs what it holds, not the whole buffer.
+// The plain tracker's audio buffer holds seconds of audio at the file's
+// rate. It starts small and grows with the input, so that a short file at a
+// high rate costs what it holds, not the whole buffer.
 
 // The size a growing buffer starts at (or all of capacity, when smaller).
 constexpr int kInitialBufferFrames = 1 << 16;
