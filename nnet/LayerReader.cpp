@@ -22,10 +22,10 @@ ReadLayer make(Args&&... args)
 
 const Json& paramsOf(const Json& trainableParams, const std::string& name)
 {
-    const auto it = trainableParams.find(name);
-    if (it == trainableParams.end())
+    const Json* params = trainableParams.find(name);
+    if (params == nullptr)
         throw ModelError("no \"trainable_params\" entry");
-    return *it;
+    return *params;
 }
 
 // TimeDistributed applies its inner layer to each frame, which is how every

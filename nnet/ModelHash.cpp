@@ -68,7 +68,7 @@ std::string modelHash(std::string_view text)
     const Json doc = parseModelText(text);
     const Json& layers = member(member(member(doc, "architecture"), "config"), "layers");
     const Json& trainableParams = member(doc, "trainable_params");
-    if (!layers.is_array())
+    if (!layers.isArray())
         throw ModelError("\"layers\" must be a list");
 
     Sha256 sha;
@@ -84,7 +84,7 @@ std::string modelHash(std::string_view text)
             config = &member(inner, "config");
         }
         // Layers without weights have no entry, or only TimeDistributed's.
-        if (const auto params = trainableParams.find(name); params != trainableParams.end())
+        if (const Json* params = trainableParams.find(name))
             addWeights(sha, *kind, *config, *params);
         sha.update(name.data(), name.size());
     }
