@@ -34,6 +34,17 @@ std::string quoted(std::string_view key)
     return "\"" + std::string(key) + "\"";
 }
 
+// Not zero when a byte of word is a control character, a backslash or
+// not ASCII (the quote ends the run before it is checked).
+constexpr std::uint64_t specialBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = ones * 0x80;
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    // A byte below 0x20 or of zero borrows into its high bit; the high bit
+    // alone marks a byte from 0x80.
+    return ((word - ones * 0x20) & ~word | (backslash - ones) & ~backslash | word) & highs;
+}
+
 void appendUtf8(std::string& out, std::uint32_t code)
 {
     if (code < 0x80)
@@ -190,21 +201,25 @@ private:
         }
     }
 
-    // Moves past the characters a string holds as they stand. Base64 runs
-    // to the closing quote, which memchr finds fast; the check of the run
-    // has no branch per character, so that the compiler vectorises it.
+    // Moves past the characters a string holds as they stand. A base64 run
+    // goes to the closing quote, which memchr finds fast; the run is then
+    // checked eight bytes at a time.
     void plainRun() noexcept
     {
         const char* first = text_.data() + pos_;
         const void* quote = std::memchr(first, '"', text_.size() - pos_);
         const std::size_t length =
             quote == nullptr ? text_.size() - pos_ : std::size_t(static_cast<const char*>(quote) - first);
-        unsigned special = 0;
-        for (std::size_t i = 0; i < length; ++i)
+        std::uint64_t special = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8)
         {
-            const auto c = static_cast<unsigned char>(first[i]);
-            special |= unsigned(static_cast<unsigned char>(c - 0x20) >= 0x60) | unsigned(c == '\\');
+            std::uint64_t word;
+            std::memcpy(&word, first + i, 8);
+            special |= specialBytes(word);
         }
+        for (; i < length; ++i)
+            special |= !kPlain[static_cast<unsigned char>(first[i])];
         if (special == 0)
         {
             pos_ += length;

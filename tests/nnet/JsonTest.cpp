@@ -129,6 +129,24 @@ TEST(Json, RefusesWhatTheOracleRefuses)
     }
 }
 
+// Every byte value at every place of a long string, where the reader checks
+// whole words, and of a short one, where it checks bytes.
+TEST(Json, TakesEachByteOfAStringAsTheOracleDoes)
+{
+    for (std::size_t length : {std::size_t(5), std::size_t(27)})
+        for (std::size_t at = 0; at < length; ++at)
+            for (int byte = 0; byte < 256; ++byte)
+            {
+                std::string text = "[\"" + std::string(length, 'A') + "\"]";
+                text[2 + at] = char(byte);
+                const bool accepted = Oracle::accept(text);
+                if (accepted)
+                    expectSame(nnet::parseModelText(text), Oracle::parse(text), text);
+                else
+                    EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << byte << " at " << at;
+            }
+}
+
 TEST(Json, NamesWhereTheTextGoesWrong)
 {
     try
