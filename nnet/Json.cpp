@@ -42,7 +42,7 @@ constexpr std::uint64_t specialBytes(std::uint64_t word)
     const std::uint64_t backslash = word ^ (ones * '\\');
     // A byte below 0x20 or of zero borrows into its high bit; the high bit
     // alone marks a byte from 0x80.
-    return ((word - ones * 0x20) & ~word | (backslash - ones) & ~backslash | word) & highs;
+    return (((word - ones * 0x20) & ~word) | ((backslash - ones) & ~backslash) | word) & highs;
 }
 
 void appendUtf8(std::string& out, std::uint32_t code)
@@ -68,6 +68,41 @@ void appendUtf8(std::string& out, std::uint32_t code)
         out += char(0x80 | (code & 0x3F));
     }
 }
+// Decodes base64 pieces of length characters in all into whole floats
+// without joining them, where each piece but the last holds whole groups of
+// four and no padding, as the exporter cuts the text: then each piece
+// decodes on its own to its part of the bytes. False when they are cut
+// otherwise or do not decode to whole floats.
+bool decodePieces(const Json& pieces, std::size_t length, std::vector<float>& values)
+{
+    if (length % 4 != 0)
+        return false;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+    {
+        const std::string_view piece = pieces[i].string();
+        if (piece.size() % 4 != 0 || (!piece.empty() && piece.back() == '='))
+            return false;
+    }
+    const std::string_view last = pieces.empty() ? std::string_view() : pieces[pieces.size() - 1].string();
+    const std::size_t size = (length - last.size()) / 4 * 3 + decodedSize(last);
+    if (size % sizeof(float) != 0)
+        return false;
+    values.resize(size / sizeof(float));
+    auto* out = reinterpret_cast<std::uint8_t*>(values.data());
+    try
+    {
+        for (const Json& piece : pieces)
+        {
+            decodeBase64(piece.string(), out);
+            out += piece.string().size() / 4 * 3;
+        }
+    }
+    catch (const ModelError&)
+    {
+        return false; // the joined text names the fault
+    }
+    return true;
+}
 } // namespace
 
 // A recursive-descent reader of one JSON text.
@@ -83,6 +118,7 @@ public:
         skipSpace();
         if (pos_ != text_.size())
             fail("text after the value");
+        doc.unescaped_ = std::move(unescaped_);
         return doc;
     }
 
@@ -130,7 +166,7 @@ private:
             break;
         case '"':
             out.kind_ = Json::Kind::String;
-            string(out.string_);
+            out.string_ = string();
             break;
         case 't':
             literal("true");
@@ -164,7 +200,7 @@ private:
             skipSpace();
             if (peek() != '"')
                 fail("expected a key");
-            string(out.keys_.emplace_back());
+            out.keys_.push_back(string());
             skipSpace();
             expect(':');
             value(out.items_.emplace_back(), depth + 1);
@@ -229,29 +265,46 @@ private:
             ++pos_;
     }
 
-    // From the opening quote to past the closing one.
-    void string(std::string& out)
+    // From the opening quote to past the closing one: a view of the text,
+    // or of its unescaped copy when it has escapes.
+    std::string_view string()
     {
         ++pos_;
+        const std::size_t start = pos_;
+        std::string* unescaped = nullptr;
         for (;;)
         {
-            const std::size_t start = pos_;
+            const std::size_t run = pos_;
             plainRun();
-            out.append(text_.data() + start, pos_ - start);
-            const unsigned char c = peek();
+            if (unescaped != nullptr)
+                unescaped->append(text_.data() + run, pos_ - run);
             if (atEnd())
                 fail("unterminated string");
+            const unsigned char c = peek();
             if (c == '"')
             {
                 ++pos_;
-                return;
+                return unescaped != nullptr ? std::string_view(*unescaped) : text_.substr(start, pos_ - 1 - start);
             }
             if (c == '\\')
-                escape(out);
+            {
+                if (unescaped == nullptr)
+                {
+                    if (!unescaped_)
+                        unescaped_ = std::make_unique<std::deque<std::string>>();
+                    unescaped = &unescaped_->emplace_back(text_.substr(start, pos_ - start));
+                }
+                escape(*unescaped);
+            }
             else if (c < 0x20)
                 fail("control character in a string");
             else
-                utf8(out);
+            {
+                const std::size_t at = pos_;
+                utf8();
+                if (unescaped != nullptr)
+                    unescaped->append(text_.data() + at, pos_ - at);
+            }
         }
     }
 
@@ -317,8 +370,9 @@ private:
         appendUtf8(out, code);
     }
 
-    // One UTF-8 sequence of two to four bytes, checked as RFC 3629 allows.
-    void utf8(std::string& out)
+    // Past one UTF-8 sequence of two to four bytes, checked as RFC 3629
+    // allows.
+    void utf8()
     {
         const unsigned char lead = peek();
         std::size_t length = 0;
@@ -347,7 +401,6 @@ private:
             if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
                 fail("invalid UTF-8");
         }
-        out.append(text_.data() + pos_, length);
         pos_ += length;
     }
 
@@ -417,6 +470,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::unique_ptr<std::deque<std::string>> unescaped_;
 };
 
 const Json* Json::find(std::string_view key) const noexcept
@@ -486,7 +540,7 @@ bool readBool(const Json& object, std::string_view key)
     return v.boolean();
 }
 
-const std::string& readString(const Json& object, std::string_view key)
+std::string_view readString(const Json& object, std::string_view key)
 {
     const Json& v = member(object, key);
     if (!v.isString())
@@ -507,12 +561,15 @@ std::vector<float> readFloats(const Json& object, std::string_view key)
             throw ModelError(quoted(key) + " must be a list of base64 strings");
         length += piece.string().size();
     }
-    // The pieces are one base64 text, cut anywhere.
+    if (std::vector<float> values; decodePieces(pieces, length, values))
+        return values;
+
+    // The pieces are one base64 text, cut anywhere; joined, it names a
+    // fault by its offset in the whole.
     std::string text;
     text.reserve(length);
     for (const Json& piece : pieces)
         text += piece.string();
-
     std::size_t size = 0;
     std::vector<float> values;
     try

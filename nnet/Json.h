@@ -3,6 +3,8 @@
 #include "nnet/Tensor.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +12,9 @@
 namespace nnet
 {
 // A value of a model text. The model text is almost all long base64
-// strings, so the reader copies each string's plain runs whole instead of
-// character by character; an engine reads the embedded model every time it
-// is made.
+// strings, and an engine reads the embedded model every time it is made, so
+// strings are views of the text rather than copies: a document read from a
+// text must not outlive it. Only strings with escapes are held apart.
 class Json
 {
 public:
@@ -42,7 +44,7 @@ public:
     std::int64_t integer() const noexcept { return integer_; }
     std::uint64_t unsignedInteger() const noexcept { return std::uint64_t(integer_); }
     double number() const noexcept { return kind_ == Kind::Float ? number_ : kind_ == Kind::Signed ? double(integer_) : double(unsignedInteger()); }
-    const std::string& string() const noexcept { return string_; }
+    std::string_view string() const noexcept { return string_; }
 
     // An array's items or an object's values, in the text's order.
     std::size_t size() const noexcept { return items_.size(); }
@@ -61,9 +63,12 @@ private:
     Kind kind_ = Kind::Null;
     std::int64_t integer_ = 0; // Boolean, Signed, Unsigned (its bits)
     double number_ = 0.0;
-    std::string string_;
+    std::string_view string_;
     std::vector<Json> items_;
-    std::vector<std::string> keys_; // an object's, one per item
+    std::vector<std::string_view> keys_; // an object's, one per item
+    // The document's strings that had escapes, unescaped; only the
+    // document's root holds them. A deque keeps them in place.
+    std::unique_ptr<std::deque<std::string>> unescaped_;
 };
 
 // Every reader below throws ModelError naming the key when the value is
@@ -71,7 +76,7 @@ private:
 // the computation.
 
 // Throws ModelError when the text is not valid JSON (RFC 8259) or nests
-// deeper than any model does.
+// deeper than any model does. The document views text.
 Json parseModelText(std::string_view text);
 
 const Json& member(const Json& object, std::string_view key);
@@ -89,7 +94,7 @@ Index readSingleIndex(const Json& object, std::string_view key, Index min, Index
 
 double readNumber(const Json& object, std::string_view key);
 bool readBool(const Json& object, std::string_view key);
-const std::string& readString(const Json& object, std::string_view key);
+std::string_view readString(const Json& object, std::string_view key);
 
 // A float array: base64 pieces of little-endian float32 bytes.
 std::vector<float> readFloats(const Json& object, std::string_view key);

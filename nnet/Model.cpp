@@ -56,7 +56,7 @@ SampleShape onlyShape(const Json& doc, std::string_view key)
 }
 
 // The layer name of "input_layers" or "output_layers", which must name one.
-const std::string& endpoint(const Json& config, std::string_view key)
+std::string_view endpoint(const Json& config, std::string_view key)
 {
     const Json& list = member(config, key);
     if (!list.isArray() || list.size() != 1 || !list[0].isArray() || list[0].empty() || !list[0][0].isString())
@@ -65,7 +65,7 @@ const std::string& endpoint(const Json& config, std::string_view key)
 }
 
 // The name of the one layer an entry takes its input from.
-const std::string& inboundName(const Json& entry)
+std::string_view inboundName(const Json& entry)
 {
     const Json& nodes = member(entry, "inbound_nodes");
     if (!nodes.isArray() || nodes.size() != 1 || !nodes[0].isArray() || nodes[0].size() != 1
@@ -90,7 +90,7 @@ Model::Model(std::string_view text)
 
     // The input layer comes first; its batch shape starts with the batch axis.
     const Json& first = layers[0];
-    const std::string& inputName = readString(first, "name");
+    const std::string_view inputName = readString(first, "name");
     if (readString(first, "class_name") != "InputLayer" || inputName != endpoint(config, "input_layers"))
         throw ModelError("the first layer must be the model's input layer");
     const Json& batchShape = member(member(first, "config"), "batch_input_shape");
@@ -104,14 +104,14 @@ Model::Model(std::string_view text)
     sizes_.push_back(valueCount(inputShape_));
 
     Shape shape = inputShape_;
-    const std::string* previous = &inputName;
+    std::string_view previous = inputName;
     for (std::size_t i = 1; i < layers.size(); ++i)
     {
         const Json& entry = layers[i];
-        const std::string& name = readString(entry, "name");
+        const std::string_view name = readString(entry, "name");
         try
         {
-            if (inboundName(entry) != *previous)
+            if (inboundName(entry) != previous)
                 throw ModelError("its input is not the layer before it; only a chain of layers is supported");
             ReadLayer read = readLayer(entry, trainableParams, shape);
             const Index size = valueCount(read.output);
@@ -129,11 +129,11 @@ Model::Model(std::string_view text)
         }
         catch (const ModelError& e)
         {
-            throw ModelError("layer \"" + name + "\": " + e.what());
+            throw ModelError("layer \"" + std::string(name) + "\": " + e.what());
         }
-        previous = &name;
+        previous = name;
     }
-    if (*previous != endpoint(config, "output_layers"))
+    if (previous != endpoint(config, "output_layers"))
         throw ModelError("the last layer must be the model's output layer");
     outputShape_ = shape;
 

@@ -4,12 +4,16 @@
 #include "nnet/Json.h"
 #include "nnet/ModelError.h"
 
+#include "ModelText.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -145,6 +149,56 @@ TEST(Json, TakesEachByteOfAStringAsTheOracleDoes)
                 else
                     EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << byte << " at " << at;
             }
+}
+
+// A float array's base64 text may be cut anywhere; cut between groups of
+// four, as the exporter cuts it, its pieces are decoded one by one.
+TEST(Json, FloatsReadTheSameWhereverTheirTextIsCut)
+{
+    std::vector<float> values(37);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.37f * float(i) - 3.0f;
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    const std::string text = nnettest::encodeBase64(bytes);
+    for (std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(8), std::size_t(52),
+                            text.size() - 1, text.size()})
+    {
+        Oracle pieces = Oracle::array();
+        for (std::size_t at = 0; at < text.size(); at += cut)
+            pieces.push_back(text.substr(at, cut));
+        const std::string json = Oracle{{"w", pieces}}.dump();
+        const std::vector<float> read = nnet::readFloats(nnet::parseModelText(json), "w");
+        ASSERT_EQ(read.size(), values.size()) << cut;
+        EXPECT_EQ(std::memcmp(read.data(), values.data(), bytes.size()), 0) << cut;
+    }
+}
+
+TEST(Json, FloatTextFaultsAreNamedByTheirPlaceInTheWholeText)
+{
+    const struct
+    {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"w": ["AAAA", "AA*A"]})", "\"w\": invalid base64 character at offset 6"},
+        {R"({"w": ["AAA=", "AAAA"]})", "\"w\": invalid base64 character at offset 3"},
+        {R"({"w": ["AAAA", "AAAAAA"]})", "\"w\": base64 text of 10 characters"},
+        {R"({"w": ["AAAA", "AAA="]})", "\"w\" holds 5 bytes, not whole floats"},
+        {R"({"w": ["AAAA", 7]})", "\"w\" must be a list of base64 strings"},
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            nnet::readFloats(nnet::parseModelText(c.json), "w");
+            ADD_FAILURE() << c.json << ": no error";
+        }
+        catch (const nnet::ModelError& e)
+        {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.message)) << c.json;
+        }
+    }
 }
 
 TEST(Json, NamesWhereTheTextGoesWrong)
