@@ -158,12 +158,8 @@ private:
         skipSpace();
         switch (peek())
         {
-        case '{':
-            object(out, depth);
-            break;
-        case '[':
-            array(out, depth);
-            break;
+        case '{': object(out, depth); break;
+        case '[': array(out, depth); break;
         case '"':
             out.kind_ = Json::Kind::String;
             out.string_ = string();
@@ -177,11 +173,8 @@ private:
             literal("false");
             out.kind_ = Json::Kind::Boolean;
             break;
-        case 'n':
-            literal("null");
-            break;
-        default:
-            number(out);
+        case 'n': literal("null"); break;
+        default: number(out);
         }
     }
 
@@ -330,29 +323,14 @@ private:
         {
         case '"':
         case '\\':
-        case '/':
-            out += c;
-            return;
-        case 'b':
-            out += '\b';
-            return;
-        case 'f':
-            out += '\f';
-            return;
-        case 'n':
-            out += '\n';
-            return;
-        case 'r':
-            out += '\r';
-            return;
-        case 't':
-            out += '\t';
-            return;
-        case 'u':
-            break;
-        default:
-            --pos_;
-            fail("invalid escape");
+        case '/': out += c; return;
+        case 'b': out += '\b'; return;
+        case 'f': out += '\f'; return;
+        case 'n': out += '\n'; return;
+        case 'r': out += '\r'; return;
+        case 't': out += '\t'; return;
+        case 'u': break;
+        default: --pos_; fail("invalid escape");
         }
         std::uint32_t code = hex4();
         if (code >= 0xDC00 && code <= 0xDFFF)
@@ -499,8 +477,8 @@ const Json& member(const Json& object, std::string_view key)
 Index indexValue(const Json& value, std::string_view what, Index min, Index max)
 {
     // Unsigned values beyond the signed range fail the range test.
-    const bool fits = value.isUnsigned() ? value.unsignedInteger() <= std::uint64_t(std::max<Index>(max, 0))
-                                         : value.isInteger();
+    const bool fits =
+        value.isUnsigned() ? value.unsignedInteger() <= std::uint64_t(std::max<Index>(max, 0)) : value.isInteger();
     if (fits)
     {
         const Index v = static_cast<Index>(value.integer());

@@ -43,7 +43,10 @@ public:
     bool boolean() const noexcept { return integer_ != 0; }
     std::int64_t integer() const noexcept { return integer_; }
     std::uint64_t unsignedInteger() const noexcept { return std::uint64_t(integer_); }
-    double number() const noexcept { return kind_ == Kind::Float ? number_ : kind_ == Kind::Signed ? double(integer_) : double(unsignedInteger()); }
+    double number() const noexcept
+    {
+        return kind_ == Kind::Float ? number_ : kind_ == Kind::Signed ? double(integer_) : double(unsignedInteger());
+    }
     std::string_view string() const noexcept { return string_; }
 
     // An array's items or an object's values, in the text's order.

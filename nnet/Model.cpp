@@ -68,8 +68,8 @@ std::string_view endpoint(const Json& config, std::string_view key)
 std::string_view inboundName(const Json& entry)
 {
     const Json& nodes = member(entry, "inbound_nodes");
-    if (!nodes.isArray() || nodes.size() != 1 || !nodes[0].isArray() || nodes[0].size() != 1
-        || !nodes[0][0].isArray() || nodes[0][0].empty() || !nodes[0][0][0].isString())
+    if (!nodes.isArray() || nodes.size() != 1 || !nodes[0].isArray() || nodes[0].size() != 1 ||
+        !nodes[0][0].isArray() || nodes[0][0].empty() || !nodes[0][0][0].isString())
         throw ModelError("\"inbound_nodes\" must name exactly one layer");
     return nodes[0][0][0].string();
 }
