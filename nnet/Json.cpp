@@ -68,6 +68,7 @@ void appendUtf8(std::string& out, std::uint32_t code)
         out += char(0x80 | (code & 0x3F));
     }
 }
+
 // Decodes base64 pieces of length characters in all into whole floats
 // without joining them, where each piece but the last holds whole groups of
 // four and no padding, as the exporter cuts the text: then each piece
