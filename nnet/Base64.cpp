@@ -22,42 +22,61 @@ constexpr std::array<std::uint8_t, 256> makeTable()
 }
 
 constexpr std::array<std::uint8_t, 256> kTable = makeTable();
+
+std::size_t paddingOf(std::string_view text)
+{
+    if (text.empty() || text.back() != '=')
+        return 0;
+    return text[text.size() - 2] == '=' ? 2 : 1;
+}
 } // namespace
 
-std::vector<std::uint8_t> decodeBase64(std::string_view text)
+std::size_t decodedSize(std::string_view text)
 {
     if (text.size() % 4 != 0)
         throw ModelError("base64 text of " + std::to_string(text.size()) + " characters is not a multiple of 4");
+    return text.size() / 4 * 3 - paddingOf(text);
+}
 
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        padding = text[text.size() - 2] == '=' ? 2 : 1;
-
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 4 * 3);
+void decodeBase64(std::string_view text, std::uint8_t* out)
+{
+    const std::size_t padding = paddingOf(text);
     const std::size_t end = text.size() - padding;
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < end; ++i)
+    const auto invalidAt = [&](std::size_t first) {
+        for (std::size_t i = first;; ++i)
+            if (kTable[static_cast<unsigned char>(text[i])] == kInvalid)
+                return ModelError("invalid base64 character at offset " + std::to_string(i));
+    };
+
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    // Whole groups of four characters make three bytes; an invalid
+    // character sets the top bit of the OR of the group's values.
+    const std::size_t whole = end / 4 * 4;
+    for (std::size_t i = 0; i < whole; i += 4, out += 3)
     {
-        const std::uint8_t v = kTable[static_cast<unsigned char>(text[i])];
-        if (v == kInvalid)
-            throw ModelError("invalid base64 character at offset " + std::to_string(i));
-        bits = bits << 6 | v;
-        if (i % 4 == 3)
-        {
-            bytes.push_back(static_cast<std::uint8_t>(bits >> 16));
-            bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
-            bytes.push_back(static_cast<std::uint8_t>(bits));
-        }
+        const std::uint32_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
+        if ((a | b | c | d) & 0x80)
+            throw invalidAt(i);
+        const std::uint32_t bits = a << 18 | b << 12 | c << 6 | d;
+        out[0] = static_cast<std::uint8_t>(bits >> 16);
+        out[1] = static_cast<std::uint8_t>(bits >> 8);
+        out[2] = static_cast<std::uint8_t>(bits);
     }
-    // The last group: two characters make one byte, three make two.
+    // The padded group: two characters make one byte, three make two.
+    std::uint32_t bits = 0;
+    for (std::size_t i = whole; i < end; ++i)
+    {
+        const std::uint8_t v = kTable[in[i]];
+        if (v == kInvalid)
+            throw invalidAt(i);
+        bits = bits << 6 | v;
+    }
     if (padding == 2)
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+        out[0] = static_cast<std::uint8_t>(bits >> 4);
     else if (padding == 1)
     {
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
-        bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
+        out[0] = static_cast<std::uint8_t>(bits >> 10);
+        out[1] = static_cast<std::uint8_t>(bits >> 2);
     }
-    return bytes;
 }
 } // namespace nnet

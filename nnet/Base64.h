@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace nnet
 {
-// Decodes standard base64: the alphabet A-Z a-z 0-9 + /, a length that is a
-// multiple of four, and at most two '=' of padding at the end. Throws
-// ModelError on anything else.
-std::vector<std::uint8_t> decodeBase64(std::string_view text);
+// Standard base64: the alphabet A-Z a-z 0-9 + /, a length that is a
+// multiple of four, and at most two '=' of padding at the end.
+
+// The number of bytes text decodes to. Throws ModelError when its length is
+// not a multiple of four.
+std::size_t decodedSize(std::string_view text);
+
+// Decodes text into out, which has room for decodedSize(text) bytes. Throws
+// ModelError naming the first character outside the alphabet.
+void decodeBase64(std::string_view text, std::uint8_t* out);
 } // namespace nnet

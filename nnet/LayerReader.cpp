@@ -20,12 +20,12 @@ ReadLayer make(Args&&... args)
     return {std::move(layer), std::move(output), nullptr, {}};
 }
 
-const Json& paramsOf(const Json& trainableParams, const std::string& name)
+const Json& paramsOf(const Json& trainableParams, std::string_view name)
 {
-    const auto it = trainableParams.find(name);
-    if (it == trainableParams.end())
+    const Json* params = trainableParams.find(name);
+    if (params == nullptr)
         throw ModelError("no \"trainable_params\" entry");
-    return *it;
+    return *params;
 }
 
 // TimeDistributed applies its inner layer to each frame, which is how every
@@ -34,7 +34,7 @@ const Json& paramsOf(const Json& trainableParams, const std::string& name)
 ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shape& input)
 {
     const Json& inner = member(config, "layer");
-    const std::string& kind = readString(inner, "class_name");
+    const std::string_view kind = readString(inner, "class_name");
     const Json& innerConfig = member(inner, "config");
     ReadLayer read;
     if (kind == "Conv1D")
@@ -44,7 +44,7 @@ ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shap
     else if (kind == "Flatten")
         read = {nullptr, flattenShape(innerConfig, input), nullptr, {}};
     else
-        throw ModelError("layer class \"" + kind + "\" is not supported inside TimeDistributed");
+        throw ModelError("layer class \"" + std::string(kind) + "\" is not supported inside TimeDistributed");
 
     // The ranks of the wrapper's input and output with the frame axis.
     if (readFloats(params, "td_input_len", 1)[0] != float(input.size() + 1)
@@ -57,8 +57,8 @@ ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shap
 
 ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape& input)
 {
-    const std::string& kind = readString(entry, "class_name");
-    const std::string& name = readString(entry, "name");
+    const std::string_view kind = readString(entry, "class_name");
+    const std::string_view name = readString(entry, "name");
     const Json& config = member(entry, "config");
     if (kind == "Dropout")
         return {nullptr, input, nullptr, {}};
@@ -76,6 +76,6 @@ ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape&
     }
     if (kind == "Dense")
         return make<Dense>(config, paramsOf(trainableParams, name), input);
-    throw ModelError("layer class \"" + kind + "\" is not supported here");
+    throw ModelError("layer class \"" + std::string(kind) + "\" is not supported here");
 }
 } // namespace nnet

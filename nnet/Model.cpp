@@ -36,10 +36,10 @@ std::string describe(const SampleShape& s)
 
 SampleShape readSampleShape(const Json& dims, std::size_t first, std::string_view what)
 {
-    if (!dims.is_array() || dims.size() < first + 2)
+    if (!dims.isArray() || dims.size() < first + 2)
         throw ModelError(std::string(what) + " needs a frame axis and at least one more axis");
     SampleShape s{-1, {}};
-    if (!dims[first].is_null())
+    if (!dims[first].isNull())
         s.frames = indexValue(dims[first], what, 0, kMaxFrames);
     for (std::size_t i = first + 1; i < dims.size(); ++i)
         s.frame.push_back(indexValue(dims[i], what, 1, kMaxValues));
@@ -50,28 +50,28 @@ SampleShape readSampleShape(const Json& dims, std::size_t first, std::string_vie
 SampleShape onlyShape(const Json& doc, std::string_view key)
 {
     const Json& shapes = member(doc, key);
-    if (!shapes.is_array() || shapes.size() != 1)
+    if (!shapes.isArray() || shapes.size() != 1)
         throw ModelError("\"" + std::string(key) + "\" must hold exactly one shape");
     return readSampleShape(shapes[0], 0, key);
 }
 
 // The layer name of "input_layers" or "output_layers", which must name one.
-const std::string& endpoint(const Json& config, std::string_view key)
+std::string_view endpoint(const Json& config, std::string_view key)
 {
     const Json& list = member(config, key);
-    if (!list.is_array() || list.size() != 1 || !list[0].is_array() || list[0].empty() || !list[0][0].is_string())
+    if (!list.isArray() || list.size() != 1 || !list[0].isArray() || list[0].empty() || !list[0][0].isString())
         throw ModelError("\"" + std::string(key) + "\" must name exactly one layer");
-    return list[0][0].get_ref<const std::string&>();
+    return list[0][0].string();
 }
 
 // The name of the one layer an entry takes its input from.
-const std::string& inboundName(const Json& entry)
+std::string_view inboundName(const Json& entry)
 {
     const Json& nodes = member(entry, "inbound_nodes");
-    if (!nodes.is_array() || nodes.size() != 1 || !nodes[0].is_array() || nodes[0].size() != 1
-        || !nodes[0][0].is_array() || nodes[0][0].empty() || !nodes[0][0][0].is_string())
+    if (!nodes.isArray() || nodes.size() != 1 || !nodes[0].isArray() || nodes[0].size() != 1 ||
+        !nodes[0][0].isArray() || nodes[0][0].empty() || !nodes[0][0][0].isString())
         throw ModelError("\"inbound_nodes\" must name exactly one layer");
-    return nodes[0][0][0].get_ref<const std::string&>();
+    return nodes[0][0][0].string();
 }
 } // namespace
 
@@ -82,19 +82,19 @@ Model::Model(std::string_view text)
         throw ModelError("only the channels_last data format is supported");
     const Json& config = member(member(doc, "architecture"), "config");
     const Json& layers = member(config, "layers");
-    if (!layers.is_array() || layers.empty())
+    if (!layers.isArray() || layers.empty())
         throw ModelError("\"layers\" must be a non-empty list");
     const Json& trainableParams = member(doc, "trainable_params");
-    if (!trainableParams.is_object())
+    if (!trainableParams.isObject())
         throw ModelError("\"trainable_params\" must be an object");
 
     // The input layer comes first; its batch shape starts with the batch axis.
     const Json& first = layers[0];
-    const std::string& inputName = readString(first, "name");
+    const std::string_view inputName = readString(first, "name");
     if (readString(first, "class_name") != "InputLayer" || inputName != endpoint(config, "input_layers"))
         throw ModelError("the first layer must be the model's input layer");
     const Json& batchShape = member(member(first, "config"), "batch_input_shape");
-    if (!batchShape.is_array() || batchShape.empty() || !batchShape[0].is_null())
+    if (!batchShape.isArray() || batchShape.empty() || !batchShape[0].isNull())
         throw ModelError("\"batch_input_shape\" must start with the batch axis, null");
     const SampleShape input = readSampleShape(batchShape, 1, "\"batch_input_shape\"");
     if (input != onlyShape(doc, "input_shapes"))
@@ -104,14 +104,14 @@ Model::Model(std::string_view text)
     sizes_.push_back(valueCount(inputShape_));
 
     Shape shape = inputShape_;
-    const std::string* previous = &inputName;
+    std::string_view previous = inputName;
     for (std::size_t i = 1; i < layers.size(); ++i)
     {
         const Json& entry = layers[i];
-        const std::string& name = readString(entry, "name");
+        const std::string_view name = readString(entry, "name");
         try
         {
-            if (inboundName(entry) != *previous)
+            if (inboundName(entry) != previous)
                 throw ModelError("its input is not the layer before it; only a chain of layers is supported");
             ReadLayer read = readLayer(entry, trainableParams, shape);
             const Index size = valueCount(read.output);
@@ -129,11 +129,11 @@ Model::Model(std::string_view text)
         }
         catch (const ModelError& e)
         {
-            throw ModelError("layer \"" + name + "\": " + e.what());
+            throw ModelError("layer \"" + std::string(name) + "\": " + e.what());
         }
-        previous = &name;
+        previous = name;
     }
-    if (*previous != endpoint(config, "output_layers"))
+    if (previous != endpoint(config, "output_layers"))
         throw ModelError("the last layer must be the model's output layer");
     outputShape_ = shape;
 

@@ -32,7 +32,7 @@ std::vector<float> kerasConvKernel(const Json& config, const Json& params)
 }
 
 // Keras's own order of a layer's weight arrays; other kinds have none.
-void addWeights(Sha256& sha, const std::string& kind, const Json& config, const Json& params)
+void addWeights(Sha256& sha, std::string_view kind, const Json& config, const Json& params)
 {
     if (kind == "Conv1D" || kind == "Dense")
     {
@@ -68,24 +68,24 @@ std::string modelHash(std::string_view text)
     const Json doc = parseModelText(text);
     const Json& layers = member(member(member(doc, "architecture"), "config"), "layers");
     const Json& trainableParams = member(doc, "trainable_params");
-    if (!layers.is_array())
+    if (!layers.isArray())
         throw ModelError("\"layers\" must be a list");
 
     Sha256 sha;
     for (const Json& entry : layers)
     {
-        const std::string& name = readString(entry, "name");
+        const std::string_view name = readString(entry, "name");
         const Json* config = &member(entry, "config");
-        const std::string* kind = &readString(entry, "class_name");
-        if (*kind == "TimeDistributed")
+        std::string_view kind = readString(entry, "class_name");
+        if (kind == "TimeDistributed")
         {
             const Json& inner = member(*config, "layer");
-            kind = &readString(inner, "class_name");
+            kind = readString(inner, "class_name");
             config = &member(inner, "config");
         }
         // Layers without weights have no entry, or only TimeDistributed's.
-        if (const auto params = trainableParams.find(name); params != trainableParams.end())
-            addWeights(sha, *kind, *config, *params);
+        if (const Json* params = trainableParams.find(name))
+            addWeights(sha, kind, *config, *params);
         sha.update(name.data(), name.size());
     }
     return sha.finishHex();

@@ -11,7 +11,7 @@ namespace
 Tensor readTensor(const Json& object)
 {
     const Json& dims = member(object, "shape");
-    if (!dims.is_array())
+    if (!dims.isArray())
         throw ModelError("a test tensor's \"shape\" must be a list");
     Tensor t;
     Index count = 1;
@@ -30,7 +30,7 @@ Tensor readTensor(const Json& object)
 Tensor onlyTensor(const Json& testCase, std::string_view key)
 {
     const Json& list = member(testCase, key);
-    if (!list.is_array() || list.size() != 1)
+    if (!list.isArray() || list.size() != 1)
         throw ModelError("a test case must hold exactly one tensor in \"" + std::string(key) + "\"");
     return readTensor(list[0]);
 }
@@ -40,7 +40,7 @@ std::vector<TestCase> readTestCases(std::string_view text)
 {
     const Json doc = parseModelText(text);
     const Json& tests = member(doc, "tests");
-    if (!tests.is_array())
+    if (!tests.isArray())
         throw ModelError("\"tests\" must be a list");
     std::vector<TestCase> cases;
     for (const Json& testCase : tests)

@@ -4,6 +4,8 @@
 #include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
 
+#include <algorithm>
+
 namespace nnet
 {
 WeightMatrix::Kernel WeightMatrix::fastestKernel()
@@ -23,9 +25,12 @@ WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel k
     const Index numStrips = (cols + kStripWidth - 1) / kStripWidth;
     values_.assign(std::size_t(numStrips * rows * kStripWidth), 0.0f);
     for (Index s = 0; s < numStrips; ++s)
+    {
+        const Index first = s * kStripWidth;
+        const Index width = std::min(kStripWidth, cols - first);
         for (Index r = 0; r < rows; ++r)
-            for (Index j = s * kStripWidth; j < cols && j < (s + 1) * kStripWidth; ++j)
-                values_[std::size_t((s * rows + r) * kStripWidth + j % kStripWidth)] = values[r * cols + j];
+            std::copy_n(values + r * cols + first, width, values_.begin() + (s * rows + r) * kStripWidth);
+    }
 }
 
 void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish) const

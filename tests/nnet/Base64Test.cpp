@@ -5,13 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
+std::vector<std::uint8_t> decodeBase64(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes(nnet::decodedSize(text));
+    nnet::decodeBase64(text, bytes.data());
+    return bytes;
+}
+
 std::string decoded(std::string_view text)
 {
-    const std::vector<std::uint8_t> bytes = nnet::decodeBase64(text);
+    const std::vector<std::uint8_t> bytes = decodeBase64(text);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -29,7 +38,7 @@ TEST(Base64, RoundTripsEveryByteValueAtEveryLength)
     std::vector<std::uint8_t> bytes;
     for (int n = 0; n < 300; ++n)
     {
-        EXPECT_EQ(nnet::decodeBase64(nnettest::encodeBase64(bytes)), bytes) << n << " bytes";
+        EXPECT_EQ(decodeBase64(nnettest::encodeBase64(bytes)), bytes) << n << " bytes";
         bytes.push_back(static_cast<std::uint8_t>(n * 7 + 3));
     }
 }
@@ -37,6 +46,6 @@ TEST(Base64, RoundTripsEveryByteValueAtEveryLength)
 TEST(Base64, RejectsMalformedText)
 {
     for (const char* text : {"TWF", "TWFuT", "TW=u", "T===", "====", "TWF*", "TW\nu", "TWE=TWE="})
-        EXPECT_THROW(nnet::decodeBase64(text), nnet::ModelError) << text;
+        EXPECT_THROW(decodeBase64(text), nnet::ModelError) << text;
 }
 } // namespace

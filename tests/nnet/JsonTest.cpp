@@ -1,0 +1,237 @@
+// The model text's own JSON reader, against nlohmann's as the oracle: the
+// same texts accepted, the same values read, the same texts refused.
+
+#include "nnet/Json.h"
+#include "nnet/ModelError.h"
+
+#include "ModelText.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Oracle = nlohmann::json;
+
+void expectSame(const nnet::Json& ours, const Oracle& oracle, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(ours.isNull(), oracle.is_null());
+    ASSERT_EQ(ours.isBoolean(), oracle.is_boolean());
+    ASSERT_EQ(ours.isNumber(), oracle.is_number());
+    ASSERT_EQ(ours.isInteger(), oracle.is_number_integer());
+    ASSERT_EQ(ours.isUnsigned(), oracle.is_number_unsigned());
+    ASSERT_EQ(ours.isString(), oracle.is_string());
+    ASSERT_EQ(ours.isArray(), oracle.is_array());
+    ASSERT_EQ(ours.isObject(), oracle.is_object());
+    if (oracle.is_boolean())
+        EXPECT_EQ(ours.boolean(), oracle.get<bool>());
+    else if (oracle.is_number_unsigned())
+        EXPECT_EQ(ours.unsignedInteger(), oracle.get<std::uint64_t>());
+    else if (oracle.is_number_integer())
+        EXPECT_EQ(ours.integer(), oracle.get<std::int64_t>());
+    else if (oracle.is_number())
+    {
+        // The same bits: both readers round correctly.
+        const double a = ours.number(), b = oracle.get<double>();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+    }
+    else if (oracle.is_string())
+        EXPECT_EQ(ours.string(), oracle.get_ref<const std::string&>());
+    else if (oracle.is_array())
+    {
+        ASSERT_EQ(ours.size(), oracle.size());
+        for (std::size_t i = 0; i < oracle.size(); ++i)
+            expectSame(ours[i], oracle[i], where + "[" + std::to_string(i) + "]");
+    }
+    else if (oracle.is_object())
+    {
+        // Ours keeps a key written twice twice; both read the last.
+        ASSERT_GE(ours.size(), oracle.size());
+        for (const auto& [key, value] : oracle.items())
+        {
+            const nnet::Json* found = ours.find(key);
+            ASSERT_NE(found, nullptr) << key;
+            expectSame(*found, value, where + "." + key);
+        }
+    }
+}
+
+TEST(Json, ReadsWhatTheOracleReads)
+{
+    for (const char* text : {
+             "{}",
+             " [ ] ",
+             "\t\r\n{\"a\" : [1, -2, 0, -0, 3.5, 1e3, 1E+3, -0.5e-2, 2.5e-310, true, false, null]}\n",
+             "[0.1, 0.30000000000000004, 1.7976931348623157e308, 4.9e-324, 123456789012345678901234567890]",
+             "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+             R"(["", "plain", "\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac\ud83d\ude00", "\u0000"])",
+             "[\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf\"]",
+             R"({"a": {"b": {"c": [[], [{}], [[1]]]}}, "d": "AAAA"})",
+             R"({"a": 1, "a": 2})",
+             "7",
+             "\"alone\"",
+         })
+    {
+        const Oracle oracle = Oracle::parse(text);
+        expectSame(nnet::parseModelText(text), oracle, text);
+    }
+}
+
+TEST(Json, RefusesWhatTheOracleRefuses)
+{
+    for (const char* text : {
+             "",
+             "  ",
+             "{",
+             "[1,]",
+             "[1 2]",
+             "{\"a\"}",
+             "{\"a\":}",
+             "{\"a\":1,}",
+             "{a:1}",
+             "{\"a\" 1}",
+             "[01]",
+             "[1.]",
+             "[.5]",
+             "[-]",
+             "[1e]",
+             "[+1]",
+             "[0x10]",
+             "[NaN]",
+             "[tru]",
+             "[nul]",
+             "[1] 2",
+             "\"abc",
+             "\"a\x01\"",
+             "\"a\nb\"",
+             R"("\q")",
+             R"("\u12")",
+             R"("\u12G4")",
+             R"("\u-123")",
+             R"("\ud800")",
+             R"("\ud800\u0041")",
+             R"("\udc00")",
+             "\"\xff\"",
+             "\"\x80\"",
+             "\"\xc0\x80\"",
+             "\"\xe0\x80\x80\"",
+             "\"\xed\xa0\x80\"",
+             "\"\xf4\x90\x80\x80\"",
+             "\"\xc3\"",
+             "\"\xe2\x82\"",
+         })
+    {
+        EXPECT_FALSE(Oracle::accept(text)) << text;
+        EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << text;
+    }
+}
+
+// Every byte value at every place of a long string, where the reader checks
+// whole words, and of a short one, where it checks bytes.
+TEST(Json, TakesEachByteOfAStringAsTheOracleDoes)
+{
+    for (std::size_t length : {std::size_t(5), std::size_t(27)})
+        for (std::size_t at = 0; at < length; ++at)
+            for (int byte = 0; byte < 256; ++byte)
+            {
+                std::string text = "[\"" + std::string(length, 'A') + "\"]";
+                text[2 + at] = char(byte);
+                const bool accepted = Oracle::accept(text);
+                if (accepted)
+                    expectSame(nnet::parseModelText(text), Oracle::parse(text), text);
+                else
+                    EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << byte << " at " << at;
+            }
+}
+
+// A float array's base64 text may be cut anywhere; cut between groups of
+// four, as the exporter cuts it, its pieces are decoded one by one.
+TEST(Json, FloatsReadTheSameWhereverTheirTextIsCut)
+{
+    std::vector<float> values(37);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.37f * float(i) - 3.0f;
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    const std::string text = nnettest::encodeBase64(bytes);
+    for (std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(8), std::size_t(52),
+                            text.size() - 1, text.size()})
+    {
+        Oracle pieces = Oracle::array();
+        for (std::size_t at = 0; at < text.size(); at += cut)
+            pieces.push_back(text.substr(at, cut));
+        const std::string json = Oracle{{"w", pieces}}.dump();
+        const std::vector<float> read = nnet::readFloats(nnet::parseModelText(json), "w");
+        ASSERT_EQ(read.size(), values.size()) << cut;
+        EXPECT_EQ(std::memcmp(read.data(), values.data(), bytes.size()), 0) << cut;
+    }
+}
+
+TEST(Json, FloatTextFaultsAreNamedByTheirPlaceInTheWholeText)
+{
+    const struct
+    {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"w": ["AAAA", "AA*A"]})", "\"w\": invalid base64 character at offset 6"},
+        {R"({"w": ["AAA=", "AAAA"]})", "\"w\": invalid base64 character at offset 3"},
+        {R"({"w": ["AAAA", "AAAAAA"]})", "\"w\": base64 text of 10 characters"},
+        {R"({"w": ["AAAA", "AAA="]})", "\"w\" holds 5 bytes, not whole floats"},
+        {R"({"w": ["AAAA", 7]})", "\"w\" must be a list of base64 strings"},
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            nnet::readFloats(nnet::parseModelText(c.json), "w");
+            ADD_FAILURE() << c.json << ": no error";
+        }
+        catch (const nnet::ModelError& e)
+        {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.message)) << c.json;
+        }
+    }
+}
+
+TEST(Json, NamesWhereTheTextGoesWrong)
+{
+    try
+    {
+        nnet::parseModelText("{\"a\": [1, 2,, 3]}");
+        FAIL() << "no error";
+    }
+    catch (const nnet::ModelError& e)
+    {
+        EXPECT_THAT(e.what(), testing::HasSubstr("not valid JSON"));
+        EXPECT_THAT(e.what(), testing::HasSubstr("offset 12"));
+    }
+}
+
+// A number beyond the double range has no value to read; nor has a text
+// nested deep enough to exhaust the stack.
+TEST(Json, RefusesWhatItCannotHold)
+{
+    EXPECT_THROW(nnet::parseModelText("[1e400]"), nnet::ModelError);
+    EXPECT_THROW(nnet::parseModelText("[-1e400]"), nnet::ModelError);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_THROW(nnet::parseModelText(deep), nnet::ModelError);
+    const std::string shallow = std::string(200, '[') + std::string(200, ']');
+    EXPECT_NO_THROW(nnet::parseModelText(shallow));
+}
+
+TEST(Json, FindsNothingOutsideAnObject)
+{
+    const nnet::Json doc = nnet::parseModelText(R"({"a": [{"b": 1}]})");
+    EXPECT_EQ(doc.find("b"), nullptr);
+    EXPECT_EQ(doc.find("a")->find("b"), nullptr);
+    EXPECT_EQ((*doc.find("a"))[0].find("b")->integer(), 1);
+}
+} // namespace
