@@ -54,7 +54,7 @@ TEST_P(ComplexFftRadixTest, MatchesTheDftBothWays)
         else
             complexFftRadixInverse_avx(src.data(), dst.data(), static_cast<std::int64_t>(points),
                                        tables.twiddles.data(), tables.index.data(), work.data());
-        EXPECT_LE(relativeRmsError(dst.values(), interleave(complexDft(input, sign))), errorBound(m));
+        EXPECT_LE(relativeDistance(dst.values(), interleave(complexDft(input, sign))), errorBound(m));
     }
 }
 
@@ -74,7 +74,7 @@ TEST_P(ComplexFftRadixTest, ForwardThenInverseGivesMTimesTheInput)
     std::vector<double> expected(input.begin(), input.end());
     for (double& v : expected)
         v *= static_cast<double>(points);
-    EXPECT_LE(relativeRmsError(data.values(), expected), 2 * errorBound(m));
+    EXPECT_LE(relativeDistance(data.values(), expected), 2 * errorBound(m));
 }
 
 // The passes' arithmetic value by value: the same bits in both directions.

@@ -47,8 +47,8 @@ TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
 
     const Record none(order);
     ASSERT_EQ(none.status, kernelOk);
-    EXPECT_LE(relativeRmsError(run(realFftForward_avx, none, x), referenceSpectrum(x)), bound);
-    EXPECT_LE(relativeRmsError(run(realFftInverse_avx, none, run(realFftForward_avx, none, x)),
+    EXPECT_LE(relativeDistance(run(realFftForward_avx, none, x), referenceSpectrum(x)), bound);
+    EXPECT_LE(relativeDistance(run(realFftInverse_avx, none, run(realFftForward_avx, none, x)),
                                scaled(x, static_cast<double>(n))),
               2 * bound);
 
@@ -64,8 +64,8 @@ TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
         std::vector<double> expected = referenceSpectrum(x);
         for (double& v : expected)
             v *= forwardScale;
-        EXPECT_LE(relativeRmsError(spectrum, expected), 2 * bound);
-        EXPECT_LE(relativeRmsError(run(realFftInverse_avx, record, spectrum), scaled(x, 1.0)), 2 * bound);
+        EXPECT_LE(relativeDistance(spectrum, expected), 2 * bound);
+        EXPECT_LE(relativeDistance(run(realFftInverse_avx, record, spectrum), scaled(x, 1.0)), 2 * bound);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_P(RealFftSplitStepsTest, ForwardStepGivesThePackedSpectrum)
     AlignedFloats data(n, 4);
     data.assign(halfLengthSpectrum(x));
     realPostProcessForward_avx(data.data(), static_cast<int>(n / 2), 1, tables.post);
-    EXPECT_LE(relativeRmsError(data.values(), packedSpectrum(x)), errorBound(order));
+    EXPECT_LE(relativeDistance(data.values(), packedSpectrum(x)), errorBound(order));
 }
 
 // The inverse step turns the packed spectrum of x into 2 Z, slot 0 left to
@@ -113,7 +113,7 @@ TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
     std::vector<float> got = dst.values();
     got[0] = static_cast<float>(expected[0]);
     got[1] = static_cast<float>(expected[1]);
-    EXPECT_LE(relativeRmsError(got, expected), errorBound(order));
+    EXPECT_LE(relativeDistance(got, expected), errorBound(order));
 
     AlignedFloats inPlace(n, 4);
     inPlace.assign(spectrum);

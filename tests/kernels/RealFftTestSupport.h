@@ -157,19 +157,7 @@ inline std::vector<double> scaled(const std::vector<float>& x, double factor)
     return out;
 }
 
-// ||got - expected|| / ||expected||
-inline double relativeRmsError(const std::vector<float>& got, const std::vector<double>& expected)
-{
-    double error = 0.0;
-    double norm = 0.0;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-    {
-        const double d = static_cast<double>(got[i]) - expected[i];
-        error += d * d;
-        norm += expected[i] * expected[i];
-    }
-    return std::sqrt(error / norm);
-}
+using fftReference::relativeDistance;
 
 // The bound of every transform test: 5 units of 2^-24 per radix-2 stage.
 inline double errorBound(int log2Points)

@@ -64,7 +64,7 @@ TEST_P(RealFftTransformsTest, SpectrumMatchesTheDft)
     const Record record(order);
     ASSERT_EQ(record.status, kernelOk);
     const std::vector<float> x = randomValues(std::size_t{1} << order, 500u + static_cast<unsigned>(order));
-    EXPECT_LE(relativeRmsError(forward(record, x), referenceSpectrum(x)), errorBound(order));
+    EXPECT_LE(relativeDistance(forward(record, x), referenceSpectrum(x)), errorBound(order));
 }
 
 // An impulse at sample 0 gives 1 in every bin; the cosine and the sine of
@@ -83,7 +83,7 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
     flat[1] = 1.0;
     for (std::size_t k = 1; k < n / 2; ++k)
         flat[2 * k] = 1.0;
-    EXPECT_LE(relativeRmsError(forward(record, impulse), flat), errorBound(order));
+    EXPECT_LE(relativeDistance(forward(record, impulse), flat), errorBound(order));
 
     for (const std::size_t bin : {std::size_t{1}, n / 8 + 3, n / 2 - 1})
     {
@@ -103,7 +103,7 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
         EXPECT_NEAR(cosineSpectrum[2 * bin + 1], 0.0, half * 1e-5);
         EXPECT_NEAR(sineSpectrum[2 * bin], 0.0, half * 1e-5);
         EXPECT_NEAR(sineSpectrum[2 * bin + 1], -half, half * 1e-5);
-        EXPECT_LE(relativeRmsError(sineSpectrum, referenceSpectrum(sine)), errorBound(order));
+        EXPECT_LE(relativeDistance(sineSpectrum, referenceSpectrum(sine)), errorBound(order));
     }
 }
 
@@ -118,15 +118,15 @@ TEST_P(RealFftTransformsTest, InverseMatchesTheDftAndUndoesTheForward)
     ASSERT_EQ(none.status, kernelOk);
     std::vector<double> exactSpectrum = referenceSpectrum(x);
     std::vector<float> spectrum(exactSpectrum.begin(), exactSpectrum.end());
-    EXPECT_LE(relativeRmsError(inverse(none, spectrum), scaled(x, static_cast<double>(n))), errorBound(order));
-    EXPECT_LE(relativeRmsError(inverse(none, forward(none, x)), scaled(x, static_cast<double>(n))), 2 * errorBound(order));
+    EXPECT_LE(relativeDistance(inverse(none, spectrum), scaled(x, static_cast<double>(n))), errorBound(order));
+    EXPECT_LE(relativeDistance(inverse(none, forward(none, x)), scaled(x, static_cast<double>(n))), 2 * errorBound(order));
 
     for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
         SCOPED_TRACE(flag);
         const Record record(order, flag);
         ASSERT_EQ(record.status, kernelOk);
-        EXPECT_LE(relativeRmsError(inverse(record, forward(record, x)), scaled(x, 1.0)), 2 * errorBound(order));
+        EXPECT_LE(relativeDistance(inverse(record, forward(record, x)), scaled(x, 1.0)), 2 * errorBound(order));
     }
 }
 

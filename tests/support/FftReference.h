@@ -94,8 +94,9 @@ inline std::vector<float> randomSignal(std::size_t n, unsigned seed)
     return x;
 }
 
-// ||got - want|| / ||want||, in double precision.
-inline double relativeDistance(const std::vector<float>& got, const std::vector<float>& want)
+// ||got - want|| / ||want||, in double precision; want in float or double.
+template <typename Want>
+double relativeDistance(const std::vector<float>& got, const std::vector<Want>& want)
 {
     double diff = 0.0;
     double reference = 0.0;
