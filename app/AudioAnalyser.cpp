@@ -4,6 +4,7 @@
 #include "app/AudioFormats.h"
 #include "beats/Beats.h"
 #include "chords/Chords.h"
+#include "dsp/AudioInputLimits.h"
 #include "dsp/DestroyingPtr.h"
 #include "dsp/NumericHelpers.h"
 
@@ -76,7 +77,8 @@ public:
     {
         channels.resize (processSpec.numChannels);
         CpolSENA_If* created = nullptr;
-        CpolSENA_If::createInstance (created, (int) (float) processSpec.sampleRate, (int) processSpec.numChannels, 1, 30.0f);
+        creationStatus = CpolSENA_If::createInstance (created, (int) (float) processSpec.sampleRate,
+                                                      (int) processSpec.numChannels, 1, 30.0f);
         tracker.reset (created);
     }
 
@@ -89,10 +91,18 @@ public:
     void reset() override {}
 
     CpolSENA_If* getTracker() const noexcept { return tracker.get(); }
-    void releaseTracker() noexcept { tracker.reset(); }
+    void releaseTracker() noexcept
+    {
+        tracker.reset();
+        creationStatus = kBeatSuccess;
+    }
+
+    // The status the last tracker was made with.
+    int getCreationStatus() const noexcept { return creationStatus; }
 
 private:
     TrackerPtr tracker;
+    int creationStatus = kBeatSuccess;
     std::vector<float*> channels;
 };
 
@@ -123,6 +133,7 @@ struct AudioAnalyser::Impl
     juce::int32 chordMode = 1;
     AudioFileInfo fileInfo;
     juce::int64 numOfNonFiniteSamples = 0;
+    juce::int64 numOfOutOfRangeSamples = 0;
     ChordResultPtr chordResult;
     BeatResultPtr beatResult;
     // True only while the engines hold the results of a completed analysis.
@@ -137,6 +148,7 @@ void AudioAnalyser::Impl::clear()
     analysed = false;
     fileInfo = {};
     numOfNonFiniteSamples = 0;
+    numOfOutOfRangeSamples = 0;
     releaseEngines();
 }
 
@@ -145,6 +157,7 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
     markers.clear();
     analysed = false;
     numOfNonFiniteSamples = 0;
+    numOfOutOfRangeSamples = 0;
 
     try
     {
@@ -194,6 +207,8 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
             {
                 numOfNonFiniteSamples += countNonFinite (buffer.getArrayOfReadPointers(), buffer.getNumChannels(),
                                                          numFrames);
+                numOfOutOfRangeSamples += countFiniteAbove (buffer.getArrayOfReadPointers(), buffer.getNumChannels(),
+                                                            numFrames, kMaxSampleMagnitude);
                 juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels(),
                                                     (size_t) numFrames);
                 chain.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -307,6 +322,18 @@ const std::vector<ChordMarker>& AudioAnalyser::getMarkers() const
 juce::int64 AudioAnalyser::getNumOfNonFiniteSamples() const
 {
     return impl->numOfNonFiniteSamples;
+}
+
+juce::int64 AudioAnalyser::getNumOfOutOfRangeSamples() const
+{
+    return impl->numOfOutOfRangeSamples;
+}
+
+juce::String AudioAnalyser::getBeatGridNote() const
+{
+    if (impl->chain.get<1>().getCreationStatus() == kBeatSampleRateTooLow)
+        return "the beat grid needs at least " + juce::String (kBeatMinSampleRate) + " Hz";
+    return {};
 }
 
 AudioFileInfo AudioAnalyser::getFileInfo() const

@@ -43,6 +43,15 @@ public:
     // for silence, so the user is told rather than shown a file of "N".
     juce::int64 getNumOfNonFiniteSamples() const;
 
+    // How many finite samples of the last analysis' file lay beyond
+    // kMaxSampleMagnitude (dsp/AudioInputLimits.h), as far as it was read:
+    // the analysis overflows there, and its chords may be missing or wrong.
+    juce::int64 getNumOfOutOfRangeSamples() const;
+
+    // Why the last analysis' chords have no beat grid when the file's rate is
+    // the reason ("the beat grid needs at least 11025 Hz"); empty otherwise.
+    juce::String getBeatGridNote() const;
+
     // The file whose analysis last started; zeroed when no reader could be
     // made for it.
     AudioFileInfo getFileInfo() const;

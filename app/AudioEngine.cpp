@@ -100,11 +100,20 @@ bool AudioEngine::loadFile (const juce::File& file)
         return false;
     }
 
+    // What the user should know of the file's chords, in one message.
+    juce::StringArray notes;
     if (const auto numOfNonFinite = analyser.getNumOfNonFiniteSamples(); numOfNonFinite > 0)
+        notes.add (file.getFileName() + " holds " + juce::String (numOfNonFinite)
+                   + " samples that are NaN or infinite; the chords take the parts that hold them for silence.");
+    if (const auto numOfOutOfRange = analyser.getNumOfOutOfRangeSamples(); numOfOutOfRange > 0)
+        notes.add (file.getFileName() + " holds " + juce::String (numOfOutOfRange) + " samples beyond "
+                   + juce::String ((juce::int64) kMaxSampleMagnitude)
+                   + " in magnitude, outside the range the analysis handles; the chords may be missing or wrong.");
+    if (const auto beatGridNote = analyser.getBeatGridNote(); beatGridNote.isNotEmpty())
+        notes.add (file.getFileName() + " has chords without a beat grid: " + beatGridNote + ".");
+    if (! notes.isEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
-                                                file.getFileName() + " holds " + juce::String (numOfNonFinite)
-                                                    + " samples that are NaN or infinite; the chords take the parts"
-                                                      " that hold them for silence.");
+                                                notes.joinIntoString ("\n"));
 
     // The transport resamples from the file's rate to the device's.
     auto fileRate = analyser.getFileInfo().fSampleRate;

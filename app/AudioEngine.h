@@ -62,7 +62,9 @@ public:
     // channel count lies outside what the system analyses (then before any
     // analysis), the transport is left without a source, the last file's
     // chords are gone, the user is told, and false comes back. A file that
-    // holds NaN or infinite samples loads, and the user is told how many.
+    // holds NaN or infinite samples, or samples beyond the magnitude the
+    // analysis handles, loads, and the user is told how many; so is one whose
+    // rate is too low for a beat grid, with chords that change anywhere.
     bool loadFile (const juce::File& file);
 
     // 1 the extended vocabulary, 0 major and minor chords only.

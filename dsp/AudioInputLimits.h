@@ -16,6 +16,16 @@ inline constexpr double kMaxFileSampleRate = 768000.0;
 // count from a damaged header would reach gigabytes.
 inline constexpr int kMaxNumOfChannels = 1024;
 
+// The largest sample magnitude the analysis handles: 2^32, above the full
+// scale of any integer format written as float (ordinary float audio lies
+// within 1). The analysis squares samples and spectral magnitudes in float,
+// which overflows from about 1e16 for the chord engine's 1024-sample frames
+// and sooner for the longer frames of high rates; a frame that overflows
+// counts as silence, and a file of such samples would come out as "N"
+// without a word. Samples beyond it are counted, and the user told, as for
+// NaN samples; they are analysed as they are.
+inline constexpr float kMaxSampleMagnitude = 4294967296.0f;
+
 // Empty when a file of sampleRate Hz and numChannels channels lies within
 // the bounds above; otherwise one sentence that names the value refused and
 // the bounds, for the user.

@@ -68,11 +68,25 @@ void sortDescendingWithIndex(float* values, int* indices, int n, int order)
     }
 }
 
-std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames)
+namespace
+{
+template <typename Predicate>
+std::int64_t countSamples(const float* const* channels, int numOfChannels, int numOfFrames, Predicate predicate)
 {
     std::int64_t count = 0;
     for (int ch = 0; ch < numOfChannels; ++ch)
-        count += std::count_if(channels[ch], channels[ch] + std::max(numOfFrames, 0),
-                               [](float x) { return !std::isfinite(x); });
+        count += std::count_if(channels[ch], channels[ch] + std::max(numOfFrames, 0), predicate);
     return count;
+}
+} // namespace
+
+std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames)
+{
+    return countSamples(channels, numOfChannels, numOfFrames, [](float x) { return !std::isfinite(x); });
+}
+
+std::int64_t countFiniteAbove(const float* const* channels, int numOfChannels, int numOfFrames, float limit)
+{
+    return countSamples(channels, numOfChannels, numOfFrames,
+                        [limit](float x) { return std::isfinite(x) && std::fabs(x) > limit; });
 }

@@ -25,6 +25,9 @@ void findMinimum(const float* x, int n, float& minimum, int& index);
 // are NaN or infinite.
 std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames);
 
+// How many of them are finite and of a magnitude above limit.
+std::int64_t countFiniteAbove(const float* const* channels, int numOfChannels, int numOfFrames, float limit);
+
 // Sorts values in place, descending for order 1 and ascending otherwise,
 // moving indices along with them. An exchange sort, quadratic in n; it does
 // not keep equal values in their original order.

@@ -33,7 +33,7 @@ int CBassIntensity::createInstance(CBassIntensity*& p, int iSampleRate, int iNum
                                    float fWindowInS)
 {
     p = nullptr;
-    if (iSampleRate < 11025)
+    if (iSampleRate < kBeatMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)
         return kBeatInvalidChannelCount;

@@ -64,7 +64,7 @@ CChroma::CChroma(int iSampleRate, int iNumOfChannels)
 int CChroma::createInstance(CChroma*& p, int iSampleRate, int iNumOfChannels)
 {
     p = nullptr;
-    if (iSampleRate < 11025)
+    if (iSampleRate < kBeatMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)
         return kBeatInvalidChannelCount;

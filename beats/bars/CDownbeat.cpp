@@ -40,7 +40,7 @@ CDownbeat::CDownbeat(int iSampleRate, int iNumOfChannels) : m_sampleRate(iSample
 
 int CDownbeat::createInstance(CDownbeat*& p, int iSampleRate, int iNumOfChannels)
 {
-    if (iSampleRate < 11025)
+    if (iSampleRate < kBeatMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)
         return kBeatInvalidChannelCount;

@@ -430,8 +430,8 @@ int CBeatTrack::automaticStart() const
 int CBeatTrack::startPosition(int iStartPosition, bool bSnapToOnset) const
 {
     const int start = iStartPosition == 0 ? automaticStart() : iStartPosition;
-    // A start outside the onsets goes to the nearest onset, or to -1 past
-    // the last one.
+    // A start outside the onsets goes to the nearest onset; at or past the
+    // last one there is none left (kNoStart), nor with fewer than two onsets.
     if (bSnapToOnset || start < 1 || start >= m_onsets->getLastPosition())
         return m_onsets->getPosition(m_onsets->findNearestMark(0, start));
     return start;
@@ -508,7 +508,7 @@ int CBeatTrack::initWithGain(float fTempo, float fGain, const BeatTrackHypothesi
     const int start = startPosition(iStartPosition, false);
     m_gain = std::max(kLeastGivenGain, fGain);
     placeAt(start);
-    return kBeatSuccess;
+    return start == kNoStart ? kBeatInvalidArgument : kBeatSuccess;
 }
 
 int CBeatTrack::init(float fTempo, const BeatTrackHypothesis* pHypotheses, float fExponent, int iStartPosition,
@@ -520,7 +520,7 @@ int CBeatTrack::init(float fTempo, const BeatTrackHypothesis* pHypotheses, float
     const int start = startPosition(iStartPosition, bSnapToOnset);
     deriveGainAndScore(bSnapToOnset);
     placeAt(start);
-    return kBeatSuccess;
+    return start == kNoStart ? kBeatInvalidArgument : kBeatSuccess;
 }
 
 int CBeatTrack::getBarPhase(int iBeatsPerBar)

@@ -154,7 +154,10 @@ private:
 
     // Copies the records and the exponent and finds main and longest.
     void loadHypotheses(float fTempo, const BeatTrackHypothesis* pHypotheses, float fExponent);
+    // The position tracking starts from; kNoStart when no onset is left at
+    // or after it.
     int startPosition(int iStartPosition, bool bSnapToOnset) const;
+    static constexpr int kNoStart = -1;
     int automaticStart() const;
     void deriveGainAndScore(bool bSnapToOnset);
     void placeAt(int iStart);

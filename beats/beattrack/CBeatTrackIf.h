@@ -12,11 +12,14 @@ public:
 
     // Starts tracking from copied hypotheses with a fixed exponent gain; the
     // copied scores stay. iStartPosition 0 lets the tracker choose the start.
+    // Answers kBeatInvalidArgument when no onset is left at or after the
+    // start (or fewer than two onsets are known): there is nothing to track
+    // from it, and the hypotheses stand before the stream.
     virtual int initWithGain(float fTempo, float fGain, const BeatTrackHypothesis* pHypotheses, float fExponent,
                              int iStartPosition) = 0;
     // Starts tracking from copied hypotheses; the exponent gain and a common
     // score come from the onset intervals. bSnapToOnset moves the start onto
-    // the nearest onset.
+    // the nearest onset. Answers as initWithGain.
     virtual int init(float fTempo, const BeatTrackHypothesis* pHypotheses, float fExponent, int iStartPosition,
                      bool bSnapToOnset) = 0;
     // Points *ppHypotheses at the tracker's seven records; answers 7.

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr int kMinSampleRate = 11025;
 constexpr int kReservedOnsets = 8192;
 } // namespace
 
@@ -47,7 +46,7 @@ int COnsetTracking::createInstance(COnsetTracking*& pInstance, int iSampleRate, 
                                    int iNumOfBands, const int* piBandEdgesInHz, int iBandUpdateIntervalInMs)
 {
     pInstance = nullptr;
-    if (iSampleRate < kMinSampleRate)
+    if (iSampleRate < kBeatMinSampleRate)
         return kBeatSampleRateTooLow;
     if (iNumOfChannels <= 0)
         return kBeatInvalidChannelCount;

@@ -1,12 +1,9 @@
 #include "beats/trackers/CpolSENA.h"
 
-#include "beats/beattrack/CBeatTrack.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/trackers/BlockPieces.h"
 #include "beats/trackers/GrowingBuffer.h"
-#include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
-#include "beats/trackers/TrackerArguments.h"
 #include "dsp/MonoMix.h"
 
 #include <algorithm>
@@ -20,13 +17,8 @@
 namespace
 {
 constexpr int kBufferSeconds = 24;
-constexpr int kReservedMarks = 8192;
 // Fewer samples give the pre-estimator too few frames for a period.
 constexpr int kMinSamplesToEstimate = 4096;
-constexpr int kMinOnsetsToTrack = 7;
-constexpr int kMarksPerBar = 8;
-constexpr float kLearningStrengthWeight = 0.0f;
-constexpr float kTrackingStrengthWeight = 0.05f;
 // Tempi the tracker doubles or halves: below the beat tracker's reach on one
 // side, a likely double time on the other.
 constexpr float kSlowTempo = 55.0f;
@@ -63,11 +55,12 @@ float CpolSENA::estimateTempo(const float* pfAudio, int iNumOfSamples, int iSamp
 }
 
 CpolSENA::CpolSENA(int iSampleRate, int iNumOfChannels, TempoEstimator estimate)
-    : m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels), m_capacity(kBufferSeconds * iSampleRate),
-      m_estimate(estimate), m_beatPeriods(iSampleRate), m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
+    : CpolSENABase(
+          iSampleRate, iNumOfChannels,
+          Settings{.reloadStart = 0, .snapToOnset = false, .tempoBinWidth = 5.0f, .maxPieceFrames = kLargestPiece}),
+      m_capacity(kBufferSeconds * iSampleRate), m_estimate(estimate), m_beatPeriods(iSampleRate)
 {
     startGrowingBuffer(m_buffer, m_capacity);
-    m_beats.reserve(kReservedMarks);
 }
 
 int CpolSENA::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, TempoEstimator estimate)
@@ -77,10 +70,9 @@ int CpolSENA::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumO
     // about 89 MHz.
     if (std::int64_t{kBufferSeconds} * iSampleRate > std::numeric_limits<int>::max())
         return kBeatInvalidArgument;
-    COnsetTracking* onsets = nullptr;
-    if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
-        return kBeatOutOfMemory;
-    std::unique_ptr<COnsetTracking> onsetTracking(onsets);
+    std::unique_ptr<COnsetTracking> onsetTracking;
+    if (const int status = createOnsetTracking(onsetTracking, iSampleRate, iNumOfChannels); status != kBeatSuccess)
+        return status;
     auto* tracker = new CpolSENA(iSampleRate, iNumOfChannels, estimate);
     tracker->m_onsetTracking.reset(onsetTracking.release());
     pInstance = tracker;
@@ -93,32 +85,11 @@ int CpolSENA::reset()
         // The finish released the buffer; new input needs it back.
         if (isBufferReleased())
             startGrowingBuffer(m_buffer, m_capacity);
-        m_onsetTracking.get()->getOnsetList()->clear();
-        m_beats.clear();
-        m_onsetTracking.get()->reset();
-        if (m_beatTrack.get() != nullptr)
-            m_beatTrack.get()->init(0.0f, m_hypotheses, m_exponent, 0, false);
-        m_finished = 0;
+        forgetTracking();
         m_trimmed = 0;
-        m_tempo = 0.0f;
         m_buffered = 0;
         m_bufferStart = 0;
         m_streamFrames = 0;
-        return kBeatSuccess;
-    });
-}
-
-int CpolSENA::process(float** ppfInput, int iNumOfFrames)
-{
-    if (checkInput(ppfInput, m_numOfChannels, iNumOfFrames) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    if (isBufferReleased())
-        return kBeatNotReady;
-    if (checkStreamLength(m_streamFrames, iNumOfFrames) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        forEachPiece(ppfInput, iNumOfFrames, kLargestPiece, m_pieceChannels,
-                     [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
         return kBeatSuccess;
     });
 }
@@ -177,26 +148,13 @@ int CpolSENA::finishProcessing(bool bEstimateTempo)
 
         // Built before anything changes so that running out of memory leaves
         // the input open.
-        COnsetTracking& onsets = *m_onsetTracking.get();
-        CBeatTrackIf* beatTrack = nullptr;
-        CBeatTrack::createInstance(beatTrack, onsets.getOnsetList(), &m_beats, tempo, m_sampleRate);
-        m_beatTrack.reset(beatTrack);
+        CBeatTrackIf& beatTrack = buildBeatTracker(tempo);
         m_tempo = tempo;
         // Without a tempo asked for, the audio is of no more use; asked for
         // one with too few samples, it stays for more input.
         if (estimate || !bEstimateTempo)
             m_buffer.reset();
-        onsets.flush();
-
-        beatTrack->setStrengthWeight(kLearningStrengthWeight);
-        beatTrack->setTempoDependentSmoothing(1);
-        beatTrack->adaptHypotheses();
-        beatTrack->adaptHypotheses();
-        BeatTrackHypothesis* learnt = nullptr;
-        beatTrack->getHypotheses(&learnt, &m_exponent);
-        std::copy_n(learnt, kNumOfHypotheses, m_hypotheses);
-        // Learning leaves its beats behind; only tracking makes the row.
-        m_beats.clear();
+        learnHypotheses();
 
         m_finished = 1;
         m_tempo = halveIfFast(m_tempo);
@@ -207,7 +165,7 @@ int CpolSENA::finishProcessing(bool bEstimateTempo)
                 m_tempo = beatPeriodTempo;
             m_tempo = doubleIfSlow(m_tempo);
         }
-        beatTrack->setStrengthWeight(kTrackingStrengthWeight);
+        beatTrack.setStrengthWeight(kTrackingStrengthWeight);
         return kBeatSuccess;
     });
 }
@@ -240,148 +198,13 @@ float CpolSENA::getTempoEstimate()
     return m_tempo;
 }
 
-int CpolSENA::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,
-                              int* piNumOfHypotheses, float* pfExponent, int* piDownbeatPosition, int* piBarLength)
+void CpolSENA::getBarData(int& iDownbeatPosition, int& iBarLength) const
 {
-    if (checkAnalysisOutputs(ppOnsets, piNumOfOnsets, ppHypotheses, piNumOfHypotheses, pfExponent) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    *piNumOfHypotheses = kNumOfHypotheses;
-    if (m_finished == 0)
-        return kBeatNotReady;
-    *ppOnsets = m_onsetTracking.get()->getOnsetMarks();
-    *piNumOfOnsets = m_onsetTracking.get()->getNumOfOnsets();
-    *ppHypotheses = m_hypotheses;
-    *pfExponent = m_exponent;
-    if (piDownbeatPosition != nullptr)
-        *piDownbeatPosition = 0;
-    if (piBarLength != nullptr)
-        *piBarLength = 0;
-    return kBeatSuccess;
+    iDownbeatPosition = 0;
+    iBarLength = 0;
 }
 
-int CpolSENA::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
-                              int iNumOfHypotheses, float fExponent, int /*iDownbeatPosition*/, int /*iBarLength*/)
-{
-    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses, fExponent) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
-            return kBeatOutOfMemory;
-        CBeatTrackIf& beatTrack = *m_beatTrack.get();
-        beatTrack.init(m_tempo, pHypotheses, fExponent, 0, false);
-        BeatTrackHypothesis* loaded = nullptr;
-        beatTrack.getHypotheses(&loaded, &m_exponent);
-        std::copy_n(loaded, kNumOfHypotheses, m_hypotheses);
-        m_finished = 1;
-        beatTrack.setStrengthWeight(kTrackingStrengthWeight);
-        return kBeatSuccess;
-    });
-}
-
-float CpolSENA::getTempo()
-{
-    return m_tempo;
-}
-
-int CpolSENA::setTempo(float fTempo)
-{
-    if (checkTempo(fTempo) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        m_tempo = fTempo;
-        m_beatTrack.get()->init(fTempo, m_hypotheses, m_exponent, 0, false);
-        return kBeatSuccess;
-    });
-}
-
-void CpolSENA::makeBeatTracker()
-{
-    if (m_beatTrack.get() != nullptr)
-        return;
-    CBeatTrackIf* beatTrack = nullptr;
-    CBeatTrack::createInstance(beatTrack, m_onsetTracking.get()->getOnsetList(), &m_beats, m_tempo, m_sampleRate);
-    m_beatTrack.reset(beatTrack);
-}
-
-void CpolSENA::initBeatTracker(float fGain, int iStartPosition)
-{
-    CBeatTrackIf& beatTrack = *m_beatTrack.get();
-    if (fGain != 0.0f)
-        beatTrack.initWithGain(m_tempo, fGain, m_hypotheses, m_exponent, iStartPosition);
-    else
-        beatTrack.init(m_tempo, m_hypotheses, m_exponent, iStartPosition, false);
-}
-
-int CpolSENA::trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, bool bTempoDependentSmoothing)
-{
-    if (m_finished == 0 || m_onsetTracking.get()->getNumOfOnsets() < kMinOnsetsToTrack)
-        return kBeatSuccess;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        CBeatTrackIf& beatTrack = *m_beatTrack.get();
-        initBeatTracker(fGain, iStartPosition);
-        m_beats.clear();
-        beatTrack.setTempoDependentSmoothing(bTempoDependentSmoothing ? 1 : 0);
-        beatTrack.trackBackward();
-        // Anchored, the backward beats stay and tracking restarts from the
-        // start; otherwise the backward pass only brought the hypotheses to
-        // the first beat.
-        if (bAnchorAtStart)
-            initBeatTracker(fGain, iStartPosition);
-        else
-            m_beats.clear();
-        beatTrack.trackForward();
-        return kBeatSuccess;
-    });
-}
-
-int CpolSENA::getNumOfBeats(int /*iRow*/)
-{
-    return m_finished != 0 ? m_beats.getNumOfMarks() : 0;
-}
-
-float CpolSENA::getAverageTempo(int /*iRow*/)
-{
-    BeatMark* marks = nullptr;
-    m_beats.getMarks(&marks);
-    return m_averageTempo.find(marks, m_beats.getNumOfMarks());
-}
-
-int CpolSENA::getBeatsPerBar(int /*iRow*/)
-{
-    return kMarksPerBar;
-}
-
-int CpolSENA::getFirstDownbeatIndex(int iBeatsPerBar, int /*iRow*/)
-{
-    return m_finished != 0 ? m_beatTrack.get()->getBarPhase(iBeatsPerBar) : -1;
-}
-
-int CpolSENA::getBeat(BeatPosition* pBeat, int iIndex, int iRow)
-{
-    if (pBeat == nullptr || iIndex < 0 || iIndex >= getNumOfBeats(iRow))
-        return kBeatInvalidArgument;
-    BeatMark* marks = nullptr;
-    m_beats.getMarks(&marks);
-    *pBeat = BeatPosition{marks[iIndex].position, marks[iIndex].tempo, marks[iIndex].weight};
-    return kBeatSuccess;
-}
-
-int CpolSENA::setPreferQuadrupleMeter(bool /*bPrefer*/)
+int CpolSENA::checkBarData(int /*iDownbeatPosition*/, int /*iBarLength*/) const
 {
     return kBeatSuccess;
-}
-
-int CpolSENA::getResult(CpolSENAResultIf* pResult, int iRow)
-{
-    if (pResult == nullptr)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        BeatMark* marks = nullptr;
-        m_beats.getMarks(&marks);
-        fillResult(*pResult, *this, iRow, marks, m_sampleRate);
-        return kBeatSuccess;
-    });
 }

@@ -1,14 +1,11 @@
 #include "beats/trackers/CpolSENA3.h"
 
 #include "beats/bars/MarksPerBar.h"
-#include "beats/beattrack/CBeatTrack.h"
 #include "beats/beattrack/GridFit.h"
 #include "beats/beattrack/NearestMark.h"
 #include "beats/trackers/BlockPieces.h"
-#include "beats/trackers/ResultFill.h"
 #include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
-#include "dsp/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +17,6 @@ constexpr int kReservedMarks = 8192;
 // The bar analysis takes its audio in pieces of at most this many frames.
 constexpr int kBarAnalysisPiece = 1024;
 constexpr int kMinOnsetsToFinish = 4;
-constexpr int kMinOnsetsToTrack = 7;
-constexpr float kLearningStrengthWeight = 0.0f;
-constexpr float kTrackingStrengthWeight = 0.05f;
 
 // Halves the tempo while it is above high and doubles it while below low; a
 // tempo that is not positive and finite becomes 0.
@@ -39,17 +33,19 @@ float foldTempo(float fTempo, float fLow, float fHigh)
 } // namespace
 
 CpolSENA3::CpolSENA3(int iSampleRate, int iNumOfChannels, float fWindowInS)
-    : m_bufferCapacity(static_cast<int>(1.5f * fWindowInS * static_cast<float>(iSampleRate))),
+    : CpolSENABase(iSampleRate, iNumOfChannels,
+                   Settings{.reloadStart = 1,
+                            .snapToOnset = true,
+                            .tempoBinWidth = 10.0f,
+                            .maxPieceFrames = std::min(
+                                kLargestPiece, static_cast<int>(0.5f * fWindowInS * static_cast<float>(iSampleRate)))}),
+      m_bufferCapacity(static_cast<int>(1.5f * fWindowInS * static_cast<float>(iSampleRate))),
       m_buffer(m_bufferCapacity, kBarAnalysisPiece), m_window(fWindowInS), m_windowHundredth(fWindowInS * 0.01f),
-      m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels),
       m_windowFrames(static_cast<int>(static_cast<float>(iSampleRate) * fWindowInS)),
       m_bufferLimit(1.5f * fWindowInS * static_cast<float>(iSampleRate)),
-      m_hopFrames(static_cast<int>(static_cast<float>(iSampleRate) * (fWindowInS - m_windowHundredth))),
-      m_maxPieceFrames(std::min(kLargestPiece, static_cast<int>(0.5f * fWindowInS * static_cast<float>(iSampleRate)))),
-      m_pieceChannels(static_cast<std::size_t>(iNumOfChannels))
+      m_hopFrames(static_cast<int>(static_cast<float>(iSampleRate) * (fWindowInS - m_windowHundredth)))
 {
-    m_rows[0].reserve(kReservedMarks);
-    m_rows[1].reserve(kReservedMarks);
+    m_grid.reserve(kReservedMarks);
 }
 
 int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, float fWindowInS,
@@ -59,10 +55,9 @@ int CpolSENA3::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNum
     std::unique_ptr<CDownbeatIf> barAnalysis(pBarAnalysis);
     if (!fitsBuffer(iSampleRate, fWindowInS))
         return kBeatInvalidArgument;
-    COnsetTracking* onsets = nullptr;
-    if (COnsetTracking::createInstance(onsets, iSampleRate, iNumOfChannels, 0, 1, nullptr, 0) != kBeatSuccess)
-        return kBeatOutOfMemory;
-    std::unique_ptr<COnsetTracking> onsetTracking(onsets);
+    std::unique_ptr<COnsetTracking> onsetTracking;
+    if (const int status = createOnsetTracking(onsetTracking, iSampleRate, iNumOfChannels); status != kBeatSuccess)
+        return status;
     // Every piece must move the buffer on, or it would never hop.
     if (0.5f * fWindowInS * static_cast<float>(iSampleRate) < 1.0f)
         return kBeatInvalidArgument;
@@ -82,39 +77,15 @@ bool CpolSENA3::fitsBuffer(int iSampleRate, float fWindowInS)
 
 int CpolSENA3::reset()
 {
-    m_onsetTracking.get()->getOnsetList()->clear();
-    m_onsetTracking.get()->reset();
+    forgetTracking();
     m_barAnalysis.get()->reset();
     m_barAnalysisHoldsOldOnsets = true;
-    m_rows[0].clear();
-    m_rows[1].clear();
-    if (m_beatTrack.get() != nullptr)
-        m_beatTrack.get()->init(0.0f, m_hypotheses, m_exponent, 1, false);
-    m_finished = 0;
-    m_tracked = 0;
-    m_tempo = 0.0f;
+    m_grid.clear();
     m_buffered = 0;
     m_bufferStart = 0;
     m_best = DownbeatResult{};
     m_gridTempo = 0.0f;
     return kBeatSuccess;
-}
-
-int CpolSENA3::process(float** ppfInput, int iNumOfFrames)
-{
-    if (checkInput(ppfInput, m_numOfChannels, iNumOfFrames) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    if (m_finished != 0)
-        return kBeatNotReady;
-    if (checkStreamLength(std::int64_t{m_bufferStart} + m_buffered, iNumOfFrames) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    // Pieces of at most half a window: a larger one would leave less than
-    // the hop in the buffer.
-    return guarded(kBeatFailureCodes, [&] {
-        forEachPiece(ppfInput, iNumOfFrames, m_maxPieceFrames, m_pieceChannels,
-                     [&](float** ppfPiece, int iPieceFrames) { processPiece(ppfPiece, iPieceFrames); });
-        return kBeatSuccess;
-    });
 }
 
 void CpolSENA3::processPiece(float** ppfPiece, int iNumOfFrames)
@@ -199,23 +170,12 @@ int CpolSENA3::finishProcessing(bool bEstimateTempo)
 
         // Built before the flush so that running out of memory leaves the
         // input open.
-        CBeatTrackIf* beatTrack = nullptr;
-        CBeatTrack::createInstance(beatTrack, onsets.getOnsetList(), &m_rows[0], m_tempo, m_sampleRate);
-        m_beatTrack.reset(beatTrack);
-        onsets.flush();
-
-        beatTrack->setStrengthWeight(kLearningStrengthWeight);
-        beatTrack->setTempoDependentSmoothing(1);
-        beatTrack->adaptHypotheses();
-        beatTrack->adaptHypotheses();
-        BeatTrackHypothesis* learnt = nullptr;
-        beatTrack->getHypotheses(&learnt, &m_exponent);
-        std::copy_n(learnt, kNumOfHypotheses, m_hypotheses);
+        CBeatTrackIf& beatTrack = buildBeatTracker(m_tempo);
+        learnHypotheses();
 
         m_finished = 1;
-        beatTrack->setStrengthWeight(kTrackingStrengthWeight);
-        m_rows[0].clear();
-        m_rows[1].clear();
+        beatTrack.setStrengthWeight(kTrackingStrengthWeight);
+        m_grid.clear();
         return kBeatSuccess;
     });
 }
@@ -231,140 +191,50 @@ float CpolSENA3::getTempoEstimate()
     return m_tempo;
 }
 
-int CpolSENA3::getAnalysisData(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,
-                               int* piNumOfHypotheses, float* pfExponent, int* piDownbeatPosition, int* piBarLength)
+void CpolSENA3::getBarData(int& iDownbeatPosition, int& iBarLength) const
 {
-    if (checkAnalysisOutputs(ppOnsets, piNumOfOnsets, ppHypotheses, piNumOfHypotheses, pfExponent) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    *piNumOfHypotheses = kNumOfHypotheses;
-    if (m_finished == 0)
-        return kBeatNotReady;
-    *ppOnsets = m_onsetTracking.get()->getOnsetMarks();
-    *piNumOfOnsets = m_onsetTracking.get()->getNumOfOnsets();
-    *ppHypotheses = m_hypotheses;
-    *pfExponent = m_exponent;
-    if (piDownbeatPosition != nullptr)
-        *piDownbeatPosition = m_best.iDownbeatPosition;
-    if (piBarLength != nullptr)
-        *piBarLength = m_best.iBarLength;
-    return kBeatSuccess;
+    iDownbeatPosition = m_best.iDownbeatPosition;
+    iBarLength = m_best.iBarLength;
 }
 
-int CpolSENA3::setAnalysisData(const BeatMark* pOnsets, int iNumOfOnsets, const BeatTrackHypothesis* pHypotheses,
-                               int iNumOfHypotheses, float fExponent, int iDownbeatPosition, int iBarLength)
+int CpolSENA3::checkBarData(int iDownbeatPosition, int iBarLength) const
 {
-    if (checkAnalysisData(pOnsets, iNumOfOnsets, pHypotheses, iNumOfHypotheses, fExponent) != kBeatSuccess ||
-        checkBarData(iDownbeatPosition, iBarLength) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        if (m_onsetTracking.get()->getOnsetList()->setMarks(pOnsets, iNumOfOnsets) != kBeatSuccess)
-            return kBeatOutOfMemory;
-        CBeatTrackIf& beatTrack = *m_beatTrack.get();
-        beatTrack.init(m_tempo, pHypotheses, fExponent, 1, false);
-        BeatTrackHypothesis* loaded = nullptr;
-        beatTrack.getHypotheses(&loaded, &m_exponent);
-        std::copy_n(loaded, kNumOfHypotheses, m_hypotheses);
-        m_best.iDownbeatPosition = iDownbeatPosition;
-        m_best.iBarLength = iBarLength;
-        m_finished = 1;
-        beatTrack.setStrengthWeight(kTrackingStrengthWeight);
-        return kBeatSuccess;
-    });
+    return ::checkBarData(iDownbeatPosition, iBarLength);
 }
 
-float CpolSENA3::getTempo()
+void CpolSENA3::setBarData(int iDownbeatPosition, int iBarLength)
 {
-    return m_tempo;
+    m_best.iDownbeatPosition = iDownbeatPosition;
+    m_best.iBarLength = iBarLength;
 }
 
-int CpolSENA3::setTempo(float fTempo)
+void CpolSENA3::chooseStart(int& iStartPosition, bool& bAnchorAtStart)
 {
-    if (checkTempo(fTempo) != kBeatSuccess)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        m_tempo = fTempo;
-        m_beatTrack.get()->init(fTempo, m_hypotheses, m_exponent, 1, false);
-        return kBeatSuccess;
-    });
+    if (iStartPosition == 0)
+    {
+        iStartPosition = m_best.iDownbeatPosition;
+        bAnchorAtStart = bAnchorAtStart || iStartPosition != 0;
+    }
+    m_startPosition = iStartPosition;
 }
 
-void CpolSENA3::makeBeatTracker()
+void CpolSENA3::afterTracking()
 {
-    if (m_beatTrack.get() != nullptr)
-        return;
-    CBeatTrackIf* beatTrack = nullptr;
-    CBeatTrack::createInstance(beatTrack, m_onsetTracking.get()->getOnsetList(), &m_rows[0], m_tempo, m_sampleRate);
-    m_beatTrack.reset(beatTrack);
-}
-
-void CpolSENA3::initBeatTracker(float fGain, int iStartPosition)
-{
-    CBeatTrackIf& beatTrack = *m_beatTrack.get();
-    if (fGain != 0.0f)
-        beatTrack.initWithGain(m_tempo, fGain, m_hypotheses, m_exponent, iStartPosition);
-    else
-        beatTrack.init(m_tempo, m_hypotheses, m_exponent, iStartPosition, true);
-}
-
-int CpolSENA3::trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, bool bTempoDependentSmoothing)
-{
-    if (m_finished == 0 || m_onsetTracking.get()->getNumOfOnsets() < kMinOnsetsToTrack)
-        return kBeatSuccess;
-    return guarded(kBeatFailureCodes, [&] {
-        makeBeatTracker();
-        m_tracked = 1;
-        int start = iStartPosition;
-        bool anchor = bAnchorAtStart;
-        if (start == 0)
-        {
-            start = m_best.iDownbeatPosition;
-            anchor = anchor || start != 0;
-        }
-        m_startPosition = start;
-
-        CBeatTrackIf& beatTrack = *m_beatTrack.get();
-        initBeatTracker(fGain, start);
-        m_rows[0].clear();
-        m_rows[1].clear();
-        beatTrack.setTempoDependentSmoothing(bTempoDependentSmoothing ? 1 : 0);
-        beatTrack.trackBackward();
-        // Anchored, the backward beats stay and tracking restarts from the
-        // start; otherwise the backward pass only brought the hypotheses to
-        // the first beat.
-        if (anchor)
-        {
-            initBeatTracker(fGain, start);
-        }
-        else
-        {
-            m_rows[0].clear();
-            m_rows[1].clear();
-        }
-        beatTrack.trackForward();
-        fitSteadyGrid();
-        return kBeatSuccess;
-    });
-}
-
-void CpolSENA3::fitSteadyGrid()
-{
-    m_rows[1].clear();
+    m_grid.clear();
     m_gridTempo = 0.0f;
     BeatMark* marks = nullptr;
-    m_rows[0].getMarks(&marks);
-    const int count = m_rows[0].getNumOfMarks();
+    m_beats.getMarks(&marks);
+    const int count = m_beats.getNumOfMarks();
     GridFit fit{};
     if (!fitGrid(marks, count, getAverageTempo(0), m_sampleRate, m_startPosition, fit))
         return;
     m_gridTempo = fit.tempo;
-    writeGrid(m_rows[1], fit, marks[count - 1].position);
+    writeGrid(m_grid, fit, marks[count - 1].position);
 }
 
 CBeatMarks* CpolSENA3::findRow(int iRow)
 {
-    return iRow == 0 || iRow == 1 ? &m_rows[iRow] : nullptr;
+    return iRow == 0 ? &m_beats : iRow == 1 ? &m_grid : nullptr;
 }
 
 int CpolSENA3::findStartMark(CBeatMarks& row) const
@@ -374,21 +244,11 @@ int CpolSENA3::findStartMark(CBeatMarks& row) const
     return scanToNearestMark(marks, row.getNumOfMarks(), 0, m_startPosition);
 }
 
-int CpolSENA3::getNumOfBeats(int iRow)
-{
-    CBeatMarks* row = findRow(iRow);
-    return m_finished != 0 && m_tracked != 0 && row != nullptr ? row->getNumOfMarks() : 0;
-}
-
 float CpolSENA3::getAverageTempo(int iRow)
 {
     if (iRow == 1)
         return m_gridTempo;
-    if (iRow != 0)
-        return 0.0f;
-    BeatMark* marks = nullptr;
-    m_rows[0].getMarks(&marks);
-    return m_averageTempo.find(marks, m_rows[0].getNumOfMarks());
+    return iRow == 0 ? findAverageTempo() : 0.0f;
 }
 
 int CpolSENA3::getBeatsPerBar(int iRow)
@@ -417,31 +277,8 @@ int CpolSENA3::getFirstDownbeatIndex(int iBeatsPerBar, int iRow)
     return findStartMark(*row) % beatsPerBar;
 }
 
-int CpolSENA3::getBeat(BeatPosition* pBeat, int iIndex, int iRow)
-{
-    if (pBeat == nullptr || iIndex < 0 || iIndex >= getNumOfBeats(iRow))
-        return kBeatInvalidArgument;
-    BeatMark* marks = nullptr;
-    findRow(iRow)->getMarks(&marks);
-    *pBeat = BeatPosition{marks[iIndex].position, marks[iIndex].tempo, marks[iIndex].weight};
-    return kBeatSuccess;
-}
-
 int CpolSENA3::setPreferQuadrupleMeter(bool bPrefer)
 {
     m_preferQuadruple = bPrefer ? 1 : 0;
     return m_preferQuadruple;
-}
-
-int CpolSENA3::getResult(CpolSENAResultIf* pResult, int iRow)
-{
-    CBeatMarks* row = findRow(iRow);
-    if (pResult == nullptr || row == nullptr)
-        return kBeatInvalidArgument;
-    return guarded(kBeatFailureCodes, [&] {
-        BeatMark* marks = nullptr;
-        row->getMarks(&marks);
-        fillResult(*pResult, *this, iRow, marks, m_sampleRate);
-        return kBeatSuccess;
-    });
 }

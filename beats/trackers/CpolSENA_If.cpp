@@ -21,8 +21,10 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
     initVectorOps(-1);
     pInstance = nullptr;
     // Refused before anything is built: every channel costs a pointer in
-    // each stage, and a count from a damaged header can reach billions.
-    if (iNumOfChannels > kMaxNumOfChannels)
+    // each stage, and a count from a damaged header can reach billions; a
+    // rate outside the files the system analyses would size the buffers and
+    // the cost of every block from a damaged header too.
+    if (iNumOfChannels > kMaxNumOfChannels || iSampleRate < kMinFileSampleRate || iSampleRate > kMaxFileSampleRate)
         return kBeatInvalidArgument;
     if (iVersion == 0)
         return guarded(kBeatFailureCodes, [&] { return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels); });
@@ -30,14 +32,11 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
         return kBeatInvalidArgument;
     if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))
         return kBeatInvalidArgument;
-    // The bar analysis sizes its buffers from the rate too; a rate whose
-    // window cannot be counted is refused before it is built.
-    if (!CpolSENA3::fitsBuffer(iSampleRate, fAnalysisWindowInS))
-        return kBeatInvalidArgument;
     return guarded(kBeatFailureCodes, [&] {
+        // Its refusal of a rate or channel count is the tracker's.
         CDownbeat* barAnalysis = nullptr;
-        if (CDownbeat::createInstance(barAnalysis, iSampleRate, 1) != kBeatSuccess)
-            return static_cast<int>(kBeatOutOfMemory);
+        if (const int status = CDownbeat::createInstance(barAnalysis, iSampleRate, 1); status != kBeatSuccess)
+            return status;
         return CpolSENA3::createInstance(pInstance, iSampleRate, iNumOfChannels, fAnalysisWindowInS, barAnalysis);
     });
 }

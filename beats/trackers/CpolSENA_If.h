@@ -23,13 +23,13 @@ public:
     // 0 is the tempo-first tracker, which has no use for the window; version
     // 1 is the bar-aware tracker, whose bar analysis looks at windows of
     // fAnalysisWindowInS seconds. Answers kBeatInvalidArgument, before
-    // allocating anything, for another version, more than kMaxNumOfChannels
-    // channels (dsp/AudioInputLimits.h), a rate whose buffer (24 s for
-    // version 0, two windows for version 1) has more frames than an int
-    // counts or, for version 1, a window that is not finite, not above 0,
-    // above 300 s or too short to hold two samples; kBeatOutOfMemory when the
-    // tracker cannot be built (a sample rate below 11025 Hz, a channel count
-    // below 1, exhausted memory).
+    // allocating anything, for another version, a sample rate outside
+    // kMinFileSampleRate to kMaxFileSampleRate or more than kMaxNumOfChannels
+    // channels (dsp/AudioInputLimits.h) or, for version 1, a window that is
+    // not finite, not above 0, above 300 s or too short to hold two samples;
+    // kBeatSampleRateTooLow for a rate below kBeatMinSampleRate (11025 Hz),
+    // kBeatInvalidChannelCount for fewer than one channel, kBeatOutOfMemory
+    // when memory runs out.
     static int createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iNumOfChannels, int iVersion,
                               float fAnalysisWindowInS);
     // Deletes the tracker and clears pInstance; kBeatInvalidArgument for null.

@@ -14,6 +14,10 @@ enum BeatStatus : int
     kBeatNoBarLength = 9999999,
 };
 
+// The lowest sample rate the tracker and its onset and bar analyses take;
+// below it they answer kBeatSampleRateTooLow.
+inline constexpr int kBeatMinSampleRate = 11025;
+
 // The tracker's answers for an exception at its interface: running out of
 // memory, or any other failure.
 inline constexpr FailureCodes kBeatFailureCodes{kBeatOutOfMemory, kBeatInvalidArgument};

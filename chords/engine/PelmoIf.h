@@ -19,11 +19,13 @@ class CpolSENAResultIf;
 class PelmoIf : public CAlignedObject
 {
 public:
-    // Builds an engine for a file of the given sample rate (above 0), length
-    // in frames (at least 1, otherwise unused) and channel count (at least
-    // 1). kPelmoSuccess with the engine in pPelmo; kPelmoInvalidParameter for
-    // an invalid argument, kPelmoOutOfMemory when memory runs out or the
-    // embedded network cannot be loaded; pPelmo is left as it was on failure.
+    // Builds an engine for a file of the given sample rate (4 kHz to 768 kHz,
+    // kMinFileSampleRate to kMaxFileSampleRate of dsp/AudioInputLimits.h),
+    // length in frames (at least 1, otherwise unused) and channel count (1 to
+    // kMaxNumOfChannels). kPelmoSuccess with the engine in pPelmo;
+    // kPelmoInvalidParameter for an invalid argument, kPelmoOutOfMemory when
+    // memory runs out or the embedded network cannot be loaded; pPelmo is
+    // left as it was on failure.
     static int createInstance(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels);
 
     // Deletes the engine, when there is one, and clears the pointer.

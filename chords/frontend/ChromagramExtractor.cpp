@@ -28,25 +28,13 @@ constexpr int kBinsPerSemitone = 3;
 constexpr float kEnergyScale = 0.9999999f;
 constexpr float kEnergyFloor = 1e-7f;
 
-// The resampler's output room: a whole largest block down to half the
-// analysis rate, one input frame of carry and a margin for outputs held over
-// from the call before. Fixed, so that the set-up costs the same at every
-// rate; lower rates are resampled in shorter pieces.
+// The resampler's output room: a whole largest block at the lowest rate
+// accepted, one input frame of carry and a margin for outputs held over from
+// the call before. Fixed, so that the set-up costs the same at every rate.
 constexpr int kResampledMargin = 256;
 constexpr int kResampledCapacity = 2 * (ChromagramExtractor::kMaxBlockFrames + 1) + kResampledMargin;
-
-// The most input frames one resampler call may take at sampleRate so that
-// its output fits the room: the whole largest block from half the analysis
-// rate up, fewer below; 0 when not even one frame's output would fit.
-// Computed in double, so that no rate overflows it.
-int resamplerPieceFrames(float sampleRate)
-{
-    const double factor = static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
-    const double frames = std::floor((kResampledCapacity - kResampledMargin) / factor) - 1.0;
-    if (!(frames >= 1.0))
-        return 0;
-    return static_cast<int>(std::min<double>(frames, ChromagramExtractor::kMaxBlockFrames));
-}
+static_assert(kMinFileSampleRate >= ChromagramExtractor::kAnalysisRate / 2.0,
+              "a largest block at the lowest rate accepted outgrows the resampler's room");
 
 // The time of the last of numRows chromagram rows, that of the last frame:
 // (frames - 1) / frame rate. Half an even row count and one less are exact
@@ -70,13 +58,13 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
       m_silenceLevel(std::pow(2.0f, -15.0f)),
       m_model(loadModel(modelText))
 {
-    if (!(sampleRate > 0.0f && sampleRate <= kMaxSampleRate) || resamplerPieceFrames(sampleRate) == 0)
+    // Written so that NaN fails the test.
+    if (!(sampleRate >= kMinFileSampleRate && sampleRate <= kMaxFileSampleRate))
         throw std::invalid_argument("fSampleRate");
     if (fileSizeInFrames < 1)
         throw std::invalid_argument("iFileSizeInFrames");
     if (numChannels < 1 || numChannels > kMaxNumOfChannels)
         throw std::invalid_argument("iNumOfChannels");
-    m_resamplerPieceFrames = resamplerPieceFrames(sampleRate);
 
     m_mono.allocate(kMaxBlockFrames);
     CResampleBase* resampler = nullptr;
@@ -139,20 +127,15 @@ bool ChromagramExtractor::processAudio(const float* const* channelData, int fram
     // pieces give the samples one call would.
     float* resampled = m_resampled.data;
     float* frame = m_frame.data;
-    for (int done = 0; done < frames; done += m_resamplerPieceFrames)
+    const int produced = resampleProcess(m_resampler.get(), mono, resampled, m_sampleRate, kAnalysisRate, 1, frames);
+    m_blockSource.write(&resampled, produced);
+    while (m_blockSource.read(&frame, kFrameLength))
     {
-        const int piece = std::min(m_resamplerPieceFrames, frames - done);
-        const int produced =
-            resampleProcess(m_resampler.get(), mono + done, resampled, m_sampleRate, kAnalysisRate, 1, piece);
-        m_blockSource.write(&resampled, produced);
-        while (m_blockSource.read(&frame, kFrameLength))
-        {
-            analyseFrame(frame);
-            m_blockSource.advance(kHop);
-        }
-        // The resampler's buffer is reused by the next piece.
-        m_blockSource.flushPending();
+        analyseFrame(frame);
+        m_blockSource.advance(kHop);
     }
+    // The resampler's buffer is reused by the next block.
+    m_blockSource.flushPending();
     return true;
 }
 

@@ -31,9 +31,9 @@ class ChromagramExtractor
 public:
     // Loads the embedded network first (nnet::ModelError when it cannot be
     // used), then raises std::invalid_argument with the parameter's name as
-    // text for a sample rate that is not finite, too high to be resampled or
-    // so low (below about 0.34 Hz) that one input frame would give more
-    // resampled samples than the fixed output room holds ("fSampleRate"), a
+    // text for a sample rate outside kMinFileSampleRate to kMaxFileSampleRate
+    // of dsp/AudioInputLimits.h ("fSampleRate": a rate from a damaged header,
+    // 1 Hz, would make every input frame thousands of samples to analyse), a
     // length below 1 ("iFileSizeInFrames") or a channel count outside 1 to
     // kMaxNumOfChannels ("iNumOfChannels"); std::bad_alloc when the buffers
     // cannot be built. The length is only checked. What is allocated does
@@ -108,8 +108,6 @@ public:
     static constexpr int kFrameLength = 1024;
     static constexpr int kHop = 551;
     static constexpr float kAnalysisRate = 5512.0f;
-    // The most the resampler can take down to the analysis rate.
-    static constexpr float kMaxSampleRate = 500.0f * kAnalysisRate;
 
     // The time in seconds of network input row (analysis frame) i.
     static float getFrameTime(int i) noexcept;
@@ -145,8 +143,6 @@ private:
     FloatArray m_mono;
     DestroyingPtr<CResampleBase, resampleDestroyInstance> m_resampler;
     FloatArray m_resampled;
-    // Input frames per resampler call, so that its output fits m_resampled.
-    int m_resamplerPieceFrames = 0;
     CBuffSrc m_blockSource;
     FloatArray m_frame;
     FftPtr m_fft;

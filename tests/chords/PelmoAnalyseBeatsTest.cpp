@@ -251,8 +251,9 @@ TEST_F(PelmoAnalyseBeats, NoBeatsMeansNoBeatGrid)
     }
 }
 
-// At 8000 Hz no tracker can be made: one line on stderr, no beats, and the
-// chords of a run without a beat grid.
+// At 8000 Hz no tracker can be made: one line on stderr that names the
+// rate the beat grid needs, no beats, and the chords of a run without a beat
+// grid.
 TEST_F(PelmoAnalyseBeats, WithoutATrackerTheChordsHaveNoBeatGrid)
 {
     const fs::path wav = *s_dir / "chords-8000.wav";
@@ -267,7 +268,8 @@ TEST_F(PelmoAnalyseBeats, WithoutATrackerTheChordsHaveNoBeatGrid)
         EXPECT_EQ(r.out, *option == '\0' ? noGrid : "");
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        EXPECT_EQ(r.err.rfind("pelmo-analyse: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err, "pelmo-analyse: " + wav.string() + ": the beat grid needs at least 11025 Hz; " +
+                             (*option == '\0' ? "chords without a beat grid\n" : "no beats\n"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -144,4 +145,22 @@ TEST(NumericHelpers, CountNonFiniteCountsNaNAndInfinitiesOfEveryChannelWithinThe
     EXPECT_EQ(countNonFinite(channels, 1, 7), 3);
     EXPECT_EQ(countNonFinite(channels, 2, 0), 0);
     EXPECT_EQ(countNonFinite(channels, 2, -1), 0);
+}
+
+// Above the limit in magnitude, of either sign, and finite: an infinity is
+// counted as one that is not finite, not twice.
+TEST(NumericHelpers, CountFiniteAboveCountsLargeSamplesOfEitherSignWithinTheFrames)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float limit = 4.0f;
+    const float left[] = {limit, std::nextafter(limit, inf), -5.0f, nan, -inf, std::numeric_limits<float>::max()};
+    const float right[] = {-limit, -std::nextafter(limit, inf), 0.0f, 1.0e30f, inf, 3.0f};
+    const float* channels[] = {left, right};
+
+    EXPECT_EQ(countFiniteAbove(channels, 2, 6, limit), 5);
+    EXPECT_EQ(countFiniteAbove(channels, 2, 5, limit), 4); // the last frame is not read
+    EXPECT_EQ(countFiniteAbove(channels, 1, 6, limit), 3);
+    EXPECT_EQ(countFiniteAbove(channels, 2, 0, limit), 0);
+    EXPECT_EQ(countFiniteAbove(channels, 2, -1, limit), 0);
 }

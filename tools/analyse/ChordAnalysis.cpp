@@ -77,7 +77,9 @@ TrackerPtr createTracker(const SoundFile& audio, std::string& failure)
     CpolSENA_If* raw = nullptr;
     const int status =
         CpolSENA_If::createInstance(raw, rate, audio.getNumOfChannels(), kTrackerVersion, kTrackerWindowInS);
-    if (raw == nullptr)
+    if (status == kBeatSampleRateTooLow)
+        failure = "the beat grid needs at least " + std::to_string(kBeatMinSampleRate) + " Hz";
+    else if (raw == nullptr)
         failure = "no beat tracker for " + std::to_string(rate) + " Hz and " +
                   std::to_string(audio.getNumOfChannels()) + " channels (status " + std::to_string(status) + ")";
     return TrackerPtr(raw);
@@ -157,6 +159,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     {
         n = readBlock(audio, channels, rest);
         analysis.nonFiniteSamples += countNonFinite(channels.data(), numChannels, n);
+        analysis.outOfRangeSamples += countFiniteAbove(channels.data(), numChannels, n, kMaxSampleMagnitude);
         if (engine)
             check(engine->process(channels.data(), n), "process");
         if (tracker)

@@ -59,6 +59,9 @@ struct Analysis
     // How many samples of the file were NaN or infinite. The chord engine
     // takes every frame that holds one for silence.
     std::int64_t nonFiniteSamples = 0;
+    // How many finite samples lay beyond kMaxSampleMagnitude
+    // (dsp/AudioInputLimits.h), where the analysis overflows.
+    std::int64_t outOfRangeSamples = 0;
 };
 
 // The frames of every block the engines are fed but the last.

@@ -3,6 +3,7 @@
 // per line: start, end (seconds), chord label and confidence, separated by
 // tabs. For evaluation and scripting.
 
+#include "dsp/AudioInputLimits.h"
 #include "tools/analyse/BeatFile.h"
 #include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
@@ -115,6 +116,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelmo-analyse: %s: %lld samples that are NaN or infinite%s\n", audioFile.c_str(),
                      static_cast<long long>(analysis.nonFiniteSamples),
                      options.beatsOnly ? "" : "; the chord engine takes the frames that hold them for silence");
+    if (analysis.outOfRangeSamples > 0)
+        std::fprintf(stderr,
+                     "pelmo-analyse: %s: %lld samples beyond %.10g in magnitude, outside the range the analysis "
+                     "handles; the %s may be missing or wrong\n",
+                     audioFile.c_str(), static_cast<long long>(analysis.outOfRangeSamples),
+                     static_cast<double>(kMaxSampleMagnitude), options.beatsOnly ? "beats" : "chords and beats");
 
     if (options.beatsOnly)
     {

@@ -44,20 +44,25 @@ const rhythm::Fixture& clicks120()
     return f;
 }
 
-// Version 0 has no use for the window.
+// Version 0 has no use for the window. A rate outside the files the system
+// analyses is an invalid argument; one the tracker cannot work at, or no
+// channel, has its own code, not that of exhausted memory.
 int expectedCreateStatus(int rate, int channels, int version, float window)
 {
-    if (version < 0 || version > 1 || (version == 1 && !(window > 0.0f && window <= 300.0f)))
+    if (rate < 4000 || rate > 768000 || version < 0 || version > 1 ||
+        (version == 1 && !(window > 0.0f && window <= 300.0f)))
         return kBeatInvalidArgument;
-    if (rate < 11025 || channels < 1)
-        return kBeatOutOfMemory;
+    if (rate < 11025)
+        return kBeatSampleRateTooLow;
+    if (channels < 1)
+        return kBeatInvalidChannelCount;
     return kBeatSuccess;
 }
 
 TEST(CpolSENA_If, FactoryTable)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const int rate : {8000, 11024, 11025, 44100, 192000})
+    for (const int rate : {1, 3999, 4000, 8000, 11024, 11025, 44100, 768000, 768001})
         for (const int channels : {0, 1, 2})
             for (const int version : {-1, 0, 1, 2})
                 for (const float window : {30.0f, 0.0f, -1.0f, nan, 301.0f})
@@ -77,11 +82,10 @@ TEST(CpolSENA_If, FactoryTable)
 }
 
 // Rates and channel counts a damaged file header can give: each answers its
-// code before anything large is allocated. A rate whose buffers cannot be
-// counted in an int and a channel count above 1024 are invalid arguments; a
-// rate below 11025 Hz or no channel leaves the onset tracker unbuilt. The
-// buffers grow with the input, so even an accepted 768 kHz tracker starts
-// small.
+// code before anything large is allocated. A rate outside 4 kHz to 768 kHz
+// and a channel count above 1024 are invalid arguments; a rate below
+// 11025 Hz or no channel leaves the onset tracker unbuilt, with its code.
+// The buffers grow with the input, so even a 768 kHz tracker starts small.
 TEST(CpolSENA_If, HostileRatesAndChannelCountsAreRefusedBeforeAllocating)
 {
     constexpr int kMaxInt = std::numeric_limits<int>::max();
@@ -92,15 +96,18 @@ TEST(CpolSENA_If, HostileRatesAndChannelCountsAreRefusedBeforeAllocating)
         int status;
     };
     const Case cases[] = {
-        {0, 1, kBeatOutOfMemory},
-        {1, 1, kBeatOutOfMemory},
-        {11024, 1, kBeatOutOfMemory},
-        {768001, 1, kBeatSuccess},
-        {768001, 1024, kBeatSuccess},
+        {0, 1, kBeatInvalidArgument},
+        {1, 1, kBeatInvalidArgument},
+        {3999, 1, kBeatInvalidArgument},
+        {4000, 1, kBeatSampleRateTooLow},
+        {11024, 1, kBeatSampleRateTooLow},
+        {768000, 1, kBeatSuccess},
+        {768000, 1024, kBeatSuccess},
+        {768001, 1, kBeatInvalidArgument},
         {100000000, 1, kBeatInvalidArgument},
         {kMaxInt, 1, kBeatInvalidArgument},
-        {44100, 0, kBeatOutOfMemory},
-        {44100, -1, kBeatOutOfMemory},
+        {44100, 0, kBeatInvalidChannelCount},
+        {44100, -1, kBeatInvalidChannelCount},
         {44100, 1025, kBeatInvalidArgument},
         {44100, 1000000000, kBeatInvalidArgument},
         {kMaxInt, 1000000000, kBeatInvalidArgument},
@@ -554,6 +561,53 @@ TEST(CpolSENA_If, DetectedDownbeatAnchorsTheBeats)
                             [&](const BeatPosition& b) { return b.iPosition == onsets[count / 2].position; }));
     EXPECT_GE(row.back().iPosition, onsets[count - 2].position);
 }
+// A start at or after the last onset leaves no onset to track from: no beat,
+// in either row, rather than one placed before the stream. A later start of
+// 0 tracks as if the failed one had not been asked for.
+TEST(CpolSENA_If, AStartAtOrAfterTheLastOnsetTracksNoBeat)
+{
+    for (const int version : {0, 1})
+    {
+        CpolSENA_If* raw = nullptr;
+        ASSERT_EQ(CpolSENA_If::createInstance(raw, 44100, 1, version, 30.0f), kBeatSuccess);
+        TrackerPtr tracker(raw);
+        feedBlocks(*tracker, clicks120().audio, std::array{1024});
+        ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+        ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+        const std::vector<BeatPosition> expected = readRow(*tracker, 0);
+        ASSERT_GT(expected.size(), 10u);
+
+        BeatMark* onsets = nullptr;
+        BeatTrackHypothesis* hypotheses = nullptr;
+        int count = 0;
+        int numOfHypotheses = 0;
+        float exponent = 0.0f;
+        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, nullptr),
+                  kBeatSuccess);
+        const int last = onsets[count - 1].position;
+        for (const int start : {last, last + 1, last + 44100})
+            for (const float gain : {0.0f, 1.1f})
+                for (const bool anchor : {false, true})
+                {
+                    SCOPED_TRACE(::testing::Message() << "version " << version << ", start " << start << ", gain "
+                                                      << gain << ", anchor " << anchor);
+                    EXPECT_EQ(tracker->trackBeats(gain, start, anchor, false), kBeatSuccess);
+                    EXPECT_EQ(tracker->getNumOfBeats(0), 0);
+                    EXPECT_EQ(tracker->getNumOfBeats(1), 0);
+                }
+        // Just before the last onset every beat still lies in the stream.
+        ASSERT_EQ(tracker->trackBeats(0.0f, last - 1, true, false), kBeatSuccess);
+        for (const BeatPosition& beat : readRow(*tracker, 0))
+            EXPECT_GE(beat.iPosition, 0) << "version " << version;
+
+        ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+        const std::vector<BeatPosition> again = readRow(*tracker, 0);
+        ASSERT_EQ(again.size(), expected.size()) << "version " << version;
+        for (std::size_t k = 0; k < again.size(); ++k)
+            EXPECT_EQ(again[k].iPosition, expected[k].iPosition) << "version " << version << ", beat " << k;
+    }
+}
+
 // Every aligned allocation of the factory, failed in turn: out of memory, a
 // null pointer, and nothing built is left alive.
 TEST(CpolSENA_If, FailedAllocationsInTheFactoryLeaveNothing)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -148,11 +149,11 @@ TEST(PelmoIf, CreationChecksItsArgumentsAndLeavesThePointerOnFailure)
     EXPECT_EQ(none, nullptr);
 }
 
-// Rates and channel counts a damaged file header can give. Any positive rate
-// down to about 0.34 Hz (where one input frame would outgrow the resampler's
-// fixed output room) and up to the resampler's reach is accepted, and the
-// engine then costs the same at every rate; the rest, and a channel count
-// above 1024, are invalid parameters answered before the buffers are made.
+// Rates and channel counts a damaged file header can give. The rates of
+// dsp/AudioInputLimits.h are accepted, and the engine then costs the same at
+// every rate; the rest, and a channel count above 1024, are invalid
+// parameters: a rate of 1 Hz would make every frame thousands of samples at
+// the analysis rate, hours of work for a file of seconds.
 TEST(PelmoIf, HostileRatesAndChannelCountsCostNothingOrAreRefused)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -174,14 +175,25 @@ TEST(PelmoIf, HostileRatesAndChannelCountsCostNothingOrAreRefused)
         int expected;
     };
     const Case cases[] = {
-        {0.0f, 1, kPelmoInvalidParameter},     {1e-3f, 1, kPelmoInvalidParameter},
-        {0.33f, 1, kPelmoInvalidParameter},    {0.35f, 1, kPelmoSuccess},
-        {0.5f, 1, kPelmoSuccess},              {1.0f, 1, kPelmoSuccess},
-        {11024.0f, 1, kPelmoSuccess},          {768001.0f, 1, kPelmoSuccess},
-        {1e8f, 1, kPelmoInvalidParameter},     {nan, 1, kPelmoInvalidParameter},
-        {inf, 1, kPelmoInvalidParameter},      {-inf, 1, kPelmoInvalidParameter},
-        {44100.0f, 0, kPelmoInvalidParameter}, {44100.0f, -1, kPelmoInvalidParameter},
-        {44100.0f, 1024, kPelmoSuccess},       {44100.0f, 1025, kPelmoInvalidParameter},
+        {0.0f, 1, kPelmoInvalidParameter},
+        {1e-3f, 1, kPelmoInvalidParameter},
+        {0.35f, 1, kPelmoInvalidParameter},
+        {1.0f, 1, kPelmoInvalidParameter},
+        {3999.0f, 1, kPelmoInvalidParameter},
+        {std::nextafter(4000.0f, 0.0f), 1, kPelmoInvalidParameter},
+        {4000.0f, 1, kPelmoSuccess},
+        {11024.0f, 1, kPelmoSuccess},
+        {768000.0f, 1, kPelmoSuccess},
+        {std::nextafter(768000.0f, inf), 1, kPelmoInvalidParameter},
+        {768001.0f, 1, kPelmoInvalidParameter},
+        {1e8f, 1, kPelmoInvalidParameter},
+        {nan, 1, kPelmoInvalidParameter},
+        {inf, 1, kPelmoInvalidParameter},
+        {-inf, 1, kPelmoInvalidParameter},
+        {44100.0f, 0, kPelmoInvalidParameter},
+        {44100.0f, -1, kPelmoInvalidParameter},
+        {44100.0f, 1024, kPelmoSuccess},
+        {44100.0f, 1025, kPelmoInvalidParameter},
         {44100.0f, 1000000000, kPelmoInvalidParameter},
     };
     for (const Case& c : cases)
@@ -199,21 +211,27 @@ TEST(PelmoIf, HostileRatesAndChannelCountsCostNothingOrAreRefused)
     }
 }
 
-// At the lowest rates every input frame becomes thousands of samples at the
-// analysis rate: the blocks are resampled in pieces that fit the room, and
-// the chords come out of the few seconds the samples span.
-TEST(PelmoIf, LowestRatesAnalyseTheirFewFrames)
+// At both ends of the accepted rates a few frames are analysed: the lowest
+// makes the most samples at the analysis rate per input frame, the highest
+// the fewest.
+TEST(PelmoIf, TheExtremeRatesAnalyseTheirFewFrames)
 {
-    for (const float rate : {0.35f, 0.5f, 1.0f, 7.0f})
+    for (const float rate : {4000.0f, 768000.0f})
     {
         SCOPED_TRACE(::testing::Message() << rate << " Hz");
+        const int frames = static_cast<int>(rate) / 2;
         PelmoIf* raw = nullptr;
-        ASSERT_EQ(PelmoIf::createInstance(raw, rate, 6, 2), kPelmoSuccess);
+        ASSERT_EQ(PelmoIf::createInstance(raw, rate, frames, 2), kPelmoSuccess);
         const std::unique_ptr<PelmoIf, void (*)(PelmoIf*)> engine(raw, [](PelmoIf* p) { PelmoIf::destroyInstance(p); });
-        std::vector<float> left = {0.5f, -0.25f, 0.75f, -0.5f, 0.25f, 0.0f};
+        std::vector<float> left(static_cast<std::size_t>(frames));
+        for (std::size_t i = 0; i < left.size(); ++i)
+            left[i] = 0.5f * std::sin(static_cast<float>(i) * 2000.0f / rate);
         std::vector<float> right(left.rbegin(), left.rend());
-        float* channels[] = {left.data(), right.data()};
-        ASSERT_EQ(engine->process(channels, 6), kPelmoSuccess);
+        for (int done = 0; done < frames; done += 16384)
+        {
+            float* channels[] = {left.data() + done, right.data() + done};
+            ASSERT_EQ(engine->process(channels, std::min(16384, frames - done)), kPelmoSuccess);
+        }
         ASSERT_EQ(engine->finishProcessing(), kPelmoSuccess);
         ASSERT_EQ(engine->computeChords(nullptr, false), kPelmoSuccess);
         // The network input holds the frames of the resampled stream.

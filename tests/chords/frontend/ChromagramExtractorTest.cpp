@@ -84,9 +84,10 @@ TEST(ChromagramExtractor, ConstructionRefusesInvalidArguments)
         {-44100.0f, 1, 1, "fSampleRate"},
         {nan, 1, 1, "fSampleRate"},
         {inf, 1, 1, "fSampleRate"},
-        {std::nextafter(ChromagramExtractor::kMaxSampleRate, inf), 1, 1, "fSampleRate"},
+        {std::nextafter(768000.0f, inf), 1, 1, "fSampleRate"},
+        {std::nextafter(4000.0f, 0.0f), 1, 1, "fSampleRate"},
+        {1.0f, 1, 1, "fSampleRate"},
         {1e-3f, 1, 1, "fSampleRate"},
-        {0.33f, 1, 1, "fSampleRate"},
         {44100.0f, 0, 0, "iFileSizeInFrames"},
         {44100.0f, -5, 1, "iFileSizeInFrames"},
         {44100.0f, 1, 0, "iNumOfChannels"},
@@ -386,14 +387,14 @@ TEST(ChromagramExtractor, FeatureRowsOutAndIn)
     EXPECT_EQ(extractor.getNetworkInput(), std::vector<float>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
-// Below half the analysis rate a block is resampled in pieces that fit the
-// fixed output room, down to single frames at the lowest rate accepted. The
-// frames are those of the stream resampled one input frame per call.
-TEST(ChromagramExtractor, LowRatesResampleInPiecesOfTheSameStream)
+// Up-sampled from the lowest rates accepted, the largest blocks fit the
+// fixed output room whole: the frames are those of the stream resampled one
+// input frame per call.
+TEST(ChromagramExtractor, LowRatesResampleTheSameStream)
 {
-    for (const float rate : {0.35f, 1.0f, 100.0f, 2000.0f})
+    for (const float rate : {4000.0f, 5000.0f})
     {
-        const int length = rate < 10.0f ? 5 : 40000;
+        const int length = 40000;
         ChromagramExtractor extractor(rate, length, 1);
         analyse(extractor, {noise(length, 0.5f, 7)}, {16384, 3, 16383});
 
@@ -410,12 +411,12 @@ TEST(ChromagramExtractor, LowRatesResampleInPiecesOfTheSameStream)
 }
 
 // The resampler's output of the largest blocks fits its buffer at the
-// extremes of the rates: far up-sampling and the highest rate accepted.
+// extremes of the rates accepted.
 TEST(ChromagramExtractor, ExtremeRatesKeepWithinTheirBuffers)
 {
-    for (float rate : {100.0f, 1000.0f, ChromagramExtractor::kMaxSampleRate})
+    for (float rate : {4000.0f, 768000.0f})
     {
-        // At the highest rate 512 thousand input frames make one frame.
+        // At the highest rate about 143 thousand input frames make one frame.
         const int length = rate > 100000.0f ? 50 * 16384 : 3 * 16384 + 1;
         const std::vector<int> blocks = {16384, 1, 16383};
         ChromagramExtractor extractor(rate, length, 1);
