@@ -1,10 +1,12 @@
 #include "app/AudioAnalyser.h"
 #include "dsp/AlignedMemory.h"
+#include "dsp/AudioInputLimits.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -216,6 +218,44 @@ TEST_F (AudioAnalyserTest, NonFiniteSamplesAreCountedAsTheReferenceDriverCountsT
 
     analyse (analyser, clean);
     EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 0);
+}
+
+// Finite samples beyond the magnitude the analysis handles are counted as
+// the reference driver counts them: not the largest one within it, not an
+// infinity, every one beyond it of either sign.
+TEST_F (AudioAnalyserTest, SamplesBeyondTheHandledMagnitudeAreCountedAsTheReferenceDriverCountsThem)
+{
+    auto audio = triads (44100, 4.0);
+    audio.channels.push_back (audio.channels[0]);
+    audio.channels[0][10] = kMaxSampleMagnitude;
+    audio.channels[0][11] = std::nextafter (kMaxSampleMagnitude, std::numeric_limits<float>::infinity());
+    audio.channels[1][5000] = -1.0e17f;
+    audio.channels[1][6000] = std::numeric_limits<float>::infinity();
+    audio.channels[0][70000] = std::numeric_limits<float>::max();
+    const auto file = write ("huge.wav", audio);
+
+    AudioAnalyser analyser;
+    analyse (analyser, file);
+    EXPECT_EQ (analyser.getNumOfOutOfRangeSamples(), 3);
+    EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 1);
+    EXPECT_EQ (referenceAnalysis (file, 1, BeatGrid::tracker).outOfRangeSamples, 3);
+
+    analyse (analyser, write ("clean.wav", triads (44100, 4.0)));
+    EXPECT_EQ (analyser.getNumOfOutOfRangeSamples(), 0);
+}
+
+// Below 11025 Hz the tracker refuses the rate: the chords come without a
+// beat grid, and the analyser says why. At 11025 Hz there is nothing to say.
+TEST_F (AudioAnalyserTest, ARateTooLowForTheTrackerIsNamedAndTheChordsStillCome)
+{
+    AudioAnalyser analyser;
+    analyse (analyser, write ("triads-8000.wav", triads (8000, 6.0)));
+    EXPECT_FALSE (analyser.getMarkers().empty());
+    EXPECT_EQ (analyser.getBeatGridNote(), "the beat grid needs at least 11025 Hz");
+
+    analyse (analyser, write ("triads-11025.wav", triads (11025, 6.0)));
+    EXPECT_FALSE (analyser.getMarkers().empty());
+    EXPECT_EQ (analyser.getBeatGridNote(), "");
 }
 
 TEST_F (AudioAnalyserTest, ClearForgetsTheAnalysis)

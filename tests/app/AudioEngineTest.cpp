@@ -351,6 +351,31 @@ TEST_F (AudioEngineTest, AFileOutsideTheSupportedRatesIsRefusedBeforeAnyAnalysis
     }
 }
 
+// What the user should know of a file's chords comes in one alert, a line
+// for each thing: samples beyond the magnitude the analysis handles, and a
+// rate too low for a beat grid.
+TEST_F (AudioEngineTest, HugeSamplesAndARateTooLowForABeatGridAreReportedInOneAlert)
+{
+    auto audio = triads (8000, 6.0);
+    audio.channels[0][100] = 1.0e17f;
+    audio.channels[0][200] = -1.0e20f;
+    const auto file = write ("huge-8000.wav", audio);
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+    EXPECT_FALSE (engine.getMarkers().empty());
+
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+    auto* alert = findAlertWindow();
+    EXPECT_EQ (alert->getDescription(), "SDK Demo. huge-8000.wav holds 2 samples beyond 4294967296 in magnitude, "
+                                        "outside the range the analysis handles; the chords may be missing or "
+                                        "wrong.\nhuge-8000.wav has chords without a beat grid: the beat grid needs "
+                                        "at least 11025 Hz.");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    alert->exitModalState (0);
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));
+}
+
 TEST_F (AudioEngineTest, NonFiniteSamplesAreReportedAndTheFileStillLoads)
 {
     auto audio = triads (44100, 6.0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -411,4 +412,59 @@ TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
         EXPECT_NE(r.err.find(count), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
+}
+
+// Finite samples beyond 2^32 in magnitude make the analysis overflow: a wave
+// scaled by 1e17 would come out as "N" without a word. They are counted on
+// stderr, in one line; a wave whose peak lies just below 2^32 says nothing.
+TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
+{
+    const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
+    const auto writeScaled = [&](const fs::path& file, float scale, long long& beyond) {
+        std::vector<float> interleaved;
+        beyond = 0;
+        for (std::size_t i = 0; i < audio[0].size(); ++i)
+            for (std::size_t ch = 0; ch < audio.size(); ++ch)
+            {
+                const float x = audio[ch][i] * scale;
+                beyond += std::fabs(x) > 4294967296.0f ? 1 : 0;
+                interleaved.push_back(x);
+            }
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = static_cast<int>(audio.size());
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const auto frames = static_cast<sf_count_t>(audio[0].size());
+        ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+        sf_close(f);
+    };
+
+    const fs::path huge = *s_dir / "huge.wav";
+    long long expected = 0;
+    writeScaled(huge, 1.0e17f, expected);
+    ASSERT_GT(expected, 1000);
+    for (const std::string option : {"", "--print-beats "})
+    {
+        const ToolRun r = run(option + huge.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "pelmo-analyse: " + huge.string() + ": " + std::to_string(expected) +
+                             " samples beyond 4294967296 in magnitude, outside the range the analysis handles; the " +
+                             (option.empty() ? "chords and beats" : "beats") + " may be missing or wrong\n");
+    }
+
+    const fs::path peak = *s_dir / "peak.wav";
+    float largest = 0.0f;
+    for (const auto& channel : audio)
+        for (const float x : channel)
+            largest = std::max(largest, std::fabs(x));
+    // A power of two: the peak lands within a factor of two below 2^32.
+    long long none = 0;
+    writeScaled(peak, std::ldexp(1.0f, 31 - std::ilogb(largest)), none);
+    ASSERT_EQ(none, 0);
+    const ToolRun r = run(peak.string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.out.empty());
 }
