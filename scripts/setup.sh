@@ -33,6 +33,8 @@ packages=(
     fonts-dejavu-core
     # The level tests run the dispatch on emulated processors of each level.
     qemu-user
+    # tools/compare-analysis.sh renders its two chord songs.
+    sox
 )
 
 missing=()
