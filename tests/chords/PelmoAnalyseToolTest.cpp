@@ -138,6 +138,36 @@ protected:
 
 using enginetest::kExtendedTypes;
 using enginetest::kMajorMinorTypes;
+// Writes audio as a 32-bit float WAV at kRate, every sample x of channel ch
+// at frame i replaced by change(ch, i, x); answers how many of the written
+// samples count(x) holds for.
+template <typename Change, typename Count>
+long long writeChangedWav(const fs::path& file, const enginetest::Channels& audio, Change change, Count count)
+{
+    std::vector<float> interleaved;
+    long long counted = 0;
+    for (std::size_t i = 0; i < audio[0].size(); ++i)
+        for (std::size_t ch = 0; ch < audio.size(); ++ch)
+        {
+            const float x = change(ch, i, audio[ch][i]);
+            counted += count(x) ? 1 : 0;
+            interleaved.push_back(x);
+        }
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = static_cast<int>(audio.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (f == nullptr)
+    {
+        ADD_FAILURE() << "cannot write " << file;
+        return 0;
+    }
+    const auto frames = static_cast<sf_count_t>(audio[0].size());
+    EXPECT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+    sf_close(f);
+    return counted;
+}
 } // namespace
 
 TEST_F(PelmoAnalyseTool, PrintsTimeOrderedSegmentsCoveringTheFile)
@@ -378,29 +408,18 @@ TEST_F(PelmoAnalyseTool, BeatFilesAreReadWithinBounds)
 TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
 {
     const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
-    std::vector<float> interleaved;
-    long long expected = 0;
-    for (std::size_t i = 0; i < audio[0].size(); ++i)
-        for (std::size_t ch = 0; ch < audio.size(); ++ch)
-        {
-            float x = audio[ch][i];
-            if (ch == 0 && i % 1000 == 999)
-                x = std::numeric_limits<float>::quiet_NaN();
-            if (ch == 1 && i % 5000 == 17)
-                x = i % 10000 == 17 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-            expected += std::isfinite(x) ? 0 : 1;
-            interleaved.push_back(x);
-        }
     const fs::path file = *s_dir / "non-finite.wav";
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    const auto frames = static_cast<sf_count_t>(audio[0].size());
-    ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
-    sf_close(f);
+    const long long expected = writeChangedWav(
+        file, audio,
+        [](std::size_t ch, std::size_t i, float x) {
+            if (ch == 0 && i % 1000 == 999)
+                return std::numeric_limits<float>::quiet_NaN();
+            if (ch == 1 && i % 5000 == 17)
+                return i % 10000 == 17 ? std::numeric_limits<float>::infinity()
+                                       : -std::numeric_limits<float>::infinity();
+            return x;
+        },
+        [](float x) { return !std::isfinite(x); });
     ASSERT_GT(expected, 100);
 
     for (const std::string option : {"", "--print-beats "})
@@ -420,30 +439,14 @@ TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
 TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
 {
     const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
-    const auto writeScaled = [&](const fs::path& file, float scale, long long& beyond) {
-        std::vector<float> interleaved;
-        beyond = 0;
-        for (std::size_t i = 0; i < audio[0].size(); ++i)
-            for (std::size_t ch = 0; ch < audio.size(); ++ch)
-            {
-                const float x = audio[ch][i] * scale;
-                beyond += std::fabs(x) > 4294967296.0f ? 1 : 0;
-                interleaved.push_back(x);
-            }
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = static_cast<int>(audio.size());
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr);
-        const auto frames = static_cast<sf_count_t>(audio[0].size());
-        ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
-        sf_close(f);
+    const auto writeScaled = [&](const fs::path& file, float scale) {
+        return writeChangedWav(
+            file, audio, [scale](std::size_t, std::size_t, float x) { return x * scale; },
+            [](float x) { return std::fabs(x) > 4294967296.0f; });
     };
 
     const fs::path huge = *s_dir / "huge.wav";
-    long long expected = 0;
-    writeScaled(huge, 1.0e17f, expected);
+    const long long expected = writeScaled(huge, 1.0e17f);
     ASSERT_GT(expected, 1000);
     for (const std::string option : {"", "--print-beats "})
     {
@@ -460,9 +463,7 @@ TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
         for (const float x : channel)
             largest = std::max(largest, std::fabs(x));
     // A power of two: the peak lands within a factor of two below 2^32.
-    long long none = 0;
-    writeScaled(peak, std::ldexp(1.0f, 31 - std::ilogb(largest)), none);
-    ASSERT_EQ(none, 0);
+    ASSERT_EQ(writeScaled(peak, std::ldexp(1.0f, 31 - std::ilogb(largest))), 0);
     const ToolRun r = run(peak.string());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");

@@ -38,6 +38,19 @@ TrackerPtr makeTracker(int rate = 44100, int channels = 1)
     return TrackerPtr(raw);
 }
 
+// The onsets a finished tracker exports.
+std::vector<BeatMark> readOnsets(CpolSENA_If& tracker)
+{
+    BeatMark* onsets = nullptr;
+    BeatTrackHypothesis* hypotheses = nullptr;
+    int count = 0;
+    int numOfHypotheses = 0;
+    float exponent = 0.0f;
+    EXPECT_EQ(tracker.getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, nullptr),
+              kBeatSuccess);
+    return std::vector<BeatMark>(onsets, onsets + count);
+}
+
 const rhythm::Fixture& clicks120()
 {
     static const rhythm::Fixture f = rhythm::makeFixture({.seconds = 10, .pattern = Pattern::clicks, .seed = 41});
@@ -161,16 +174,7 @@ TEST(CpolSENA_If, BothVersionsFindOnsetsInOneBand)
         TrackerPtr tracker(raw);
         feedBlocks(*tracker, f.audio, std::array{1024});
         ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
-        BeatMark* onsets = nullptr;
-        BeatTrackHypothesis* hypotheses = nullptr;
-        int count = 0;
-        int numOfHypotheses = 0;
-        float exponent = 0.0f;
-        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr,
-                                           nullptr),
-                  kBeatSuccess);
-        EXPECT_TRUE(onsetTrackerRun::sameOnsets(std::vector<BeatMark>(onsets, onsets + count), oneBand))
-            << "version " << version;
+        EXPECT_TRUE(onsetTrackerRun::sameOnsets(readOnsets(*tracker), oneBand)) << "version " << version;
     }
 }
 
@@ -577,14 +581,7 @@ TEST(CpolSENA_If, AStartAtOrAfterTheLastOnsetTracksNoBeat)
         const std::vector<BeatPosition> expected = readRow(*tracker, 0);
         ASSERT_GT(expected.size(), 10u);
 
-        BeatMark* onsets = nullptr;
-        BeatTrackHypothesis* hypotheses = nullptr;
-        int count = 0;
-        int numOfHypotheses = 0;
-        float exponent = 0.0f;
-        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, nullptr),
-                  kBeatSuccess);
-        const int last = onsets[count - 1].position;
+        const int last = readOnsets(*tracker).back().position;
         for (const int start : {last, last + 1, last + 44100})
             for (const float gain : {0.0f, 1.1f})
                 for (const bool anchor : {false, true})
