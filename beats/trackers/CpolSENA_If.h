@@ -66,7 +66,8 @@ public:
     virtual int setTempo(float fTempo) = 0;
     // Tracks the beats over all onsets; nothing before a finish or with too
     // few onsets. fGain 0 selects the beat tracker's plain initialisation,
-    // iStartPosition 0 lets the tracker choose where to start.
+    // iStartPosition 0 lets the tracker choose where to start; a start at or
+    // after the last onset leaves no onset to track from, and no beat.
     virtual int trackBeats(float fGain, int iStartPosition, bool bAnchorAtStart, bool bTempoDependentSmoothing) = 0;
     virtual int getNumOfBeats(int iRow) = 0;
     virtual float getAverageTempo(int iRow) = 0;
