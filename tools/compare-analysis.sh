@@ -142,6 +142,9 @@ compare_all()
 {
     [[ $# -eq 2 ]] || usage
     local a="$1" b="$2" differ=0 same=0 name
+    # Each folder listed from a subshell of its own: a relative folder is
+    # relative to where the script was called, and files only in the second
+    # count too.
     while IFS= read -r name; do
         if [[ ! -e $a/$name ]]; then
             echo "only in $b: $name"
@@ -155,7 +158,7 @@ compare_all()
             echo "differs: $name"
             differ=$((differ + 1))
         fi
-    done < <( (cd "$a" && ls -1 -- *.out *.err 2>/dev/null; cd "$b" && ls -1 -- *.out *.err 2>/dev/null) | sort -u)
+    done < <( { (cd "$a" && ls -1 -- *.out *.err 2>/dev/null); (cd "$b" && ls -1 -- *.out *.err 2>/dev/null); } | sort -u)
     if [[ $same -eq 0 && $differ -eq 0 ]]; then
         echo "compare-analysis.sh: no outputs in $a or $b" >&2
         exit 1
