@@ -316,10 +316,10 @@ void FfmpegDecoder::flush()
 
 bool FfmpegDecoder::rewind()
 {
-    // Not to the stream's start time: an mp3's lies after its encoder delay,
-    // which at the 576-frame MPEG-2 frames spans more than the first frame, so
-    // a backward seek there lands on the second packet. Only the first one
-    // carries the delay the decoder trims, as only the first read has it.
+    // To the first packet, not to the stream's start time: an mp3's start
+    // time lies after the encoder's delay, which at the 576-frame MPEG-2
+    // frames spans more than the first frame, so a backward seek there lands
+    // on the second packet. Only the first packet carries the delay's trim.
     const auto& stream = *format->streams[streamIndex];
     const auto start = firstPacketTime.value_or (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
     const auto sought = av_seek_frame (format, streamIndex, start, AVSEEK_FLAG_BACKWARD);

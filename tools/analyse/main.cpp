@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     commandline::prepare(app);
     std::string vocabulary = "1";
     app.add_option("--vocabulary", vocabulary, "1 extended chords (default), 0 major and minor only")
-        ->check(CLI::IsMember({"0", "1"}));
+        ->check(CLI::IsMember({"0", "1"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     AnalysisOptions options;
     app.add_flag("--merge", options.merge, "join neighbouring chords that share their triad");
     std::string beatFile;
