@@ -15,6 +15,7 @@ extern "C"
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -219,6 +220,12 @@ bool FfmpegDecoder::receiveFrame()
         }
         if (packet->stream_index == streamIndex)
         {
+            if (! firstPacketRead)
+            {
+                firstPacketRead = true;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    firstPacketTime = packet->pts;
+            }
             // A packet the decoder refuses is skipped like a damaged frame.
             avcodec_send_packet (codec, packet);
             failedSincePacket = false;
@@ -309,8 +316,12 @@ void FfmpegDecoder::flush()
 
 bool FfmpegDecoder::rewind()
 {
+    // To the first packet, not to the stream's start time: an mp3's start
+    // time lies after the encoder's delay, which at the 576-frame MPEG-2
+    // frames spans more than the first frame, so a backward seek there lands
+    // on the second packet. Only the first packet carries the delay's trim.
     const auto& stream = *format->streams[streamIndex];
-    const auto start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+    const auto start = firstPacketTime.value_or (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
     const auto sought = av_seek_frame (format, streamIndex, start, AVSEEK_FLAG_BACKWARD);
     flush();
     return sought >= 0;
@@ -328,6 +339,9 @@ std::int64_t FfmpegDecoder::countByDemuxing()
 {
     std::int64_t duration = 0; // in the stream's time base
     std::int64_t skipped = 0;  // in frames
+    std::unique_ptr<AVPacket, void (*) (AVPacket*)> last (av_packet_alloc(), [] (AVPacket* p) { av_packet_free (&p); });
+    if (last == nullptr)
+        return 0;
     while (av_read_frame (format, packet) >= 0)
     {
         if (packet->stream_index == streamIndex && packet->duration > 0)
@@ -338,11 +352,42 @@ std::int64_t FfmpegDecoder::countByDemuxing()
             if (const auto* skip = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
                 skip != nullptr && size >= 8)
                 skipped = saturatingAdd (skipped, std::int64_t { AV_RL32 (skip) } + AV_RL32 (skip + 4));
+            av_packet_unref (last.get());
+            av_packet_move_ref (last.get(), packet);
         }
         av_packet_unref (packet);
     }
+    // A file cut short ends in a packet cut short, which the demuxer counts
+    // whole: the decoder refuses it when too little of it is left.
+    if (last->size > 0 && ! decodesAlone (*last))
+        duration -= last->duration;
     const auto frames = av_rescale_q (duration, format->streams[streamIndex]->time_base, AVRational { 1, outputRate });
     return frames > skipped ? frames - skipped : 0;
+}
+
+bool FfmpegDecoder::decodesAlone (const AVPacket& alone) const
+{
+    // A decoder of its own: what the stream's decoder has seen stays as it
+    // is, and so do its trims.
+    const auto& parameters = *format->streams[streamIndex]->codecpar;
+    const auto* decoder = avcodec_find_decoder (parameters.codec_id);
+    auto* context = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
+    auto* decoded = av_frame_alloc();
+    auto* bare = av_packet_alloc();
+    bool decodes = false;
+    if (context != nullptr && decoded != nullptr && bare != nullptr
+        && avcodec_parameters_to_context (context, &parameters) >= 0 && av_packet_ref (bare, &alone) >= 0)
+    {
+        context->thread_count = 1;
+        // Without its trim, which may take the whole frame.
+        av_packet_free_side_data (bare);
+        decodes = avcodec_open2 (context, decoder, nullptr) >= 0 && avcodec_send_packet (context, bare) >= 0
+                  && avcodec_receive_frame (context, decoded) == 0;
+    }
+    av_packet_free (&bare);
+    av_frame_free (&decoded);
+    avcodec_free_context (&context);
+    return decodes;
 }
 
 std::int64_t FfmpegDecoder::countByDecoding()

@@ -47,7 +47,8 @@ public:
     // output rate; none when the demuxer gave no time stamp.
     std::optional<std::int64_t> getFrameTime() const noexcept { return frameTime; }
 
-    // Back to the first frame, with the decoder flushed.
+    // Back to the first packet, with the decoder flushed: what follows is
+    // decoded as after opening, trimmed alike.
     bool rewind();
 
     // To a frame at or before the time (frames on the stream's time line),
@@ -55,8 +56,9 @@ public:
     bool seekBefore (std::int64_t time);
 
     // The frames up to the end by demuxing alone: the packets' durations
-    // less the delay and padding the demuxer asks the decoder to skip. Reads
-    // from the current position to the end.
+    // less the delay and padding the demuxer asks the decoder to skip, and
+    // less a last packet the decoder refuses. Reads from the current position
+    // to the end.
     std::int64_t countByDemuxing();
 
     // The frames up to the end by decoding them. Reads from the current
@@ -76,6 +78,8 @@ private:
     bool accepts (const AVFrame& frame);
     bool convert (const AVFrame& frame);
     bool configureResampler (const AVFrame& frame);
+    // Whether a fresh decoder of the stream makes a frame of the packet.
+    bool decodesAlone (const AVPacket& packet) const;
     void flush();
 
     juce::InputStream& input;
@@ -98,6 +102,11 @@ private:
     int resamplerOrder = -1;
     int resamplerChannels = 0;
     std::uint64_t resamplerMask = 0;
+
+    // Where the stream's first packet stands, in the stream's time base; none
+    // before it was read or when it carried no time stamp.
+    bool firstPacketRead = false;
+    std::optional<std::int64_t> firstPacketTime;
 
     int outputRate = 0;
     int outputChannels = 0;

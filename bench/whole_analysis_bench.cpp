@@ -12,7 +12,7 @@
 // the memory growth check. Each is written as float WAV to the temporary
 // folder and read back with libsndfile, and removed after its row.
 //
-//   whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer]
+//   whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer] [--help] [--version]
 //
 //   --cap=N     initVectorOps(N) before anything else: the vector operations
 //               at the highest level not above N (0 portable, 6 AVX)
@@ -37,6 +37,7 @@
 #include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
+#include "tools/cli/CommandLine.h"
 
 #include <sndfile.h>
 
@@ -395,34 +396,32 @@ double runChild(const BenchFile& file, const std::filesystem::path& path, int ca
     std::fflush(stdout);
     return memory;
 }
-
-int usage()
-{
-    std::fputs("usage: whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer]\n", stderr);
-    return 2;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CLI::App app("The whole analysis stage by stage, with the peak resident memory, against aubiotrack.",
+                 "whole_analysis_bench");
+    commandline::prepare(app);
     int cap = -1;
     std::string only;
     std::string analyse; // set in the child that analyses a written file
-    bool peer = true;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--cap="))
-            cap = std::atoi(argv[i] + 6);
-        else if (arg.starts_with("--only="))
-            only = arg.substr(7);
-        else if (arg.starts_with("--analyse="))
-            analyse = arg.substr(10);
-        else if (arg == "--no-peer")
-            peer = false;
-        else
-            return usage();
-    }
+    bool noPeer = false;
+    std::vector<std::string> names;
+    for (const BenchFile& file : kFiles)
+        names.emplace_back(file.name);
+    app.add_option("--cap", cap,
+                   "initVectorOps(N) before anything else: the vector operations at the highest level not above N "
+                   "(0 portable, 6 AVX)")
+        ->type_name("N");
+    app.add_option("--only", only, "one file of the list (the names the table prints)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember(names));
+    app.add_option("--analyse", analyse, "the child's file to analyse")->group("");
+    app.add_flag("--no-peer", noPeer, "leave out aubiotrack");
+    if (const auto status = commandline::parse(app, argc, argv))
+        return *status;
+    const bool peer = !noPeer;
     initVectorOps(cap);
     std::printf("vector operations at level %d\n", static_cast<int>(vectorOpsLevel()));
     std::fflush(stdout);
@@ -434,7 +433,7 @@ int main(int argc, char** argv)
             const auto file =
                 std::find_if(kFiles.begin(), kFiles.end(), [&](const BenchFile& f) { return only == f.name; });
             if (file == kFiles.end())
-                return usage();
+                throw std::runtime_error("--analyse needs --only");
             const Figures figures = analyseFile(analyse);
             printFigures(*file, figures, peer ? runAubiotrack(analyse) : PeerTime{});
             return 0;
@@ -443,12 +442,10 @@ int main(int argc, char** argv)
         // The memory of the long file against the four minutes at its rate.
         double shortMemory = 0.0;
         double longMemory = 0.0;
-        bool any = false;
         for (const BenchFile& file : kFiles)
         {
             if (!only.empty() && only != file.name)
                 continue;
-            any = true;
             const std::filesystem::path path =
                 std::filesystem::temp_directory_path() /
                 ("whole_analysis_bench-" + std::to_string(getpid()) + "-" + file.name + ".wav");
@@ -467,8 +464,6 @@ int main(int argc, char** argv)
             if (file.sampleRate == 44100 && file.channels == 2)
                 (file.repeats == 1 ? shortMemory : longMemory) = memory;
         }
-        if (!any)
-            return usage();
         if (shortMemory > 0.0 && longMemory > 0.0)
             std::printf("\nmemory growth: the analysis takes %.2f x the memory for %d x the audio\n",
                         longMemory / shortMemory, kLongRepeats);

@@ -16,6 +16,8 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     nlohmann-json3-dev
+    # The tools' command lines.
+    libcli11-dev
     juce-modules-source
     libavformat-dev
     libavcodec-dev

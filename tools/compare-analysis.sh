@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Guards a refactoring that must not change what the analyser prints: runs
-# pelmo-analyse in four ways over a fixed set of audio files, once before and
+# pelmo-analyse in five ways over a fixed set of audio files, once before and
 # once after the change, and compares the two output folders byte for byte.
 #
 #   compare-analysis.sh run ANALYSER OUTDIR [--inputs DIR] [--fixtures BIN] [--jobs N]
 #   compare-analysis.sh compare OUTDIR_A OUTDIR_B
 #
 # run: analyses every WAV file in the inputs folder (default OUTDIR/inputs)
-# with the default options, --no-grid, --print-beats and --vocabulary 0, and
+# with the default options, --no-grid, --print-marks (the tracker's marks,
+# which --print-beats printed before it printed beats), --vocabulary 0 and
+# --print-beats, and
 # writes per file and mode the standard output (NAME.MODE.out) and the
 # standard error with the exit status (NAME.MODE.err). An empty or missing
 # inputs folder is filled first: every rhythm fixture of beats-fixtures
@@ -20,7 +22,7 @@
 # exits 0 only when both folders hold the same outputs, byte for byte.
 set -euo pipefail
 
-modes=(default no-grid print-beats vocabulary-0)
+modes=(default no-grid print-marks vocabulary-0 print-beats)
 
 usage()
 {
@@ -123,6 +125,7 @@ run_all()
         case "$mode" in
             default) options=() ;;
             no-grid) options=(--no-grid) ;;
+            print-marks) options=(--print-marks) ;;
             print-beats) options=(--print-beats) ;;
             vocabulary-0) options=(--vocabulary 0) ;;
         esac
@@ -139,6 +142,9 @@ compare_all()
 {
     [[ $# -eq 2 ]] || usage
     local a="$1" b="$2" differ=0 same=0 name
+    # Each folder listed from a subshell of its own: a relative folder is
+    # relative to where the script was called, and files only in the second
+    # count too.
     while IFS= read -r name; do
         if [[ ! -e $a/$name ]]; then
             echo "only in $b: $name"
@@ -152,7 +158,7 @@ compare_all()
             echo "differs: $name"
             differ=$((differ + 1))
         fi
-    done < <( (cd "$a" && ls -1 -- *.out *.err 2>/dev/null; cd "$b" && ls -1 -- *.out *.err 2>/dev/null) | sort -u)
+    done < <( { (cd "$a" && ls -1 -- *.out *.err 2>/dev/null); (cd "$b" && ls -1 -- *.out *.err 2>/dev/null); } | sort -u)
     if [[ $same -eq 0 && $differ -eq 0 ]]; then
         echo "compare-analysis.sh: no outputs in $a or $b" >&2
         exit 1

@@ -39,14 +39,41 @@ std::unique_ptr<juce::AudioFormatReader> openFromMemory (const juce::MemoryBlock
         format.createReaderFor (new juce::MemoryInputStream (data, true), true));
 }
 
-// The frames a fresh decoder delivers from the start to the end.
-std::int64_t framesDecoded (const juce::MemoryBlock& data)
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int fromInB)
+{
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel, fromInB),
+                         sizeof (float) * static_cast<size_t> (a.getNumSamples()))
+            != 0)
+            return false;
+    return true;
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples() && identical (a, b, 0);
+}
+
+// One full decode: everything a fresh decoder delivers from opening to the
+// end, with no rewind or seek. The reader's length and reads must agree with
+// it; empty when the data does not open.
+juce::AudioBuffer<float> decodeAll (const juce::MemoryBlock& data)
 {
     juce::MemoryInputStream stream (data, false);
     auto decoder = FfmpegDecoder::open (stream);
-    if (decoder == nullptr || ! decoder->rewind())
-        return -1;
-    return decoder->countByDecoding();
+    if (decoder == nullptr)
+        return {};
+    std::vector<std::vector<float>> channels (static_cast<size_t> (decoder->getNumChannels()));
+    do
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+            channels[channel].insert (channels[channel].end(), decoder->getChannel (static_cast<int> (channel)),
+                                      decoder->getChannel (static_cast<int> (channel)) + decoder->getNumFrames());
+    while (decoder->decodeNextFrame());
+
+    juce::AudioBuffer<float> all (static_cast<int> (channels.size()), static_cast<int> (channels[0].size()));
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        std::copy (channels[channel].begin(), channels[channel].end(), all.getWritePointer (static_cast<int> (channel)));
+    return all;
 }
 
 juce::MemoryBlock load (const juce::File& source)
@@ -109,7 +136,8 @@ std::string caseName (const testing::TestParamInfo<FixtureCase>& info)
     return (name + juce::File (info.param.name).getFileExtension().substring (1)).toStdString();
 }
 
-// Without a LAME/Xing tag nothing tells the encoder's delay and padding (1105
+// The MPEG-2 and 2.5 files (8 to 24 kHz) have 576-frame frames, so their
+// encoder's delay (1105 frames) spans two of them. Without a LAME/Xing tag nothing tells the encoder's delay and padding (1105
 // and 271 frames): the reader delivers them, and the music starts 1105
 // frames late. FFmpeg's wma codec pair loses the first 2048-frame block and
 // ends on a whole block.
@@ -117,6 +145,18 @@ const FixtureCase fixtureCases[] {
     { "chirps-cbr128.mp3", 44100.0, 2, sourceFrames, 0 },
     { "chirps-vbr.mp3", 44100.0, 2, sourceFrames, 0 },
     { "chirps-48k-mono.mp3", 48000.0, 1, sourceFrames, 0 },
+    { "chirps-8000-cbr-stereo.mp3", 8000.0, 2, sourceFrames, 0 },
+    { "chirps-8000-vbr-mono.mp3", 8000.0, 1, sourceFrames, 0 },
+    { "chirps-11025-cbr-mono.mp3", 11025.0, 1, sourceFrames, 0 },
+    { "chirps-11025-vbr-stereo.mp3", 11025.0, 2, sourceFrames, 0 },
+    { "chirps-12000-cbr-stereo.mp3", 12000.0, 2, sourceFrames, 0 },
+    { "chirps-12000-vbr-mono.mp3", 12000.0, 1, sourceFrames, 0 },
+    { "chirps-16000-cbr-mono.mp3", 16000.0, 1, sourceFrames, 0 },
+    { "chirps-16000-vbr-stereo.mp3", 16000.0, 2, sourceFrames, 0 },
+    { "chirps-22050-cbr-stereo.mp3", 22050.0, 2, sourceFrames, 0 },
+    { "chirps-22050-vbr-mono.mp3", 22050.0, 1, sourceFrames, 0 },
+    { "chirps-24000-cbr-mono.mp3", 24000.0, 1, sourceFrames, 0 },
+    { "chirps-24000-vbr-stereo.mp3", 24000.0, 2, sourceFrames, 0 },
     { "chirps-no-xing.mp3", 44100.0, 2, 101376, 1105 },
     { "chirps-wmav2.wma", 44100.0, 2, 98304, -2048 },
 };
@@ -133,10 +173,12 @@ TEST_P (Fixture, LengthIsTheFramesDeliveredAndTheAudioIsTheFormula)
     EXPECT_EQ (reader->numChannels, expected.channels);
     EXPECT_TRUE (reader->usesFloatingPointData);
     EXPECT_EQ (reader->lengthInSamples, expected.length);
-    // Counted by decoding every frame, independently of the reader's count.
-    EXPECT_EQ (framesDecoded (load (source)), expected.length);
 
+    // Decoded once through, independently of the reader's count and seeks.
     const auto audio = readAll (*reader);
+    const auto decoded = decodeAll (load (source));
+    EXPECT_EQ (decoded.getNumSamples(), expected.length);
+    EXPECT_TRUE (sameAudio (audio, decoded));
     const auto length = static_cast<int> (expected.length);
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
@@ -188,16 +230,6 @@ juce::AudioBuffer<float> readSequentially (juce::AudioFormatReader& reader)
     return all;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int fromInB)
-{
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel, fromInB),
-                         sizeof (float) * static_cast<size_t> (a.getNumSamples()))
-            != 0)
-            return false;
-    return true;
-}
-
 bool silent (const juce::AudioBuffer<float>& buffer, int from, int count)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -211,8 +243,11 @@ bool silent (const juce::AudioBuffer<float>& buffer, int from, int count)
 
 TEST (Reader, Mp3SeeksGiveTheSequentialDecodeBitForBit)
 {
-    for (const auto* name : { "chirps-cbr128.mp3", "chirps-vbr.mp3" })
+    for (const auto& fixture : fixtureCases)
     {
+        const auto* name = fixture.name;
+        if (! juce::String (name).endsWith (".mp3"))
+            continue;
         SCOPED_TRACE (name);
         auto reader = openWithFormat (file (name));
         ASSERT_NE (reader, nullptr);
@@ -299,8 +334,9 @@ juce::MemoryBlock randomBytes (size_t size, unsigned seed)
     return data;
 }
 
-// Opens, reads everything in blocks, seeks about: nothing may crash, and a
-// reader's length must be what it delivers.
+// Opens, reads everything in blocks, seeks about: nothing may crash, a
+// reader's length must be what it delivers, and what it delivers is one full
+// decode, not shifted by its rewinds.
 void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
 {
     auto reader = openFromMemory (data);
@@ -308,7 +344,14 @@ void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
         return;
     EXPECT_GT (reader->lengthInSamples, 0);
     EXPECT_LE (reader->lengthInSamples, maxLength);
-    readSequentially (*reader);
+    const auto sequential = readSequentially (*reader);
+    const auto decoded = decodeAll (data);
+    ASSERT_EQ (decoded.getNumChannels(), sequential.getNumChannels());
+    const auto common = std::min (sequential.getNumSamples(), decoded.getNumSamples());
+    juce::AudioBuffer<float> start (sequential.getNumChannels(), common);
+    for (int channel = 0; channel < start.getNumChannels(); ++channel)
+        start.copyFrom (channel, 0, sequential, channel, 0, common);
+    EXPECT_TRUE (identical (start, decoded, 0));
     for (const auto position : seekPositions (reader->lengthInSamples + 1, 7))
         readAt (*reader, position, 1500);
 }
@@ -388,8 +431,9 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
         if (auto reader = openFromMemory (half))
         {
             EXPECT_LT (reader->lengthInSamples, fixture.length);
-            EXPECT_EQ (framesDecoded (half), reader->lengthInSamples);
             const auto audio = readAll (*reader);
+            const auto decoded = decodeAll (half);
+            EXPECT_TRUE (sameAudio (audio, decoded));
             EXPECT_GT (audio.getMagnitude (audio.getNumSamples() - 1024, 1024), 0.0f);
         }
 
@@ -522,3 +566,4 @@ TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
     EXPECT_EQ (thumbnail.getNumChannels(), 2);
     EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.45f, 0.05f);
 }
+

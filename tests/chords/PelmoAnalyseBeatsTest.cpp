@@ -10,6 +10,7 @@
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/DestroyingPtr.h"
 #include "support/rhythm/CaseTable.h"
+#include "support/rhythm/HitRate.h"
 #include "support/rhythm/Render.h"
 #include "tools/audio/SoundFile.h"
 #include "tools/beats-fixtures/FixtureFiles.h"
@@ -180,16 +181,16 @@ protected:
     static inline fs::path* s_dir = nullptr;
 };
 
-// A band in panned stereo: the printed beats are row 0 of the same calls
+// A band in panned stereo: the printed marks are row 0 of the same calls
 // made here, to the bit; chords on them equal chords on the printed file
 // read back as a beat file, and every chord but the first starts on one.
-TEST_F(PelmoAnalyseBeats, TrackerBeatsArePrintedExactlyAndCarryTheChords)
+TEST_F(PelmoAnalyseBeats, TrackerMarksArePrintedExactlyAndCarryTheChords)
 {
     const rhythm::RhythmCase* band = rhythm::findCase("band-stereo-panned");
     ASSERT_NE(band, nullptr);
     const fs::path wav = writeCase("band", *band);
 
-    const std::string printed = quietRun("--print-beats " + wav.string());
+    const std::string printed = quietRun("--print-marks " + wav.string());
     const std::vector<float> beats = parseBeats(printed);
     const TrackerPtr tracker = trackAsApplication(wav);
     ASSERT_TRUE(tracker);
@@ -218,6 +219,52 @@ TEST_F(PelmoAnalyseBeats, TrackerBeatsArePrintedExactlyAndCarryTheChords)
         EXPECT_NE(std::find(beatStarts.begin(), beatStarts.end(), starts[i]), beatStarts.end()) << starts[i];
 }
 
+// --print-beats on the band in 4/4: the marks of the first downbeat's parity,
+// as --print-marks prints them, each with its beat in the bar, 1 to 4 in
+// turn, the 1s on the tracker's downbeats (every eighth mark from the first)
+// and on the band's bar starts; the tempo and metre on stderr, and alone on
+// stdout with --print-tempo.
+TEST_F(PelmoAnalyseBeats, BeatsAreTheMarksOfTheDownbeatsParityNumberedInTheirBar)
+{
+    const rhythm::RhythmCase* band = rhythm::findCase("band-stereo-panned");
+    ASSERT_NE(band, nullptr);
+    const fs::path wav = writeCase("band-beats", *band);
+    const std::vector<std::string> marks = linesOf(quietRun("--print-marks " + wav.string()));
+    const TrackerPtr tracker = trackAsApplication(wav);
+    ASSERT_TRUE(tracker);
+    ASSERT_EQ(tracker->getBeatsPerBar(0), 8);
+    const auto first = static_cast<std::size_t>(tracker->getFirstDownbeatIndex(0, 0));
+
+    const ToolRun r = run("--print-beats " + wav.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    char tempo[64];
+    std::snprintf(tempo, sizeof tempo, "%.2f", static_cast<double>(tracker->getAverageTempo(0)));
+    EXPECT_EQ(r.err, "pelmo-analyse: " + wav.string() + ": tempo " + tempo + " BPM, 4 beats per bar\n");
+    EXPECT_EQ(quietRun("--print-tempo " + wav.string()), std::string(tempo) + "\t4\n");
+
+    const std::vector<std::string> beats = linesOf(r.out);
+    ASSERT_EQ(beats.size(), (marks.size() - first % 2 + 1) / 2);
+    std::vector<double> downbeats;
+    int previous = 0;
+    for (std::size_t i = 0; i < beats.size(); ++i)
+    {
+        const std::size_t mark = first % 2 + 2 * i;
+        const std::size_t tab = beats[i].find('\t');
+        ASSERT_NE(tab, std::string::npos) << beats[i];
+        EXPECT_EQ(beats[i].substr(0, tab), marks[mark]) << i;
+        const int beatInBar = std::stoi(beats[i].substr(tab + 1));
+        EXPECT_EQ(beatInBar == 1, mark % 8 == first % 8) << i;
+        if (i > 0)
+        {
+            EXPECT_EQ(beatInBar, previous % 4 + 1) << i;
+        }
+        previous = beatInBar;
+        if (beatInBar == 1)
+            downbeats.push_back(std::stod(marks[mark]));
+    }
+    EXPECT_GE(rhythm::downbeatHitRate(rhythm::makeFixture(*band).truth.barStarts, downbeats), 0.9);
+}
+
 // Files with 6 onsets or fewer give the tracker nothing to track (with 3 or
 // fewer it does not even finish): no beats are printed, and the chords are
 // those without a beat grid.
@@ -244,7 +291,8 @@ TEST_F(PelmoAnalyseBeats, NoBeatsMeansNoBeatGrid)
         EXPECT_LE(onsetsOf(*tracker), 6);
         EXPECT_TRUE(resultTimes(*tracker).empty());
 
-        EXPECT_EQ(quietRun("--print-beats " + wav.string()), "");
+        for (const char* option : {"--print-beats ", "--print-marks ", "--print-tempo "})
+            EXPECT_EQ(quietRun(option + wav.string()), "") << option;
         const std::string chords = quietRun(wav.string());
         EXPECT_FALSE(chords.empty());
         EXPECT_EQ(chords, quietRun("--no-grid " + wav.string()));
@@ -260,7 +308,7 @@ TEST_F(PelmoAnalyseBeats, WithoutATrackerTheChordsHaveNoBeatGrid)
     writeWav(wav, enginetest::chordAudio(5.0, 8000.0f), 8000);
     const std::string noGrid = quietRun("--no-grid " + wav.string());
     ASSERT_FALSE(noGrid.empty());
-    for (const char* option : {"", "--print-beats "})
+    for (const char* option : {"", "--print-beats ", "--print-marks "})
     {
         SCOPED_TRACE(option);
         const ToolRun r = run(option + wav.string());
@@ -279,7 +327,14 @@ TEST_F(PelmoAnalyseBeats, BeatOptionsExcludeEachOther)
     const fs::path beats = *s_dir / "unused.beats";
     for (const std::string& arguments :
          {"--no-grid --print-beats " + wav.string(), "--beats " + beats.string() + " --no-grid " + wav.string(),
-          "--print-beats --beats " + beats.string() + " " + wav.string(), std::string("--beats")})
-        EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
+          "--print-beats --beats " + beats.string() + " " + wav.string(), std::string("--beats"),
+          "--print-marks --print-beats " + wav.string(), "--print-tempo --no-grid " + wav.string()})
+    {
+        const ToolRun r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments;
+        // The mistake is named on one line.
+        EXPECT_EQ(r.err.rfind("pelmo-analyse: --", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
 }
 } // namespace

@@ -422,7 +422,7 @@ TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
         [](float x) { return !std::isfinite(x); });
     ASSERT_GT(expected, 100);
 
-    for (const std::string option : {"", "--print-beats "})
+    for (const std::string option : {"", "--print-marks "})
     {
         const ToolRun r = run(option + file.string());
         EXPECT_EQ(r.exitCode, 0) << r.err;

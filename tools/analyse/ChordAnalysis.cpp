@@ -184,6 +184,9 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
         beats = newBeatResult();
         tracker->getResult(beats.get(), 0);
         analysis.beats = timesOf(*beats);
+        analysis.tempo = beats->getTempo();
+        analysis.marksPerBar = beats->getBeatsPerBar();
+        analysis.firstDownbeat = beats->getFirstDownbeatIndex();
     }
     else if (options.grid == BeatGrid::file)
     {

@@ -47,6 +47,12 @@ struct Analysis
     // receives it: times in seconds. Empty when the tracker did not run or
     // found no beats.
     std::vector<float> beats;
+    // The tracker's tempo in beats per minute, its bar in marks, and the
+    // index in beats (the marks) of the first downbeat, less whole bars: 0 when the
+    // tracker did not run or found none.
+    float tempo = 0.0f;
+    int marksPerBar = 0;
+    int firstDownbeat = 0;
     // Why the tracker asked for could not be created, or empty; the chords
     // then have no beat grid.
     std::string trackerFailure;

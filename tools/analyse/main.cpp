@@ -4,90 +4,107 @@
 // tabs. For evaluation and scripting.
 
 #include "dsp/AudioInputLimits.h"
+#include "tools/analyse/BarBeats.h"
 #include "tools/analyse/BeatFile.h"
 #include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
+#include "tools/cli/CommandLine.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace
 {
-int usage()
-{
-    std::fputs("usage: pelmo-analyse [--vocabulary 0|1] [--merge] [--beats FILE | --no-grid | --print-beats] AUDIO\n"
-               "  --vocabulary 1  extended chords (default), 0 major and minor only\n"
-               "  --merge         join neighbouring chords that share their triad\n"
-               "  --beats FILE    change chords only on these beats (one time in seconds per line)\n"
-               "                  instead of those of the built-in beat tracker; times outside\n"
-               "                  the audio are dropped\n"
-               "  --no-grid       let chords change anywhere (no beat grid)\n"
-               "  --print-beats   print the tracker's beat times (a mark every half beat, one\n"
-               "                  time in seconds per line) instead of the chords\n",
-               stderr);
-    return 2;
-}
-
 int fail(const std::string& what)
 {
     std::fprintf(stderr, "pelmo-analyse: %s\n", what.c_str());
     return 1;
 }
+
+// What the run prints instead of the chords.
+enum class Output
+{
+    chords,
+    beats, // the beats with their place in the bar; tempo and metre on stderr
+    marks, // the tracker's marks, every half beat
+    tempo, // the tempo and the beats per bar
+};
+
+void printBeats(const Analysis& analysis)
+{
+    // Nine significant digits read back as the same float: each beat's time
+    // is the mark's as --print-marks prints it.
+    for (const BarBeat& beat : beatsOfMarks(analysis.beats, analysis.marksPerBar, analysis.firstDownbeat))
+        std::printf("%.9g\t%d\n", static_cast<double>(beat.time), beat.beatInBar);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    CLI::App app("Runs the chord engine and the beat tracker over an audio file as the program does and prints "
+                 "the chords, one a line: start and end in seconds, label and confidence, separated by tabs.",
+                 "pelmo-analyse");
+    commandline::prepare(app);
+    std::string vocabulary = "1";
+    app.add_option("--vocabulary", vocabulary, "1 extended chords (default), 0 major and minor only")
+        ->check(CLI::IsMember({"0", "1"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     AnalysisOptions options;
+    app.add_flag("--merge", options.merge, "join neighbouring chords that share their triad");
     std::string beatFile;
+    auto* beats =
+        app.add_option("--beats", beatFile,
+                       "change chords only on these beats (one time in seconds per line) instead of those of the "
+                       "built-in beat tracker; times outside the audio are dropped")
+            ->type_name("FILE");
+    bool noGridAsked = false;
+    auto* noGrid = app.add_flag("--no-grid", noGridAsked, "let chords change anywhere (no beat grid)");
+    bool beatsAsked = false;
+    auto* printBeatsFlag = app.add_flag("--print-beats", beatsAsked,
+                                        "print the beats instead of the chords, one a line: time in seconds and "
+                                        "beat in the bar (1 on the downbeat); the tempo and beats per bar on "
+                                        "standard error");
+    bool marksAsked = false;
+    auto* printMarks = app.add_flag("--print-marks", marksAsked,
+                                    "print the tracker's marks instead of the chords: a mark every half beat, one "
+                                    "time in seconds per line");
+    bool tempoAsked = false;
+    auto* printTempo = app.add_flag("--print-tempo", tempoAsked,
+                                    "print the tempo (beats per minute) and the beats per bar, separated by a tab, "
+                                    "instead of the chords");
+    // One grid or one output at most: CLI11 excludes both ways.
+    CLI::Option* const exclusive[] = {beats, noGrid, printBeatsFlag, printMarks, printTempo};
+    for (std::size_t i = 0; i < std::size(exclusive); ++i)
+        for (std::size_t j = i + 1; j < std::size(exclusive); ++j)
+            exclusive[i]->excludes(exclusive[j]);
     std::string audioFile;
-    int beatOptions = 0; // of --beats, --no-grid and --print-beats, at most one
-    for (std::size_t i = 0; i < args.size(); ++i)
-    {
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--vocabulary" && hasValue && (args[i + 1] == "0" || args[i + 1] == "1"))
-        {
-            options.vocabulary = args[++i] == "1" ? 1 : 0;
-        }
-        else if (args[i] == "--merge")
-        {
-            options.merge = true;
-        }
-        else if (args[i] == "--beats" && hasValue)
-        {
-            options.grid = BeatGrid::file;
-            beatFile = args[++i];
-            ++beatOptions;
-        }
-        else if (args[i] == "--no-grid")
-        {
-            options.grid = BeatGrid::none;
-            ++beatOptions;
-        }
-        else if (args[i] == "--print-beats")
-        {
-            options.beatsOnly = true;
-            ++beatOptions;
-        }
-        else if (!args[i].starts_with("-") && audioFile.empty())
-        {
-            audioFile = args[i];
-        }
-        else
-        {
-            return usage();
-        }
-    }
-    if (audioFile.empty() || beatOptions > 1)
-        return usage();
+    app.add_option("AUDIO", audioFile, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
+        ->required();
+    if (const auto status = commandline::parse(app, argc, argv))
+        return *status;
+
+    options.vocabulary = vocabulary == "1" ? 1 : 0;
+    Output output = Output::chords;
+    if (beatsAsked)
+        output = Output::beats;
+    else if (marksAsked)
+        output = Output::marks;
+    else if (tempoAsked)
+        output = Output::tempo;
+    options.beatsOnly = output != Output::chords;
+    if (noGridAsked)
+        options.grid = BeatGrid::none;
 
     try
     {
-        if (options.grid == BeatGrid::file)
+        if (*beats)
+        {
+            options.grid = BeatGrid::file;
             options.beatTimes = readBeatTimes(beatFile);
+        }
     }
     catch (const std::exception& e)
     {
@@ -123,13 +140,28 @@ int main(int argc, char** argv)
                      audioFile.c_str(), static_cast<long long>(analysis.outOfRangeSamples),
                      static_cast<double>(kMaxSampleMagnitude), options.beatsOnly ? "beats" : "chords and beats");
 
-    if (options.beatsOnly)
+    // No beats, no tempo: nothing to say.
+    const bool tempoKnown = !analysis.beats.empty();
+    switch (output)
     {
-        // Nine significant digits read back as the same float.
+    case Output::chords:
+        for (const ChordSegment& s : analysis.chords)
+            std::printf("%.6f\t%.6f\t%s\t%.6f\n", s.start, s.end, s.label.c_str(), static_cast<double>(s.confidence));
+        break;
+    case Output::beats:
+        printBeats(analysis);
+        if (tempoKnown)
+            std::fprintf(stderr, "pelmo-analyse: %s: tempo %.2f BPM, %d beats per bar\n", audioFile.c_str(),
+                         static_cast<double>(analysis.tempo), beatsPerBarOf(analysis.marksPerBar));
+        break;
+    case Output::marks:
         for (const float t : analysis.beats)
             std::printf("%.9g\n", static_cast<double>(t));
+        break;
+    case Output::tempo:
+        if (tempoKnown)
+            std::printf("%.2f\t%d\n", static_cast<double>(analysis.tempo), beatsPerBarOf(analysis.marksPerBar));
+        break;
     }
-    for (const ChordSegment& s : analysis.chords)
-        std::printf("%.6f\t%.6f\t%s\t%.6f\n", s.start, s.end, s.label.c_str(), static_cast<double>(s.confidence));
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
 }

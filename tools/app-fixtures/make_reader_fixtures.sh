@@ -29,6 +29,19 @@ encode() { # output, rate, expressions, encoder options...
 encode chirps-cbr128.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k
 encode chirps-vbr.mp3 44100 "$left|$right" -c:a libmp3lame -q:a 0
 encode chirps-48k-mono.mp3 48000 "$left" -c:a libmp3lame -b:a 128k
+# MPEG-2 (16, 22.05, 24 kHz) and MPEG-2.5 (8, 11.025, 12 kHz): 576-frame
+# frames, so the encoder's delay spans two of them.
+cbr=(8000 stereo 24k  11025 mono 24k  12000 stereo 32k  16000 mono 32k  22050 stereo 48k  24000 mono 48k)
+for ((i = 0; i < ${#cbr[@]}; i += 3)); do
+    rate=${cbr[i]} layout=${cbr[i + 1]} bitrate=${cbr[i + 2]}
+    exprs="$left|$right"
+    [[ $layout == mono ]] && exprs="$left"
+    encode "chirps-$rate-cbr-$layout.mp3" "$rate" "$exprs" -c:a libmp3lame -b:a "$bitrate"
+    # The VBR file has the other layout.
+    other=mono exprs="$left"
+    [[ $layout == mono ]] && other=stereo exprs="$left|$right"
+    encode "chirps-$rate-vbr-$other.mp3" "$rate" "$exprs" -c:a libmp3lame -q:a 4
+done
 encode chirps-no-xing.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k -write_xing 0
 encode chirps-wmav2.wma 44100 "$left|$right" -c:a wmav2 -b:a 128k
 

@@ -2,14 +2,63 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+namespace
+{
+// libsndfile's own code for a file its MP3 reader could not start on: it
+// reads "File does not exist or is not a regular file", also for a file that
+// exists and merely holds no MPEG audio (a text named .mp3, a cut-off MP3).
+constexpr int kNoDecodableMpeg = 7;
+
+// Why path did not open as audio, for the person who named it: our own look
+// at the file first, since libsndfile tells a missing file, a directory or
+// an unreadable one only in its system error, then libsndfile's code.
+std::string openFailure(const std::string& path, int code, const std::string& reason)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return "not found";
+    if (status.type() == fs::file_type::directory)
+        return "a directory, not an audio file";
+    if (status.type() != fs::file_type::regular)
+        return "not a regular file: " + reason;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+        std::fclose(file);
+    else
+        return std::string("not readable: ") + std::strerror(errno);
+    if (fs::file_size(path, error) == 0)
+        return "empty: no audio";
+    switch (code)
+    {
+    case SF_ERR_UNRECOGNISED_FORMAT: return "format not recognised: not an audio file that libsndfile reads";
+    case SF_ERR_SYSTEM: return "not readable: " + reason;
+    case SF_ERR_MALFORMED_FILE: return "damaged: " + reason;
+    case SF_ERR_UNSUPPORTED_ENCODING: return "unsupported: " + reason;
+    case kNoDecodableMpeg: return "format not recognised, or a damaged MP3: no audio that libsndfile can decode";
+    default: return "damaged or unsupported: " + reason;
+    }
+}
+} // namespace
 
 SoundFile::SoundFile(const std::string& path)
 {
     SF_INFO info{};
     m_file = sf_open(path.c_str(), SFM_READ, &info);
     if (m_file == nullptr)
-        throw std::runtime_error(sf_strerror(nullptr));
+    {
+        // libsndfile keeps the failure of an open in one global: read it
+        // before anything else opens a file.
+        const int code = sf_error(nullptr);
+        throw std::runtime_error(openFailure(path, code, sf_strerror(nullptr)));
+    }
     m_numFrames = info.frames;
     m_sampleRate = info.samplerate;
     m_numChannels = info.channels;

@@ -11,8 +11,9 @@ struct sf_private_tag;
 class SoundFile
 {
 public:
-    // Raises std::runtime_error with libsndfile's reason when the file cannot
-    // be opened as audio.
+    // Raises std::runtime_error saying what is wrong when the file cannot be
+    // opened as audio: not found, a directory, not readable, empty, format not
+    // recognised, damaged or unsupported (with libsndfile's reason).
     explicit SoundFile(const std::string& path);
     ~SoundFile();
 

@@ -4,58 +4,60 @@
 #include "tools/beats-fixtures/FixtureFiles.h"
 
 #include "support/rhythm/CaseTable.h"
+#include "tools/cli/CommandLine.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <string_view>
+#include <string>
 #include <vector>
-
-namespace
-{
-int usage()
-{
-    std::fputs("usage: beats-fixtures --list\n"
-               "       beats-fixtures OUTDIR [NAME...]   (every case when no NAME is given)\n",
-               stderr);
-    return 2;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--list")
+    CLI::App app("Writes named rhythm fixtures as 32-bit float WAV with their truth files.", "beats-fixtures");
+    commandline::prepare(app);
+    std::string outDir;
+    std::vector<std::string> names;
+    bool listAsked = false;
+    auto* list = app.add_flag("--list", listAsked, "print the names of the cases and write nothing");
+    auto* dir = app.add_option("OUTDIR", outDir, "the folder to write into");
+    app.add_option("NAME", names, "the cases to write (every case when none is given)");
+    list->excludes(dir);
+    app.callback([&] {
+        if (!*list && !*dir)
+            throw CLI::RequiredError("OUTDIR or --list");
+    });
+    if (const auto status = commandline::parse(app, argc, argv))
+        return *status;
+
+    if (listAsked)
     {
         for (const rhythm::NamedCase& nc : rhythm::caseTable())
             std::printf("%.*s\n", static_cast<int>(nc.name.size()), nc.name.data());
         return 0;
     }
-    if (args.empty() || args[0].starts_with("-"))
-        return usage();
 
     std::vector<rhythm::NamedCase> chosen;
-    for (std::size_t i = 1; i < args.size(); ++i)
+    for (const std::string& name : names)
     {
-        const rhythm::RhythmCase* c = rhythm::findCase(args[i]);
+        const rhythm::RhythmCase* c = rhythm::findCase(name);
         if (c == nullptr)
         {
-            std::fprintf(stderr, "beats-fixtures: no case named %.*s\n", static_cast<int>(args[i].size()),
-                         args[i].data());
+            std::fprintf(stderr, "beats-fixtures: no case named %s\n", name.c_str());
             return 1;
         }
-        chosen.push_back({args[i], *c});
+        chosen.push_back({name, *c});
     }
     if (chosen.empty())
         chosen.assign(rhythm::caseTable().begin(), rhythm::caseTable().end());
 
     try
     {
-        const std::filesystem::path dir(args[0]);
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path path(outDir);
+        std::filesystem::create_directories(path);
         for (const rhythm::NamedCase& nc : chosen)
         {
-            writeFixture(dir, nc.name, nc.record, rhythm::makeFixture(nc.record));
+            writeFixture(path, nc.name, nc.record, rhythm::makeFixture(nc.record));
             std::printf("%.*s\n", static_cast<int>(nc.name.size()), nc.name.data());
         }
     }

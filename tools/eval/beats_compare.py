@@ -7,7 +7,7 @@ rhythm fixtures, and times all three on the four-minute fixture.
 NAME picks fixtures (beats-fixtures --list); by default every one. The
 fixtures are written as WAV with their truth by beats-fixtures, then
 tracked by:
-  ours        pelmo-analyse --print-beats: the tracker's marks, one every
+  ours        pelmo-analyse --print-marks: the tracker's marks, one every
               half beat of the tempo it reports
   aubio       aubiotrack with its defaults (Debian's aubio-tools)
   qm          tools/eval/qm_beats.cpp, a host over Debian's libqm-dsp-dev
@@ -105,7 +105,7 @@ def score(truth_stem, tracker, estimate):
 
 def commands(build, qm, wav):
     return {
-        "ours": [os.path.join(build, "tools", "analyse", "pelmo-analyse"), "--print-beats", wav],
+        "ours": [os.path.join(build, "tools", "analyse", "pelmo-analyse"), "--print-marks", wav],
         "aubio": ["aubiotrack", "-i", wav],
         "qm": [qm, wav],
     }

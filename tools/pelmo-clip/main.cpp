@@ -10,11 +10,11 @@
 #include "chords/Chords.h"
 #include "dsp/DestroyingPtr.h"
 #include "tools/audio/SoundFile.h"
+#include "tools/cli/CommandLine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -102,18 +102,27 @@ void printChords(std::vector<int>& block)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
-    {
-        std::fprintf(stderr, "usage: pelmo-clip <audio file> <start s> <seconds> <output file>\n");
-        return 2;
-    }
+    CLI::App app("Cuts a clip out of an audio file and writes the network input the chord engine exports for it; "
+                 "prints the chords a fresh engine decodes from it, one \"time<TAB>name<TAB>confidence\" a line.",
+                 "pelmo-clip");
+    commandline::prepare(app);
+    std::string audioPath;
+    double start = 0.0;
+    double seconds = 0.0;
+    std::string outputPath;
+    app.add_option("AUDIO", audioPath, "the audio file (what libsndfile reads)")->required();
+    app.add_option("START", start, "where the clip starts, in seconds")->required();
+    app.add_option("SECONDS", seconds, "the clip's length in seconds")->required();
+    app.add_option("OUT", outputPath, "the feature block to write")->required();
+    if (const auto status = commandline::parse(app, argc, argv))
+        return *status;
     try
     {
-        std::vector<int> block = clipFeatures(argv[1], std::atof(argv[2]), std::atof(argv[3]));
-        std::ofstream out(argv[4], std::ios::binary);
+        std::vector<int> block = clipFeatures(audioPath, start, seconds);
+        std::ofstream out(outputPath, std::ios::binary);
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 4));
         if (!out)
-            throw std::runtime_error(std::string("cannot write ") + argv[4]);
+            throw std::runtime_error("cannot write " + outputPath);
         printChords(block);
         return 0;
     }

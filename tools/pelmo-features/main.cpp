@@ -9,6 +9,7 @@
 
 #include "chords/frontend/ChromagramExtractor.h"
 #include "tools/audio/SoundFile.h"
+#include "tools/cli/CommandLine.h"
 
 #include <algorithm>
 #include <climits>
@@ -51,20 +52,26 @@ int run(const std::string& audioPath, const std::string& outputPath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: pelmo-features <audio file> <output file>\n");
-        return 2;
-    }
+    CLI::App app("Runs an audio file through the chord engine's front end and writes the network input as the "
+                 "network receives it, for training the network.",
+                 "pelmo-features");
+    commandline::prepare(app);
+    std::string audioPath;
+    std::string outputPath;
+    app.add_option("AUDIO", audioPath, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
+        ->required();
+    app.add_option("OUT", outputPath, "the feature file to write")->required();
+    if (const auto status = commandline::parse(app, argc, argv))
+        return *status;
     try
     {
-        return run(argv[1], argv[2]);
+        return run(audioPath, outputPath);
     }
     catch (const std::exception& e)
     {
         // An unreadable file, or the engine's refusal naming the offending
         // property of the file.
-        std::fprintf(stderr, "pelmo-features: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "pelmo-features: %s: %s\n", audioPath.c_str(), e.what());
         return 1;
     }
 }
