@@ -54,6 +54,9 @@ private:
     friend class ModelDocument;
     friend struct JsonElement;
 
+    // Only a document makes values.
+    JsonValue() = default;
+
     // A simdjson::dom::element, trivially copyable: a pointer to its document
     // and its place on the document's tape.
     std::array<std::uintptr_t, 2> element_{};

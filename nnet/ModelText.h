@@ -9,7 +9,8 @@ namespace nnet
 // A model text as the reader takes it. The reader loads blocks that may reach
 // up to kPadding bytes past the text's end: a text that has that many readable
 // bytes after it, of any value, is read where it lies; any other is copied
-// into a buffer with room for them first.
+// into a buffer with room for them first. It views the text, which must
+// outlive it.
 class ModelText
 {
 public:
