@@ -14,7 +14,9 @@
 // as times faster than real time and each stage's share: model parse
 // (createInstance), front end (process, finishProcessing), network and
 // decode (the first computeChords less a second one), result (getResult).
-// BM_VocabularySwitch is the wait when the user switches vocabularies.
+// BM_CreateEngine is createInstance alone: reading the embedded network and
+// setting up the front end. BM_VocabularySwitch is the wait when the user
+// switches vocabularies.
 namespace
 {
 constexpr float kRate = 44100.0f;
@@ -120,6 +122,18 @@ void BM_Engine(benchmark::State& state)
     state.counters["decode%"] = 100.0 * (decode + result) / total;
 }
 BENCHMARK(BM_Engine)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_CreateEngine(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PelmoIf* engine = nullptr;
+        PelmoIf::createInstance(engine, kRate, kLength, 2);
+        benchmark::DoNotOptimize(engine);
+        PelmoIf::destroyInstance(engine);
+    }
+}
+BENCHMARK(BM_CreateEngine)->Unit(benchmark::kMillisecond);
 
 // Argument: the vocabulary switched to (0: 25 chords, 1: 133 chords). Every
 // computation builds a new decoder, so the vocabulary before does not matter.

@@ -1,8 +1,10 @@
 // The chord network's cost in the engine: parsing the model text once per
-// engine, and one prediction over all frames of a file (600 frames is a
-// minute of audio, 2,400 a four-minute song). tools/model/bench_torch.py
-// times PyTorch on the same model, input and sizes. The layers' matrix
-// products alone show how close they come to the processor's rate.
+// engine (copied first, as a text from outside is, or in place, as the
+// engine reads its own), and one prediction over all frames of a file (600
+// frames is a minute of audio, 2,400 a four-minute song).
+// tools/model/bench_torch.py times PyTorch on the same model, input and
+// sizes. The layers' matrix products alone show how close they come to the
+// processor's rate.
 
 #include "nnet/Model.h"
 #include "nnet/ModelTests.h"
@@ -39,6 +41,20 @@ void BM_ParseModel(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
 }
 BENCHMARK(BM_ParseModel)->Unit(benchmark::kMillisecond);
+
+// As the engine reads its embedded text: in place, without a copy.
+void BM_ParseModelPadded(benchmark::State& state)
+{
+    const std::string text = modelText() + std::string(nnet::ModelText::kPadding, ' ');
+    const std::string_view view = std::string_view(text).substr(0, modelText().size());
+    for (auto _ : state)
+    {
+        nnet::Model model(nnet::ModelText::padded(view));
+        benchmark::DoNotOptimize(&model);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(view.size()));
+}
+BENCHMARK(BM_ParseModelPadded)->Unit(benchmark::kMillisecond);
 
 void BM_Predict(benchmark::State& state)
 {

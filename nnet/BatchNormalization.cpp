@@ -6,7 +6,7 @@
 
 namespace nnet
 {
-BatchNormalization::BatchNormalization(const Json& config, const Json& params, const Shape& input)
+BatchNormalization::BatchNormalization(const JsonValue& config, const JsonValue& params, const Shape& input)
     : shape_(input)
 {
     // Keras counts axes with the batch and frame axes first; those two

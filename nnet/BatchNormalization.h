@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 
 #include <Eigen/Core>
@@ -13,7 +13,7 @@ namespace nnet
 class BatchNormalization final : public Layer
 {
 public:
-    BatchNormalization(const Json& config, const Json& params, const Shape& input);
+    BatchNormalization(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     Shape outputShape() const;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;

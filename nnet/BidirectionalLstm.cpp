@@ -8,16 +8,16 @@
 
 namespace nnet
 {
-BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, const Shape& input)
+BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& params, const Shape& input)
 {
     if (input.size() != 1)
         throw ModelError("Bidirectional needs flat frames, not " + describe(input));
     if (readString(config, "merge_mode") != "concat")
         throw ModelError("only the \"concat\" merge mode is supported");
-    const Json& layer = member(config, "layer");
+    const JsonValue layer = member(config, "layer");
     if (readString(layer, "class_name") != "LSTM")
         throw ModelError("only LSTM is supported inside Bidirectional");
-    const Json& lstm = member(layer, "config");
+    const JsonValue lstm = member(layer, "config");
     if (!readBool(lstm, "return_sequences") || readBool(lstm, "return_state") || readBool(lstm, "go_backwards")
         || readBool(lstm, "stateful"))
         throw ModelError("only a stateless LSTM returning the whole sequence, and no state, is supported");

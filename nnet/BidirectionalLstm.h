@@ -1,10 +1,10 @@
 #pragma once
 
 #include "nnet/Activation.h"
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
 #include "nnet/LstmProjection.h"
 #include "nnet/Matrix.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 #include "nnet/WeightMatrix.h"
 
@@ -22,7 +22,7 @@ class BidirectionalLstm final : public Layer
 {
 public:
     // config: the Bidirectional layer's config, holding the LSTM's.
-    BidirectionalLstm(const Json& config, const Json& params, const Shape& input);
+    BidirectionalLstm(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     // The per-frame first part of the layer; once only.
     std::unique_ptr<LstmProjection> takeProjection();

@@ -4,7 +4,7 @@
 
 namespace nnet
 {
-Conv1D::Conv1D(const Json& config, const Json& params, const Shape& input)
+Conv1D::Conv1D(const JsonValue& config, const JsonValue& params, const Shape& input)
 {
     if (input.size() != 2)
         throw ModelError("Conv1D needs frames of shape [length, channels], not " + describe(input));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "nnet/Activation.h"
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
 #include "nnet/Matrix.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 #include "nnet/WeightMatrix.h"
 
@@ -16,7 +16,7 @@ class Conv1D final : public Layer
 public:
     // config: the Keras layer config; params: the layer's trainable_params
     // entry; input: the frame shape.
-    Conv1D(const Json& config, const Json& params, const Shape& input);
+    Conv1D(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     Shape outputShape() const;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;

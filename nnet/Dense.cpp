@@ -4,7 +4,7 @@
 
 namespace nnet
 {
-Dense::Dense(const Json& config, const Json& params, const Shape& input)
+Dense::Dense(const JsonValue& config, const JsonValue& params, const Shape& input)
     : leading_(input.begin(), input.end() - 1)
 {
     const Index inputs = input.back();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "nnet/Activation.h"
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
 #include "nnet/Matrix.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 #include "nnet/WeightMatrix.h"
 
@@ -13,7 +13,7 @@ namespace nnet
 class Dense final : public Layer
 {
 public:
-    Dense(const Json& config, const Json& params, const Shape& input);
+    Dense(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     Shape outputShape() const;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;

@@ -4,7 +4,7 @@
 
 namespace nnet
 {
-Shape flattenShape(const Json& config, const Shape& input)
+Shape flattenShape(const JsonValue& config, const Shape& input)
 {
     if (readString(config, "data_format") != "channels_last")
         throw ModelError("only the channels_last data format is supported");

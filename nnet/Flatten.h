@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nnet/Json.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 
 namespace nnet
@@ -8,5 +8,5 @@ namespace nnet
 // Flatten changes only the shape: frames are stored channels last, so
 // position p, channel c of a [positions, channels] frame is already value
 // p * channels + c of the flat frame. Returns the flat frame shape.
-Shape flattenShape(const Json& config, const Shape& input);
+Shape flattenShape(const JsonValue& config, const Shape& input);
 } // namespace nnet

@@ -20,10 +20,10 @@ ReadLayer make(Args&&... args)
     return {std::move(layer), std::move(output), nullptr, {}};
 }
 
-const Json& paramsOf(const Json& trainableParams, std::string_view name)
+JsonValue paramsOf(const JsonValue& trainableParams, std::string_view name)
 {
-    const Json* params = trainableParams.find(name);
-    if (params == nullptr)
+    const std::optional<JsonValue> params = trainableParams.find(name);
+    if (!params)
         throw ModelError("no \"trainable_params\" entry");
     return *params;
 }
@@ -31,11 +31,11 @@ const Json& paramsOf(const Json& trainableParams, std::string_view name)
 // TimeDistributed applies its inner layer to each frame, which is how every
 // layer here treats the frame axis anyway; only the per-frame layers are
 // allowed inside it.
-ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shape& input)
+ReadLayer readTimeDistributed(const JsonValue& config, const JsonValue& params, const Shape& input)
 {
-    const Json& inner = member(config, "layer");
+    const JsonValue inner = member(config, "layer");
     const std::string_view kind = readString(inner, "class_name");
-    const Json& innerConfig = member(inner, "config");
+    const JsonValue innerConfig = member(inner, "config");
     ReadLayer read;
     if (kind == "Conv1D")
         read = make<Conv1D>(innerConfig, params, input);
@@ -55,11 +55,11 @@ ReadLayer readTimeDistributed(const Json& config, const Json& params, const Shap
 }
 } // namespace
 
-ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape& input)
+ReadLayer readLayer(const JsonValue& entry, const JsonValue& trainableParams, const Shape& input)
 {
     const std::string_view kind = readString(entry, "class_name");
     const std::string_view name = readString(entry, "name");
-    const Json& config = member(entry, "config");
+    const JsonValue config = member(entry, "config");
     if (kind == "Dropout")
         return {nullptr, input, nullptr, {}};
     if (kind == "TimeDistributed")

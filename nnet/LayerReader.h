@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 
 #include <memory>
@@ -21,5 +21,5 @@ struct ReadLayer
 // Reads one entry of the architecture's layer list after the input layer.
 // trainableParams is the model's whole "trainable_params" object; input is
 // the frame shape the layer receives.
-ReadLayer readLayer(const Json& entry, const Json& trainableParams, const Shape& input);
+ReadLayer readLayer(const JsonValue& entry, const JsonValue& trainableParams, const Shape& input);
 } // namespace nnet

@@ -6,7 +6,7 @@
 
 namespace nnet
 {
-MaxPooling1D::MaxPooling1D(const Json& config, const Shape& input)
+MaxPooling1D::MaxPooling1D(const JsonValue& config, const Shape& input)
 {
     if (input.size() != 2)
         throw ModelError("MaxPooling1D needs frames of shape [length, channels], not " + describe(input));

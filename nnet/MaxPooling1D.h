@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/Shape.h"
 
 namespace nnet
@@ -11,7 +11,7 @@ namespace nnet
 class MaxPooling1D final : public Layer
 {
 public:
-    MaxPooling1D(const Json& config, const Shape& input);
+    MaxPooling1D(const JsonValue& config, const Shape& input);
 
     Shape outputShape() const;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;

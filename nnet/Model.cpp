@@ -1,8 +1,8 @@
 #include "nnet/Model.h"
 
-#include "nnet/Json.h"
 #include "nnet/Layer.h"
 #include "nnet/LayerReader.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ std::string describe(const SampleShape& s)
            + nnet::describe(s.frame).substr(1);
 }
 
-SampleShape readSampleShape(const Json& dims, std::size_t first, std::string_view what)
+SampleShape readSampleShape(const JsonValue& dims, std::size_t first, std::string_view what)
 {
     if (!dims.isArray() || dims.size() < first + 2)
         throw ModelError(std::string(what) + " needs a frame axis and at least one more axis");
@@ -47,54 +47,55 @@ SampleShape readSampleShape(const Json& dims, std::size_t first, std::string_vie
 }
 
 // The one shape of "input_shapes" or "output_shapes".
-SampleShape onlyShape(const Json& doc, std::string_view key)
+SampleShape onlyShape(const JsonValue& doc, std::string_view key)
 {
-    const Json& shapes = member(doc, key);
+    const JsonValue shapes = member(doc, key);
     if (!shapes.isArray() || shapes.size() != 1)
         throw ModelError("\"" + std::string(key) + "\" must hold exactly one shape");
     return readSampleShape(shapes[0], 0, key);
 }
 
 // The layer name of "input_layers" or "output_layers", which must name one.
-std::string_view endpoint(const Json& config, std::string_view key)
+std::string_view endpoint(const JsonValue& config, std::string_view key)
 {
-    const Json& list = member(config, key);
-    if (!list.isArray() || list.size() != 1 || !list[0].isArray() || list[0].empty() || !list[0][0].isString())
+    const JsonValue list = member(config, key);
+    if (!list.isArray() || list.size() != 1 || !list[0].isArray() || list[0].size() == 0 || !list[0][0].isString())
         throw ModelError("\"" + std::string(key) + "\" must name exactly one layer");
     return list[0][0].string();
 }
 
 // The name of the one layer an entry takes its input from.
-std::string_view inboundName(const Json& entry)
+std::string_view inboundName(const JsonValue& entry)
 {
-    const Json& nodes = member(entry, "inbound_nodes");
+    const JsonValue nodes = member(entry, "inbound_nodes");
     if (!nodes.isArray() || nodes.size() != 1 || !nodes[0].isArray() || nodes[0].size() != 1 ||
-        !nodes[0][0].isArray() || nodes[0][0].empty() || !nodes[0][0][0].isString())
+        !nodes[0][0].isArray() || nodes[0][0].size() == 0 || !nodes[0][0][0].isString())
         throw ModelError("\"inbound_nodes\" must name exactly one layer");
     return nodes[0][0][0].string();
 }
 } // namespace
 
-Model::Model(std::string_view text)
+Model::Model(ModelText text)
 {
-    const Json doc = parseModelText(text);
+    const ModelDocument document(text);
+    const JsonValue doc = document.root();
     if (readString(doc, "image_data_format") != "channels_last")
         throw ModelError("only the channels_last data format is supported");
-    const Json& config = member(member(doc, "architecture"), "config");
-    const Json& layers = member(config, "layers");
-    if (!layers.isArray() || layers.empty())
+    const JsonValue config = member(member(doc, "architecture"), "config");
+    const JsonValue layers = member(config, "layers");
+    if (!layers.isArray() || layers.size() == 0)
         throw ModelError("\"layers\" must be a non-empty list");
-    const Json& trainableParams = member(doc, "trainable_params");
+    const JsonValue trainableParams = member(doc, "trainable_params");
     if (!trainableParams.isObject())
         throw ModelError("\"trainable_params\" must be an object");
 
     // The input layer comes first; its batch shape starts with the batch axis.
-    const Json& first = layers[0];
+    const JsonValue first = layers[0];
     const std::string_view inputName = readString(first, "name");
     if (readString(first, "class_name") != "InputLayer" || inputName != endpoint(config, "input_layers"))
         throw ModelError("the first layer must be the model's input layer");
-    const Json& batchShape = member(member(first, "config"), "batch_input_shape");
-    if (!batchShape.isArray() || batchShape.empty() || !batchShape[0].isNull())
+    const JsonValue batchShape = member(member(first, "config"), "batch_input_shape");
+    if (!batchShape.isArray() || batchShape.size() == 0 || !batchShape[0].isNull())
         throw ModelError("\"batch_input_shape\" must start with the batch axis, null");
     const SampleShape input = readSampleShape(batchShape, 1, "\"batch_input_shape\"");
     if (input != onlyShape(doc, "input_shapes"))
@@ -107,7 +108,7 @@ Model::Model(std::string_view text)
     std::string_view previous = inputName;
     for (std::size_t i = 1; i < layers.size(); ++i)
     {
-        const Json& entry = layers[i];
+        const JsonValue entry = layers[i];
         const std::string_view name = readString(entry, "name");
         try
         {

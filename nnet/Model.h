@@ -1,10 +1,10 @@
 #pragma once
 
+#include "nnet/ModelText.h"
 #include "nnet/Shape.h"
 #include "nnet/Tensor.h"
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace nnet
@@ -19,8 +19,10 @@ class Model
 public:
     // Reads the text. Throws ModelError when it is malformed, when sizes or
     // shapes do not fit, or when it uses a layer or setting this library does
-    // not support. The text's test case is not run here.
-    explicit Model(std::string_view text);
+    // not support; std::bad_alloc when there is no room for it. Before any
+    // size is checked, a text costs what ModelDocument says: a small multiple
+    // of its size. The text's test case is not run here.
+    explicit Model(ModelText text);
     ~Model();
     Model(Model&&) noexcept;
     Model& operator=(Model&&) noexcept;

@@ -1,6 +1,6 @@
 #include "nnet/ModelTests.h"
 
-#include "nnet/Json.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
 #include "nnet/Shape.h"
 
@@ -8,16 +8,16 @@ namespace nnet
 {
 namespace
 {
-Tensor readTensor(const Json& object)
+Tensor readTensor(const JsonValue& object)
 {
-    const Json& dims = member(object, "shape");
+    const JsonValue dims = member(object, "shape");
     if (!dims.isArray())
         throw ModelError("a test tensor's \"shape\" must be a list");
     Tensor t;
     Index count = 1;
-    for (const Json& d : dims)
+    for (std::size_t i = 0; i < dims.size(); ++i)
     {
-        t.shape.push_back(indexValue(d, "a test tensor's dimension", 0, kMaxValues));
+        t.shape.push_back(indexValue(dims[i], "a test tensor's dimension", 0, kMaxValues));
         count *= t.shape.back();
         if (count > kMaxValues)
             throw ModelError("test tensor " + describe(t.shape) + " is too large");
@@ -27,24 +27,25 @@ Tensor readTensor(const Json& object)
 }
 
 // The one tensor of a case's "inputs" or "outputs".
-Tensor onlyTensor(const Json& testCase, std::string_view key)
+Tensor onlyTensor(const JsonValue& testCase, std::string_view key)
 {
-    const Json& list = member(testCase, key);
+    const JsonValue list = member(testCase, key);
     if (!list.isArray() || list.size() != 1)
         throw ModelError("a test case must hold exactly one tensor in \"" + std::string(key) + "\"");
     return readTensor(list[0]);
 }
 } // namespace
 
-std::vector<TestCase> readTestCases(std::string_view text)
+std::vector<TestCase> readTestCases(ModelText text)
 {
-    const Json doc = parseModelText(text);
-    const Json& tests = member(doc, "tests");
+    const ModelDocument document(text);
+    const JsonValue doc = document.root();
+    const JsonValue tests = member(doc, "tests");
     if (!tests.isArray())
         throw ModelError("\"tests\" must be a list");
     std::vector<TestCase> cases;
-    for (const Json& testCase : tests)
-        cases.push_back({onlyTensor(testCase, "inputs"), onlyTensor(testCase, "outputs")});
+    for (std::size_t i = 0; i < tests.size(); ++i)
+        cases.push_back({onlyTensor(tests[i], "inputs"), onlyTensor(tests[i], "outputs")});
     return cases;
 }
 } // namespace nnet

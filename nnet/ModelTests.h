@@ -1,8 +1,8 @@
 #pragma once
 
+#include "nnet/ModelText.h"
 #include "nnet/Tensor.h"
 
-#include <string_view>
 #include <vector>
 
 namespace nnet
@@ -17,5 +17,5 @@ struct TestCase
 
 // Reads the "tests" of a model text (the cases of a one-input, one-output
 // model). Throws ModelError when they are malformed.
-std::vector<TestCase> readTestCases(std::string_view text);
+std::vector<TestCase> readTestCases(ModelText text);
 } // namespace nnet

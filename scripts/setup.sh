@@ -15,7 +15,11 @@ packages=(
     libfftw3-dev
     libsndfile1-dev
     libeigen3-dev
+    # The network's model text is read with simdjson; the tests build model
+    # texts with nlohmann-json and check their hash with nettle's SHA-256.
+    libsimdjson-dev
     nlohmann-json3-dev
+    nettle-dev
     # The tools' command lines.
     libcli11-dev
     juce-modules-source

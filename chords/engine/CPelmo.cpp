@@ -36,13 +36,13 @@ bool allWeightsZero(const PelmoDictionary& dictionary)
 }
 } // namespace
 
-CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText)
+CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, nnet::ModelText modelText)
     : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText)
 {
 }
 
 int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
-                   std::string_view modelText)
+                   nnet::ModelText modelText)
 {
     // The processor level is settled before anything is built, the network's
     // kernel choice included.

@@ -6,9 +6,9 @@
 #include "chords/frontend/ChromagramExtractor.h"
 #include "chords/handles/PelmoDictionary.h"
 #include "chords/handles/PelmoGlobalsKey.h"
+#include "nnet/ModelText.h"
 
 #include <memory>
-#include <string_view>
 
 // The engine behind PelmoIf. It owns the front end with its network, keeps
 // the network's output (the chromagram) once computed, and holds the decoder
@@ -18,13 +18,13 @@ class CPelmo : public PelmoIf
 public:
     // Raises std::invalid_argument for an invalid argument and std::bad_alloc;
     // the network's loading errors pass through.
-    CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, std::string_view modelText);
+    CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, nnet::ModelText modelText);
     ~CPelmo() override;
 
     // PelmoIf::createInstance with the network of modelText in place of the
     // embedded one, so that tests can give the engine another network.
     static int create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
-                      std::string_view modelText);
+                      nnet::ModelText modelText);
 
     int setTuningFrequency(float fFrequency) override;
     int setKey(PelmoGlobals::Key key, float fKeyWeight) override;

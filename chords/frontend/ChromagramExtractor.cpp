@@ -52,7 +52,7 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
 }
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
-                                         std::string_view modelText)
+                                         nnet::ModelText modelText)
     : m_sampleRate(sampleRate),
       m_numChannels(numChannels),
       m_silenceLevel(std::pow(2.0f, -15.0f)),
@@ -85,7 +85,7 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
 
 ChromagramExtractor::~ChromagramExtractor() = default;
 
-nnet::Model ChromagramExtractor::loadModel(std::string_view modelText)
+nnet::Model ChromagramExtractor::loadModel(nnet::ModelText modelText)
 {
     nnet::Model model(modelText);
     if (model.fixedFrames() != -1 || model.inputShape() != nnet::Shape{kNetworkBands, 1}

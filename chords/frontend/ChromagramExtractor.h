@@ -10,10 +10,10 @@
 #include "dsp/ResampleBase.h"
 #include "dsp/SpectralWhitening.h"
 #include "nnet/Model.h"
+#include "nnet/ModelText.h"
 #include "nnet/Tensor.h"
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 class CFrameMatrix;
@@ -41,7 +41,7 @@ public:
     ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels);
     // The same with the network of modelText in place of the embedded one,
     // so that tests can see what the network is given.
-    ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels, std::string_view modelText);
+    ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels, nnet::ModelText modelText);
     ~ChromagramExtractor();
 
     ChromagramExtractor(const ChromagramExtractor&) = delete;
@@ -123,7 +123,7 @@ public:
 private:
     // Reads modelText; refuses (nnet::ModelError) a network that does not
     // take any number of frames of [kNetworkBands, 1] to [kChromagramColumns].
-    static nnet::Model loadModel(std::string_view modelText);
+    static nnet::Model loadModel(nnet::ModelText modelText);
     // Appends two rows per frame of the kept network output to matrix, the
     // treble values at trebleOffset and the bass values at bassOffset.
     void convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const;

@@ -8,7 +8,9 @@
 chordrec_model_text:
     .incbin CHORDREC_MODEL_FILE
 chordrec_model_text_end:
-    .size chordrec_model_text, chordrec_model_text_end - chordrec_model_text
+    /* The JSON reader loads blocks that may reach this far past the end. */
+    .zero 64
+    .size chordrec_model_text, chordrec_model_text_end - chordrec_model_text + 64
 
     .balign 8
     .globl chordrec_model_text_size

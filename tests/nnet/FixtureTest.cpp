@@ -2,10 +2,10 @@
 // weights; their test cases hold PyTorch's outputs.
 
 #include "nnet/Model.h"
-#include "nnet/ModelHash.h"
 #include "nnet/ModelTests.h"
 
 #include "Fixture.h"
+#include "ModelHash.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST_P(ExportedModel, ReproducesThePyTorchOutputs)
 TEST_P(ExportedModel, HashIsTheDigestOfItsWeights)
 {
     const std::string text = nnettest::fixture(GetParam());
-    EXPECT_EQ(nnet::modelHash(text), nlohmann::json::parse(text)["hash"].get<std::string>());
+    EXPECT_EQ(nnettest::modelHash(text), nlohmann::json::parse(text)["hash"].get<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExportedModel,

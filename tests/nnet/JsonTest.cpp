@@ -1,7 +1,7 @@
-// The model text's own JSON reader, against nlohmann's as the oracle: the
-// same texts accepted, the same values read, the same texts refused.
+// The model text's JSON reader, against nlohmann's as the oracle: the same
+// texts accepted, the same values read, the same texts refused.
 
-#include "nnet/Json.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
 
 #include "ModelText.h"
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,13 @@ namespace
 {
 using Oracle = nlohmann::json;
 
-void expectSame(const nnet::Json& ours, const Oracle& oracle, const std::string& where)
+void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where)
 {
     SCOPED_TRACE(where);
     ASSERT_EQ(ours.isNull(), oracle.is_null());
     ASSERT_EQ(ours.isBoolean(), oracle.is_boolean());
     ASSERT_EQ(ours.isNumber(), oracle.is_number());
     ASSERT_EQ(ours.isInteger(), oracle.is_number_integer());
-    ASSERT_EQ(ours.isUnsigned(), oracle.is_number_unsigned());
     ASSERT_EQ(ours.isString(), oracle.is_string());
     ASSERT_EQ(ours.isArray(), oracle.is_array());
     ASSERT_EQ(ours.isObject(), oracle.is_object());
@@ -52,12 +52,11 @@ void expectSame(const nnet::Json& ours, const Oracle& oracle, const std::string&
     }
     else if (oracle.is_object())
     {
-        // Ours keeps a key written twice twice; both read the last.
-        ASSERT_GE(ours.size(), oracle.size());
+        // Of a key written twice, both read the last.
         for (const auto& [key, value] : oracle.items())
         {
-            const nnet::Json* found = ours.find(key);
-            ASSERT_NE(found, nullptr) << key;
+            const std::optional<nnet::JsonValue> found = ours.find(key);
+            ASSERT_TRUE(found.has_value()) << key;
             expectSame(*found, value, where + "." + key);
         }
     }
@@ -80,7 +79,7 @@ TEST(Json, ReadsWhatTheOracleReads)
          })
     {
         const Oracle oracle = Oracle::parse(text);
-        expectSame(nnet::parseModelText(text), oracle, text);
+        expectSame(nnet::ModelDocument(text).root(), oracle, text);
     }
 }
 
@@ -129,7 +128,7 @@ TEST(Json, RefusesWhatTheOracleRefuses)
          })
     {
         EXPECT_FALSE(Oracle::accept(text)) << text;
-        EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << text;
+        EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << text;
     }
 }
 
@@ -145,9 +144,9 @@ TEST(Json, TakesEachByteOfAStringAsTheOracleDoes)
                 text[2 + at] = char(byte);
                 const bool accepted = Oracle::accept(text);
                 if (accepted)
-                    expectSame(nnet::parseModelText(text), Oracle::parse(text), text);
+                    expectSame(nnet::ModelDocument(text).root(), Oracle::parse(text), text);
                 else
-                    EXPECT_THROW(nnet::parseModelText(text), nnet::ModelError) << byte << " at " << at;
+                    EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << byte << " at " << at;
             }
 }
 
@@ -168,7 +167,7 @@ TEST(Json, FloatsReadTheSameWhereverTheirTextIsCut)
         for (std::size_t at = 0; at < text.size(); at += cut)
             pieces.push_back(text.substr(at, cut));
         const std::string json = Oracle{{"w", pieces}}.dump();
-        const std::vector<float> read = nnet::readFloats(nnet::parseModelText(json), "w");
+        const std::vector<float> read = nnet::readFloats(nnet::ModelDocument(json).root(), "w");
         ASSERT_EQ(read.size(), values.size()) << cut;
         EXPECT_EQ(std::memcmp(read.data(), values.data(), bytes.size()), 0) << cut;
     }
@@ -191,7 +190,7 @@ TEST(Json, FloatTextFaultsAreNamedByTheirPlaceInTheWholeText)
     {
         try
         {
-            nnet::readFloats(nnet::parseModelText(c.json), "w");
+            nnet::readFloats(nnet::ModelDocument(c.json).root(), "w");
             ADD_FAILURE() << c.json << ": no error";
         }
         catch (const nnet::ModelError& e)
@@ -201,17 +200,17 @@ TEST(Json, FloatTextFaultsAreNamedByTheirPlaceInTheWholeText)
     }
 }
 
-TEST(Json, NamesWhereTheTextGoesWrong)
+TEST(Json, SaysWhatIsWrongWithTheText)
 {
     try
     {
-        nnet::parseModelText("{\"a\": [1, 2,, 3]}");
+        nnet::ModelDocument("{\"a\": [1, 2,, 3]}");
         FAIL() << "no error";
     }
     catch (const nnet::ModelError& e)
     {
         EXPECT_THAT(e.what(), testing::HasSubstr("not valid JSON"));
-        EXPECT_THAT(e.what(), testing::HasSubstr("offset 12"));
+        EXPECT_THAT(e.what(), testing::HasSubstr("superfluous commas"));
     }
 }
 
@@ -219,19 +218,41 @@ TEST(Json, NamesWhereTheTextGoesWrong)
 // nested deep enough to exhaust the stack.
 TEST(Json, RefusesWhatItCannotHold)
 {
-    EXPECT_THROW(nnet::parseModelText("[1e400]"), nnet::ModelError);
-    EXPECT_THROW(nnet::parseModelText("[-1e400]"), nnet::ModelError);
+    EXPECT_THROW(nnet::ModelDocument("[1e400]"), nnet::ModelError);
+    EXPECT_THROW(nnet::ModelDocument("[-1e400]"), nnet::ModelError);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_THROW(nnet::parseModelText(deep), nnet::ModelError);
+    EXPECT_THROW(nnet::ModelDocument{deep}, nnet::ModelError);
     const std::string shallow = std::string(200, '[') + std::string(200, ']');
-    EXPECT_NO_THROW(nnet::parseModelText(shallow));
+    EXPECT_NO_THROW(nnet::ModelDocument{shallow});
+}
+
+// What other JSON readers take, though RFC 8259 lets a reader refuse it: a
+// leading byte-order mark, and numbers too small for a double, which read as
+// 0 of their sign.
+TEST(Json, ReadsWhatOtherReadersTake)
+{
+    for (const char* text : {
+             "\xEF\xBB\xBF{\"a\": [1, \"\xEF\xBB\xBF\"]}",
+             "[1e-400, -1e-400, 2e-324, 0.1e-99999, 123e-330]",
+         })
+    {
+        const Oracle oracle = Oracle::parse(text);
+        expectSame(nnet::ModelDocument(text).root(), oracle, text);
+    }
+    // A mark anywhere else is not JSON.
+    for (const char* text : {"\xEF\xBB\xBF\xEF\xBB\xBF{}", " \xEF\xBB\xBF{}", "[\xEF\xBB\xBF]"})
+    {
+        EXPECT_FALSE(Oracle::accept(text)) << text;
+        EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << text;
+    }
 }
 
 TEST(Json, FindsNothingOutsideAnObject)
 {
-    const nnet::Json doc = nnet::parseModelText(R"({"a": [{"b": 1}]})");
-    EXPECT_EQ(doc.find("b"), nullptr);
-    EXPECT_EQ(doc.find("a")->find("b"), nullptr);
+    const nnet::ModelDocument document(R"({"a": [{"b": 1}]})");
+    const nnet::JsonValue doc = document.root();
+    EXPECT_FALSE(doc.find("b"));
+    EXPECT_FALSE(doc.find("a")->find("b"));
     EXPECT_EQ((*doc.find("a"))[0].find("b")->integer(), 1);
 }
 } // namespace

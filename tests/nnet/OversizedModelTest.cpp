@@ -54,9 +54,9 @@ Json noLstmWeights()
 
 // The ModelError message of loading text within the ceiling; "accepted" when
 // it loads. std::bad_alloc is not caught: the test fails on it.
-std::string loadWithinCeiling(const std::string& text)
+std::string loadWithinCeiling(const std::string& text, std::int64_t bytes = kCeiling)
 {
-    MemoryCeiling ceiling(kCeiling);
+    MemoryCeiling ceiling(bytes);
     EXPECT_TRUE(ceiling.active()) << "the memory ceiling could not be set";
     try
     {
@@ -115,6 +115,33 @@ TEST(OversizedModels, AreRefusedOrReadWithoutLargeAllocations)
         const std::string text = c.text.dump();
         EXPECT_LT(text.size(), 2000u) << c.name;
         EXPECT_THAT(loadWithinCeiling(text), testing::HasSubstr(c.message)) << c.name;
+    }
+}
+
+// Before any size is checked, reading a text costs a small multiple of its
+// size, however many values it packs into it.
+TEST(OversizedModels, ATextCostsASmallMultipleOfItsSize)
+{
+    const struct
+    {
+        const char* item;
+        const char* open;
+        const char* close;
+        const char* message;
+    } cases[] = {
+        {"0", "[", "]", "expected an object"},
+        {"[]", "[", "]", "expected an object"},
+        {"\"\"", "[", "]", "expected an object"},
+        {"\"\":0", "{", "}", "missing key"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = c.open;
+        while (text.size() < (std::size_t(4) << 20))
+            text.append(c.item).append(",");
+        text.back() = *c.close;
+        EXPECT_THAT(loadWithinCeiling(text, 16 * std::int64_t(text.size())), testing::HasSubstr(c.message))
+            << c.open << c.item << ",...";
     }
 }
 

@@ -283,9 +283,11 @@ TEST(NetworkGlue, TheFrontEndFeedsTheNetwork)
 
 TEST(NetworkGlue, TheEmbeddedNetwork)
 {
-    // The program carries the model file's text as it stands.
-    const std::string_view text = embeddedModelText();
-    ASSERT_EQ(text, fileText(CHORDREC_MODEL_FILE));
+    // The program carries the model file's text as it stands, padded for the
+    // reader to read it in place.
+    const nnet::ModelText text = embeddedModelText();
+    ASSERT_EQ(text.text(), fileText(CHORDREC_MODEL_FILE));
+    ASSERT_TRUE(text.isPadded());
 
     // The runtime reproduces the text's own test case, the outputs PyTorch
     // computed at export; it matches a trained model to about 1e-6, so a

@@ -1,22 +1,25 @@
-#include "nnet/ModelHash.h"
+#include "ModelHash.h"
 
-#include "nnet/Json.h"
+#include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
-#include "nnet/Sha256.h"
 #include "nnet/Shape.h"
 
-namespace nnet
+#include <nettle/sha2.h>
+
+namespace nnettest
 {
 namespace
 {
-void add(Sha256& sha, const std::vector<float>& values)
+using namespace nnet;
+
+void add(sha256_ctx& sha, const std::vector<float>& values)
 {
-    sha.update(values.data(), values.size() * sizeof(float));
+    sha256_update(&sha, values.size() * sizeof(float), reinterpret_cast<const std::uint8_t*>(values.data()));
 }
 
 // The text stores a Conv1D kernel as [filters, kernel, channels]; Keras's
 // layout is [kernel, channels, filters].
-std::vector<float> kerasConvKernel(const Json& config, const Json& params)
+std::vector<float> kerasConvKernel(const JsonValue& config, const JsonValue& params)
 {
     const std::vector<float> stored = readFloats(params, "weights");
     const Index filters = readIndex(config, "filters", 1, kMaxValues);
@@ -32,7 +35,7 @@ std::vector<float> kerasConvKernel(const Json& config, const Json& params)
 }
 
 // Keras's own order of a layer's weight arrays; other kinds have none.
-void addWeights(Sha256& sha, std::string_view kind, const Json& config, const Json& params)
+void addWeights(sha256_ctx& sha, std::string_view kind, const JsonValue& config, const JsonValue& params)
 {
     if (kind == "Conv1D" || kind == "Dense")
     {
@@ -65,29 +68,40 @@ void addWeights(Sha256& sha, std::string_view kind, const Json& config, const Js
 
 std::string modelHash(std::string_view text)
 {
-    const Json doc = parseModelText(text);
-    const Json& layers = member(member(member(doc, "architecture"), "config"), "layers");
-    const Json& trainableParams = member(doc, "trainable_params");
+    const ModelDocument document(text);
+    const JsonValue doc = document.root();
+    const JsonValue layers = member(member(member(doc, "architecture"), "config"), "layers");
+    const JsonValue trainableParams = member(doc, "trainable_params");
     if (!layers.isArray())
         throw ModelError("\"layers\" must be a list");
 
-    Sha256 sha;
-    for (const Json& entry : layers)
+    sha256_ctx sha;
+    sha256_init(&sha);
+    for (std::size_t i = 0; i < layers.size(); ++i)
     {
+        const JsonValue entry = layers[i];
         const std::string_view name = readString(entry, "name");
-        const Json* config = &member(entry, "config");
+        JsonValue config = member(entry, "config");
         std::string_view kind = readString(entry, "class_name");
         if (kind == "TimeDistributed")
         {
-            const Json& inner = member(*config, "layer");
+            const JsonValue inner = member(config, "layer");
             kind = readString(inner, "class_name");
-            config = &member(inner, "config");
+            config = member(inner, "config");
         }
         // Layers without weights have no entry, or only TimeDistributed's.
-        if (const Json* params = trainableParams.find(name))
-            addWeights(sha, kind, *config, *params);
-        sha.update(name.data(), name.size());
+        if (const std::optional<JsonValue> params = trainableParams.find(name))
+            addWeights(sha, kind, config, *params);
+        sha256_update(&sha, name.size(), reinterpret_cast<const std::uint8_t*>(name.data()));
     }
-    return sha.finishHex();
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&sha, sizeof digest, digest);
+    std::string hex;
+    for (const std::uint8_t byte : digest)
+    {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
+    }
+    return hex;
 }
-} // namespace nnet
+} // namespace nnettest

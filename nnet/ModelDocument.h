@@ -1,0 +1,118 @@
+#pragma once
+
+#include "nnet/ModelText.h"
+#include "nnet/Tensor.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace simdjson::dom
+{
+class element;
+class parser;
+} // namespace simdjson::dom
+
+namespace nnet
+{
+// A value of a ModelDocument. It views the document, so it must not outlive
+// it. simdjson stays out of every other source file: its header is large.
+class JsonValue
+{
+public:
+    bool isNull() const noexcept;
+    bool isBoolean() const noexcept;
+    bool isNumber() const noexcept;
+    // A number written without a fraction or an exponent.
+    bool isInteger() const noexcept;
+    bool isString() const noexcept;
+    bool isArray() const noexcept;
+    bool isObject() const noexcept;
+
+    // The value itself, for a value of the kind; callers test the kind first.
+    bool boolean() const noexcept;
+    // An integer of the signed 64-bit range.
+    std::int64_t integer() const noexcept;
+    // An integer from 0.
+    std::uint64_t unsignedInteger() const noexcept;
+    double number() const noexcept;
+    std::string_view string() const noexcept;
+
+    // An array's number of items (0 for any other value), and its item i
+    // below that number, found by walking the items before it.
+    std::size_t size() const noexcept;
+    JsonValue operator[](std::size_t i) const noexcept;
+
+    // An object's value of key, none when it has none; of a key written more
+    // than once, the last.
+    std::optional<JsonValue> find(std::string_view key) const noexcept;
+
+private:
+    friend class ModelDocument;
+    friend struct JsonElement;
+
+    // Only a document makes values.
+    JsonValue() = default;
+
+    // A simdjson::dom::element, trivially copyable: a pointer to its document
+    // and its place on the document's tape.
+    std::array<std::uintptr_t, 2> element_{};
+};
+
+// A model text read as JSON (RFC 8259) by simdjson. Reading takes about 14
+// times the text's size (the parsed tape, the strings and the places of the
+// text's tokens), and once more its size for the copy of a text that is not
+// padded; the memory a text can cost before its sizes are checked is bounded
+// so.
+class ModelDocument
+{
+public:
+    // Reads text, after a UTF-8 byte-order mark when it starts with one.
+    // Numbers too small for a double read as 0, and integers beyond 64 bits
+    // as the nearest double, as other JSON readers take them. Throws
+    // ModelError when the text is not JSON, nests deeper than 256 levels or
+    // holds a number beyond the double range; std::bad_alloc when there is
+    // no room to read it.
+    explicit ModelDocument(ModelText text);
+    ~ModelDocument();
+
+    ModelDocument(const ModelDocument&) = delete;
+    ModelDocument& operator=(const ModelDocument&) = delete;
+
+    JsonValue root() const noexcept { return root_; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> parser_;
+    JsonValue root_;
+};
+
+// Every reader below throws ModelError naming the key when the value is
+// missing or of the wrong kind, so that a malformed model text never reaches
+// the computation.
+
+JsonValue member(const JsonValue& object, std::string_view key);
+
+// A value that must be an integer from min to max; what names it in the
+// message.
+Index indexValue(const JsonValue& value, std::string_view what, Index min, Index max);
+
+// An integer from min to max.
+Index readIndex(const JsonValue& object, std::string_view key, Index min, Index max);
+
+// A list of exactly one integer from min to max, as Keras writes kernel
+// sizes, strides and axes.
+Index readSingleIndex(const JsonValue& object, std::string_view key, Index min, Index max);
+
+double readNumber(const JsonValue& object, std::string_view key);
+bool readBool(const JsonValue& object, std::string_view key);
+std::string_view readString(const JsonValue& object, std::string_view key);
+
+// A float array: base64 pieces of little-endian float32 bytes.
+std::vector<float> readFloats(const JsonValue& object, std::string_view key);
+
+// As readFloats, requiring exactly count values.
+std::vector<float> readFloats(const JsonValue& object, std::string_view key, Index count);
+} // namespace nnet
