@@ -33,6 +33,8 @@ packages=(
     fonts-dejavu-core
     # The level tests run the dispatch on emulated processors of each level.
     qemu-user
+    # The whole-analysis benchmark times aubiotrack as the tracker's peer.
+    aubio-tools
 )
 
 missing=()

@@ -7,9 +7,11 @@
 
 namespace
 {
-// Large enough that a block costs little bookkeeping, small enough that the
-// last one of a short stream wastes little.
-constexpr int kLargestBlockFrames = 1 << 16;
+// Large enough that a block costs little bookkeeping and fills the huge
+// pages of the aligned allocator (2 MiB), whose first touch costs one fault
+// where 4 KiB pages cost 512; small enough that the last one of a short
+// stream wastes little.
+constexpr int kLargestBlockFrames = 1 << 19;
 } // namespace
 
 // Position p lives at p modulo the frames of all blocks, so that any
