@@ -85,10 +85,8 @@ void CChroma::allocate()
     m_accumulated.allocate(m_fftSize);
     m_spectrum.allocate(m_fftSize);
     m_previousSpectrum.allocate(m_fftSize);
-    m_floors.allocate(m_fftSize / 2);
     m_phases.allocate(m_fftSize / 2);
     m_phaseFrames.allocate(m_fftSize / 2);
-    m_candidates.allocate(m_fftSize / 2);
     CRingBuffer* ring = nullptr;
     CRingBuffer::createInstance(&ring, getChromaRingSize(m_fftSize));
     m_ring.reset(ring);
@@ -175,16 +173,14 @@ void CChroma::analyseFrame(int iNumOfSamples)
 
 // A bin counts with its magnitude when it reaches the floor, it is a clear
 // local peak and its phase advance since the last frame matches its
-// frequency (from the second frame on); otherwise it counts 0. The floor and
-// peak tests run over all bins without a branch the data would mispredict;
-// the phase, the dearest of the tests, is taken only for the bins that pass
-// them, and a bin's phase taken in the last frame is not taken again.
+// frequency (from the second frame on); otherwise it counts 0. The phase,
+// the dearest of the tests, is taken last and only for the bins that pass
+// the others, and a bin's phase taken in the last frame is not taken again.
 void CChroma::accumulatePeaks()
 {
     const int half = m_fftSize / 2;
     const float* mag = m_magnitude.data;
     float* accumulated = m_accumulated.data;
-    float* floors = m_floors.data;
 
     // The floor is the larger of the mean of all bins and the mean of the
     // current region, which is taken over the first region whole and over
@@ -196,6 +192,10 @@ void CChroma::accumulatePeaks()
     vectorOps.computeMean(mag, &regionMean, m_regionStart[1]);
     float floor = std::max(globalMean, regionMean);
     int region = 0;
+
+    const bool checkPhase = m_numOfFrames > 0;
+    const int frame = ++m_frameNumber;
+
     for (int j = 0; j < half; ++j)
     {
         if (region + 1 < kNumOfRegions && j == m_regionStart[region + 1] - 1)
@@ -209,36 +209,17 @@ void CChroma::accumulatePeaks()
                 floor = std::max(globalMean, regionMean);
             }
         }
-        floors[j] = floor;
-    }
 
-    // The bins at the floor or above, and those from bin 2 to bin N / 2 - 3
-    // only when they are clear local peaks, in order.
-    int* candidates = m_candidates.data;
-    int numOfCandidates = 0;
-    const auto reachesFloor = [&](int j) { return !(mag[j] < floors[j]) & (mag[j] > 0.0f); };
-    const auto add = [&](int j, bool passes) {
-        candidates[numOfCandidates] = j;
-        numOfCandidates += passes ? 1 : 0;
-    };
-    const int innerEnd = std::max(2, half - 2);
-    for (int j = 0; j < std::min(2, half); ++j)
-        add(j, reachesFloor(j));
-    for (int j = 2; j < innerEnd; ++j)
-    {
         const float d = mag[j];
-        const bool isPeak = (d - mag[j - 1] >= kPeakMargin) & (d - mag[j + 1] >= kPeakMargin) &
-                            (mag[j - 1] - mag[j - 2] >= kPeakMargin) & (mag[j + 1] - mag[j + 2] >= kPeakMargin);
-        add(j, reachesFloor(j) & isPeak);
-    }
-    for (int j = std::max(innerEnd, std::min(2, half)); j < half; ++j)
-        add(j, reachesFloor(j));
-
-    const bool checkPhase = m_numOfFrames > 0;
-    const int frame = ++m_frameNumber;
-    for (int k = 0; k < numOfCandidates; ++k)
-    {
-        const int j = candidates[k];
+        if (d < floor || !(d > 0.0f))
+            continue;
+        if (j >= 2 && j <= half - 3)
+        {
+            const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
+                                mag[j - 1] - mag[j - 2] >= kPeakMargin && mag[j + 1] - mag[j + 2] >= kPeakMargin;
+            if (!isPeak)
+                continue;
+        }
         if (checkPhase)
         {
             const float phase = phaseOfBin(m_spectrum.data, j);
@@ -249,7 +230,7 @@ void CChroma::accumulatePeaks()
             if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))
                 continue;
         }
-        accumulated[j] += mag[j];
+        accumulated[j] += d;
     }
 }
 

@@ -69,16 +69,13 @@ private:
     // from both.
     FloatArray m_spectrum;
     FloatArray m_previousSpectrum;
-    // Per bin: the floor of its region, and the phase taken in the frame
-    // numbered by m_phaseFrames (frames counted by m_frameNumber, never
-    // reset), which the next frame reuses as its previous phase: a stable
-    // peak passes the tests frame after frame.
-    FloatArray m_floors;
+    // Per bin, the phase taken in the frame numbered by m_phaseFrames
+    // (frames counted by m_frameNumber, never reset), which the next frame
+    // reuses as its previous phase: a stable peak passes the floor and peak
+    // tests frame after frame.
     FloatArray m_phases;
     IntArray m_phaseFrames;
     int m_frameNumber = 0;
-    // The bins that pass the floor and peak tests in the current frame.
-    IntArray m_candidates;
     DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
     FftPtr m_fft;
     // Bin indices where the regions of the adaptive floor start, the last
