@@ -5,8 +5,7 @@
 
 // The allocator behind every object and buffer of the libraries. Sizes and
 // alignments reach the hooks as 64-bit values; the hooks answer null on
-// failure. The default hooks start blocks of 2 MiB or more on a 2 MiB
-// boundary and advise the kernel to back them with transparent huge pages.
+// failure.
 struct MemoryHooks
 {
     void* (*allocate)(std::int64_t bytes, std::int64_t alignment);
