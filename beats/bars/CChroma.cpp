@@ -223,8 +223,7 @@ void CChroma::accumulatePeaks()
         if (checkPhase)
         {
             const float phase = phaseOfBin(m_spectrum.data, j);
-            const float previous =
-                m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
+            const float previous = m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
             m_phases[j] = phase;
             m_phaseFrames[j] = frame;
             if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))

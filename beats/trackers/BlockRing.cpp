@@ -29,7 +29,8 @@ BlockRing::Place BlockRing::placeOf(int iPosition)
     const int index = iPosition % m_capacity;
     const int block = index / m_blockFrames;
     const int start = block * m_blockFrames;
-    return {&m_blocks[static_cast<std::size_t>(block)], index - start, std::min(m_blockFrames, m_capacity - start) - (index - start)};
+    return {&m_blocks[static_cast<std::size_t>(block)], index - start,
+            std::min(m_blockFrames, m_capacity - start) - (index - start)};
 }
 
 void BlockRing::writeSums(int iPosition, const float* const* ppfInput, int iNumOfChannels, int iNumOfFrames)
@@ -59,7 +60,8 @@ float* BlockRing::read(int iPosition, int iNumOfFrames)
     {
         const Place place = placeOf(iPosition + done);
         const int count = std::min(iNumOfFrames - done, place.frames);
-        std::memcpy(m_gathered.data + done, place.block->data + place.inBlock, static_cast<std::size_t>(count) * sizeof(float));
+        std::memcpy(m_gathered.data + done, place.block->data + place.inBlock,
+                    static_cast<std::size_t>(count) * sizeof(float));
         done += count;
     }
     return m_gathered.data;

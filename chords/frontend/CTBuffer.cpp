@@ -24,10 +24,8 @@ CTBuffer<float>::~CTBuffer()
 }
 
 CTBuffer<float>::CTBuffer(CTBuffer&& other) noexcept
-    : m_values(std::exchange(other.m_values, nullptr)),
-      m_rows(std::exchange(other.m_rows, nullptr)),
-      m_numRows(std::exchange(other.m_numRows, 0)),
-      m_numColumns(std::exchange(other.m_numColumns, 0))
+    : m_values(std::exchange(other.m_values, nullptr)), m_rows(std::exchange(other.m_rows, nullptr)),
+      m_numRows(std::exchange(other.m_numRows, 0)), m_numColumns(std::exchange(other.m_numColumns, 0))
 {
 }
 
@@ -48,8 +46,8 @@ void CTBuffer<float>::allocate(int numRows, int numColumns)
 {
     release();
     const std::int64_t bytes = static_cast<std::int64_t>(numRows) * static_cast<std::int64_t>(sizeof(float*));
-    const std::int64_t stride = numRows > 1 ? (static_cast<std::int64_t>(numColumns) + kRowAlignmentFloats - 1)
-                                                  / kRowAlignmentFloats * kRowAlignmentFloats
+    const std::int64_t stride = numRows > 1 ? (static_cast<std::int64_t>(numColumns) + kRowAlignmentFloats - 1) /
+                                                  kRowAlignmentFloats * kRowAlignmentFloats
                                             : numColumns;
     const std::int64_t floats = static_cast<std::int64_t>(numRows) * stride;
     if (bytes < 0 || bytes > std::numeric_limits<int>::max() || floats < 0 || floats > std::numeric_limits<int>::max())

@@ -60,8 +60,8 @@ constexpr double kMaxReservedFrames = 1 << 17;
 // overflows it.
 int expectedFrames(float sampleRate, int fileSizeInFrames)
 {
-    const double resampled = static_cast<double>(fileSizeInFrames) * static_cast<double>(ChromagramExtractor::kAnalysisRate)
-                             / static_cast<double>(sampleRate);
+    const double resampled = static_cast<double>(fileSizeInFrames) *
+                             static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
     return static_cast<int>(std::min(std::floor(resampled / ChromagramExtractor::kHop) + 2.0, kMaxReservedFrames));
 }
 
@@ -263,7 +263,8 @@ void ChromagramExtractor::buildInputTensor()
     const bool flat = m_globalMax == m_globalMin;
     const float range = m_globalMax - m_globalMin;
     for (float& value : m_energies)
-        value = flat ? std::log10(kEnergyFloor) : std::log10((value - m_globalMin) / range * kEnergyScale + kEnergyFloor);
+        value =
+            flat ? std::log10(kEnergyFloor) : std::log10((value - m_globalMin) / range * kEnergyScale + kEnergyFloor);
     m_networkInput = std::exchange(m_energies, {});
     m_numInputRows = m_numFrames;
     m_numInputColumns = m_numBands;
