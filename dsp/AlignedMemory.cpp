@@ -6,9 +6,17 @@
 #include <limits>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 
 namespace
 {
+// A large buffer's pages are first touched where it is first written, often
+// on the analysis' hot path, and every 4 KiB page costs the kernel a fault
+// (tens of microseconds on a virtual machine). Blocks of at least a huge
+// page start on one and ask for transparent huge pages, so that their whole
+// huge pages cost one fault each; the advice is a hint that may be ignored.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 // posix_memalign wants a power of two no smaller than a pointer, and may
 // answer null for zero bytes: both are normalised here so that every caller's
 // request is honoured.
@@ -16,10 +24,18 @@ void* defaultAlloc(std::int64_t bytes, std::int64_t alignment)
 {
     if (bytes < 0 || alignment <= 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
-    const std::size_t align = std::max<std::size_t>(static_cast<std::size_t>(alignment), sizeof(void*));
+    const auto size = static_cast<std::size_t>(bytes);
+    const bool huge = size >= kHugePage;
+    std::size_t align = std::max<std::size_t>(static_cast<std::size_t>(alignment), sizeof(void*));
+    if (huge)
+        align = std::max(align, kHugePage);
     void* p = nullptr;
-    if (posix_memalign(&p, align, std::max<std::size_t>(static_cast<std::size_t>(bytes), 1)) != 0)
+    if (posix_memalign(&p, align, std::max<std::size_t>(size, 1)) != 0)
         return nullptr;
+    // Only whole huge pages inside the block: the memory after it may be
+    // another block's.
+    if (huge)
+        madvise(p, size / kHugePage * kHugePage, MADV_HUGEPAGE);
     return p;
 }
 

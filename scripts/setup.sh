@@ -41,6 +41,8 @@ packages=(
     qemu-user
     # tools/compare-analysis.sh renders its two chord songs.
     sox
+    # The whole-analysis benchmark times aubiotrack as the tracker's peer.
+    aubio-tools
 )
 
 missing=()

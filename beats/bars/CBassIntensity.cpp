@@ -90,7 +90,8 @@ int CBassIntensity::reset()
     m_sumOfSquares = 0.0;
     m_nextOnset = m_firstOnset;
     m_primed = false;
-    vectorOps.setZero(m_work.data, m_work.size);
+    // The work array is written by the mix before it is read: only the ring,
+    // whose mirrored reads may reach entries not written since, is cleared.
     m_ring->readIndex = 0;
     m_ring->writeIndex = 0;
     vectorOps.setZero(m_ring->data, m_ring->size);

@@ -85,6 +85,8 @@ void CChroma::allocate()
     m_accumulated.allocate(m_fftSize);
     m_spectrum.allocate(m_fftSize);
     m_previousSpectrum.allocate(m_fftSize);
+    m_phases.allocate(m_fftSize / 2);
+    m_phaseFrames.allocate(m_fftSize / 2);
     CRingBuffer* ring = nullptr;
     CRingBuffer::createInstance(&ring, getChromaRingSize(m_fftSize));
     m_ring.reset(ring);
@@ -173,7 +175,7 @@ void CChroma::analyseFrame(int iNumOfSamples)
 // local peak and its phase advance since the last frame matches its
 // frequency (from the second frame on); otherwise it counts 0. The phase,
 // the dearest of the tests, is taken last and only for the bins that pass
-// the others.
+// the others, and a bin's phase taken in the last frame is not taken again.
 void CChroma::accumulatePeaks()
 {
     const int half = m_fftSize / 2;
@@ -192,6 +194,7 @@ void CChroma::accumulatePeaks()
     int region = 0;
 
     const bool checkPhase = m_numOfFrames > 0;
+    const int frame = ++m_frameNumber;
 
     for (int j = 0; j < half; ++j)
     {
@@ -217,9 +220,15 @@ void CChroma::accumulatePeaks()
             if (!isPeak)
                 continue;
         }
-        if (checkPhase && !isPhaseConsistent(phaseOfBin(m_spectrum.data, j), phaseOfBin(m_previousSpectrum.data, j), j,
-                                             m_sampleRate, m_fftSize, m_hopSize))
-            continue;
+        if (checkPhase)
+        {
+            const float phase = phaseOfBin(m_spectrum.data, j);
+            const float previous = m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
+            m_phases[j] = phase;
+            m_phaseFrames[j] = frame;
+            if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))
+                continue;
+        }
         accumulated[j] += d;
     }
 }

@@ -5,6 +5,7 @@
 #include "dsp/DestroyingPtr.h"
 #include "dsp/FftPtr.h"
 #include "dsp/FloatArray.h"
+#include "dsp/IntArray.h"
 
 // The chroma of one inter-onset segment: the audio is mixed to mono and cut
 // into Hann-windowed frames of N samples a hop apart; only stable spectral
@@ -68,6 +69,13 @@ private:
     // from both.
     FloatArray m_spectrum;
     FloatArray m_previousSpectrum;
+    // Per bin, the phase taken in the frame numbered by m_phaseFrames
+    // (frames counted by m_frameNumber, never reset), which the next frame
+    // reuses as its previous phase: a stable peak passes the floor and peak
+    // tests frame after frame.
+    FloatArray m_phases;
+    IntArray m_phaseFrames;
+    int m_frameNumber = 0;
     DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
     FftPtr m_fft;
     // Bin indices where the regions of the adaptive floor start, the last

@@ -18,6 +18,9 @@ namespace
 {
 constexpr int kFeatureSize = 32768;
 constexpr int kInitialOnsetCapacity = 2048;
+// The tatum histogram's first room: a millisecond bin for every interval
+// range up to 10 s.
+constexpr int kInitialTatumBins = 10001;
 constexpr int kAlignment = 8;
 
 // The tatum is never below 10 ms, so a bar lag of at most 4 s spans at most
@@ -67,6 +70,7 @@ void CDownbeat::allocate()
     if (m_numOfChannels > INT_MAX / static_cast<int>(sizeof(float*)))
         throw std::bad_alloc();
     m_positions.allocate(kInitialOnsetCapacity);
+    m_tatumBins.reserve(kInitialTatumBins);
     m_channels.reset(static_cast<float**>(allocAligned(m_numOfChannels * static_cast<int>(sizeof(float*)), kAlignment)));
     m_work.allocate(kFeatureSize);
     m_enhanced.allocate(kFeatureSize);
@@ -87,7 +91,9 @@ int CDownbeat::setOnsets(const BeatMark* pOnsets, int n)
         IntArray grown;
         try
         {
-            grown.allocate(n);
+            // Doubled, so that the onsets of a long file, handed over
+            // window after window, are reallocated only a few times.
+            grown.allocate(std::max(n, m_positions.size > INT_MAX / 2 ? n : 2 * m_positions.size));
         }
         catch (const std::bad_alloc&)
         {
@@ -169,7 +175,7 @@ int CDownbeat::estimateTatum()
     float tatum = 0.0f;
     try
     {
-        tatum = findTatum(m_positions.data, m_firstOnset, m_lastOnset, m_numOfOnsets, m_sampleRate);
+        tatum = findTatum(m_positions.data, m_firstOnset, m_lastOnset, m_numOfOnsets, m_sampleRate, m_tatumBins);
     }
     catch (const std::bad_alloc&)
     {

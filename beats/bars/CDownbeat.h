@@ -8,6 +8,7 @@
 #include "dsp/IntArray.h"
 
 #include <memory>
+#include <vector>
 
 class CBassIntensity;
 class CChroma;
@@ -87,6 +88,7 @@ private:
     int m_sampleRate;
     int m_numOfChannels;
     IntArray m_positions;
+    std::vector<int> m_tatumBins; // findTatum's histogram, kept from window to window
     int m_numOfOnsets = 0;
     FloatArray m_work;
     FloatArray m_enhanced;

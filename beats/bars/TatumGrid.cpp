@@ -11,6 +11,13 @@ constexpr int kLargestSubMultiple = 16;
 
 float findTatum(const int* piPositions, int iFirst, int iLast, int iNumOfOnsets, int iSampleRate)
 {
+    std::vector<int> bins;
+    return findTatum(piPositions, iFirst, iLast, iNumOfOnsets, iSampleRate, bins);
+}
+
+float findTatum(const int* piPositions, int iFirst, int iLast, int iNumOfOnsets, int iSampleRate,
+                std::vector<int>& bins)
+{
     const double rate = iSampleRate;
     const long long shortest = static_cast<long long>(0.01 * rate);
     const long long longest = static_cast<long long>(1000.0 * rate);
@@ -37,7 +44,11 @@ float findTatum(const int* piPositions, int iFirst, int iLast, int iNumOfOnsets,
     if (d > 0)
     {
         const double range = static_cast<double>(b - a);
-        std::vector<int> count(static_cast<std::size_t>(d) + 1, 0);
+        const auto numOfBins = static_cast<std::size_t>(d) + 1;
+        if (bins.capacity() < numOfBins)
+            bins.reserve(std::max(numOfBins, 2 * bins.capacity()));
+        bins.assign(numOfBins, 0);
+        std::vector<int>& count = bins;
         int fullest = 0;
         int highest = 0;
         for (int k = iFirst; k < iLast && k + 1 < iNumOfOnsets; ++k)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The tatum (the smallest common onset interval) of an analysis window and
 // the regular grid of it on which the bar analysis lays its features.
 struct TatumGrid
@@ -16,6 +18,12 @@ struct TatumGrid
 // well-filled sub-multiple and halved down to at most R / 32 samples. 0 when
 // no interval lies in that range.
 float findTatum(const int* piPositions, int iFirst, int iLast, int iNumOfOnsets, int iSampleRate);
+// The same with the histogram in bins, whose room is kept for the next call:
+// a caller that finds the tatum of window after window allocates only for a
+// window that needs more bins than all before (then twice the room).
+// Raises std::bad_alloc.
+float findTatum(const int* piPositions, int iFirst, int iLast, int iNumOfOnsets, int iSampleRate,
+                std::vector<int>& bins);
 
 // The grid of fTatum over iSpan samples: bar lags run from 0.75 s to 4 s.
 TatumGrid makeTatumGrid(float fTatum, int iSpan, int iSampleRate);

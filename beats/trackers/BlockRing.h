@@ -4,8 +4,9 @@
 
 #include <vector>
 
-// Channel sums kept by stream position in fixed blocks that are allocated on
-// first use and then reused in turn. A tracker that holds up to capacity
+// Channel sums kept by stream position in blocks that are allocated on first
+// use and then reused in turn; the ring holds exactly its capacity, the last
+// block the rest of it. A tracker that holds up to capacity
 // consecutive frames and moves on by dropping the oldest ones never copies
 // what it keeps, and each block's pages are touched once, however long the
 // stream; a short stream costs only the blocks it reached.
@@ -29,13 +30,19 @@ public:
     float* read(int iPosition, int iNumOfFrames);
 
 private:
-    float* blockOf(int iPosition)
+    // Where stream position iPosition lives: its block, its index there and
+    // how many frames from it on the block holds.
+    struct Place
     {
-        return m_blocks[static_cast<std::size_t>(iPosition / m_blockFrames % m_numOfBlocks)].data;
-    }
+        FloatArray* block;
+        int inBlock;
+        int frames;
+    };
+    Place placeOf(int iPosition);
 
     const int m_blockFrames;
     const int m_numOfBlocks;
+    const int m_capacity;
     std::vector<FloatArray> m_blocks; // empty until a position in it is written
     FloatArray m_gathered;
 };

@@ -4,7 +4,6 @@
 #include "dsp/VectorOps.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -12,7 +11,10 @@
 namespace
 {
 constexpr int kPointerAlignment = 8;
-}
+// Rows start this many floats apart at least: a whole AVX vector, the widest
+// any level loads.
+constexpr int kRowAlignmentFloats = 8;
+} // namespace
 
 CTBuffer<float>::CTBuffer() = default;
 
@@ -22,9 +24,8 @@ CTBuffer<float>::~CTBuffer()
 }
 
 CTBuffer<float>::CTBuffer(CTBuffer&& other) noexcept
-    : m_rows(std::exchange(other.m_rows, nullptr)),
-      m_numRows(std::exchange(other.m_numRows, 0)),
-      m_numColumns(std::exchange(other.m_numColumns, 0))
+    : m_values(std::exchange(other.m_values, nullptr)), m_rows(std::exchange(other.m_rows, nullptr)),
+      m_numRows(std::exchange(other.m_numRows, 0)), m_numColumns(std::exchange(other.m_numColumns, 0))
 {
 }
 
@@ -33,6 +34,7 @@ CTBuffer<float>& CTBuffer<float>::operator=(CTBuffer&& other) noexcept
     if (this != &other)
     {
         release();
+        m_values = std::exchange(other.m_values, nullptr);
         m_rows = std::exchange(other.m_rows, nullptr);
         m_numRows = std::exchange(other.m_numRows, 0);
         m_numColumns = std::exchange(other.m_numColumns, 0);
@@ -44,37 +46,34 @@ void CTBuffer<float>::allocate(int numRows, int numColumns)
 {
     release();
     const std::int64_t bytes = static_cast<std::int64_t>(numRows) * static_cast<std::int64_t>(sizeof(float*));
-    if (bytes < 0 || bytes > std::numeric_limits<int>::max())
+    const std::int64_t stride = numRows > 1 ? (static_cast<std::int64_t>(numColumns) + kRowAlignmentFloats - 1) /
+                                                  kRowAlignmentFloats * kRowAlignmentFloats
+                                            : numColumns;
+    const std::int64_t floats = static_cast<std::int64_t>(numRows) * stride;
+    if (bytes < 0 || bytes > std::numeric_limits<int>::max() || floats < 0 || floats > std::numeric_limits<int>::max())
         throw std::bad_alloc();
-    m_rows = static_cast<float**>(allocAligned(static_cast<int>(bytes), kPointerAlignment));
-    std::memset(m_rows, 0, static_cast<std::size_t>(bytes));
-    m_numRows = numRows;
-    m_numColumns = numColumns;
+    m_values = vectorOps.allocFloats(static_cast<int>(floats));
     try
     {
-        for (int i = 0; i < numRows; ++i)
-        {
-            m_rows[i] = vectorOps.allocFloats(numColumns);
-            if (m_rows[i] == nullptr)
-                throw std::bad_alloc();
-            vectorOps.setZero(m_rows[i], numColumns);
-        }
+        m_rows = static_cast<float**>(allocAligned(static_cast<int>(bytes), kPointerAlignment));
     }
     catch (...)
     {
         release();
         throw;
     }
+    vectorOps.setZero(m_values, static_cast<int>(floats));
+    for (int i = 0; i < numRows; ++i)
+        m_rows[i] = m_values + i * stride;
+    m_numRows = numRows;
+    m_numColumns = numColumns;
 }
 
 void CTBuffer<float>::release() noexcept
 {
-    if (m_rows != nullptr)
-    {
-        for (int i = 0; i < m_numRows; ++i)
-            freeAligned(m_rows[i]);
-        freeAligned(m_rows);
-    }
+    freeAligned(m_values);
+    freeAligned(m_rows);
+    m_values = nullptr;
     m_rows = nullptr;
     m_numRows = 0;
     m_numColumns = 0;

@@ -3,8 +3,9 @@
 template <typename T>
 class CTBuffer;
 
-// A two-dimensional float buffer: rows separate aligned arrays of equal
-// length, each usable by the vector operations directly.
+// A two-dimensional float buffer: rows of equal length in one aligned block,
+// each starting on a whole vector so that the vector operations can use it
+// directly. One allocation however many rows.
 template <>
 class CTBuffer<float>
 {
@@ -29,6 +30,7 @@ public:
     int getNumColumns() const noexcept { return m_numColumns; }
 
 private:
+    float* m_values = nullptr;
     float** m_rows = nullptr;
     int m_numRows = 0;
     int m_numColumns = 0;

@@ -17,6 +17,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -35,6 +36,22 @@ constexpr int kResampledMargin = 256;
 constexpr int kResampledCapacity = 2 * (ChromagramExtractor::kMaxBlockFrames + 1) + kResampledMargin;
 static_assert(kMinFileSampleRate >= ChromagramExtractor::kAnalysisRate / 2.0,
               "a largest block at the lowest rate accepted outgrows the resampler's room");
+
+// The most frames the storage of the band energies is reserved for, about
+// three and a half hours; a stated length beyond it, which a damaged header
+// may give, reserves this much and the storage grows if the input is longer.
+constexpr double kMaxReservedFrames = 1 << 17;
+
+// The frames a stated length of fileSizeInFrames input frames at sampleRate
+// gives, at most kMaxReservedFrames: a frame every hop of the resampled
+// input, and the one that finish pads. Computed in double, so that no rate
+// overflows it.
+int expectedFrames(float sampleRate, int fileSizeInFrames)
+{
+    const double resampled = static_cast<double>(fileSizeInFrames) *
+                             static_cast<double>(ChromagramExtractor::kAnalysisRate) / static_cast<double>(sampleRate);
+    return static_cast<int>(std::min(std::floor(resampled / ChromagramExtractor::kHop) + 2.0, kMaxReservedFrames));
+}
 
 // The time of the last of numRows chromagram rows, that of the last frame:
 // (frames - 1) / frame rate. Half an even row count and one less are exact
@@ -65,6 +82,7 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
         throw std::invalid_argument("iFileSizeInFrames");
     if (numChannels < 1 || numChannels > kMaxNumOfChannels)
         throw std::invalid_argument("iNumOfChannels");
+    m_expectedFrames = expectedFrames(sampleRate, fileSizeInFrames);
 
     m_mono.allocate(kMaxBlockFrames);
     CResampleBase* resampler = nullptr;
@@ -119,6 +137,8 @@ bool ChromagramExtractor::processAudio(const float* const* channelData, int fram
         return false;
     if (frames == 0)
         return true;
+    if (m_energies.capacity() == 0)
+        m_energies.reserve(static_cast<std::size_t>(m_expectedFrames) * static_cast<std::size_t>(m_numBands));
 
     float* mono = m_mono.data;
     mixToMono(mono, channelData, m_numChannels, 0, frames);
@@ -141,12 +161,12 @@ bool ChromagramExtractor::processAudio(const float* const* channelData, int fram
 
 void ChromagramExtractor::analyseFrame(const float* frame)
 {
-    // The frame's row is made first, so that a failed allocation leaves the
-    // extremes and the profile as they were.
-    const int inChunk = m_numFrames % kFramesPerChunk;
-    if (inChunk == 0)
-        m_frameChunks.emplace_back(static_cast<std::size_t>(kFramesPerChunk) * static_cast<std::size_t>(m_numBands), 0.0f);
-    float* row = m_frameChunks.back().data() + static_cast<std::ptrdiff_t>(inChunk) * m_numBands;
+    // Room for the frame's row is made first, so that a failed allocation
+    // leaves the extremes and the profile as they were. Input beyond the
+    // stated length doubles the room.
+    const auto bands = static_cast<std::size_t>(m_numBands);
+    if (m_energies.capacity() - m_energies.size() < bands)
+        m_energies.reserve(std::max(m_energies.size() + bands, 2 * m_energies.capacity()));
     ++m_numFrames;
 
     float* spectrum = m_spectrum.data;
@@ -177,11 +197,12 @@ void ChromagramExtractor::analyseFrame(const float* frame)
 
     if (!finite || !(level > m_silenceLevel))
     {
-        // A silent frame keeps zero energies: it normalises to the floor.
+        // A silent frame has zero energies: it normalises to the floor.
         m_globalMin = 0.0f;
+        m_energies.insert(m_energies.end(), bands, 0.0f);
         return;
     }
-    std::copy_n(energies.data, m_numBands, row);
+    m_energies.insert(m_energies.end(), energies.data, energies.data + bands);
     if (sum > 0.0f)
     {
         m_whitening.process(m_whitened, energies);
@@ -219,26 +240,15 @@ void ChromagramExtractor::finish()
 
 void ChromagramExtractor::buildInputTensor()
 {
-    std::vector<float> input(static_cast<std::size_t>(m_numFrames) * static_cast<std::size_t>(m_numBands));
+    // Nothing reads the band energies afterwards: they become the network
+    // input in place, so that the file's energies and its input are never
+    // held side by side.
     const bool flat = m_globalMax == m_globalMin;
     const float range = m_globalMax - m_globalMin;
-    float* out = input.data();
-    std::size_t left = input.size();
-    // Nothing reads the band energies afterwards: each chunk is freed once
-    // converted, so the file's energies and its input are held together
-    // only once.
-    for (std::vector<float>& chunk : m_frameChunks)
-    {
-        const std::size_t n = std::min(left, chunk.size());
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = flat ? std::log10(kEnergyFloor)
-                          : std::log10((chunk[i] - m_globalMin) / range * kEnergyScale + kEnergyFloor);
-        out += n;
-        left -= n;
-        std::vector<float>().swap(chunk);
-    }
-    m_frameChunks.clear();
-    m_networkInput.swap(input);
+    for (float& value : m_energies)
+        value =
+            flat ? std::log10(kEnergyFloor) : std::log10((value - m_globalMin) / range * kEnergyScale + kEnergyFloor);
+    m_networkInput = std::exchange(m_energies, {});
     m_numInputRows = m_numFrames;
     m_numInputColumns = m_numBands;
     m_networkOutput = {};
@@ -338,7 +348,9 @@ CFrameMatrix ChromagramExtractor::computeChromagram()
 {
     const int rows = getNumOfChromagramRows();
     CFrameMatrix chromagram;
-    chromagram.resize(rows, rows, kChromagramColumns);
+    // The matrix keeps a free row behind its last: one more than the rows,
+    // so that the last append does not grow it.
+    chromagram.resize(rows + 1, rows, kChromagramColumns);
     // One prediction over the whole file, so that the recurrent layers see
     // all of it.
     if (m_networkOutput.shape.empty())

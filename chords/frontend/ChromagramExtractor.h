@@ -36,8 +36,10 @@ public:
     // 1 Hz, would make every input frame thousands of samples to analyse), a
     // length below 1 ("iFileSizeInFrames") or a channel count outside 1 to
     // kMaxNumOfChannels ("iNumOfChannels"); std::bad_alloc when the buffers
-    // cannot be built. The length is only checked. What is allocated does
-    // not depend on the rate.
+    // cannot be built. What is allocated does not depend on the rate or the
+    // length: the length sizes the storage of the band energies, made with
+    // the first block (a longer input still fits, a shorter one leaves room
+    // unused).
     ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels);
     // The same with the network of modelText in place of the embedded one,
     // so that tests can see what the network is given.
@@ -152,11 +154,12 @@ private:
     SpectralWhitening m_whitening;
     float m_globalMax = -1.0f;
     float m_globalMin = -1.0f;
-    // The band energies of every analysed frame, frame after frame, in
-    // chunks of kFramesPerChunk frames: growing one array would copy it, and
-    // hold it up to three times over, for every doubling. Freed by finish.
-    static constexpr int kFramesPerChunk = 1024;
-    std::vector<std::vector<float>> m_frameChunks;
+    // The band energies of every analysed frame, frame after frame. Room for
+    // the frames of the stated length is reserved with the first block, so
+    // that a file as long as stated is stored without a copy; finish turns
+    // them into the network input in place.
+    std::vector<float> m_energies;
+    int m_expectedFrames = 0;
     int m_numFrames = 0;
     std::vector<float> m_networkInput;
     int m_numInputRows = 0;

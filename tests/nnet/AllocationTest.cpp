@@ -1,80 +1,15 @@
 // A prediction allocates its buffers once, whatever the number of frames:
 // the layers run chunk after chunk and step after step without asking for
-// memory. The global allocation functions of this test program count calls
-// while a scope asks them to.
+// memory. The allocations are counted through the global allocation
+// functions of this test program and the aligned allocator's hooks.
 
 #include "nnet/Model.h"
 #include "nnet/ModelTests.h"
 
 #include "Fixture.h"
+#include "tests/support/CountedAllocations.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-bool counting = false;
-int allocations = 0;
-
-void* allocate(std::size_t bytes)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t bytes)
-{
-    return allocate(bytes);
-}
-void* operator new[](std::size_t bytes)
-{
-    return allocate(bytes);
-}
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate(bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept
-{
-    return operator new(bytes, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -84,11 +19,9 @@ int allocationsOfPrediction(const nnet::Model& model, const nnet::Tensor& test, 
     input.shape[0] = frames;
     for (std::size_t i = 0; i < input.values.size(); ++i)
         input.values[i] = test.values[i % test.values.size()];
-    allocations = 0;
-    counting = true;
+    CountedAllocations allocations;
     const nnet::Tensor output = model.predict(input);
-    counting = false;
-    return allocations;
+    return allocations.count();
 }
 
 TEST(Allocation, APredictionAllocatesAsOftenForAFewFramesAsForManyChunks)

@@ -36,7 +36,8 @@ TEST(BlockRing, ReadsGiveTheSumsOfTheLastCapacityFrames)
         int maxRead;
         int streamFrames;
     };
-    for (const Case c : {Case{100, 100, 1000}, Case{7, 3, 200}, Case{150000, 1024, 700000}})
+    for (const Case c :
+         {Case{100, 100, 1000}, Case{7, 3, 200}, Case{150000, 1024, 700000}, Case{600000, 1024, 2000000}})
     {
         SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity);
         const TwoChannels input(c.streamFrames);
