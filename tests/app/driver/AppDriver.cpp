@@ -54,6 +54,16 @@ bool runs (const juce::StringArray& command)
     return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
 }
 
+// Runs the command while the message loop goes on, for commands that talk to
+// this program's windows through the X server.
+bool runsWhileDispatching (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return false;
+    return dispatchUntil ([&] { return ! process.isRunning(); }) && process.getExitCode() == 0;
+}
+
 // Calls the action once, from the message loop the progress window runs,
 // as soon as the analysis window is up.
 class WhileAnalysing final : private juce::Timer
@@ -197,6 +207,8 @@ public:
             loadAndUse (false);
         else if (scenario == "mp3")
             loadAndUse (true);
+        else if (scenario == "keys")
+            spaceBarAfterTheVocabularyBox();
         else if (scenario == "close")
             quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
         else if (scenario == "sigint")
@@ -298,6 +310,55 @@ private:
         for (const auto& label : labels)
             check (label == "N" || label.endsWith (":maj") || label.endsWith (":min"),
                    "a major, minor or no-chord label, not " + label);
+
+        requestQuit ([this] { systemRequestedQuit(); });
+    }
+
+    // Real key presses and clicks through the X server, which delivers keys
+    // to the window that has its focus; there is no window manager to hand
+    // the focus back when a popup closes. The space bar plays and stops,
+    // also after the vocabulary box's popup was used. Run by hand, not by
+    // CTest: at times a key press stays unread until the next X event. The
+    // message loop reads X events only when the connection's socket is
+    // readable, and a round trip made elsewhere (juce::TooltipWindow asks
+    // for the pointer every 123 ms) can move a waiting event into Xlib's
+    // queue first; without the tooltip window the scenario passed every time.
+    void spaceBarAfterTheVocabularyBox()
+    {
+        if (! runs ({ "xdotool", "version" }))
+        {
+            std::cout << "SKIPPED: needs xdotool to send key presses and clicks" << std::endl;
+            return;
+        }
+
+        const auto file = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+        component().filesDropped ({ file.getFullPathName() }, 10, 10);
+        check (dispatchUntil ([this] { return component().hasKeyboardFocus (true); }), "the focus back in the window");
+
+        const auto pressSpaceThroughX = [this] (bool playingAfter, const juce::String& when) {
+            check (runsWhileDispatching ({ "xdotool", "key", "space" }), "xdotool key space");
+            check (dispatchUntil ([&] { return component().getEngine().isPlaying() == playingAfter; }),
+                   "the space bar " + juce::String (playingAfter ? "plays" : "stops") + " " + when);
+        };
+        pressSpaceThroughX (true, "after the load");
+        pressSpaceThroughX (false, "after the load");
+
+        // The box's popup opened with a click, an item chosen with the keys.
+        const auto box = component().getChordModeBox().getScreenBounds().getCentre();
+        check (runsWhileDispatching ({ "xdotool", "mousemove", juce::String (box.x), juce::String (box.y), "click", "1" }),
+               "xdotool click on the vocabulary box");
+        check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }),
+               "the vocabulary popup open");
+        check (runsWhileDispatching ({ "xdotool", "key", "Down", "Return" }), "xdotool keys in the popup");
+        check (dispatchUntil ([this] {
+                   return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                          && component().getChordModeBox().getSelectedId() == 2;
+               }),
+               "the second vocabulary chosen");
+
+        pressSpaceThroughX (true, "after the vocabulary box");
+        pressSpaceThroughX (false, "after the vocabulary box");
 
         requestQuit ([this] { systemRequestedQuit(); });
     }
