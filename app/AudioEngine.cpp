@@ -42,12 +42,12 @@ AudioEngine::AudioEngine()
     deviceManager.initialiseWithDefaultDevices (0, 2);
     deviceManager.addAudioCallback (&sourcePlayer);
     registerAudioFormats (formatManager);
-    startTimer (20);
 }
 
 AudioEngine::~AudioEngine()
 {
-    transportSource.stop();
+    // Closed first, the device no longer pulls the transport, which then
+    // stops when its source goes.
     deviceManager.closeAudioDevice();
     transportSource.setSource (nullptr);
     sourcePlayer.setSource (nullptr);
@@ -63,8 +63,8 @@ void AudioEngine::addListener (Listener* listener)
 bool AudioEngine::loadFile (const juce::File& file)
 {
     // Taking the source away stops the transport without a word to the
-    // listeners; stopped here, while the device still pulls, they hear of it.
-    transportSource.stop();
+    // listeners; stopped here, they hear of it.
+    stopTransport();
 
     // The sources are swapped only while the player is detached. The old
     // reader goes at once, so that readerSource is set exactly while the
@@ -72,6 +72,7 @@ bool AudioEngine::loadFile (const juce::File& file)
     sourcePlayer.setSource (nullptr);
     transportSource.setSource (nullptr);
     readerSource.reset();
+    sourceRate = 0.0;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
@@ -121,7 +122,8 @@ bool AudioEngine::loadFile (const juce::File& file)
         fileRate = reader->sampleRate;
 
     readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    transportSource.setSource (readerSource.get(), 0, nullptr, fileRate);
+    sourceRate = fileRate;
+    transportSource.setSource (readerSource.get(), 0, nullptr, sourceRate);
     sourcePlayer.setSource (&transportSource);
     return true;
 }
@@ -141,14 +143,22 @@ AudioFileInfo AudioEngine::getFileInfo() const
     return analyser.getFileInfo();
 }
 
+// The transport counts in the device's frames once a device has prepared it,
+// and then knows its length in seconds; before, it counts in the source's own
+// frames and knows no seconds.
 void AudioEngine::setPosition (double seconds)
 {
-    transportSource.setPosition (seconds);
+    if (transportSource.getLengthInSeconds() > 0.0)
+        transportSource.setPosition (seconds);
+    else
+        transportSource.setNextReadPosition ((juce::int64) (seconds * sourceRate));
 }
 
 double AudioEngine::getPosition() const
 {
-    return transportSource.getCurrentPosition();
+    if (transportSource.getLengthInSeconds() > 0.0)
+        return transportSource.getCurrentPosition();
+    return sourceRate > 0.0 ? (double) transportSource.getNextReadPosition() / sourceRate : 0.0;
 }
 
 bool AudioEngine::hasStreamFinished() const
@@ -182,18 +192,18 @@ void AudioEngine::start()
 
 void AudioEngine::stop()
 {
-    transportSource.stop();
-    transportSource.setPosition (0.0);
+    stopTransport();
+    setPosition (0.0);
 }
 
 void AudioEngine::cueForward()
 {
-    transportSource.setPosition (cueForwardTarget (getMarkers(), getPosition()));
+    setPosition (cueForwardTarget (getMarkers(), getPosition()));
 }
 
 void AudioEngine::cueBack()
 {
-    transportSource.setPosition (cueBackTarget (getMarkers(), getPosition()));
+    setPosition (cueBackTarget (getMarkers(), getPosition()));
 }
 
 juce::String AudioEngine::getLibraryVersion()
@@ -203,14 +213,47 @@ juce::String AudioEngine::getLibraryVersion()
 
 void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &transportSource)
-        callListeners (&Listener::playbackStateChanged);
+    if (source != &transportSource)
+        return;
+
+    // Every start and stop of the transport, the end of the file included,
+    // is announced here: the position timer runs exactly while it plays.
+    if (transportSource.isPlaying())
+        startTimer (20);
+    else
+        stopTimer();
+    callListeners (&Listener::playbackStateChanged);
 }
 
 void AudioEngine::timerCallback()
 {
     if (transportSource.isPlaying())
         callListeners (&Listener::playbackPositionChanged);
+}
+
+// AudioTransportSource::stop waits, up to a second, until the device's
+// callback has faded the sound out; without a running device no callback
+// comes. The transport then stops at once when its source is selected again,
+// which also rewinds it, and its listeners are told as stop would tell them.
+void AudioEngine::stopTransport()
+{
+    if (! transportSource.isPlaying())
+        return;
+
+    if (isDeviceRunning())
+    {
+        transportSource.stop();
+        return;
+    }
+
+    transportSource.setSource (readerSource.get(), 0, nullptr, sourceRate);
+    transportSource.sendChangeMessage();
+}
+
+bool AudioEngine::isDeviceRunning() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isPlaying();
 }
 
 // From the last registered to the first.

@@ -23,10 +23,12 @@ double cueBackTarget (const std::vector<ChordMarker>& markers, double position);
 // Everything that turns a file into sound and chords: the audio device, the
 // transport that plays the loaded file, the analysis, the loading of a file
 // (analysis first, then the playback source), the transport commands and a
-// 20 ms timer that reports the playback position while the file plays.
+// 20 ms timer that reports the playback position; the timer runs only while
+// the file plays.
 //
 // Without a device that opens, everything but the sound works: the transport
-// is never pulled, so it plays with its position standing still.
+// is never pulled, so it plays with its position standing still, and a
+// position set by the user is kept in the file's own frames.
 //
 // Message thread only. The engine has no lock of its own: the transport's
 // source is replaced only while the device's player is detached from it.
@@ -67,6 +69,9 @@ public:
     // rate is too low for a beat grid, with chords that change anywhere.
     bool loadFile (const juce::File& file);
 
+    // Whether a file is the transport's source.
+    bool isFileLoaded() const { return readerSource != nullptr; }
+
     // 1 the extended vocabulary, 0 major and minor chords only.
     void setChordMode (int mode);
     const std::vector<ChordMarker>& getMarkers() const;
@@ -81,7 +86,8 @@ public:
     void togglePlayStop();
     // Starts from 0 once the end of the file was reached.
     void start();
-    // Stops and rewinds to 0.
+    // Stops and rewinds to 0; returns at once, with or without a running
+    // device.
     void stop();
     void cueForward();
     void cueBack();
@@ -101,11 +107,17 @@ private:
 
     void callListeners (void (Listener::*call)());
 
+    // Stops the transport without waiting for a device that never pulls it;
+    // may rewind it to 0.
+    void stopTransport();
+    bool isDeviceRunning() const;
+
     juce::AudioFormatManager formatManager;
     juce::AudioTransportSource transportSource;
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer sourcePlayer;
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    double sourceRate = 0.0; // the rate the transport resamples readerSource from
     AudioAnalyser analyser;
     std::vector<Listener*> listeners;
 

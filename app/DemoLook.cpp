@@ -7,6 +7,11 @@ const juce::Colour lightGrey (0xffe6e6e6);
 const juce::Colour midGrey (0xff969696);
 constexpr float cornerSize = 4.0f;
 
+// The room an alert window keeps left of its text when it has an icon, as
+// the framework's layout reserves it.
+constexpr int alertIconRoom = 80;
+constexpr int alertIconSize = 56;
+
 } // namespace
 
 DemoLook::DemoLook()
@@ -152,4 +157,52 @@ void DemoLook::drawProgressBar (juce::Graphics& g, juce::ProgressBar& progressBa
         g.setFont ((float) height * 0.6f);
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }
+}
+
+void DemoLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                             juce::TextLayout& textLayout)
+{
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
+
+    auto textBounds = textArea;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto icon = juce::Rectangle<int> (textArea.getX(), textArea.getY(), alertIconSize, alertIconSize).toFloat();
+
+        juce::Path shape;
+        juce::Colour colour;
+        juce::String character;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            colour = juce::Colour (0x55ff5555);
+            character = "!";
+            shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                               icon.getBottom());
+            shape = shape.createPathWithRoundedCorners (5.0f);
+        }
+        else
+        {
+            colour = type == juce::MessageBoxIconType::InfoIcon ? juce::Colour (0x605555ff) : juce::Colour (0x40b69900);
+            character = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+            shape.addEllipse (icon);
+        }
+
+        // The character is cut out of the shape.
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (juce::Font (icon.getHeight() * 0.9f, juce::Font::bold), character, icon.getX(),
+                              icon.getY(), icon.getWidth(), icon.getHeight(), juce::Justification::centred, 1);
+        glyphs.createPath (shape);
+        shape.setUsingNonZeroWinding (false);
+
+        g.setColour (colour);
+        g.fillPath (shape);
+        textBounds.removeFromLeft (alertIconRoom);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textBounds.toFloat());
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (0, 0, alert.getWidth(), alert.getHeight());
 }

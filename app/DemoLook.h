@@ -3,8 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The application's flat grey look: its own colours, buttons with a
-// white-to-grey fill, a square tick box, plain combo boxes and progress bars.
-// Everything else is drawn as LookAndFeel_V2 draws it.
+// white-to-grey fill, a square tick box, plain combo boxes and progress bars,
+// and message boxes whose icon stands beside the text. Everything else is
+// drawn as LookAndFeel_V2 draws it.
 class DemoLook : public juce::LookAndFeel_V2
 {
 public:
@@ -24,6 +25,12 @@ public:
 
     void drawProgressBar (juce::Graphics& g, juce::ProgressBar& progressBar, int width, int height, double progress,
                           const juce::String& textToShow) override;
+
+    // The base class draws the icon larger than the room the window keeps
+    // for it, from outside the window's corner, so that it is cut off and
+    // runs behind the text. Here it fits into that room, left of the text.
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& textLayout) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoLook)

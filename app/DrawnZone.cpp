@@ -22,8 +22,7 @@ DrawnZone::DrawnZone (juce::AudioFormatManager& formatManager)
     : audioThumbnail (128, formatManager, thumbnailCache)
 {
     audioThumbnail.addChangeListener (this);
-    playhead.setFill (juce::Colour (0xffffffff));
-    addAndMakeVisible (playhead);
+    addChildComponent (playhead);
 }
 
 DrawnZone::~DrawnZone()
@@ -73,8 +72,7 @@ void DrawnZone::addZone (float startFraction, juce::Colour areaColour, const juc
     zoneDrawables.add (std::move (drawables));
 
     // The playhead is drawn above every zone.
-    removeChildComponent (&playhead);
-    addAndMakeVisible (playhead);
+    playhead.toFront (false);
 }
 
 void DrawnZone::clearZones()
@@ -89,7 +87,7 @@ void DrawnZone::clear()
     audioThumbnail.setSource (nullptr);
     zoom = 1.0f;
     follow = true;
-    length = 0.0;
+    setLength (0.0);
 }
 
 void DrawnZone::loadFile (const juce::File& file)
@@ -111,21 +109,27 @@ void DrawnZone::zoomBy (float delta)
     setBounds (getX(), getY(), juce::roundToInt ((float) parentWidth * zoom), getHeight());
     updatePlayhead();
 
-    if (showPlayhead)
+    if (playing)
         follow = false;
+}
+
+void DrawnZone::setLength (double seconds)
+{
+    length = seconds;
+    updatePlayhead();
+}
+
+void DrawnZone::setPosition (double seconds)
+{
+    position = seconds;
+    updatePlayhead();
 }
 
 void DrawnZone::updatePlayhead()
 {
-    if (! showPlayhead)
-    {
-        playhead.setVisible (false);
-        return;
-    }
-
-    playhead.setVisible (true);
-    const auto x = length != 0.0 ? (float) (position / length) * (float) getWidth() : 0.0f;
-    setRectangleIfChanged (playhead, { x, 0.0f, lineWidth, (float) getHeight() });
+    playhead.setVisible (length > 0.0);
+    const auto x = length > 0.0 ? (float) (position / length) * (float) getWidth() : 0.0f;
+    playhead.place ((int) x, getHeight());
 }
 
 void DrawnZone::layoutZones()
@@ -189,11 +193,11 @@ void DrawnZone::updateStickyLabel (int viewX)
                                             juce::roundToInt (end - (float) viewX) - 2 * labelIndent, labelHeight);
 }
 
-void DrawnZone::setShowPlayhead (bool on)
+void DrawnZone::setPlaying (bool on)
 {
-    if (on && ! showPlayhead)
+    if (on && ! playing)
         follow = true;
-    showPlayhead = on;
+    playing = on;
 }
 
 void DrawnZone::stopFollowing()
@@ -235,6 +239,7 @@ void DrawnZone::paint (juce::Graphics& g)
 void DrawnZone::resized()
 {
     layoutZones();
+    updatePlayhead();
 }
 
 void DrawnZone::changeListenerCallback (juce::ChangeBroadcaster* source)

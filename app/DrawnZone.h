@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/Playhead.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
 
 // The loaded file's waveform at the current zoom width, one line, area and
-// label per chord zone, and the playhead. It sits inside a viewport of the
-// frame around it (orvAudioThumbnail), which scrolls it and sets its zoom.
+// label per chord zone, and the playhead, shown whenever a file of some
+// length is loaded, playing or not. It sits inside a viewport of the frame
+// around it (orvAudioThumbnail), which scrolls it and sets its zoom.
 class DrawnZone : public juce::Component,
                   public juce::ChangeListener,
                   public juce::ChangeBroadcaster
@@ -59,6 +62,8 @@ public:
     // component to its parent's width times the zoom.
     virtual void zoomBy (float delta);
 
+    // Places the playhead at the position's share of the width, or hides it
+    // while the length is 0.
     void updatePlayhead();
 
     // Keeps the label of the zone under the view's left edge (viewX, in this
@@ -67,16 +72,18 @@ public:
 
     void layoutZones();
 
-    void setShowPlayhead (bool on);
+    // Whether the file plays: while it does, the frame keeps the playhead in
+    // sight unless the user zoomed or scrolled away.
+    void setPlaying (bool on);
     void stopFollowing();
 
     int getNumZones() const { return zones.size(); }
     double getClickedPosition() const { return clickedPosition; }
-    void setLength (double seconds) { length = seconds; }
-    void setPosition (double seconds) { position = seconds; }
-    bool isPlayheadShown() const { return showPlayhead; }
+    void setLength (double seconds);
+    void setPosition (double seconds);
+    bool isPlaying() const { return playing; }
     bool isFollowing() const { return follow; }
-    int getPlayheadX() const { return playhead.getX(); }
+    int getPlayheadX() const { return playhead.getLineX(); }
     float getZoom() const { return zoom; }
 
     // Read-only views of the zones and the playhead, for tests.
@@ -102,10 +109,10 @@ private:
     juce::AudioThumbnail audioThumbnail;
     juce::Array<Zone> zones;
     juce::OwnedArray<ZoneDrawables> zoneDrawables;
-    juce::DrawableRectangle playhead;
+    Playhead playhead;
     float zoom = 1.0f;
     bool follow = true;
-    bool showPlayhead = false;
+    bool playing = false;
     double position = 0.0;
     double length = 0.0;
     double clickedPosition = 0.0;

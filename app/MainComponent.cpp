@@ -16,6 +16,8 @@ constexpr int majorMinorVocabularyId = 2;
 const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
 
+constexpr int dropMessageMs = 4000;
+
 } // namespace
 
 MainComponent::MainComponent()
@@ -31,13 +33,20 @@ MainComponent::MainComponent()
 
     addAndMakeVisible (playButton);
     playButton.setButtonText ("Play");
-    playButton.setEnabled (false);
     playButton.onClick = [this] { togglePlayback(); };
 
-    cueBackButton.onClick = [this] { engine.cueBack(); };
+    cueBackButton.onClick = [this]
+    {
+        engine.cueBack();
+        showPosition();
+    };
     addAndMakeVisible (cueBackButton);
     addAndMakeVisible (cueForwardButton);
-    cueForwardButton.onClick = [this] { engine.cueForward(); };
+    cueForwardButton.onClick = [this]
+    {
+        engine.cueForward();
+        showPosition();
+    };
 
     addAndMakeVisible (titleLabel);
     titleLabel.setText (getTitleText(), juce::dontSendNotification);
@@ -57,8 +66,8 @@ MainComponent::MainComponent()
     chordModeBox.addItem ("detect chords: extended", extendedVocabularyId);
     chordModeBox.addItem ("detect chords: major and minor", majorMinorVocabularyId);
     chordModeBox.setSelectedId (extendedVocabularyId, juce::sendNotificationAsync);
-    chordModeBox.setEnabled (false);
     chordModeBox.addListener (this);
+    updateControls();
 
     const auto logo = juce::ImageCache::getFromMemory (AppImages::logo_png, AppImages::logo_pngSize);
     logoButton.setImages (false, true, true,
@@ -73,6 +82,8 @@ MainComponent::MainComponent()
     iconImage.setImage (juce::ImageFileFormat::loadFrom (AppImages::symbol_png, AppImages::symbol_pngSize));
     iconImage.setOverlayColour (juce::Colour (0xff000000));
     addAndMakeVisible (iconImage);
+
+    addChildComponent (dropMessage);
 
     // The space bar reaches keyPressed only while the focus is here or on a
     // control that passes it on; loads take the focus back (see loadFile).
@@ -91,6 +102,7 @@ void MainComponent::togglePlayback()
 {
     engine.togglePlayStop();
     playButton.setButtonText (engine.isPlaying() ? "Stop" : "Play");
+    showPosition();
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -173,17 +185,27 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+// A refused drag would go unanswered, and the window's peer would keep
+// refusing later drags onto the same component without asking again.
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return isSupportedAudioFile (files.isEmpty() ? juce::String() : files[0]);
+    return ! files.isEmpty();
 }
 
-void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+void MainComponent::filesDropped (const juce::StringArray& files, int x, int y)
 {
+    if (files.isEmpty())
+        return;
+
+    if (! isSupportedAudioFile (files[0]))
+    {
+        dropMessage.showAt ({ x, y, 1, 1 }, juce::AttributedString (unsupportedFileMessage), dropMessageMs);
+        return;
+    }
+
     engine.stop();
     thumbnail.clear();
-    if (! files.isEmpty())
-        loadFile (juce::File (files[0]));
+    loadFile (juce::File (files[0]));
 }
 
 void MainComponent::comboBoxChanged (juce::ComboBox* box)
@@ -204,55 +226,52 @@ void MainComponent::comboBoxChanged (juce::ComboBox* box)
 void MainComponent::playbackStateChanged()
 {
     const auto playing = engine.isPlaying();
-    thumbnail.setShowPlayhead (playing);
+    thumbnail.setPlaying (playing);
     playButton.setButtonText (playing ? "Stop" : "Play");
+    showPosition();
 }
 
 void MainComponent::playbackPositionChanged()
 {
-    thumbnail.setPosition (engine.getPosition());
+    showPosition();
 }
 
 void MainComponent::positionClicked()
 {
     engine.setPosition (thumbnail.getClickedPosition());
+    showPosition();
 }
 
 void MainComponent::loadButtonClicked()
-{
-    engine.stop();
-    thumbnail.clear();
-    openFile();
-}
-
-void MainComponent::openFile()
 {
     juce::StringArray patterns;
     for (const auto& extension : getSupportedAudioExtensions())
         patterns.add ("*" + extension);
 
-    juce::FileChooser chooser ("Please select an audio file...",
-                               juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                               patterns.joinIntoString (";"));
+    juce::FileChooser chooser ("Please select an audio file...", chooserFolder, patterns.joinIntoString (";"));
     if (! chooser.browseForFileToOpen())
         return;
 
+    engine.stop();
+    thumbnail.clear();
     loadFile (chooser.getResult());
 }
 
 void MainComponent::loadFile (const juce::File& file)
 {
     // A file that did not become the playback source has been reported by
-    // the engine; the view stays cleared and the controls keep their state.
-    // Its length would be unknown, so the view must not take it.
-    if (! engine.loadFile (file))
+    // the engine; the view stays cleared. Its length would be unknown, so
+    // the view must not take it.
+    const auto loaded = engine.loadFile (file);
+    updateControls();
+    if (! loaded)
         return;
 
     const auto info = engine.getFileInfo();
     thumbnail.loadFile (file, info.iLengthInSamples, info.fSampleRate, 1.0f);
     addZones();
-    playButton.setEnabled (true);
-    chordModeBox.setEnabled (true);
+    showPosition();
+    chooserFolder = file.getParentDirectory();
 
     // The progress window took the keyboard focus with it; without it here
     // the space bar reaches nothing until a control is clicked. The system
@@ -271,4 +290,17 @@ void MainComponent::addZones()
 {
     for (const auto& marker : engine.getMarkers())
         thumbnail.addZone (marker.fTimeInS, zoneAreaColour, marker.label, zoneLineColour);
+}
+
+void MainComponent::updateControls()
+{
+    const auto loaded = engine.isFileLoaded();
+    for (auto* control : std::initializer_list<juce::Component*> { &playButton, &cueBackButton, &cueForwardButton,
+                                                                   &chordModeBox })
+        control->setEnabled (loaded);
+}
+
+void MainComponent::showPosition()
+{
+    thumbnail.setPosition (engine.getPosition());
 }

@@ -4,12 +4,15 @@
 #include "app/DemoLook.h"
 #include "app/orvAudioThumbnail.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 // The whole user interface, the main window's content: the waveform view
 // with its chord zones, the Load, Play and chord-cue buttons, the vocabulary
 // box, the heading, the credit line, the symbol and the logo button. Files
 // are loaded with Load or by a drop; the space bar plays and stops. The
 // component joins the audio engine's reports to the view and the view's
-// clicks to the engine.
+// clicks to the engine. The controls that need a file are enabled exactly
+// while one is loaded.
 class MainComponent final : public juce::Component,
                             public juce::FileDragAndDropTarget,
                             public juce::ComboBox::Listener,
@@ -29,6 +32,8 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    // Every file drag is taken: a file of a type the program does not read is
+    // answered with a message where it was dropped.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
@@ -51,20 +56,25 @@ public:
     const juce::Label& getAppNameLabel() const { return appNameLabel; }
     const juce::ComboBox& getChordModeBox() const { return chordModeBox; }
     const juce::DrawableImage& getIconImage() const { return iconImage; }
+    const juce::BubbleMessageComponent& getDropMessage() const { return dropMessage; }
 
     // The vocabulary box for tests, which select items as a user does.
     juce::ComboBox& getChordModeBox() { return chordModeBox; }
 
 private:
-    // Load: stop, clear the view, ask for a file and load it.
+    // Load: asks for a file, starting in the folder of the last file loaded;
+    // once one is chosen, stops, clears the view and loads it. Cancel leaves
+    // everything as it was.
     void loadButtonClicked();
-    void openFile();
 
     // Analyses the file and makes it the playback source; on success shows
-    // it with its chord zones and enables playing and the vocabulary box.
+    // it with its chord zones.
     void loadFile (const juce::File& file);
 
     void addZones();
+    void updateControls();
+    // Moves the playhead to the engine's position.
+    void showPosition();
 
     // Takes the keyboard focus from the window whenever the window itself
     // has it: the window has no use for keys, the space bar needs it here.
@@ -86,6 +96,8 @@ private:
     juce::Label appNameLabel;
     juce::ComboBox chordModeBox;
     juce::DrawableImage iconImage;
+    juce::BubbleMessageComponent dropMessage;
+    juce::File chooserFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

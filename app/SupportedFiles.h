@@ -15,6 +15,9 @@ juce::StringArray getSupportedAudioExtensions();
 // to a folder, and the path then has no extension.
 bool isSupportedAudioFile (const juce::String& path);
 
+// What a drop of a file of any other type is answered with.
+inline constexpr const char* unsupportedFileMessage = "This file type is not supported.";
+
 // The page the logo button opens: this project's README.md, which the build
 // places beside the program, as a file:// address.
 juce::URL getMakerWebPage();

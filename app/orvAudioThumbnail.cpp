@@ -33,10 +33,10 @@ orvAudioThumbnail::orvAudioThumbnail (juce::AudioFormatManager& formatManager)
     {
         addAndMakeVisible (*button);
         button->addListener (this);
+        button->setEnabled (false);
     }
 
     viewport.getHorizontalScrollBar().setAutoHide (false);
-    startTimer (timerIntervalMs);
 }
 
 orvAudioThumbnail::~orvAudioThumbnail()
@@ -59,6 +59,8 @@ void orvAudioThumbnail::clear()
     zone.setBounds (zone.getX(), zone.getY(), getWidth(),
                     viewport.getHeight() - viewport.getScrollBarThickness() - 3);
     zone.clear();
+    zoomInButton.setEnabled (false);
+    zoomOutButton.setEnabled (false);
 }
 
 void orvAudioThumbnail::loadFile (const juce::File& file, juce::int64 newNumSamples, double sampleRate, float newZoom)
@@ -72,6 +74,8 @@ void orvAudioThumbnail::loadFile (const juce::File& file, juce::int64 newNumSamp
     zone.setLength (lengthInSeconds);
 
     zone.zoomBy (newZoom / zone.getZoom() - 1.0f);
+    zoomInButton.setEnabled (true);
+    zoomOutButton.setEnabled (true);
 }
 
 void orvAudioThumbnail::addZone (double startSeconds, juce::Colour areaColour, const juce::String& label,
@@ -82,11 +86,21 @@ void orvAudioThumbnail::addZone (double startSeconds, juce::Colour areaColour, c
     if (! (lengthInSeconds > 0.0))
         return;
     zone.addZone ((float) (startSeconds / lengthInSeconds), areaColour, label, lineColour);
+    zone.updateStickyLabel (viewport.getViewPositionX());
 }
 
 void orvAudioThumbnail::clearZones()
 {
     zone.clearZones();
+}
+
+void orvAudioThumbnail::setPlaying (bool on)
+{
+    zone.setPlaying (on);
+    if (on)
+        startTimer (timerIntervalMs);
+    else
+        stopTimer();
 }
 
 void orvAudioThumbnail::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -106,7 +120,7 @@ void orvAudioThumbnail::mouseWheelMove (const juce::MouseEvent& event, const juc
         const auto step = viewport.getHorizontalScrollBar().getSingleStepSize();
         viewport.setViewPosition (viewport.getViewPositionX() - juce::roundToInt (step * wheel.deltaX),
                                   viewport.getViewPositionY());
-        if (zone.isPlayheadShown())
+        if (zone.isPlaying())
             zone.stopFollowing();
     }
 
@@ -129,7 +143,7 @@ void orvAudioThumbnail::buttonClicked (juce::Button* button)
 
 void orvAudioThumbnail::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
 {
-    if (zone.isPlayheadShown() && ! viewMovedByProgram)
+    if (zone.isPlaying() && ! viewMovedByProgram)
         zone.stopFollowing();
 
     viewport.setViewPosition (juce::roundToInt (newRangeStart), viewport.getViewPositionY());
@@ -147,9 +161,7 @@ void orvAudioThumbnail::moveViewByProgram (int x, int y)
 
 void orvAudioThumbnail::timerCallback()
 {
-    zone.updatePlayhead();
-
-    if (! zone.isPlayheadShown() || ! zone.isFollowing())
+    if (! zone.isFollowing())
         return;
 
     const auto viewX = viewport.getViewPositionX();

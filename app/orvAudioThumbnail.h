@@ -3,8 +3,9 @@
 #include "app/DrawnZone.h"
 
 // The frame around the waveform: a scrolling viewport holding the DrawnZone,
-// the zoom buttons, the hint shown while nothing is loaded, and the timer that
-// moves the playhead and keeps it in sight.
+// the zoom buttons (enabled while a file is loaded), the hint shown while
+// nothing is loaded, and the timer that keeps the playhead in sight; the timer
+// runs only while the file plays.
 class orvAudioThumbnail : public juce::Component,
                           public juce::Button::Listener,
                           public juce::Timer,
@@ -29,20 +30,24 @@ public:
 
     void addListener (Listener* listener);
 
-    // Back to the empty look: no file, no zones, the hint, zoom 1.
+    // Back to the empty look: no file, no zones, the hint, zoom 1, the zoom
+    // buttons disabled.
     void clear();
 
     // Shows the file's waveform at the given zoom; numSamples and sampleRate
     // are the file's as analysed.
     void loadFile (const juce::File& file, juce::int64 numSamples, double sampleRate, float zoom);
 
-    // Adds nothing while no file of some length is loaded.
+    // Adds nothing while no file of some length is loaded. The label of the
+    // zone at the view's left edge stays readable as zones come.
     void addZone (double startSeconds, juce::Colour areaColour, const juce::String& label, juce::Colour lineColour);
     void clearZones();
 
     double getClickedPosition() const { return zone.getClickedPosition(); }
     void setPosition (double seconds) { zone.setPosition (seconds); }
-    void setShowPlayhead (bool on) { zone.setShowPlayhead (on); }
+    // Starts following the playhead when playing starts; the timer runs
+    // while playing.
+    void setPlaying (bool on);
 
     // Read-only views of the children, for tests.
     const DrawnZone& getZone() const { return zone; }

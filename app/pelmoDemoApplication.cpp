@@ -3,19 +3,23 @@
 #include "app/MainAppWindow.h"
 #include "app/ProcessFileWindow.h"
 
-#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
 
-std::atomic<bool> interruptRequested { false };
-static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// Ctrl-C reaches the message loop through this pipe: the signal handler
+// writes a byte, and the loop, which watches the read end, wakes for it, also
+// inside the analysis window's modal loop. Nothing polls while idle.
+int interruptPipe[2] = { -1, -1 };
 
 void interruptHandler (int)
 {
-    interruptRequested.store (true);
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write (interruptPipe[1], &byte, 1);
 }
 
 // Replaces the framework's own handler, which calls quit() straight from the
@@ -29,6 +33,14 @@ void installInterruptHandler()
     sigaction (SIGINT, &action, nullptr);
 }
 
+void drain (int fd)
+{
+    char bytes[16];
+    while (::read (fd, bytes, sizeof (bytes)) > 0)
+    {
+    }
+}
+
 constexpr int quitTimerIntervalMs = 20;
 
 } // namespace
@@ -39,6 +51,8 @@ pelmoDemoApplication::~pelmoDemoApplication()
 {
     quitTimer.stopTimer();
     mainWindow.reset();
+    if (interruptWatched)
+        juce::LinuxEventLoop::unregisterFdCallback (interruptPipe[0]);
 }
 
 void pelmoDemoApplication::initialise (const juce::String&)
@@ -51,8 +65,17 @@ void pelmoDemoApplication::initialise (const juce::String&)
         return;
     }
 
-    installInterruptHandler();
-    quitTimer.startTimer (quitTimerIntervalMs);
+    if (interruptPipe[0] < 0 && ::pipe2 (interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        std::cerr << "pelmo-demo: Ctrl-C will not quit (no pipe for it)" << std::endl;
+    if (interruptPipe[0] >= 0)
+    {
+        juce::LinuxEventLoop::registerFdCallback (interruptPipe[0], [this] (int fd) {
+            drain (fd);
+            systemRequestedQuit();
+        });
+        interruptWatched = true;
+        installInterruptHandler();
+    }
     mainWindow = std::make_unique<MainAppWindow>();
 }
 
@@ -65,16 +88,15 @@ void pelmoDemoApplication::systemRequestedQuit()
 
 void pelmoDemoApplication::quitUnlessAnalysing()
 {
-    if (! quitPending || isAnalysisWindowRunning())
+    if (quitPending && isAnalysisWindowRunning())
+    {
+        if (! quitTimer.isTimerRunning())
+            quitTimer.startTimer (quitTimerIntervalMs);
+        return;
+    }
+    quitTimer.stopTimer();
+    if (! quitPending)
         return;
     quitPending = false;
     quit();
-}
-
-void pelmoDemoApplication::QuitTimer::timerCallback()
-{
-    if (interruptRequested.exchange (false))
-        application.systemRequestedQuit();
-    else
-        application.quitUnlessAnalysing();
 }

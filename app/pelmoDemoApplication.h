@@ -34,16 +34,15 @@ protected:
     MainAppWindow* getMainWindow() const { return mainWindow.get(); }
 
 private:
-    // Quits once a quit is pending and no analysis window runs.
+    // Quits once a quit is pending and no analysis window runs; until then
+    // the quit timer runs and tries again.
     void quitUnlessAnalysing();
 
-    // Turns Ctrl-C into systemRequestedQuit, and a pending quit into quit()
-    // once no analysis window runs.
     class QuitTimer final : public juce::Timer
     {
     public:
         explicit QuitTimer (pelmoDemoApplication& owner) : application (owner) {}
-        void timerCallback() override;
+        void timerCallback() override { application.quitUnlessAnalysing(); }
 
     private:
         pelmoDemoApplication& application;
@@ -52,6 +51,7 @@ private:
     std::unique_ptr<MainAppWindow> mainWindow;
     QuitTimer quitTimer { *this };
     bool quitPending = false;
+    bool interruptWatched = false;
 
     JUCE_DECLARE_NON_COPYABLE (pelmoDemoApplication)
 };

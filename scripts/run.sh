@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs the program.
+# Sets up, builds the program (not the tests, benchmarks and tools) and runs it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -14,5 +14,5 @@ if [ $# -gt 0 ]; then
 fi
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" build/release
+"$root/scripts/build.sh" build/release --target pelmo-demo
 exec "$root/build/release/app/pelmo-demo"

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The engine as the program runs it, with whatever audio device the machine
@@ -438,6 +441,91 @@ TEST_F (AudioEngineTest, ThreeLoadsInARowThenTheEngineGoes)
         engine.start();
     }
     dispatchFor (50);
+}
+
+// Stopping must not wait for a device that never pulls the transport: Stop,
+// the space bar, a load and the program's end while playing all stop it. The
+// listeners still hear that playback stopped. Run with no device here, and
+// with ALSA's null device in the NullAudio entry.
+void expectEveryStopReturnsAtOnce (const juce::File& file)
+{
+    const auto elapsedMs = [] (const std::function<void()>& action) {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        action();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (file));
+
+    const std::pair<const char*, std::function<void()>> stops[] = {
+        { "stop", [&] { engine.stop(); } },
+        { "togglePlayStop", [&] { engine.togglePlayStop(); } },
+    };
+    for (const auto& [name, action] : stops)
+    {
+        SCOPED_TRACE (name);
+        // Straight after the start: a device without pace would reach the
+        // file's end while the loop waited for the listeners.
+        engine.start();
+        ASSERT_TRUE (engine.isPlaying());
+        EXPECT_LT (elapsedMs (action), 50.0);
+        EXPECT_FALSE (engine.isPlaying());
+        EXPECT_EQ (engine.getPosition(), 0.0);
+        ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); }));
+        listener.playingWhenTold.clear();
+    }
+
+    // A load stops what plays before its analysis; the time up to the
+    // analysis window's loop, which includes opening the window, is what the
+    // user waits for.
+    engine.start();
+    EXPECT_TRUE (engine.isPlaying());
+    auto windowUpAfterMs = -1.0;
+    const auto loadStart = juce::Time::getMillisecondCounterHiRes();
+    juce::Timer::callAfterDelay (1, [&] { windowUpAfterMs = juce::Time::getMillisecondCounterHiRes() - loadStart; });
+    ASSERT_TRUE (engine.loadFile (file));
+    EXPECT_GE (windowUpAfterMs, 0.0);
+    EXPECT_LT (windowUpAfterMs, 500.0);
+
+    auto ending = std::make_unique<AudioEngine>();
+    ASSERT_TRUE (ending->loadFile (file));
+    ending->start();
+    EXPECT_LT (elapsedMs ([&] { ending.reset(); }), 50.0);
+}
+
+TEST_F (AudioEngineTest, EveryStopReturnsAtOnce)
+{
+    expectEveryStopReturnsAtOnce (write ("triads.wav", triads (44100, 6.0)));
+}
+
+TEST (NullAudioEngine, EveryStopReturnsAtOnce)
+{
+    const auto asoundrc = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".asoundrc");
+    if (! asoundrc.loadFileAsString().contains ("type null"))
+        GTEST_SKIP() << "needs ALSA's null device as the default output (its own CTest entry sets it)";
+
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("triads.wav");
+    writeFloatWav (file, triads (44100, 6.0));
+    expectEveryStopReturnsAtOnce (file);
+}
+
+// Without a device the transport knows no seconds; a position set by the
+// user is kept in the file's frames, so that a click or an arrow shows where
+// playback would start.
+TEST_F (AudioEngineTest, PositionsHoldWithOrWithoutADevice)
+{
+    const auto file = write ("triads.wav", triads (44100, 6.0));
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+    engine.setPosition (2.5);
+    EXPECT_NEAR (engine.getPosition(), 2.5, 1.0e-3);
+    engine.stop();
+    EXPECT_EQ (engine.getPosition(), 0.0);
 }
 
 // In its own CTest entry, where ALSA's null device is the default output: a

@@ -236,3 +236,32 @@ TEST (DemoLook, PopupMenuBackgroundIsLeftEmpty)
     EXPECT_EQ (image.getPixelAt (25, 25), juce::Colours::transparentBlack);
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::transparentBlack);
 }
+
+// A warning box as the program shows one: its icon lies wholly inside the
+// window, left of where the text starts, never under it.
+TEST (DemoLook, AlertIconStandsInsideTheWindowLeftOfTheText)
+{
+    DemoLook look;
+    for (const auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon })
+    {
+        juce::AlertWindow alert ("SDK Demo", "noise.wav could not be read.", type);
+        alert.setLookAndFeel (&look);
+        alert.addButton ("OK", 1);
+        const auto image = alert.createComponentSnapshot (alert.getLocalBounds());
+
+        // The icons are tinted; text, frame and buttons are grey.
+        juce::Rectangle<int> icon;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getSaturation() > 0.15f)
+                    icon = icon.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : icon.getUnion ({ x, y, 1, 1 });
+
+        ASSERT_FALSE (icon.isEmpty());
+        EXPECT_GT (icon.getX(), 0) << icon.toString();
+        EXPECT_GT (icon.getY(), 0) << icon.toString();
+        EXPECT_GT (icon.getHeight(), 40) << icon.toString();
+        // The window keeps 80 px left of its text, from its 10 px margin.
+        EXPECT_LE (icon.getRight(), 90) << icon.toString();
+        alert.setLookAndFeel (nullptr);
+    }
+}

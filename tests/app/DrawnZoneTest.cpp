@@ -61,7 +61,7 @@ TEST (DrawnZone, ClickSetsThePositionFollowsAndCallsListenersLastFirst)
 {
     ZoneFixture f (100);
     f.zone.setLength (10.0);
-    f.zone.setShowPlayhead (true);
+    f.zone.setPlaying (true);
     f.zone.stopFollowing();
 
     std::vector<std::string> calls;
@@ -88,31 +88,42 @@ TEST (DrawnZone, PlayheadSitsAtThePositionsShareOfTheWidth)
     ZoneFixture f (400);
     const auto& playhead = f.zone.getPlayhead();
 
-    // Not shown: hidden wherever the position is.
-    f.zone.setLength (10.0);
+    // Without a length there is nothing to show, wherever the position is.
     f.zone.setPosition (5.0);
-    f.zone.updatePlayhead();
     EXPECT_FALSE (playhead.isVisible());
 
-    f.zone.setShowPlayhead (true);
-    f.zone.updatePlayhead();
+    // With one it shows, playing or not: a 2 px line between 1 px edges.
+    f.zone.setLength (10.0);
     EXPECT_TRUE (playhead.isVisible());
     EXPECT_EQ (f.zone.getPlayheadX(), 200);
-    EXPECT_EQ (playhead.getBounds(), Rectangle<int> (200, 0, 2, 100)); // 1.5 px wide
+    EXPECT_EQ (playhead.getBounds(), Rectangle<int> (199, 0, 4, 100));
+    f.zone.setPlaying (true);
+    EXPECT_TRUE (playhead.isVisible());
+    f.zone.setPlaying (false);
+    EXPECT_TRUE (playhead.isVisible());
 
-    // Without a length it stays at the start.
+    // It keeps its share when the width changes, and moves with the position.
+    f.zone.setSize (800, 100);
+    EXPECT_EQ (f.zone.getPlayheadX(), 400);
+    f.zone.setPosition (2.5);
+    EXPECT_EQ (f.zone.getPlayheadX(), 200);
+
+    // Clicks pass through it to the waveform.
+    EXPECT_EQ (f.zone.getComponentAt (200, 50), &f.zone);
+
+    // Back to no length: hidden.
     f.zone.setLength (0.0);
-    f.zone.setPosition (3.0);
-    f.zone.updatePlayhead();
-    EXPECT_EQ (f.zone.getPlayheadX(), 0);
+    EXPECT_FALSE (playhead.isVisible());
 
-    // Switching it on again restarts following; switching it off does not.
+    // Playing again restarts following; stopping does not.
     f.zone.stopFollowing();
-    f.zone.setShowPlayhead (true);
+    f.zone.setPlaying (false);
     EXPECT_FALSE (f.zone.isFollowing());
-    f.zone.setShowPlayhead (false);
-    f.zone.setShowPlayhead (true);
+    f.zone.setPlaying (true);
     EXPECT_TRUE (f.zone.isFollowing());
+    f.zone.stopFollowing();
+    f.zone.setPlaying (true);
+    EXPECT_FALSE (f.zone.isFollowing());
 }
 
 TEST (DrawnZone, ZonesCutEachOtherAndKeepThePlayheadOnTop)
@@ -231,7 +242,7 @@ TEST (DrawnZone, ZoomStaysWithinOneAndAHundredOfTheParentsWidth)
     f.zone.setLength (10.0);
     f.zone.clear();
     EXPECT_EQ (f.zone.getZoom(), 1.0f);
-    f.zone.setShowPlayhead (true);
+    f.zone.setPlaying (true);
     f.zone.setPosition (5.0);
     f.zone.updatePlayhead();
     EXPECT_EQ (f.zone.getPlayheadX(), 0);

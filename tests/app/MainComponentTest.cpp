@@ -36,13 +36,24 @@ struct ShownComponent
     juce::DocumentWindow window { "Main", juce::Colour (0xffd3d3d3), 0 };
 };
 
-// The component's child with the name, which the tests click as a user does.
-juce::Button& childButton (juce::Component& component, const juce::String& name)
+// The button with the name anywhere under the component, which the tests
+// click as a user does.
+juce::Button* findButton (juce::Component& component, const juce::String& name)
 {
     for (auto* child : component.getChildren())
-        if (child->getName() == name)
-            if (auto* button = dynamic_cast<juce::Button*> (child))
-                return *button;
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == name)
+            return button;
+        if (auto* button = findButton (*child, name))
+            return button;
+    }
+    return nullptr;
+}
+
+juce::Button& childButton (juce::Component& component, const juce::String& name)
+{
+    if (auto* button = findButton (component, name))
+        return *button;
     throw std::runtime_error ("no button " + name.toStdString());
 }
 
@@ -70,6 +81,30 @@ void expectZonesOfTheMarkers (const MainComponent& component)
         EXPECT_EQ (zone.getZoneLabelText (i), markers[(size_t) i].label);
         EXPECT_EQ (zone.getZoneStartFraction (i), (float) (markers[(size_t) i].fTimeInS / length));
     }
+}
+
+// Play, the two arrows, the vocabulary box and the zoom buttons: the
+// controls that need a file.
+void expectFileControlsEnabled (const MainComponent& component, bool enabled)
+{
+    const juce::Component* controls[] = { &component.getPlayButton(), &component.getCueBackButton(),
+                                          &component.getCueForwardButton(), &component.getChordModeBox(),
+                                          &component.getThumbnail().getZoomInButton(),
+                                          &component.getThumbnail().getZoomOutButton() };
+    for (const auto* control : controls)
+        EXPECT_EQ (control->isEnabled(), enabled) << control->getName();
+}
+
+// The first component of the type in the tree under the component, or null.
+template <typename Type>
+Type* findInTree (juce::Component& component)
+{
+    if (auto* found = dynamic_cast<Type*> (&component))
+        return found;
+    for (auto* child : component.getChildren())
+        if (auto* found = findInTree<Type> (*child))
+            return found;
+    return nullptr;
 }
 
 // JUCE reads tooltips through a non-const call only.
@@ -107,13 +142,14 @@ const juce::File& bandFile()
 }
 
 // Cancels whatever is modal as soon as something is, from the message loop
-// that the modal component runs.
+// that the modal component runs; a file chooser's folder is noted first.
 struct CancelModalWhenShown final : private juce::Timer
 {
     CancelModalWhenShown() { startTimer (50); }
     ~CancelModalWhenShown() override { stopTimer(); }
 
     juce::String cancelledName;
+    juce::File chooserFolder;
 
 private:
     void timerCallback() override
@@ -122,7 +158,10 @@ private:
         if (manager->getNumModalComponents() == 0)
             return;
         stopTimer();
-        cancelledName = manager->getModalComponent (0)->getName();
+        auto* modal = manager->getModalComponent (0);
+        cancelledName = modal->getName();
+        if (auto* browser = findInTree<juce::FileBrowserComponent> (*modal))
+            chooserFolder = browser->getRoot();
         manager->cancelAllModalComponents();
     }
 };
@@ -143,8 +182,11 @@ TEST (MainComponent, ControlsAndTexts)
     EXPECT_FALSE (component.getPlayButton().isEnabled());
     EXPECT_EQ (component.getCueForwardButton().getName(), "cueFwd");
     EXPECT_EQ (component.getCueBackButton().getName(), "cueBack");
-    EXPECT_TRUE (component.getCueForwardButton().isEnabled());
-    EXPECT_TRUE (component.getCueBackButton().isEnabled());
+    // Nothing loaded: nothing to cue or zoom.
+    EXPECT_FALSE (component.getCueForwardButton().isEnabled());
+    EXPECT_FALSE (component.getCueBackButton().isEnabled());
+    EXPECT_FALSE (component.getThumbnail().getZoomInButton().isEnabled());
+    EXPECT_FALSE (component.getThumbnail().getZoomOutButton().isEnabled());
 
     EXPECT_EQ (component.getTitleLabel().getText(), "PELMO 2.0");
     EXPECT_EQ (component.getAppNameLabel().getText(), "SDK Demo");
@@ -250,14 +292,61 @@ TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
     EXPECT_EQ (component.getThumbnail().getBounds(), juce::Rectangle<int> (10, 90, 580, 145));
 }
 
-TEST (MainComponent, DragTestTakesTheFirstPathOnly)
+// Every file drag is taken, so that a file of another type can be answered.
+TEST (MainComponent, EveryFileDragIsTaken)
 {
     MainComponent component;
     EXPECT_FALSE (component.isInterestedInFileDrag ({}));
     EXPECT_TRUE (component.isInterestedInFileDrag ({ "/music/a.wav" }));
     EXPECT_TRUE (component.isInterestedInFileDrag ({ "/music/a.MP3", "/music/b.flac" }));
-    EXPECT_FALSE (component.isInterestedInFileDrag ({ "/music/b.flac", "/music/a.wav" }));
-    EXPECT_FALSE (component.isInterestedInFileDrag ({ "/music/b.ogg" }));
+    EXPECT_TRUE (component.isInterestedInFileDrag ({ "/music/b.flac", "/music/a.wav" }));
+    EXPECT_TRUE (component.isInterestedInFileDrag ({ "/music/b.ogg" }));
+}
+
+// Through the window's peer, as the system's drag and drop delivers drops:
+// a file of another type is answered in the window, without a modal box,
+// and a later drop onto the same spot still loads.
+TEST (MainComponent, UnsupportedDropIsAnsweredAndALaterDropLoads)
+{
+    ShownComponent shown;
+    auto& component = shown.component;
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    TemporaryFolder folder;
+    const auto text = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+
+    // The middle of the view, in the peer's coordinates.
+    const auto& view = component.getThumbnail();
+    const auto spot = shown.window.getLocalPoint (&view, view.getLocalBounds().getCentre());
+
+    const auto drop = [&] (const juce::File& file) {
+        juce::ComponentPeer::DragInfo info;
+        info.files.add (file.getFullPathName());
+        info.position = spot;
+        peer->handleDragMove (info);
+        return peer->handleDragDrop (info);
+    };
+
+    EXPECT_TRUE (drop (text));
+    ASSERT_TRUE (dispatchUntil ([&] { return component.getDropMessage().isVisible(); }));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (findAlertWindow(), nullptr);
+    EXPECT_FALSE (component.getEngine().isFileLoaded());
+    EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
+
+    EXPECT_TRUE (drop (bandFile()));
+    ASSERT_TRUE (dispatchUntil ([&] { return component.getEngine().isFileLoaded(); }));
+    EXPECT_TRUE (component.getPlayButton().isEnabled());
+    expectZonesOfTheMarkers (component);
+
+    // Once a file is loaded, a file of another type leaves it as it is.
+    const auto zones = component.getThumbnail().getZone().getNumZones();
+    EXPECT_TRUE (drop (text));
+    viewtest::dispatchPending();
+    EXPECT_TRUE (component.getEngine().isFileLoaded());
+    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), zones);
 }
 
 TEST (MainComponent, DropLoadsWithOneZonePerChord)
@@ -328,14 +417,14 @@ TEST (MainComponentFocus, SpaceBarPlaysAndStops)
     EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
     EXPECT_TRUE (component.getEngine().isPlaying());
     viewtest::dispatchPending();
-    EXPECT_TRUE (component.getThumbnail().getZone().isPlayheadShown());
+    EXPECT_TRUE (component.getThumbnail().getZone().isPlaying());
 
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
     EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
     EXPECT_FALSE (component.getEngine().isPlaying());
     EXPECT_EQ (component.getEngine().getPosition(), 0.0);
     viewtest::dispatchPending();
-    EXPECT_FALSE (component.getThumbnail().getZone().isPlayheadShown());
+    EXPECT_FALSE (component.getThumbnail().getZone().isPlaying());
 
     // A focused control passes the space on.
     childButton (component, "Load").grabKeyboardFocus();
@@ -346,7 +435,7 @@ TEST (MainComponentFocus, SpaceBarPlaysAndStops)
     EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
 }
 
-TEST (MainComponent, FailedDropShowsTheMessageAndLeavesTheControls)
+TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
 {
     ShownComponent shown;
     auto& component = shown.component;
@@ -364,25 +453,26 @@ TEST (MainComponent, FailedDropShowsTheMessageAndLeavesTheControls)
     EXPECT_NE (findAlertWindow(), nullptr);
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
     EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
-    EXPECT_FALSE (component.getPlayButton().isEnabled());
-    EXPECT_FALSE (component.getChordModeBox().isEnabled());
+    expectFileControlsEnabled (component, false);
     dismissAlertWindow();
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
-    EXPECT_TRUE (component.getPlayButton().isEnabled());
+    expectFileControlsEnabled (component, true);
     expectZonesOfTheMarkers (component);
     EXPECT_GT (component.getThumbnail().getZone().getNumZones(), 0);
 
-    // Failing after a good load: the view is cleared, the controls stay on.
+    // Failing after a good load: the view is cleared, and every control that
+    // needs a file is off again.
     component.filesDropped ({ broken.getFullPathName() }, 0, 0);
     EXPECT_NE (findAlertWindow(), nullptr);
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
-    EXPECT_TRUE (component.getPlayButton().isEnabled());
-    EXPECT_TRUE (component.getChordModeBox().isEnabled());
+    expectFileControlsEnabled (component, false);
     dismissAlertWindow();
 }
 
-TEST (MainComponent, CancelledChooserKeepsTheEarlierFilePlayable)
+// Cancel leaves the earlier file as it was: loaded in the engine, shown with
+// its zones at its zoom, playable. The chooser opens in that file's folder.
+TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "the system's file dialog runs in a process of its own";
@@ -391,6 +481,13 @@ TEST (MainComponent, CancelledChooserKeepsTheEarlierFilePlayable)
     auto& component = shown.component;
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
     ASSERT_GT (component.getThumbnail().getZone().getNumZones(), 0);
+    childButton (component, "+").triggerClick();
+    viewtest::dispatchPending();
+
+    const auto& zone = component.getThumbnail().getZone();
+    const auto labels = zoneLabels (component);
+    const auto zoom = zone.getZoom();
+    const auto markers = component.getEngine().getMarkers().size();
 
     {
         CancelModalWhenShown cancel;
@@ -398,12 +495,16 @@ TEST (MainComponent, CancelledChooserKeepsTheEarlierFilePlayable)
         ASSERT_TRUE (dispatchUntil ([&] { return cancel.cancelledName.isNotEmpty(); }));
         ASSERT_TRUE (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
         EXPECT_EQ (cancel.cancelledName, "Please select an audio file...");
+        EXPECT_EQ (cancel.chooserFolder, bandFile().getParentDirectory());
     }
 
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
-    EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
-    EXPECT_TRUE (component.getPlayButton().isEnabled());
-    EXPECT_FALSE (component.getEngine().getMarkers().empty());
+    EXPECT_EQ (zoneLabels (component), labels);
+    EXPECT_EQ (zone.getZoom(), zoom);
+    EXPECT_FALSE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_GT (zone.getThumbnail().getTotalLength(), 0.0);
+    EXPECT_TRUE (component.getEngine().isFileLoaded());
+    EXPECT_EQ (component.getEngine().getMarkers().size(), markers);
+    expectFileControlsEnabled (component, true);
 
     childButton (component, "Play").triggerClick();
     viewtest::dispatchPending();
@@ -411,10 +512,82 @@ TEST (MainComponent, CancelledChooserKeepsTheEarlierFilePlayable)
     EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
     component.togglePlayback();
     EXPECT_EQ (component.getEngine().getPosition(), 0.0);
+}
 
-    // The engine still has chords, the view no file to place them on.
+// Zoomed in and scrolled into a chord, a switch of vocabulary keeps the
+// label of the chord at the view's left edge beside the edge.
+TEST (MainComponent, VocabularySwitchKeepsTheLabelAtTheViewsLeftEdge)
+{
+    ShownComponent shown;
+    auto& component = shown.component;
+    component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
+    for (int i = 0; i < 20; ++i)
+        childButton (component, "+").triggerClick();
+    viewtest::dispatchPending();
+    const auto& zone = component.getThumbnail().getZone();
+    auto& scrollBar = findInTree<juce::Viewport> (component)->getHorizontalScrollBar();
+
+    // A chord of the second vocabulary wide enough to scroll 40 px into it.
     component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
+    auto chord = -1;
+    for (int i = 1; i + 1 < zone.getNumZones() && chord < 0; ++i)
+        if (zone.getZoneLineRectangle (i + 1).getX() - zone.getZoneLineRectangle (i).getX() > 200.0f)
+            chord = i;
+    ASSERT_GE (chord, 0);
+    const auto viewX = (int) zone.getZoneLineRectangle (chord).getX() + 40;
+
+    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    scrollBar.setCurrentRangeStart (viewX, juce::sendNotificationSync);
+    ASSERT_EQ (component.getThumbnail().getViewport().getViewPositionX(), viewX);
+
+    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (zone.getZoneLabelBounds (chord).getX(), viewX + 3);
+}
+
+// Stopped, the playhead shows where playback starts: at the start after a
+// load, and where the waveform was clicked, on the white background and over
+// the black waveform alike.
+TEST (MainComponent, PlayheadShowsWhileStopped)
+{
+    ShownComponent shown;
+    auto& component = shown.component;
+    EXPECT_FALSE (component.getThumbnail().getZone().getPlayhead().isVisible());
+
+    component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
+    auto& zone = *findInTree<DrawnZone> (component);
+    ASSERT_TRUE (dispatchUntil ([&] { return zone.getThumbnail().isFullyLoaded(); }));
+    EXPECT_TRUE (zone.getPlayhead().isVisible());
+    EXPECT_EQ (zone.getPlayheadX(), 0);
+
+    const auto clickX = 0.4f * (float) zone.getWidth();
+    zone.mouseDown (viewtest::mouseEventAt (zone, { clickX, 60.0f }));
+    viewtest::dispatchPending();
+    EXPECT_FALSE (component.getEngine().isPlaying());
+    EXPECT_NEAR (component.getEngine().getPosition(), zone.getClickedPosition(), 1.0e-3);
+    EXPECT_NEAR (zone.getPlayheadX(), clickX, 1.0f);
+    EXPECT_TRUE (zone.getPlayhead().isVisible());
+
+    // Every row of the waveform, white or black behind it, has a pixel of the
+    // playhead that stands out from the background beside it.
+    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds());
+    const auto origin = zone.getScreenPosition() - component.getScreenPosition();
+    const auto luminance = [] (juce::Colour c) {
+        return (0.2126f * c.getFloatRed() + 0.7152f * c.getFloatGreen() + 0.0722f * c.getFloatBlue());
+    };
+    auto white = 0, black = 0;
+    for (int y = origin.y + 20; y < origin.y + zone.getHeight(); ++y)
+    {
+        const auto x = origin.x + zone.getPlayheadX();
+        const auto background = luminance (snapshot.getPixelAt (x - 8, y));
+        white += background > 0.9f ? 1 : 0;
+        black += background < 0.1f ? 1 : 0;
+        auto contrast = 0.0f;
+        for (int dx = -1; dx <= 2; ++dx)
+            contrast = juce::jmax (contrast, std::abs (luminance (snapshot.getPixelAt (x + dx, y)) - background));
+        EXPECT_GT (contrast, 0.5f) << "row " << y;
+    }
+    EXPECT_GT (white, 5);
+    EXPECT_GT (black, 5);
 }
 
 TEST (MainComponent, DestroyedWhileTheWaveformIsRead)

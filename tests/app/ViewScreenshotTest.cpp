@@ -75,12 +75,17 @@ TEST (ViewScreenshot, BandWithChordZones)
     const auto waveformMiddle = origin.y + 20 + (zone.getHeight() - 20) / 2;
 
     // A red line at each zone's start, over the waveform, and its label's
-    // dark text right of it.
+    // dark text right of it. The playhead, at the start while stopped, is
+    // drawn above a line there.
     for (int i = 0; i < zone.getNumZones(); ++i)
     {
         SCOPED_TRACE (i);
-        const auto x = origin.x + (int) zone.getZoneLineRectangle (i).getX();
-        EXPECT_TRUE (isRed (snapshot.getPixelAt (x, waveformMiddle + 20)) || isRed (snapshot.getPixelAt (x + 1, waveformMiddle + 20)));
+        const auto lineX = (int) zone.getZoneLineRectangle (i).getX();
+        const auto x = origin.x + lineX;
+        if (! zone.getPlayhead().getBounds().contains (lineX, 0))
+        {
+            EXPECT_TRUE (isRed (snapshot.getPixelAt (x, waveformMiddle + 20)) || isRed (snapshot.getPixelAt (x + 1, waveformMiddle + 20)));
+        }
 
         const auto label = zone.getZoneLabelBounds (i) + origin;
         auto darkText = 0;

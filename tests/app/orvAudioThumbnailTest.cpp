@@ -105,13 +105,18 @@ TEST (orvAudioThumbnail, LaysOutTheViewRow)
     EXPECT_EQ (f.zone().getBounds(), Rectangle<int> (0, 0, 934, 185 - thickness - 27));
     EXPECT_TRUE (f.scrollBar().isVisible());
     EXPECT_FALSE (f.scrollBar().autoHides());
-    EXPECT_FALSE (f.zone().isPlayheadShown());
+    EXPECT_FALSE (f.zone().isPlaying());
 }
 
 TEST (orvAudioThumbnail, ZoomButtonsStepByATenthWithinOneAndAHundred)
 {
     Frame f;
+    // Nothing loaded: nothing to zoom.
+    EXPECT_FALSE (f.button ("+").isEnabled());
+    EXPECT_FALSE (f.button ("-").isEnabled());
     loadSeconds (f, 10.0, 1.0f);
+    EXPECT_TRUE (f.button ("+").isEnabled());
+    EXPECT_TRUE (f.button ("-").isEnabled());
 
     f.press ("-");
     EXPECT_EQ (f.zone().getZoom(), 1.0f);
@@ -127,6 +132,24 @@ TEST (orvAudioThumbnail, ZoomButtonsStepByATenthWithinOneAndAHundred)
         f.view.buttonClicked (&f.button ("+"));
     EXPECT_EQ (f.zone().getZoom(), 100.0f);
     EXPECT_EQ (f.zone().getWidth(), 93400);
+
+    f.view.clear();
+    EXPECT_FALSE (f.button ("+").isEnabled());
+    EXPECT_FALSE (f.button ("-").isEnabled());
+}
+
+// Idle means idle: the timer that keeps the playhead in sight runs only while
+// the file plays.
+TEST (orvAudioThumbnail, TimerRunsOnlyWhilePlaying)
+{
+    Frame f;
+    EXPECT_FALSE (f.view.isTimerRunning());
+    loadSeconds (f, 10.0, 1.0f);
+    EXPECT_FALSE (f.view.isTimerRunning());
+    f.view.setPlaying (true);
+    EXPECT_TRUE (f.view.isTimerRunning());
+    f.view.setPlaying (false);
+    EXPECT_FALSE (f.view.isTimerRunning());
 }
 
 TEST (orvAudioThumbnail, ResizeKeepsTheRelativeScrollPosition)
@@ -149,7 +172,7 @@ TEST (orvAudioThumbnail, ZoomingOrScrollingByHandStopsFollowingAndAClickRestarts
     CountingListener listener;
     f.view.addListener (&listener);
     loadSeconds (f, 60.0, 4.0f);
-    f.view.setShowPlayhead (true);
+    f.view.setPlaying (true);
     ASSERT_TRUE (f.zone().isFollowing());
 
     f.press ("+");
@@ -169,8 +192,8 @@ TEST (orvAudioThumbnail, ZoomingOrScrollingByHandStopsFollowingAndAClickRestarts
     EXPECT_FALSE (f.zone().isFollowing());
 
     // Switching the playhead on again restarts following.
-    f.view.setShowPlayhead (false);
-    f.view.setShowPlayhead (true);
+    f.view.setPlaying (false);
+    f.view.setPlaying (true);
     EXPECT_TRUE (f.zone().isFollowing());
 
     // A sideways wheel scrolls by 16 px a unit.
@@ -179,7 +202,7 @@ TEST (orvAudioThumbnail, ZoomingOrScrollingByHandStopsFollowingAndAClickRestarts
     EXPECT_FALSE (f.zone().isFollowing());
 
     // With the playhead hidden, scrolling by hand leaves following alone.
-    f.view.setShowPlayhead (false);
+    f.view.setPlaying (false);
     zone.mouseDown (viewtest::mouseEventAt (zone, { 100.0f, 60.0f }));
     f.press ("+");
     f.scrollBar().setCurrentRangeStart (100.0);
@@ -193,7 +216,7 @@ TEST (orvAudioThumbnail, TimerJumpsTheViewToThePlayheadPageByPage)
     loadSeconds (f, 100.0, 10.0f);
     const auto width = f.zone().getWidth();
     ASSERT_EQ (width, 9340);
-    f.view.setShowPlayhead (true);
+    f.view.setPlaying (true);
 
     const auto playheadAt = [&] (double seconds) { return (int) ((float) (seconds / 100.0) * (float) width); };
     const auto movesTo = [&] (double seconds) {

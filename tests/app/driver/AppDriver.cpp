@@ -7,6 +7,7 @@
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -52,6 +53,16 @@ bool runs (const juce::StringArray& command)
         return false;
     process.readAllProcessOutput();
     return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
+}
+
+// Runs the command while the message loop goes on, for commands that talk to
+// this program's windows through the X server.
+bool runsWhileDispatching (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return false;
+    return dispatchUntil ([&] { return ! process.isRunning(); }) && process.getExitCode() == 0;
 }
 
 // Calls the action once, from the message loop the progress window runs,
@@ -142,11 +153,18 @@ void checkSnapshot (const MainComponent& component, const juce::Image& snapshot)
     const auto waveformMiddle = origin.y + 20 + (zone.getHeight() - 20) / 2;
 
     const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() < 80; };
-    const auto lineX = origin.x + (int) zone.getZoneLineRectangle (0).getX();
+    // The playhead, at the start while stopped, is drawn above a line there.
+    auto first = 0;
+    while (first < zone.getNumZones() && zone.getPlayhead().getBounds().contains ((int) zone.getZoneLineRectangle (first).getX(), 0))
+        ++first;
+    check (first < zone.getNumZones(), "a zone line beside the playhead");
+    if (first >= zone.getNumZones())
+        return;
+    const auto lineX = origin.x + (int) zone.getZoneLineRectangle (first).getX();
     auto red = false;
     for (int dx = 0; dx < 2; ++dx)
         red = red || isRed (snapshot.getPixelAt (lineX + dx, waveformMiddle + 20));
-    check (red, "a red line at the first zone's start");
+    check (red, "a red line at the first visible zone's start");
 
     auto black = 0;
     for (int x = origin.x; x < origin.x + zone.getWidth(); ++x)
@@ -197,6 +215,12 @@ public:
             loadAndUse (false);
         else if (scenario == "mp3")
             loadAndUse (true);
+        else if (scenario == "idle")
+            loadAndStayIdle();
+        else if (scenario == "states")
+            statesAsTheUserSeesThem();
+        else if (scenario == "keys")
+            spaceBarAfterTheVocabularyBox();
         else if (scenario == "close")
             quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
         else if (scenario == "sigint")
@@ -206,7 +230,7 @@ public:
 
         if (failed)
             setApplicationReturnValue (1);
-        if (! quitRequested)
+        if (! quitRequested && ! stayRunning)
             systemRequestedQuit();
     }
 
@@ -302,6 +326,146 @@ private:
         requestQuit ([this] { systemRequestedQuit(); });
     }
 
+    // Loads the band fixture and leaves the program running in its own
+    // message loop, for a measurement of its idle CPU from outside
+    // (/proc/<pid>/stat); Ctrl-C ends it. Run by hand, not by CTest.
+    void loadAndStayIdle()
+    {
+        const auto file = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+        component().filesDropped ({ file.getFullPathName() }, 10, 10);
+        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+               "the waveform fully loaded");
+        std::cout << "loaded" << std::endl;
+        stayRunning = true;
+    }
+
+    // The window after a load, after Cancel of a second load, after a click
+    // while stopped and after a failed load, each saved as a screenshot of
+    // the X server for a developer to look at.
+    void statesAsTheUserSeesThem()
+    {
+        const auto file = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+        component().filesDropped ({ file.getFullPathName() }, 10, 10);
+        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+               "the waveform fully loaded");
+        const auto zones = component().getThumbnail().getZone().getNumZones();
+        screenshot ("load");
+
+        if (! juce::FileChooser::isPlatformDialogAvailable())
+        {
+            cancelWhenModal();
+            for (auto* child : component().getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == "Load")
+                    button->triggerClick();
+            check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                                              && chooserWasCancelled; }),
+                   "the file chooser cancelled");
+            check (component().getThumbnail().getZone().getNumZones() == zones, "the zones kept after Cancel");
+            check (component().getPlayButton().isEnabled(), "Play enabled after Cancel");
+            screenshot ("cancel");
+        }
+
+        auto& zone = const_cast<DrawnZone&> (component().getThumbnail().getZone());
+        const juce::Point<float> click (0.4f * (float) zone.getWidth(), 60.0f);
+        const auto now = juce::Time::getCurrentTime();
+        zone.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), click, juce::ModifierKeys::leftButtonModifier,
+                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                          juce::MouseInputSource::defaultTiltY, &zone, &zone, now, click, now, 1, false });
+        check (zone.getPlayhead().isVisible() && std::abs (zone.getPlayheadX() - (int) click.x) <= 1,
+               "the playhead where the waveform was clicked");
+        screenshot ("click-stopped");
+
+        const auto broken = folder.getChildFile ("noise.wav");
+        juce::MemoryBlock bytes (4096);
+        juce::Random (36).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        broken.replaceWithData (bytes.getData(), bytes.getSize());
+        component().filesDropped ({ broken.getFullPathName() }, 10, 10);
+        check (! component().getPlayButton().isEnabled(), "Play disabled after a failed load");
+        screenshot ("failed-load");
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+        requestQuit ([this] { systemRequestedQuit(); });
+    }
+
+    void screenshot (const juce::String& state)
+    {
+        // The exposure of what a closed dialog covered can wait unread in
+        // Xlib's queue (see spaceBarAfterTheVocabularyBox): painted anew, the
+        // window shows its state, not what the dialog left behind.
+        getMainWindow()->repaint();
+        viewUpdates();
+        const auto png = tempPng ("pelmo-demo-" + state + ".png");
+        check (saveXScreenshot (png), "the screenshot after " + state);
+        std::cout << state << " screenshot: " << png.getFullPathName() << std::endl;
+    }
+
+    // Cancels the next modal component, the file chooser, once it is up.
+    static inline bool chooserWasCancelled = false;
+    static void cancelWhenModal()
+    {
+        chooserWasCancelled = false;
+        juce::Timer::callAfterDelay (300, [] {
+            auto* manager = juce::ModalComponentManager::getInstance();
+            if (manager->getNumModalComponents() == 0)
+                return cancelWhenModal();
+            saveXScreenshot (tempPng ("pelmo-demo-chooser.png"));
+            manager->cancelAllModalComponents();
+            chooserWasCancelled = true;
+        });
+    }
+
+    // Real key presses and clicks through the X server, which delivers keys
+    // to the window that has its focus; there is no window manager to hand
+    // the focus back when a popup closes. The space bar plays and stops,
+    // also after the vocabulary box's popup was used. Run by hand, not by
+    // CTest: at times a key press stays unread until the next X event. The
+    // message loop reads X events only when the connection's socket is
+    // readable, and a round trip made elsewhere (juce::TooltipWindow asks
+    // for the pointer every 123 ms) can move a waiting event into Xlib's
+    // queue first; without the tooltip window the scenario passed every time.
+    void spaceBarAfterTheVocabularyBox()
+    {
+        if (! runs ({ "xdotool", "version" }))
+        {
+            std::cout << "SKIPPED: needs xdotool to send key presses and clicks" << std::endl;
+            return;
+        }
+
+        const auto file = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+        component().filesDropped ({ file.getFullPathName() }, 10, 10);
+        check (dispatchUntil ([this] { return component().hasKeyboardFocus (true); }), "the focus back in the window");
+
+        const auto pressSpaceThroughX = [this] (bool playingAfter, const juce::String& when) {
+            check (runsWhileDispatching ({ "xdotool", "key", "space" }), "xdotool key space");
+            check (dispatchUntil ([&] { return component().getEngine().isPlaying() == playingAfter; }),
+                   "the space bar " + juce::String (playingAfter ? "plays" : "stops") + " " + when);
+        };
+        pressSpaceThroughX (true, "after the load");
+        pressSpaceThroughX (false, "after the load");
+
+        // The box's popup opened with a click, an item chosen with the keys.
+        const auto box = component().getChordModeBox().getScreenBounds().getCentre();
+        check (runsWhileDispatching ({ "xdotool", "mousemove", juce::String (box.x), juce::String (box.y), "click", "1" }),
+               "xdotool click on the vocabulary box");
+        check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }),
+               "the vocabulary popup open");
+        check (runsWhileDispatching ({ "xdotool", "key", "Down", "Return" }), "xdotool keys in the popup");
+        check (dispatchUntil ([this] {
+                   return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                          && component().getChordModeBox().getSelectedId() == 2;
+               }),
+               "the second vocabulary chosen");
+
+        pressSpaceThroughX (true, "after the vocabulary box");
+        pressSpaceThroughX (false, "after the vocabulary box");
+
+        requestQuit ([this] { systemRequestedQuit(); });
+    }
+
     // Drops the four-minute fixture and, while its analysis runs, asks to
     // quit; the analysis must end and the program exit.
     void quitDuringAnalysis (std::function<void()> request)
@@ -325,6 +489,7 @@ private:
 
     TemporaryFolder folder;
     bool quitRequested = false;
+    bool stayRunning = false;
     juce::uint32 quitRequestedAt = 0;
 };
 
