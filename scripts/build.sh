@@ -2,8 +2,9 @@
 # Configures and builds one build tree: build.sh <dir> [extra CMake arguments].
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/phase.sh"
 dir="$1"
 shift
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$root/$dir" --parallel "$jobs"
+phase "configure $dir" cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+phase "build $dir" cmake --build "$root/$dir" --parallel "$jobs"
