@@ -14,7 +14,11 @@ phase setup "$root/scripts/setup.sh"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-"$root/scripts/build.sh" build/sanitize -DCHORDREC_SANITIZE=ON -DCHORDREC_BUILD_BENCH=OFF
+# JUCE is compiled once, by the release tree, and the sanitizer tree links it
+# from there (it checks our code, not JUCE's).
+"$root/scripts/build.sh" build/release -- --target app_juce
+"$root/scripts/build.sh" build/sanitize -DCHORDREC_SANITIZE=ON -DCHORDREC_BUILD_BENCH=OFF \
+    -DCHORDREC_JUCE_ARCHIVE="$root/build/release/app/libapp_juce.a"
 phase "test build/sanitize" "${xvfb[@]}" ctest --test-dir "$root/build/sanitize" --output-on-failure --parallel "$jobs"
 
 "$root/scripts/build.sh" build/release
