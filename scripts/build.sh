@@ -2,8 +2,9 @@
 # Configures and builds one build tree:
 #   build.sh <dir> [CMake arguments] [-- <build arguments, e.g. --target app_juce>]
 # A new tree is generated for Ninja when it is installed, and its test
-# programs are unity builds (-DCHORDREC_UNITY_TESTS=OFF among the arguments
-# compiles them file by file).
+# programs are unity builds over a precompiled GoogleTest
+# (-DCHORDREC_UNITY_TESTS=OFF -DCHORDREC_PCH_TESTS=OFF among the arguments
+# compile them file by file).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/phase.sh"
@@ -22,5 +23,5 @@ if [ ! -f "$root/$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator=(-G Ninja)
 fi
 phase "configure $dir" cmake -S "$root" -B "$root/$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCHORDREC_UNITY_TESTS=ON "${configure_args[@]}" >/dev/null
+    -DCHORDREC_UNITY_TESTS=ON -DCHORDREC_PCH_TESTS=ON "${configure_args[@]}" >/dev/null
 phase "build $dir${build_args[*]:+ ${build_args[*]}}" cmake --build "$root/$dir" --parallel "$jobs" "${build_args[@]}"
