@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree:
-# build.sh <dir> [--target <name>]... [extra CMake arguments]. Without a
-# target everything is built.
+#   build.sh <dir> [CMake arguments] [-- <build arguments, e.g. --target app_juce>]
+# A new tree is generated for Ninja when it is installed, and its test
+# programs are unity builds over a precompiled GoogleTest
+# (-DCHORDREC_UNITY_TESTS=OFF -DCHORDREC_PCH_TESTS=OFF among the arguments
+# compile them file by file).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/phase.sh"
 dir="$1"
 shift
-targets=()
-while [ $# -ge 2 ] && [ "$1" = "--target" ]; do
-    targets+=(--target "$2")
-    shift 2
+configure_args=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    configure_args+=("$1")
+    shift
 done
+[ $# -gt 0 ] && shift
+build_args=("$@")
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$root/$dir" --parallel "$jobs" "${targets[@]}"
+generator=()
+if [ ! -f "$root/$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+fi
+phase "configure $dir" cmake -S "$root" -B "$root/$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCHORDREC_UNITY_TESTS=ON -DCHORDREC_PCH_TESTS=ON "${configure_args[@]}" >/dev/null
+phase "build $dir${build_args[*]:+ ${build_args[*]}}" cmake --build "$root/$dir" --parallel "$jobs" "${build_args[@]}"

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" build/release
+"$root/scripts/build.sh" build/release -- --target pelmo-demo
 
 program="$root/build/release/app/pelmo-demo"
 png="$root/build/release/pelmo-demo-look.png"

@@ -14,5 +14,5 @@ if [ $# -gt 0 ]; then
 fi
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" build/release --target pelmo-demo
+"$root/scripts/build.sh" build/release -- --target pelmo-demo
 exec "$root/build/release/app/pelmo-demo"

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential
     cmake
+    ninja-build
     pkg-config
     googletest
     libgtest-dev
