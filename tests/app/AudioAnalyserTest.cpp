@@ -1,5 +1,5 @@
 #include "app/AudioAnalyser.h"
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 
