@@ -57,32 +57,28 @@ while [[ $# -gt 0 ]]; do
 done
 [[ ${#roots[@]} -gt 0 || ${#link_sets[@]} -gt 0 || ${#library_sets[@]} -gt 0 ]] || usage_error "nothing to check"
 
-# The floor of a path relative to the root: platform, common, set:<name>, or
-# above for anything else.
-floor_of()
-{
-    case "$1" in
-        dsp/platform/*) echo platform ;;
-        kernels/common/*) echo common ;;
-        kernels/*/*)
-            local s="${1#kernels/}"
-            s="${s%%/*}"
-            if is_set "$s"; then echo "set:$s"; else echo above; fi
-            ;;
-        *) echo above ;;
-    esac
+# Prints one line per include against the order, from "FILE:LINE:INCLUDED"
+# lines; a floor is platform, common, set:<name> or above (anything else).
+read -r -d '' include_rules <<'AWK' || true
+function floor_of(path,    parts) {
+    if (path ~ /^dsp\/platform\//) return "platform"
+    if (path ~ /^kernels\/common\//) return "common"
+    if (path ~ /^kernels\/(avx|sse4|sse3)\//) { split(path, parts, "/"); return "set:" parts[2] }
+    return "above"
 }
-
-# Whether a file on floor $1 may include a file on floor $2.
-allowed()
-{
-    case "$1" in
-        platform) [[ $2 == platform ]] ;;
-        common) [[ $2 == platform || $2 == common ]] ;;
-        set:*) [[ $2 == platform || $2 == common || $2 == "$1" ]] ;;
-        *) return 0 ;;
-    esac
+function allowed(floor, target) {
+    if (floor == "platform") return target == "platform"
+    if (floor == "common") return target == "platform" || target == "common"
+    if (floor ~ /^set:/) return target == "platform" || target == "common" || target == floor
+    return 1
 }
+{
+    file = $1; line = $2; included = $3
+    floor = floor_of(file); target = floor_of(included)
+    if (!allowed(floor, target))
+        printf "%s:%s: includes %s: %s may not reach %s\n", file, line, included, floor, target
+}
+AWK
 
 violations=0
 items=0
@@ -105,12 +101,8 @@ for root in "${roots[@]}"; do
     [[ -d $root ]] || usage_error "no such folder: $root"
     while IFS= read -r -d '' file; do
         relative="${file#"$root"/}"
-        floor="$(floor_of "$relative")"
-        found=""
-        while IFS=: read -r line included; do
-            target="$(floor_of "$included")"
-            allowed "$floor" "$target" || found+="${found:+$'\n'}$relative:$line: includes $included ($target above or beside ${floor#set:})"
-        done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/' || true)
+        found="$(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
+            sed -E "s|^([0-9]+):[^\"]*\"([^\"]+)\".*|$relative:\1:\2|" | awk -F: "$include_rules" || true)"
         report "$relative" "$found"
     done < <(find "$root/dsp/platform" "$root/kernels" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 2>/dev/null | sort -z)
 done
