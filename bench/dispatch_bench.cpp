@@ -3,8 +3,8 @@
 // dotProduct of 12 (tuning), findMax and multiplyConstant of 180 (filter-bank
 // frames). After the table, the difference per call is printed in ns (goal:
 // at most 1 ns).
-#include "dsp/CpuLevel.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/CpuLevel.h"
 #include "kernels/avx/ElementwiseKernels.h"
 #include "kernels/avx/ExtremumKernels.h"
 #include "kernels/avx/ProductKernels.h"

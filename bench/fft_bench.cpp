@@ -8,10 +8,10 @@
 // inverse, against FFTW's r2c and c2r and against the portable transform.
 // Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT.
 #include "dsp/CorvfFFT_If.h"
-#include "dsp/MathConstants.h"
-#include "dsp/CpuLevel.h"
 #include "dsp/GenericRealFft.h"
+#include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/CpuLevel.h"
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftTransforms.h"
 

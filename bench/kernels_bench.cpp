@@ -4,8 +4,8 @@
 #include "bench/PlainLoopsAvx.h"
 #include "bench/RatioReporter.h"
 
-#include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
+#include "dsp/platform/CpuLevel.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
 #include "kernels/avx/ExtremumKernels.h"

@@ -1,7 +1,7 @@
 #include "dsp/CBuffSrc.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/CRingBuffer.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <algorithm>
 #include <climits>

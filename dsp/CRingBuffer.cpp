@@ -1,7 +1,7 @@
 #include "dsp/CRingBuffer.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/StatusCodes.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <algorithm>
 #include <new>

@@ -1,8 +1,8 @@
 #include "dsp/ComplexVector.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/FloatArray.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <algorithm>
 #include <limits>

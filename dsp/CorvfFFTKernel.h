@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/FftFactory.h"
 #include "dsp/VectorOps.h"
-#include "kernels/avx/RealFftTables.h"
+#include "dsp/platform/AlignedMemory.h"
+#include "kernels/common/RealFftTables.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "dsp/FloatArray.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "dsp/GenericRealFft.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/MathConstants.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <bit>
 #include <cmath>

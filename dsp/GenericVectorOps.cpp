@@ -1,11 +1,11 @@
 #include "dsp/GenericVectorOps.h"
 
-#include "dsp/AlignedMemory.h"
 #include "dsp/Destroyable.h"
 #include "dsp/MathConstants.h"
 #include "dsp/PhaseWrapConstants.h"
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <cmath>
 

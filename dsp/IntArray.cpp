@@ -1,6 +1,6 @@
 #include "dsp/IntArray.h"
 
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <algorithm>
 #include <new>

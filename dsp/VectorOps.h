@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/CpuLevel.h"
 #include "dsp/VectorOpSlot.h"
+#include "dsp/platform/CpuLevel.h"
 
 class CDestroyable;
 class CorvfFFT_If;

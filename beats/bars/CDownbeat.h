@@ -2,10 +2,10 @@
 
 #include "beats/bars/CDownbeatIf.h"
 #include "beats/bars/TatumGrid.h"
-#include "dsp/AlignedMemory.h"
 #include "dsp/DestroyingPtr.h"
 #include "dsp/FloatArray.h"
 #include "dsp/IntArray.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "beats/results/CpolSENAResult.h"
 
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <limits>
 #include <memory>

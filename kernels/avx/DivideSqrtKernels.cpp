@@ -4,6 +4,9 @@
 
 #include "kernels/avx/DivideSqrtKernels.h"
 
+#include "kernels/avx/Vec.h"
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -26,27 +29,12 @@ constexpr unsigned kPrecisionFlag = 0x20;
 constexpr unsigned kAllMasks = 0x1F80;
 constexpr unsigned kControlBits = 0xFFC0; // masks, rounding, flush-to-zero, denormals-are-zero
 
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 __m256 bitsVector(std::uint32_t bits)
 {
     return _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(bits)));
 }
 
 // ---- Division ----
-
-// whenSet in the lanes whose mask is all ones, whenClear in the others. GCC
-// 12 turns the blend intrinsic into a selection that it can lower only lane
-// by lane without AVX2, so the one instruction is written out.
-__m256 select(__m256 mask, __m256 whenSet, __m256 whenClear)
-{
-    __m256 blended;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
-    return blended;
-}
 
 // A group with a lane the estimate cannot serve or a zero divisor. Zero
 // divisors are marked and computed as divisors of 1.0 (their lanes then get
@@ -56,14 +44,14 @@ __m256 divideRareGroup(__m256 d, __m256 x, __m256 q, __m256 abnormal, int& zeroL
     const __m256 zero = _mm256_setzero_ps();
     const __m256 infinity = bitsVector(kInfinityBits);
     const __m256 zeroDivisor = _mm256_cmp_ps(d, zero, _CMP_EQ_OQ);
-    d = select(zeroDivisor, _mm256_set1_ps(1.0f), d);
-    q = select(_mm256_andnot_ps(zeroDivisor, abnormal), _mm256_div_ps(x, d), q);
+    d = vec::select(zeroDivisor, _mm256_set1_ps(1.0f), d);
+    q = vec::select(_mm256_andnot_ps(zeroDivisor, abnormal), _mm256_div_ps(x, d), q);
     if (const int lanes = _mm256_movemask_ps(zeroDivisor); lanes != 0)
     {
         const __m256 zeroOrNanDividend = _mm256_cmp_ps(x, zero, _CMP_EQ_UQ);
         const __m256 signedInfinity = _mm256_or_ps(_mm256_and_ps(x, bitsVector(kSignBit)), infinity);
-        const __m256 special = select(zeroOrNanDividend, bitsVector(kZeroDivisorNanBits), signedInfinity);
-        q = select(zeroDivisor, special, q);
+        const __m256 special = vec::select(zeroOrNanDividend, bitsVector(kZeroDivisorNanBits), signedInfinity);
+        q = vec::select(zeroDivisor, special, q);
         zeroLanes |= lanes;
     }
     return q;

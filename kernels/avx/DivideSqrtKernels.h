@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Division from the processor's reciprocal estimate with a second-order
 // correction, and square roots from the reciprocal-square-root estimate with

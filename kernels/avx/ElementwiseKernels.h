@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // The AVX set's element-wise operations on one written array. Each checks
 // its pointers (kernelNullPointer) and then its length (kernelBadLength)

@@ -4,6 +4,9 @@
 
 #include "kernels/avx/ExtremumKernels.h"
 
+#include "kernels/avx/Vec.h"
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -23,45 +26,9 @@ constexpr std::int32_t kNoCandidate = 0x7FFFFFFF;
 // 8 - count select the first count elements.
 constexpr std::int32_t kLaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
-// Element access that stays defined for arrays off the float grid.
-template <typename T>
-T loadElement(const T* p, std::int64_t i)
-{
-    T x;
-    std::memcpy(&x, p + i, sizeof x);
-    return x;
-}
-
 std::int64_t smaller(std::int64_t a, std::int64_t b)
 {
     return a < b ? a : b;
-}
-
-// whenSet in the lanes whose mask is all ones, whenClear in the others. GCC
-// 12 turns the blend intrinsic into a selection that it can lower only lane
-// by lane without AVX2, so the one instruction is written out.
-__m256 select(__m256 mask, __m256 whenSet, __m256 whenClear)
-{
-    __m256 blended;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
-    return blended;
-}
-
-__m128 select(__m128 mask, __m128 whenSet, __m128 whenClear)
-{
-    __m128 blended;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
-    return blended;
-}
-
-__m128i select(__m128 mask, __m128i whenSet, __m128i whenClear)
-{
-    return _mm_castps_si128(select(mask, _mm_castsi128_ps(whenSet), _mm_castsi128_ps(whenClear)));
 }
 
 // ---- Searches with an index ----
@@ -100,8 +67,8 @@ struct Lanes
     // The lanes of `wins` take x and its position.
     void take(__m256 x, __m256 position, __m256 wins)
     {
-        value = select(wins, x, value);
-        index = select(wins, position, index);
+        value = vec::select(wins, x, value);
+        index = vec::select(wins, position, index);
     }
 
     void take(__m256 x, __m256 position) { take(x, position, beats<Max>(x, value)); }
@@ -243,11 +210,11 @@ void scanShort(const float* p, int n, float* pBest, int* piIndex)
             const __m128 xB = _mm_load_ps(p + i + 4);
             const __m128 winsA = beats<Max>(xA, valueA);
             const __m128 winsB = beats<Max>(xB, valueB);
-            valueA = select(winsA, xA, valueA);
-            valueB = select(winsB, xB, valueB);
-            indexA = select(winsA, position, indexA);
+            valueA = vec::select(winsA, xA, valueA);
+            valueB = vec::select(winsB, xB, valueB);
+            indexA = vec::select(winsA, position, indexA);
             position = _mm_add_epi32(position, four);
-            indexB = select(winsB, position, indexB);
+            indexB = vec::select(winsB, position, indexB);
             position = _mm_add_epi32(position, four);
         }
         // No lane holds NaN: the lane extreme is well defined.
@@ -255,8 +222,8 @@ void scanShort(const float* p, int n, float* pBest, int* piIndex)
         top = Max ? _mm_max_ps(top, _mm_permute_ps(top, 0x4E)) : _mm_min_ps(top, _mm_permute_ps(top, 0x4E));
         top = Max ? _mm_max_ps(top, _mm_permute_ps(top, 0xB1)) : _mm_min_ps(top, _mm_permute_ps(top, 0xB1));
         const __m128i none = _mm_set1_epi32(kNoCandidate);
-        __m128i first = _mm_min_epi32(select(_mm_cmpeq_ps(valueA, top), indexA, none),
-                                      select(_mm_cmpeq_ps(valueB, top), indexB, none));
+        __m128i first = _mm_min_epi32(vec::select(_mm_cmpeq_ps(valueA, top), indexA, none),
+                                      vec::select(_mm_cmpeq_ps(valueB, top), indexB, none));
         first = _mm_min_epi32(first, _mm_shuffle_epi32(first, 0x4E));
         first = _mm_min_epi32(first, _mm_shuffle_epi32(first, 0xB1));
         index = _mm_cvtsi128_si32(first);

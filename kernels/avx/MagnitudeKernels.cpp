@@ -4,6 +4,8 @@
 
 #include "kernels/avx/MagnitudeKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -15,11 +17,6 @@ namespace
 // is infinite, and the result NaN or infinite.
 constexpr std::uint32_t kMinNormalBits = 0x00800000u;
 constexpr std::uint32_t kInfinityBits = 0x7F800000u;
-
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 float floatFromBits(std::uint32_t bits)
 {

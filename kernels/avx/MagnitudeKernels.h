@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Magnitudes of complex values, sqrt(re * re + im * im) in single
 // precision, from the processor's reciprocal-square-root estimate with one

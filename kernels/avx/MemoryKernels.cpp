@@ -4,7 +4,9 @@
 
 #include "kernels/avx/MemoryKernels.h"
 
-#include "kernels/avx/CacheBypass.h"
+#include "kernels/common/KernelHelpers.h"
+
+#include "kernels/common/CacheBypass.h"
 
 #include <immintrin.h>
 
@@ -19,11 +21,6 @@ using Byte = unsigned char;
 constexpr std::uint64_t kLadderLimit = 256;
 constexpr std::uint64_t kZeroBackwardsFrom = 32768;
 constexpr std::uint64_t kCopyBackwardsFrom = 16384;
-
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 __m256i* wide(Byte* p)
 {

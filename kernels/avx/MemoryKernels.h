@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 #include <cstdint>
 

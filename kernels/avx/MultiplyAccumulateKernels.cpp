@@ -4,6 +4,8 @@
 
 #include "kernels/avx/MultiplyAccumulateKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -16,11 +18,6 @@ constexpr std::int64_t kPrefetchAboveBytes = 32768;
 // Eight all-ones lanes then eight clear ones: the eight lanes from
 // 8 - count select the first count elements.
 constexpr std::int32_t kLaneMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
 
 __m256 productSum(__m256 a, __m256 b, __m256 accumulator)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // pSrcDst[i] = pSrc1[i] * pSrc2[i] + pSrcDst[i], the product rounded to
 // float before the addition (no fused multiply-add), on every path.

@@ -4,6 +4,8 @@
 
 #include "kernels/avx/NormKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -12,11 +14,6 @@
 
 namespace
 {
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // The first count (1, 2 or 4) elements from p in the lanes they name, zeros
 // in the others: the accumulators start from +0 and add only squares, so
 // they never hold -0 and adding +0 changes nothing.

@@ -4,6 +4,9 @@
 
 #include "kernels/avx/PhaseKernels.h"
 
+#include "kernels/avx/Vec.h"
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -52,16 +55,6 @@ float floatFromBits(std::uint32_t bits)
 __m256 bitsVector(std::uint32_t bits)
 {
     return _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(bits)));
-}
-
-// whenSet in the lanes whose mask is all ones, whenClear in the others. GCC
-// 12 turns the blend intrinsic into a selection that it can lower only lane
-// by lane without AVX2, so the one instruction is written out.
-__m256 select(__m256 mask, __m256 whenSet, __m256 whenClear)
-{
-    __m256 blended;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(blended) : "x"(whenClear), "x"(whenSet), "x"(mask));
-    return blended;
 }
 
 // r * (2 - d * r), r the reciprocal estimate of d: 1 / d to about 23 bits.
@@ -150,7 +143,7 @@ __m256 withSpecialLanes(__m256 x, __m256 y, __m256 theta, int special)
     const int divide = _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(d, bitsVector(kDivisionFloorBits), _CMP_NLT_UQ),
                                                        _mm256_cmp_ps(d, bitsVector(kMinNormalBits), _CMP_LT_OQ)));
     if (divide != 0)
-        t = select(groupsOf(divide), _mm256_div_ps(ay, d), t);
+        t = vec::select(groupsOf(divide), _mm256_div_ps(ay, d), t);
 
     // u = t on [0, 1], else 1 / t, whose angle is pi/2 less. An infinite
     // ratio, whose refined estimate would be NaN, reduces to 0.
@@ -160,7 +153,7 @@ __m256 withSpecialLanes(__m256 x, __m256 y, __m256 theta, int special)
     if (!allWithinOne)
     {
         const __m256 inverse = _mm256_andnot_ps(_mm256_cmp_ps(t, infinity, _CMP_EQ_OQ), refinedReciprocal(t));
-        u = select(withinOne, t, inverse);
+        u = vec::select(withinOne, t, inverse);
     }
 
     const __m256 z = _mm256_mul_ps(u, u);
@@ -172,10 +165,10 @@ __m256 withSpecialLanes(__m256 x, __m256 y, __m256 theta, int special)
     q = _mm256_add_ps(_mm256_mul_ps(q, z), one);
     __m256 a = _mm256_mul_ps(_mm256_mul_ps(u, p), refinedReciprocal(q));
     if (!allWithinOne)
-        a = select(withinOne, a, _mm256_sub_ps(bitsVector(kHalfPiBits), a));
+        a = vec::select(withinOne, a, _mm256_sub_ps(bitsVector(kHalfPiBits), a));
 
     // The quadrant: pi - a left of the imaginary axis, then y's sign.
-    const __m256 theta = select(negative, _mm256_sub_ps(bitsVector(kPiBits), a), a);
+    const __m256 theta = vec::select(negative, _mm256_sub_ps(bitsVector(kPiBits), a), a);
     const __m256 signedTheta = _mm256_or_ps(theta, ySign);
     return special != 0 ? withSpecialLanes(x, y, signedTheta, special) : signedTheta;
 }

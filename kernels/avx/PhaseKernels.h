@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Phases of complex values, atan2(im, re) in radians in [-pi, pi], from a
 // rational approximation of atan on [0, 1] evaluated with reciprocal

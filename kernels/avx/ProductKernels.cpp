@@ -4,6 +4,8 @@
 
 #include "kernels/avx/ProductKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -12,24 +14,6 @@
 namespace
 {
 constexpr int kShortDot = 15;
-
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
-// Element access that stays defined for arrays off the float grid.
-float loadElement(const float* p, std::int64_t i)
-{
-    float x;
-    std::memcpy(&x, p + i, sizeof x);
-    return x;
-}
-
-void storeElement(float* p, std::int64_t i, float x)
-{
-    std::memcpy(p + i, &x, sizeof x);
-}
 
 float product(const float* a, const float* b, std::int64_t i)
 {

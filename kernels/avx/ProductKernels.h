@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Dot products and complex products. Every product is rounded before it is
 // added (no fused multiply-add).

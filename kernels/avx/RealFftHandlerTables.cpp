@@ -1,66 +1,7 @@
 // Data only, built for baseline x86-64.
 
 #include "kernels/avx/RealFftHandlerTables.h"
-
+#include "kernels/avx/KernelSet.h"
 #include "kernels/avx/SmallFftCodelets.h"
 
-constinit const RealFftHandlerTablesAvx realFftHandlerTables_avx = {
-    .forward =
-        {
-            {.unscaled = realFftOrder0},
-            {.unscaled = realFftOrder1_avx},
-            {.unscaled = realFftOrder2Forward_avx},
-            {.unscaled = realFftOrder3Forward_avx},
-            {.unscaled = realFftOrder4Forward_avx},
-            {.unscaled = realFftOrder5Forward_avx},
-            {.scaled = realFftOrder0Scaled_avx},
-            {.scaled = realFftOrder1Scaled_avx},
-            {.scaled = realFftOrder2ForwardScaled_avx},
-            {.scaled = realFftOrder3ForwardScaled_avx},
-            {.scaled = realFftOrder4ForwardScaled_avx},
-            {.scaled = realFftOrder5ForwardScaled_avx},
-            {.unscaled = complexFftOrder0},
-            {.unscaled = complexFftOrder1_avx},
-            {.unscaled = complexFftOrder2Forward_avx},
-            {.unscaled = complexFftOrder3Forward_avx},
-            {.unscaled = complexFftOrder4Forward_avx},
-            {.unscaled = complexFftOrder5Forward_avx},
-            {.unscaled = complexFftOrder6Forward_avx},
-            {.scaled = complexFftOrder0Scaled_avx},
-            {.scaled = complexFftOrder1Scaled_avx},
-            {.scaled = complexFftOrder2ForwardScaled_avx},
-            {.scaled = complexFftOrder3ForwardScaled_avx},
-            {.scaled = complexFftOrder4ForwardScaled_avx},
-            {.scaled = complexFftOrder5ForwardScaled_avx},
-            {.scaled = complexFftOrder6ForwardScaled_avx},
-        },
-    .inverse =
-        {
-            {.unscaled = realFftOrder0},
-            {.unscaled = realFftOrder1_avx},
-            {.unscaled = realFftOrder2Inverse_avx},
-            {.unscaled = realFftOrder3Inverse_avx},
-            {.unscaled = realFftOrder4Inverse_avx},
-            {.unscaled = realFftOrder5Inverse_avx},
-            {.scaled = realFftOrder0Scaled_avx},
-            {.scaled = realFftOrder1Scaled_avx},
-            {.scaled = realFftOrder2InverseScaled_avx},
-            {.scaled = realFftOrder3InverseScaled_avx},
-            {.scaled = realFftOrder4InverseScaled_avx},
-            {.scaled = realFftOrder5InverseScaled_avx},
-            {.unscaled = complexFftOrder0},
-            {.unscaled = complexFftOrder1_avx},
-            {.unscaled = complexFftOrder2Inverse_avx},
-            {.unscaled = complexFftOrder3Inverse_avx},
-            {.unscaled = complexFftOrder4Inverse_avx},
-            {.unscaled = complexFftOrder5Inverse_avx},
-            {.unscaled = complexFftOrder6Inverse_avx},
-            {.scaled = complexFftOrder0Scaled_avx},
-            {.scaled = complexFftOrder1Scaled_avx},
-            {.scaled = complexFftOrder2InverseScaled_avx},
-            {.scaled = complexFftOrder3InverseScaled_avx},
-            {.scaled = complexFftOrder4InverseScaled_avx},
-            {.scaled = complexFftOrder5InverseScaled_avx},
-            {.scaled = complexFftOrder6InverseScaled_avx},
-        },
-};
+#include "kernels/common/RealFftHandlerTables.inc"

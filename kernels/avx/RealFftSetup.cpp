@@ -3,8 +3,8 @@
 
 #include "kernels/avx/RealFftSetup.h"
 
-#include "kernels/avx/FftSharedTables.h"
 #include "kernels/avx/MemoryKernels.h"
+#include "kernels/common/FftSharedTables.h"
 
 #include <xmmintrin.h>
 
@@ -58,8 +58,8 @@ struct LargeOrderSizes
 // The large-order path's tables and work bytes for complex order m.
 LargeOrderSizes largeOrderSizes(int m, bool outermost)
 {
-    const int a = fftSplitTables.split[m];
-    const int b = fftSplitTables.slab[m];
+    const int a = fftSplitTables_avx.split[m];
+    const int b = fftSplitTables_avx.slab[m];
     LargeOrderSizes sizes{};
     if (m - a <= 18)
     {
@@ -190,7 +190,7 @@ constexpr FftSplitTables makeSplitTables()
 }
 } // namespace
 
-constinit const FftSplitTables fftSplitTables = makeSplitTables();
+constinit const FftSplitTables fftSplitTables_avx = makeSplitTables();
 
 KernelStatus realFftQuerySizes_avx(int iOrder, int iFlag, int /*iHint*/, int* piTablesBytes, int* piInitBytes,
                                    int* piWorkBytes)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
-#include "kernels/avx/RealFftTables.h"
+#include "kernels/common/KernelStatus.h"
+#include "kernels/common/RealFftTables.h"
 
 #include <cstdint>
 
@@ -73,4 +73,4 @@ struct FftSplitTables
     std::int32_t slab[31];
 };
 
-extern const FftSplitTables fftSplitTables;
+extern const FftSplitTables fftSplitTables_avx;

@@ -6,9 +6,9 @@
 
 #include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/FftWorkBuffers.h"
 #include "kernels/avx/RealFftHandlerTables.h"
 #include "kernels/avx/RealFftSplitSteps.h"
+#include "kernels/common/FftWorkBuffers.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
-#include "kernels/avx/RealFftTables.h"
+#include "kernels/common/KernelStatus.h"
+#include "kernels/common/RealFftTables.h"
 
 #include <cstdint>
 

@@ -4,6 +4,8 @@
 
 #include "kernels/avx/SumKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -15,19 +17,6 @@ namespace
 constexpr std::int64_t kBlock = 8192;
 // The steps of the last 0 to 7 elements: 4, a pair, 1.
 constexpr std::int64_t kLastSteps[] = {4, 2, 1};
-
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
-// Element access that stays defined for arrays off the float grid.
-float loadElement(const float* p, std::int64_t i)
-{
-    float x;
-    std::memcpy(&x, p + i, sizeof x);
-    return x;
-}
 
 // Elements from a 4-byte aligned p to the next boundary of `bytes`.
 std::int64_t elementsToBoundary(const float* p, std::uintptr_t bytes)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Sums, means and standard deviations of float arrays. The kernels test
 // nothing (valid pointers, counts of at least 1, 2 for the standard

@@ -4,6 +4,8 @@
 
 #include "kernels/avx/TakeMaxMinKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -11,11 +13,6 @@
 
 namespace
 {
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // The source first: its value only where it compares strictly beyond.
 template <bool Max>
 __m256 merge(__m256 src, __m256 dst)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/KernelStatus.h"
+#include "kernels/common/KernelStatus.h"
 
 // Element-wise merges of one array into another. The source value is taken
 // only on a strict comparison (the processor's maximum or minimum with the

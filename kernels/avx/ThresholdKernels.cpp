@@ -4,6 +4,8 @@
 
 #include "kernels/avx/ThresholdKernels.h"
 
+#include "kernels/common/KernelHelpers.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -11,11 +13,6 @@
 
 namespace
 {
-std::uintptr_t address(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
-
 // Kept where level <= x, else the value; the mask is false for a NaN element
 // or level, so both are replaced. The blend picks by the mask's sign bits,
 // which are its only bits: the same as (x AND mask) OR (value AND NOT mask)

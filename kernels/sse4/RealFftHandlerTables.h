@@ -1,18 +1,8 @@
 #pragma once
 
-#include "kernels/avx/SmallFftShared.h"
+#include "kernels/common/RealFftHandlerTables.h"
 
-// The SSE4 set's handler tables: as the AVX set's, without complex order 6.
-struct RealFftHandlerTablesSse4
-{
-    static constexpr int kRealUnscaled = 0; // real codelets of orders 0-5
-    static constexpr int kRealScaled = 6;
-    static constexpr int kComplexUnscaled = 12; // complex codelets of orders 0-5
-    static constexpr int kComplexScaled = 18;
-    static constexpr int kEntries = 24;
-
-    smallFftHandler forward[kEntries];
-    smallFftHandler inverse[kEntries];
-};
+// The SSE4 set's handler tables: complex codelets up to order 5.
+using RealFftHandlerTablesSse4 = RealFftHandlerTables<5>;
 
 extern const RealFftHandlerTablesSse4 realFftHandlerTables_sse4;

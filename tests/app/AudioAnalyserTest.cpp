@@ -1,6 +1,6 @@
 #include "app/AudioAnalyser.h"
-#include "dsp/AlignedMemory.h"
 #include "dsp/AudioInputLimits.h"
+#include "dsp/platform/AlignedMemory.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 

@@ -1,4 +1,5 @@
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
+#include "kernels/common/KernelMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/CacheSize.h"
+#include "dsp/platform/CacheSize.h"
 
 #include "FakeCpu.h"
 

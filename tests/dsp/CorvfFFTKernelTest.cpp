@@ -1,7 +1,7 @@
 #include "dsp/CorvfFFTAVX.h"
 #include "dsp/CorvfFFTGen.h"
-#include "dsp/CpuLevel.h"
 #include "dsp/StatusCodes.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include "tests/dsp/CountingMemoryHooks.h"
 #include "tests/support/FftReference.h"

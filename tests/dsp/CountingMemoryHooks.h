@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "dsp/CpuFeatures.h"
+#include "dsp/platform/CpuFeatures.h"
 
 #include "FakeCpu.h"
 

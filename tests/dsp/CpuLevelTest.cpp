@@ -1,5 +1,5 @@
-#include "dsp/CpuFeatures.h"
-#include "dsp/CpuLevel.h"
+#include "dsp/platform/CpuFeatures.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include "FakeCpu.h"
 

@@ -1,8 +1,8 @@
 #include "dsp/KernelLevelOps.h"
 
-#include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
 #include "dsp/MathConstants.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include <gtest/gtest.h>
 

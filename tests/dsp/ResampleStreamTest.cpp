@@ -1,6 +1,6 @@
 #include "ResampleStreams.h"
 
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "dsp/AlignedMemory.h"
 #include "dsp/CorvfCcf_If.h"
 #include "dsp/CorvfFFTAVX.h"
 #include "dsp/CorvfFFTGen.h"
-#include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
 #include "dsp/KernelLevelOps.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/AlignedMemory.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,10 @@
 // The inline element-wise operations and the threshold kernel against the
 // portable operations over the sweep, and their special values.
 
-#include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/ThresholdKernels.h"
-
 #include "dsp/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +21,9 @@ namespace
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
-class ElementwiseTest : public AvxKernelTest
+// Every set's element-wise operations: one IEEE operation per element, so
+// every set gives the portable bits.
+class Elementwise : public KernelSetTest
 {
 };
 
@@ -61,46 +60,50 @@ void sweepWithSource(const SourceKernel& kernel, const SourceOracle& oracle)
     sweepInPlace([&](float* p, int n) { return kernel(p, p, n); }, [&](float* p, int n) { oracle(p, p, n); });
 }
 
-TEST_F(ElementwiseTest, AddSubtractMultiplyGiveThePortableBits)
+TEST_P(Elementwise, AddSubtractMultiplyGiveThePortableBits)
 {
-    sweepWithSource(add_avx, genericOps::add);
-    sweepWithSource(subtract_avx, genericOps::subtract);
-    sweepWithSource(multiply_avx, genericOps::multiply);
+    const ElementwiseFamily& ops = set().elementwise;
+    sweepWithSource(ops.add, genericOps::add);
+    sweepWithSource(ops.subtract, genericOps::subtract);
+    sweepWithSource(ops.multiply, genericOps::multiply);
 }
 
-TEST_F(ElementwiseTest, ConstantOperationsGiveThePortableBits)
+TEST_P(Elementwise, ConstantOperationsGiveThePortableBits)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     for (float value : {1.75f, -0.3f, 1.0e-3f})
     {
         SCOPED_TRACE(value);
-        sweepInPlace([value](float* p, int n) { return addConstant_avx(value, p, n); },
+        sweepInPlace([value, &ops](float* p, int n) { return ops.addConstant(value, p, n); },
                      [value](float* p, int n) { genericOps::addConstant(p, value, n); });
-        sweepInPlace([value](float* p, int n) { return multiplyConstant_avx(value, p, n); },
+        sweepInPlace([value, &ops](float* p, int n) { return ops.multiplyConstant(value, p, n); },
                      [value](float* p, int n) { genericOps::multiplyConstant(p, value, n); });
     }
 }
 
-TEST_F(ElementwiseTest, ReplaceAboveAbsAndSetZeroGiveThePortableBits)
+TEST_P(Elementwise, ReplaceAboveAbsAndSetZeroGiveThePortableBits)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     for (float level : {0.5f, -2.0f})
     {
         SCOPED_TRACE(level);
-        sweepInPlace([level](float* p, int n) { return replaceAbove_avx(p, n, level, 9.0f); },
+        sweepInPlace([level, &ops](float* p, int n) { return ops.replaceAbove(p, n, level, 9.0f); },
                      [level](float* p, int n) { genericOps::replaceAbove(p, level, 9.0f, n); });
     }
-    sweepInPlace(applyAbs_avx, genericOps::applyAbs);
-    sweepInPlace(setZero_avx, genericOps::setZero);
+    sweepInPlace(ops.applyAbs, genericOps::applyAbs);
+    sweepInPlace(ops.setZero, genericOps::setZero);
 }
 
 // Above 2 MB the zeros may bypass the caches: still exactly the array.
-TEST_F(ElementwiseTest, SetZeroAboveTwoMegabytesZeroesExactlyTheArray)
+TEST_P(Elementwise, SetZeroAboveTwoMegabytesZeroesExactlyTheArray)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     const int count = 600001;
     for (std::size_t offset : {0u, 4u, 6u})
     {
         GuardedBuffer buffer(sizeof(float) * count, offset);
         buffer.fill(0x5C);
-        ASSERT_EQ(setZero_avx(buffer.as<float>(), count), kernelOk);
+        ASSERT_EQ(ops.setZero(buffer.as<float>(), count), kernelOk);
         const std::vector<float> values = buffer.values<float>();
         for (int i = 0; i < count; ++i)
             ASSERT_EQ(floatBits(values[static_cast<std::size_t>(i)]), 0u) << "element " << i << ", offset " << offset;
@@ -128,22 +131,24 @@ void replaceBelowRule(float* p, int n, float level, float value)
         p[i] = level <= p[i] ? p[i] : value;
 }
 
-TEST_F(ElementwiseTest, ReplaceBelowReplacesEverythingNotAtOrAboveTheLevel)
+TEST_P(Elementwise, ReplaceBelowReplacesEverythingNotAtOrAboveTheLevel)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     SweepOptions options;
     options.input = thresholdInput;
     for (float level : {0.5f, -1.0f, 0.0f, kNan})
     {
         SCOPED_TRACE(level);
-        sweepInPlace([level](float* p, int n) { return replaceBelow_avx(p, n, level, 7.0f); },
+        sweepInPlace([level, &ops](float* p, int n) { return ops.replaceBelow(p, n, level, 7.0f); },
                      [level](float* p, int n) { replaceBelowRule(p, n, level, 7.0f); }, options);
     }
 }
 
 // Out of place, the kernel meets every pair of alignments of its two arrays
 // (all three of its loops) and must give the in-place results.
-TEST_F(ElementwiseTest, ReplaceBelowKernelOutOfPlaceFollowsTheSameRule)
+TEST_P(Elementwise, ReplaceBelowKernelOutOfPlaceFollowsTheSameRule)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     SweepOptions options;
     options.input = thresholdInput;
     const float level = 0.5f;
@@ -152,7 +157,7 @@ TEST_F(ElementwiseTest, ReplaceBelowKernelOutOfPlaceFollowsTheSameRule)
         {{ArrayRole::output}, {ArrayRole::input}},
         [&](float* const* a, int n) {
             if (n > 0)
-                replaceBelowFloat_avx(a[1], a[0], n, &level, &value);
+                ops.replaceBelowFloat(a[1], a[0], n, &level, &value);
         },
         [&](SweepValues& v, int n) {
             v[0] = v[1];
@@ -176,8 +181,9 @@ std::vector<std::uint32_t> bits(const std::vector<float>& values)
     return out;
 }
 
-TEST_F(ElementwiseTest, SpecialValues)
+TEST_P(Elementwise, SpecialValues)
 {
+    const ElementwiseFamily& ops = set().elementwise;
     const float negativeNan = floatFromBits(0xFFC00001u);
     const float nan = floatFromBits(0x7FC00001u);
     // Long enough for the vector body, with the specials in it and the tail.
@@ -189,34 +195,39 @@ TEST_F(ElementwiseTest, SpecialValues)
     in[at[3]] = kInf;
 
     // Multiplying by 1 and adding a zero touch nothing.
-    EXPECT_EQ(bits(run(in, [](float* p, int n) { return multiplyConstant_avx(1.0f, p, n); })), bits(in));
-    EXPECT_EQ(bits(run(in, [](float* p, int n) { return addConstant_avx(0.0f, p, n); })), bits(in));
-    EXPECT_EQ(bits(run(in, [](float* p, int n) { return addConstant_avx(-0.0f, p, n); })), bits(in));
+    EXPECT_EQ(bits(run(in, [&ops](float* p, int n) { return ops.multiplyConstant(1.0f, p, n); })), bits(in));
+    EXPECT_EQ(bits(run(in, [&ops](float* p, int n) { return ops.addConstant(0.0f, p, n); })), bits(in));
+    EXPECT_EQ(bits(run(in, [&ops](float* p, int n) { return ops.addConstant(-0.0f, p, n); })), bits(in));
 
     // Multiplying by a zero writes +0.0 everywhere, NaN and infinity included.
     for (float zero : {0.0f, -0.0f})
     {
-        const std::vector<float> out = run(in, [zero](float* p, int n) { return multiplyConstant_avx(zero, p, n); });
+        const std::vector<float> out =
+            run(in, [zero, &ops](float* p, int n) { return ops.multiplyConstant(zero, p, n); });
         EXPECT_EQ(bits(out), std::vector<std::uint32_t>(in.size(), 0u)) << zero;
     }
 
     // replaceAbove keeps NaN and the level itself; -0.0 against +0.0 stays.
     std::vector<float> levels = {1.0f, nan, -0.0f, 1.5f, 0.0f, -3.0f};
-    const std::vector<float> replaced = run(levels, [](float* p, int n) { return replaceAbove_avx(p, n, 1.0f, 5.0f); });
+    const std::vector<float> replaced =
+        run(levels, [&ops](float* p, int n) { return ops.replaceAbove(p, n, 1.0f, 5.0f); });
     EXPECT_EQ(bits(replaced), bits({1.0f, nan, -0.0f, 5.0f, 0.0f, -3.0f}));
-    const std::vector<float> atZero = run({-0.0f, 0.0f, 1.0f}, [](float* p, int n) { return replaceAbove_avx(p, n, 0.0f, 5.0f); });
+    const std::vector<float> atZero =
+        run({-0.0f, 0.0f, 1.0f}, [&ops](float* p, int n) { return ops.replaceAbove(p, n, 0.0f, 5.0f); });
     EXPECT_EQ(bits(atZero), bits({-0.0f, 0.0f, 5.0f}));
 
     // applyAbs clears the sign of -0.0 and of a negative NaN, nothing else.
-    const std::vector<float> magnitudes = run(in, applyAbs_avx);
+    const std::vector<float> magnitudes = run(in, ops.applyAbs);
     for (std::size_t i = 0; i < in.size(); ++i)
         EXPECT_EQ(floatBits(magnitudes[i]), floatBits(in[i]) & 0x7FFFFFFFu) << i;
 
     // replaceBelow: the level stays, -0.0 equals a +0.0 level, NaN goes.
-    const std::vector<float> below = run({0.0f, -0.0f, nan, -1.0f, 2.0f},
-                                         [](float* p, int n) { return replaceBelow_avx(p, n, 0.0f, 4.0f); });
+    const std::vector<float> below =
+        run({0.0f, -0.0f, nan, -1.0f, 2.0f}, [&ops](float* p, int n) { return ops.replaceBelow(p, n, 0.0f, 4.0f); });
     EXPECT_EQ(bits(below), bits({0.0f, -0.0f, 4.0f, 4.0f, 2.0f}));
-    const std::vector<float> nanLevel = run({0.0f, kInf, -kInf}, [nan](float* p, int n) { return replaceBelow_avx(p, n, nan, 4.0f); });
+    const std::vector<float> nanLevel =
+        run({0.0f, kInf, -kInf}, [nan, &ops](float* p, int n) { return ops.replaceBelow(p, n, nan, 4.0f); });
     EXPECT_EQ(bits(nanLevel), bits({4.0f, 4.0f, 4.0f}));
 }
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Elementwise);
 } // namespace

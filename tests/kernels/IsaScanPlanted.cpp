@@ -51,6 +51,10 @@ PLANT_INSTRUCTION("haddps %xmm0, %xmm1") // SSE3
 PLANT_INSTRUCTION("fisttpl (%rax)") // SSE3's x87 truncating store
 #elif PLANT == 17
 PLANT_INSTRUCTION("lddqu (%rax), %xmm0") // SSE3 unaligned load
+#elif PLANT == 18
+PLANT_INSTRUCTION("aesenc %xmm0, %xmm1") // AES-NI, above SSE4.2
+#elif PLANT == 19
+PLANT_INSTRUCTION("extrq $4, $8, %xmm0") // SSE4a, beside SSE4.2
 #else
 #error "PLANT names no planted violation"
 #endif

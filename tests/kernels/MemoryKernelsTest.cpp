@@ -1,9 +1,7 @@
-#include "kernels/avx/CacheBypass.h"
-#include "kernels/avx/MemoryKernels.h"
-
-#include "dsp/CpuProbes.h"
+#include "dsp/platform/CpuProbes.h"
+#include "kernels/common/CacheBypass.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,58 +85,65 @@ void expectZeroesExactly(const ZeroRoutine& zero)
     }
 }
 
-class ZeroBytesTest : public AvxKernelTest
+// Every set's zeroing: the same bytes whatever the stores.
+class ZeroBytes : public KernelSetTest
 {
 };
 
-TEST_F(ZeroBytesTest, ChecksPointerBeforeLengthAndWritesNothingOnError)
+TEST_P(ZeroBytes, ChecksPointerBeforeLengthAndWritesNothingOnError)
 {
+    const MemoryFamily& memory = set().memory;
     GuardedBuffer buffer(64, 0);
     buffer.fill(kOldByte);
-    EXPECT_EQ(setZeroBytes_avx(nullptr, 64), kernelNullPointer);
-    EXPECT_EQ(setZeroBytes_avx(nullptr, 0), kernelNullPointer);
-    EXPECT_EQ(setZeroBytes_avx(nullptr, -1), kernelNullPointer);
-    EXPECT_EQ(setZeroBytes_avx(buffer.data(), 0), kernelBadLength);
-    EXPECT_EQ(setZeroBytes_avx(buffer.data(), -1), kernelBadLength);
-    EXPECT_EQ(setZeroBytes_avx(buffer.data(), INT32_MIN), kernelBadLength);
+    EXPECT_EQ(memory.setZeroBytes(nullptr, 64), kernelNullPointer);
+    EXPECT_EQ(memory.setZeroBytes(nullptr, 0), kernelNullPointer);
+    EXPECT_EQ(memory.setZeroBytes(nullptr, -1), kernelNullPointer);
+    EXPECT_EQ(memory.setZeroBytes(buffer.data(), 0), kernelBadLength);
+    EXPECT_EQ(memory.setZeroBytes(buffer.data(), -1), kernelBadLength);
+    EXPECT_EQ(memory.setZeroBytes(buffer.data(), INT32_MIN), kernelBadLength);
     EXPECT_EQ(firstByteOtherThan(buffer, kOldByte), -1);
     EXPECT_TRUE(buffer.guardsIntact());
 }
 
-TEST_F(ZeroBytesTest, CheckedEntryZeroesExactlyTheRange)
+TEST_P(ZeroBytes, CheckedEntryZeroesExactlyTheRange)
 {
-    expectZeroesExactly([](void* p, std::int64_t bytes) {
-        ASSERT_EQ(setZeroBytes_avx(p, static_cast<int>(bytes)), kernelOk);
+    const MemoryFamily& memory = set().memory;
+    expectZeroesExactly([&memory](void* p, std::int64_t bytes) {
+        ASSERT_EQ(memory.setZeroBytes(p, static_cast<int>(bytes)), kernelOk);
     });
 }
 
-TEST_F(ZeroBytesTest, PlainStoresZeroExactlyTheRange)
+TEST_P(ZeroBytes, PlainStoresZeroExactlyTheRange)
 {
-    expectZeroesExactly([](void* p, std::int64_t bytes) { EXPECT_EQ(zeroBytes_avx(p, bytes), p); });
+    const MemoryFamily& memory = set().memory;
+    expectZeroesExactly([&memory](void* p, std::int64_t bytes) { EXPECT_EQ(memory.zeroBytes(p, bytes), p); });
 }
 
 // A 3 MB cache sends ranges above 3 MB through the non-temporal stores on
 // any processor; with no cache known the plain stores run. Both must give
 // the same bytes.
-TEST_F(ZeroBytesTest, StreamingStoresZeroExactlyTheRange)
+TEST_P(ZeroBytes, StreamingStoresZeroExactlyTheRange)
 {
-    expectZeroesExactly([](void* p, std::int64_t bytes) {
-        EXPECT_EQ(zeroBytesStreaming_avx(p, bytes, kCpuQuerySuccess, static_cast<int>(3 * kMiB)), p);
+    const MemoryFamily& memory = set().memory;
+    expectZeroesExactly([&memory](void* p, std::int64_t bytes) {
+        EXPECT_EQ(memory.zeroBytesStreamingWithCache(p, bytes, kCpuQuerySuccess, static_cast<int>(3 * kMiB)), p);
     });
 }
 
-TEST_F(ZeroBytesTest, StreamingWithoutKnownCacheZeroesExactlyTheRange)
+TEST_P(ZeroBytes, StreamingWithoutKnownCacheZeroesExactlyTheRange)
 {
-    expectZeroesExactly([](void* p, std::int64_t bytes) {
-        EXPECT_EQ(zeroBytesStreaming_avx(p, bytes, kCpuQueryNoCpuid, 0), p);
+    const MemoryFamily& memory = set().memory;
+    expectZeroesExactly([&memory](void* p, std::int64_t bytes) {
+        EXPECT_EQ(memory.zeroBytesStreamingWithCache(p, bytes, kCpuQueryNoCpuid, 0), p);
     });
 }
 
-TEST_F(ZeroBytesTest, StreamingForThisProcessorZeroesTheRange)
+TEST_P(ZeroBytes, StreamingForThisProcessorZeroesTheRange)
 {
+    const MemoryFamily& memory = set().memory;
     GuardedBuffer buffer(static_cast<std::size_t>(4 * kMiB + 3), 5);
     buffer.fill(kOldByte);
-    EXPECT_EQ(zeroBytesStreaming_avx(buffer.data(), 4 * kMiB + 3), buffer.data());
+    EXPECT_EQ(memory.zeroBytesStreaming(buffer.data(), 4 * kMiB + 3), buffer.data());
     EXPECT_EQ(firstByteOtherThan(buffer, 0), -1);
     EXPECT_TRUE(buffer.guardsIntact());
 }
@@ -219,39 +223,32 @@ void expectFillsExactly(FillRoutine<T> fill, const std::vector<T>& values)
     }
 }
 
-class FillTest : public AvxKernelTest
+class Fill : public KernelSetTest
 {
 };
 
-TEST_F(FillTest, Int32FillsExactlyTheElementsInPhase)
+TEST_P(Fill, Int32FillsExactlyTheElementsInPhase)
 {
-    expectFillsExactly<std::int32_t>(fillInt32_avx, {0x1A2B3C4D, -0x0EDCBA99});
+    const MemoryFamily& memory = set().memory;
+    expectFillsExactly<std::int32_t>(memory.fillInt32, {0x1A2B3C4D, -0x0EDCBA99});
 }
 
-TEST_F(FillTest, Int16FillsExactlyTheElementsInPhase)
+TEST_P(Fill, Int16FillsExactlyTheElementsInPhase)
 {
-    expectFillsExactly<std::int16_t>(fillInt16_avx, {0x3C5A, -0x1235});
+    const MemoryFamily& memory = set().memory;
+    expectFillsExactly<std::int16_t>(memory.fillInt16, {0x3C5A, -0x1235});
 }
 
-TEST_F(FillTest, Int8FillsExactlyTheBytes)
+TEST_P(Fill, Int8FillsExactlyTheBytes)
 {
-    expectFillsExactly<std::uint8_t>(fillInt8_avx, {0x3E, 0xC1});
+    const MemoryFamily& memory = set().memory;
+    expectFillsExactly<std::uint8_t>(memory.fillInt8, {0x3E, 0xC1});
 }
 
 using CopyRoutine = void* (*)(const void* pSrc, void* pDst, std::int64_t iBytes);
 
-struct CopyCase
-{
-    const char* name;
-    CopyRoutine copy;
-};
-
-void PrintTo(const CopyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class CopyTest : public AvxKernelParamTest<CopyCase>
+// Every set's byte copies, vector and string loop alike.
+class Copy : public KernelSetTest
 {
 };
 
@@ -268,9 +265,8 @@ std::vector<std::int64_t> copySizes()
 // Source and destination at every relative offset 0..8 and source offsets
 // that are odd, even, and 32-byte aligned: the destination must equal
 // memcpy's, the source stay unchanged, nothing around either change.
-TEST_P(CopyTest, EqualsMemcpyForEveryRelativeAlignment)
+void expectEqualsMemcpyForEveryRelativeAlignment(CopyRoutine copy)
 {
-    const CopyRoutine copy = GetParam().copy;
     std::mt19937 rng(39u);
     std::uniform_int_distribution<int> byte(0, 255);
     for (std::int64_t bytes : copySizes())
@@ -298,7 +294,17 @@ TEST_P(CopyTest, EqualsMemcpyForEveryRelativeAlignment)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AvxCopies, CopyTest,
-                         ::testing::Values(CopyCase{"vector", copyBytesVector_avx}, CopyCase{"string", copyBytesString_avx}),
-                         [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+TEST_P(Copy, VectorEqualsMemcpyForEveryRelativeAlignment)
+{
+    expectEqualsMemcpyForEveryRelativeAlignment(set().memory.copyBytesVector);
+}
+
+TEST_P(Copy, StringEqualsMemcpyForEveryRelativeAlignment)
+{
+    expectEqualsMemcpyForEveryRelativeAlignment(set().memory.copyBytesString);
+}
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(ZeroBytes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Fill);
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Copy);
 } // namespace

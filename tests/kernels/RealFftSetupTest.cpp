@@ -5,7 +5,7 @@
 
 #include "kernels/avx/RealFftSetup.h"
 
-#include "kernels/avx/FftSharedTables.h"
+#include "kernels/common/FftSharedTables.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"

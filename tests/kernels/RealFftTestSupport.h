@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kernels/avx/FftSharedTables.h"
 #include "kernels/avx/RealFftSetup.h"
-#include "kernels/avx/RealFftTables.h"
+#include "kernels/common/FftSharedTables.h"
+#include "kernels/common/RealFftTables.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "kernels/avx/RealFftHandlerTables.h"
 #include "kernels/avx/SmallFftCodelets.h"
-#include "kernels/avx/SmallFftShared.h"
+#include "kernels/common/SmallFftShared.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/SmallFftCodelets.h"
 

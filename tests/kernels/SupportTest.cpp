@@ -1,6 +1,6 @@
 // The test support must catch what it is there to catch.
 
-#include "dsp/AlignedMemory.h"
+#include "kernels/common/KernelMemory.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"

@@ -9,7 +9,8 @@
 # Instructions above the class:
 #   avx       AVX2, FMA, F16C, any EVEX encoding (zmm, mask registers,
 #             embedded broadcast, xmm16-31/ymm16-31)
-#   sse4      any VEX or EVEX encoding
+#   sse4      any VEX or EVEX encoding, and what SSE4.2 lacks: AES-NI,
+#             PCLMULQDQ, SHA, SSE4a
 #   sse3      SSSE3, SSE4.1, SSE4.2, POPCNT, VEX, EVEX
 #   baseline  anything above SSE2: the SSE3 instructions besides the above
 # Objects of the avx, sse4 and sse3 classes must also define no weak or COMDAT
@@ -84,6 +85,9 @@ function sse41(m, ops) {
         return 1
     return m ~ /^(blendp[sd]|blendvp[sd]|pblendvb|pblendw|dpp[sd]|insertps|extractps|pextr[bdq]|pinsr[bdq]|pmuldq|pmulld|pmax(sb|sd|uw|ud)|pmin(sb|sd|uw|ud)|pmov[sz]x(bw|bd|bq|wd|wq|dq)|ptest|packusdw|pcmpeqq|round(ps|pd|ss|sd)|mpsadbw|phminposuw|movntdqa)$/
 }
+function beyond_sse42(m) {
+    return m ~ /^(aesenc|aesenclast|aesdec|aesdeclast|aesimc|aeskeygenassist|pclmulqdq|pclmul[lh]q[lh]qdq|sha1rnds4|sha1nexte|sha1msg[12]|sha256rnds2|sha256msg[12]|extrq|insertq|movnts[sd])$/
+}
 function sse42(m) {
     return m ~ /^(pcmpgtq|pcmpestri|pcmpestrm|pcmpistri|pcmpistrm|popcnt)$/ || m ~ /^crc32/
 }
@@ -98,6 +102,8 @@ function above(m, ops) {
     }
     if (vex(m))
         return "VEX"
+    if (beyond_sse42(m))
+        return "above SSE4.2"
     if (isa_class == "sse4")
         return ""
     if (ssse3(m)) return "SSSE3"

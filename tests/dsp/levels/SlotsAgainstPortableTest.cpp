@@ -1,8 +1,8 @@
 #include "dsp/CorvfFFTGen.h"
-#include "dsp/CpuLevel.h"
 #include "dsp/GenericVectorOps.h"
 #include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include "tests/dsp/levels/LevelUnderTest.h"
 #include "tests/support/FftReference.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AlignedMemory.h"
+#include "kernels/common/KernelMemory.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "tests/kernels/support/KernelTest.h"
 
-#include "dsp/CpuLevel.h"
+#include "dsp/platform/CpuLevel.h"
 
 #include <xmmintrin.h>
 

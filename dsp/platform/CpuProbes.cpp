@@ -1,4 +1,4 @@
-#include "dsp/CpuProbes.h"
+#include "dsp/platform/CpuProbes.h"
 
 #include <cpuid.h>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Built for baseline x86-64: the handler tables of every set point here.
 
-#include "kernels/avx/SmallFftShared.h"
+#include "kernels/common/SmallFftShared.h"
 
 #include <cstdint>
 #include <cstring>

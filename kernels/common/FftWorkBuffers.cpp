@@ -1,6 +1,6 @@
-#include "kernels/avx/FftWorkBuffers.h"
+#include "kernels/common/FftWorkBuffers.h"
 
-#include "dsp/AlignedMemory.h"
+#include "kernels/common/KernelMemory.h"
 
 void* acquireKernelBuffer(int iBytes)
 {

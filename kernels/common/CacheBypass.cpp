@@ -1,6 +1,6 @@
-#include "kernels/avx/CacheBypass.h"
+#include "kernels/common/CacheBypass.h"
 
-#include "dsp/CacheSize.h"
+#include "dsp/platform/CacheSize.h"
 
 bool zeroingBypassesCache(std::int64_t bytes, int cacheStatus, int cacheBytes)
 {

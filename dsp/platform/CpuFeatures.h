@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/CpuProbes.h"
+#include "dsp/platform/CpuProbes.h"
 
 #include <cstdint>
 

@@ -32,16 +32,16 @@ enum KernelStatus : int
 {
     kernelOk = 0,
 
-    kernelBadLength = -6, // a length, count or size not positive
-    kernelNullPointer = -8, // a required pointer is null
-    kernelOutOfMemory = -9, // an FFT transform could not allocate its work buffer
-    kernelBadFftOrder = -15, // FFT order outside 0..29
-    kernelBadFftFlag = -16, // FFT scaling flag not 1, 2, 4 or 8
+    kernelBadLength = -6,       // a length, count or size not positive
+    kernelNullPointer = -8,     // a required pointer is null
+    kernelOutOfMemory = -9,     // an FFT transform could not allocate its work buffer
+    kernelBadFftOrder = -15,    // FFT order outside 0..29
+    kernelBadFftFlag = -16,     // FFT scaling flag not 1, 2, 4 or 8
     kernelTablesMismatch = -17, // FFT tables not made by this set's set-up
 
-    kernelWarnNegativeSqrt = 3, // square root of a negative value (NaN written)
-    kernelWarnDivideByZero = 6, // a divisor was zero
-    kernelWarnLogOfZero = 7, // the first bad logarithm input was zero (-inf written)
-    kernelWarnLogOfNegative = 8, // the first bad logarithm input was negative (NaN written)
+    kernelWarnNegativeSqrt = 3,      // square root of a negative value (NaN written)
+    kernelWarnDivideByZero = 6,      // a divisor was zero
+    kernelWarnLogOfZero = 7,         // the first bad logarithm input was zero (-inf written)
+    kernelWarnLogOfNegative = 8,     // the first bad logarithm input was negative (NaN written)
     kernelWarnInfiniteArgument = 19, // an infinite sine or cosine argument (NaN written to both)
 };

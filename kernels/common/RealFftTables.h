@@ -11,10 +11,10 @@
 // The scaling flag of the size queries and set-ups.
 enum FftScaling : int
 {
-    fftScaleForward = 1, // forward multiplied by 1/N, inverse unscaled
-    fftScaleInverse = 2, // inverse multiplied by 1/N, forward unscaled
+    fftScaleForward = 1,  // forward multiplied by 1/N, inverse unscaled
+    fftScaleInverse = 2,  // inverse multiplied by 1/N, forward unscaled
     fftScaleBothSqrt = 4, // both directions multiplied by 1/sqrt(N)
-    fftScaleNone = 8, // inverse(forward(x)) = N x
+    fftScaleNone = 8,     // inverse(forward(x)) = N x
 };
 
 // iId of a record whose set-up completed; a transform refuses any other.
@@ -25,11 +25,11 @@ constexpr std::int32_t realFftTablesId = 6;
 struct RealFftTables
 {
     std::int32_t iId;
-    std::int32_t iOrder; // N = 2^iOrder real samples
+    std::int32_t iOrder;        // N = 2^iOrder real samples
     std::int32_t iScaleForward; // 1: the forward transform multiplies by fScale
     std::int32_t iScaleInverse; // 1: the inverse transform multiplies by fScale
     float fScale;
-    std::int32_t iHint; // stored, never read
+    std::int32_t iHint;      // stored, never read
     std::int32_t iWorkBytes; // work buffer a transform needs; 0 for none
     std::int32_t iReserved;
     void* pReserved0;
@@ -38,7 +38,7 @@ struct RealFftTables
     float* pFallbackTwiddles; // no order uses it
     void* pReserved1;
     float* pPostTwiddles; // forward split step
-    float* pPreTwiddles; // inverse split step
+    float* pPreTwiddles;  // inverse split step
     void* apReserved[3];
     float* apLevelTwiddles[3]; // large orders: one table per split level, outermost first
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/CpuProbes.h"
+#include "dsp/platform/CpuProbes.h"
 
 // A status of CpuQueryStatus and the size in bytes it reports (0 unless the
 // status is kCpuQuerySuccess).

@@ -1,4 +1,4 @@
-#include "dsp/CpuFeatures.h"
+#include "dsp/platform/CpuFeatures.h"
 
 namespace
 {
@@ -15,16 +15,9 @@ constexpr FeatureSource kEdxFeatures[] = {
 };
 
 constexpr FeatureSource kEcxFeatures[] = {
-    {kCpuFeatureSse3, 0},
-    {kCpuFeatureSsse3, 9},
-    {kCpuFeatureMovbe, 22},
-    {kCpuFeatureSse41, 19},
-    {kCpuFeatureSse42, 20},
-    {kCpuFeatureAvx, 28},
-    {kCpuFeatureAes, 25},
-    {kCpuFeaturePclmulqdq, 1},
-    {kCpuFeatureRdrand, 30},
-    {kCpuFeatureF16c, 29},
+    {kCpuFeatureSse3, 0},    {kCpuFeatureSsse3, 9}, {kCpuFeatureMovbe, 22}, {kCpuFeatureSse41, 19},
+    {kCpuFeatureSse42, 20},  {kCpuFeatureAvx, 28},  {kCpuFeatureAes, 25},   {kCpuFeaturePclmulqdq, 1},
+    {kCpuFeatureRdrand, 30}, {kCpuFeatureF16c, 29},
 };
 
 constexpr int kFamilyB = 0xB;

@@ -1,6 +1,6 @@
-#include "dsp/CpuLevel.h"
+#include "dsp/platform/CpuLevel.h"
 
-#include "dsp/CpuFeatures.h"
+#include "dsp/platform/CpuFeatures.h"
 
 namespace
 {
@@ -13,10 +13,8 @@ constexpr std::uint64_t kSseAndAvxState = 0x6;
 
 bool supportsAvx(int ecx, std::uint64_t featureMask, Xcr0Function xcr0)
 {
-    return (featureMask & (kCpuFeatureAvx | kCpuFeatureOsAvx)) != 0
-        && isBitSet(ecx, kEcxAvx)
-        && isBitSet(ecx, kEcxOsxsave)
-        && (xcr0() & kSseAndAvxState) == kSseAndAvxState;
+    return (featureMask & (kCpuFeatureAvx | kCpuFeatureOsAvx)) != 0 && isBitSet(ecx, kEcxAvx) &&
+           isBitSet(ecx, kEcxOsxsave) && (xcr0() & kSseAndAvxState) == kSseAndAvxState;
 }
 } // namespace
 

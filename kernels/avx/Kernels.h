@@ -1,0 +1,23 @@
+#pragma once
+
+// The AVX set's whole interface: every operation, kernel, table and FFT
+// entry point the dispatch and the tests reach by name, with the _avx suffix.
+
+#include "kernels/avx/ComplexFftRadix.h"
+#include "kernels/avx/DivideSqrtKernels.h"
+#include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/ExtremumKernels.h"
+#include "kernels/avx/MagnitudeKernels.h"
+#include "kernels/avx/MemoryKernels.h"
+#include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/NormKernels.h"
+#include "kernels/avx/PhaseKernels.h"
+#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/RealFftHandlerTables.h"
+#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/RealFftSplitSteps.h"
+#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/SmallFftCodelets.h"
+#include "kernels/avx/SumKernels.h"
+#include "kernels/avx/TakeMaxMinKernels.h"
+#include "kernels/avx/ThresholdKernels.h"

@@ -1,0 +1,25 @@
+#pragma once
+
+// The SSE3 set's vector layer: the baseline layer, select by bits. For the
+// SSE3 set's ISA objects only.
+
+#ifndef __SSE3__
+#error "kernels/sse3/Vec.h needs -msse3: include it only in the SSE3 set's ISA sources"
+#endif
+
+#include "kernels/common/VecSse2.h"
+
+#include <pmmintrin.h>
+
+namespace
+{
+namespace vec
+{
+using namespace vec_sse2;
+
+inline Float select(Float mask, Float whenSet, Float whenClear)
+{
+    return selectByBits(mask, whenSet, whenClear);
+}
+} // namespace vec
+} // namespace

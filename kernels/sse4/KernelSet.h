@@ -1,0 +1,12 @@
+// The SSE4 set's name and traits for the shared sources (kernels/common/*.inc).
+// No include guard: the set's own .cpp files include it first, and its
+// declaration headers through kernels/common/DeclareForSet.inc, which
+// restores the macros afterwards.
+
+#include "kernels/common/KernelNames.h"
+
+#define KERNEL_SET_SUFFIX _sse4
+
+// 16-byte vectors; the codelets stop at complex order 5.
+#define SMALL_FFT_MAX_COMPLEX_ORDER 5
+#define SMALL_FFT_AVX 0

@@ -1,0 +1,26 @@
+#pragma once
+
+// The SSE4 set's vector layer: the baseline layer with SSE4.1's blend for
+// select. For the SSE4 set's ISA objects only.
+
+#ifndef __SSE4_2__
+#error "kernels/sse4/Vec.h needs -msse4.2: include it only in the SSE4 set's ISA sources"
+#endif
+
+#include "kernels/common/VecSse2.h"
+
+#include <smmintrin.h>
+
+namespace
+{
+namespace vec
+{
+using namespace vec_sse2;
+
+// whenSet in the lanes whose mask has its sign bit set, whenClear in the others.
+inline Float select(Float mask, Float whenSet, Float whenClear)
+{
+    return _mm_blendv_ps(whenClear, whenSet, mask);
+}
+} // namespace vec
+} // namespace

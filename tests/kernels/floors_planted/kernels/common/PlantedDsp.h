@@ -1,0 +1,3 @@
+// Planted for kernels.floors_catches: the shared floor reaching the foundation.
+
+#include "dsp/FloatArray.h"
