@@ -1,6 +1,6 @@
 #include "tests/support/CountedAllocations.h"
 
-#include "dsp/AlignedMemory.h"
+#include "dsp/platform/AlignedMemory.h"
 
 #include <cstdint>
 #include <cstdlib>
