@@ -1,4 +1,5 @@
 #include "app/AudioEngine.h"
+#include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
@@ -60,15 +61,6 @@ bool noDeviceRuns (const AudioEngine& engine)
 void dispatchFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-juce::AlertWindow* findAlertWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return window;
-    return nullptr;
 }
 
 // Random bytes under a name that promises a WAV: the analysis and the

@@ -1,6 +1,7 @@
 #include "app/CreditText.h"
 #include "app/MainComponent.h"
 #include "app/SupportedFiles.h"
+#include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
@@ -111,16 +112,6 @@ Type* findInTree (juce::Component& component)
 juce::String tooltipOf (const juce::SettableTooltipClient& client)
 {
     return const_cast<juce::SettableTooltipClient&> (client).getTooltip();
-}
-
-// The warning box a failed load leaves on the desktop, or null.
-juce::AlertWindow* findAlertWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            return alert;
-    return nullptr;
 }
 
 void dismissAlertWindow()

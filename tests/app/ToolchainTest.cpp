@@ -1,6 +1,7 @@
 #include "app/AudioFormats.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
+#include "tests/app/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -88,12 +89,6 @@ struct Callbacks final : public juce::AudioIODeviceCallback
 };
 
 } // namespace
-
-namespace juce
-{
-// Readable rectangles in failure messages.
-static void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
-} // namespace juce
 
 TEST (Toolchain, ModalProgressWindowReturnsTrueWhenTheWorkerFinishes)
 {
