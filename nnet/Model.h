@@ -37,13 +37,25 @@ public:
     const Shape& outputShape() const noexcept { return outputShape_; }
 
 private:
+    // A run of layers that treat each frame alone, then, but in the last
+    // stage, a bidirectional LSTM (whose projection ends the run).
+    struct Stage;
+    // The buffers of one prediction.
+    struct Buffers;
+
     Index checkInput(const Tensor& input) const;
+    // The stage's layers over n frames of in, the last one writing out.
+    void runLayers(const Stage& stage, const float* in, Index n, float* out, const Buffers& buffers) const;
+    // The stage's LSTM over all frames of sequence, its output into states.
+    void runRecurrent(const Stage& stage, const float* sequence, Index frames, float* states,
+                      const Buffers& buffers) const;
 
     Index frames_ = -1;  // the fixed number of frames, -1 when any is allowed
     Shape inputShape_;   // frame shapes
     Shape outputShape_;
-    std::vector<std::unique_ptr<Layer>> layers_;
-    std::vector<Index> sizes_; // values per frame: the input's, then after each layer
+    std::vector<std::unique_ptr<Layer>> layers_; // the per-frame layers of every stage, in order
+    std::vector<Index> sizes_;                   // values per frame after each of layers_
+    std::vector<Stage> stages_;
     Index chunkFrames_ = 1;
 };
 } // namespace nnet
