@@ -111,10 +111,11 @@ bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool mer
     if (merge)
         segments = mergeSharedTriads(segments, m_templates);
 
-    std::vector<PelmoGlobals::Chord> chords;
-    chords.reserve(m_templates.chords.size());
+    auto table = std::make_shared<PelmoResult::ChordTable>();
+    table->reserve(m_templates.chords.size());
     for (const auto& chord : m_templates.chords)
-        chords.emplace_back(*chord);
+        table->emplace_back(*chord);
+    const PelmoResult::ChordTable& chords = *table;
 
     std::vector<float> scores(static_cast<std::size_t>(m_templates.getSize()));
     for (const Segment& segment : segments)
@@ -132,13 +133,13 @@ bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool mer
         m_viterbi.getSegmentScores(segment.start, segment.numRows, scores.data());
         const float confidence = toConfidence(scores[static_cast<std::size_t>(segment.state)]);
         result->addChord(ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], confidence));
-        addAlternatives(*result, time, segment, chords, scores);
+        addAlternatives(*result, time, segment, table, scores);
     }
     return true;
 }
 
 void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float time, const Segment& segment,
-                                                     const std::vector<PelmoGlobals::Chord>& chords,
+                                                     const std::shared_ptr<const PelmoResult::ChordTable>& chords,
                                                      std::vector<float>& scores) const
 {
     const int numStates = m_templates.getSize();
@@ -148,15 +149,15 @@ void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float 
 
     // Every chord but the segment's own, best first. When the segment's chord
     // is not the best-scored one, the best takes its place in the ranking.
-    const PelmoGlobals::Chord& own = chords[static_cast<std::size_t>(segment.state)];
-    std::vector<ChordEntry> alternatives;
+    const PelmoGlobals::Chord& own = (*chords)[static_cast<std::size_t>(segment.state)];
+    std::vector<PelmoResult::Alternative> alternatives;
     alternatives.reserve(static_cast<std::size_t>(std::max(numStates - 1, 0)));
     for (int j = 1; j < numStates; ++j)
     {
-        const PelmoGlobals::Chord* chord = &chords[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
-        if (*chord == own)
-            chord = &chords[static_cast<std::size_t>(order[0])];
-        alternatives.emplace_back(time, *chord, toConfidence(scores[static_cast<std::size_t>(j)]));
+        int chord = order[static_cast<std::size_t>(j)];
+        if ((*chords)[static_cast<std::size_t>(chord)] == own)
+            chord = order[0];
+        alternatives.push_back({chord, toConfidence(scores[static_cast<std::size_t>(j)])});
     }
-    result.addAlternatives(alternatives);
+    result.addAlternatives(time, chords, std::move(alternatives));
 }

@@ -79,7 +79,8 @@ private:
     // Ranks the other chords by their scores over the segment, every
     // state's (reordered on the way).
     void addAlternatives(PelmoResult& result, float time, const Segment& segment,
-                         const std::vector<PelmoGlobals::Chord>& chords, std::vector<float>& scores) const;
+                         const std::shared_ptr<const std::vector<PelmoGlobals::Chord>>& chords,
+                         std::vector<float>& scores) const;
 
     int m_numRows;
     FloatArray m_rowTimes;
