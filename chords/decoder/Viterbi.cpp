@@ -42,11 +42,12 @@ int tableSize(int numRows, int numStates)
 }
 } // namespace
 
-Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise)
+Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise, std::int64_t keptEmissions)
     : m_numStates(numStates),
       m_numRows(maxRows),
       m_observationLength(observationLength),
       m_normalise(normalise),
+      m_keptEmissionLimit(keptEmissions),
       m_pointerBytes(numStates <= 256 ? 1 : numStates <= 65536 ? 2 : 4)
 {
     // The back-pointer table is made by process, for the rows it is given;
@@ -86,6 +87,10 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
     for (int t = 0; t < m_numRows; ++t)
         std::copy_n(matrix.getRow(t), numCopied,
                     m_observations.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_observationLength));
+    m_emissionsKept =
+        static_cast<std::int64_t>(m_numRows) * static_cast<std::int64_t>(m_numStates) <= m_keptEmissionLimit;
+    if (m_emissionsKept)
+        m_emissions.resize(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates));
     if (m_numRows > 0)
     {
         // Every row but the first, which nothing reads, is written in full by
@@ -103,6 +108,11 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
 
 void Viterbi::computeEmissions(int t, float* emissions) const
 {
+    if (m_emissionsKept && m_decoded)
+    {
+        std::copy_n(keptEmissions(t), m_numStates, emissions);
+        return;
+    }
     // The emission model reads the row through a view; it does not change it.
     FloatArray observation(const_cast<float*>(observationRow(t)), m_observationLength);
     m_emission->getEmissions(t, observation, m_numStates, emissions);
@@ -161,6 +171,8 @@ void Viterbi::decode(StateTransition& transition)
     std::int32_t* back = m_backRow.data();
 
     computeEmissions(0, b);
+    if (m_emissionsKept)
+        std::copy_n(b, n, m_emissions.data());
     if (m_normalise)
         normaliseL1(m_emissionRow);
     float* first = deltaRow(0);
@@ -170,6 +182,8 @@ void Viterbi::decode(StateTransition& transition)
     for (int t = 1; t < m_numRows; ++t)
     {
         computeEmissions(t, b);
+        if (m_emissionsKept)
+            std::copy_n(b, n, m_emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(n));
         if (m_normalise)
             normaliseL1(m_emissionRow);
 

@@ -47,8 +47,13 @@ public:
         virtual ~StateTransition() = default;
     };
 
-    // Raises std::bad_alloc.
-    Viterbi(int numStates, int maxRows, int observationLength, bool normalise);
+    // 16 MB: at 133 states, the emissions of 26 minutes' rows.
+    static constexpr std::int64_t kKeptEmissionValues = std::int64_t{1} << 22;
+
+    // keptEmissions: the most emissions process keeps for the segment
+    // scores. Raises std::bad_alloc.
+    Viterbi(int numStates, int maxRows, int observationLength, bool normalise,
+            std::int64_t keptEmissions = kKeptEmissionValues);
     virtual ~Viterbi() = default;
 
     Viterbi(const Viterbi&) = delete;
@@ -56,10 +61,11 @@ public:
 
     // Decodes the first rows of matrix, at most as many as given at
     // construction. Each row's emissions are computed as the recursion
-    // reaches it and not kept: the segment scores compute them again from
-    // the observations, which are, so emission must outlive every
-    // getSegmentScore call. Meant to run once; always answers true. Raises
-    // std::bad_alloc.
+    // reaches it. They are kept for the segment scores up to the number
+    // given at construction (a song's by default); beyond, the scores compute them
+    // again from the observations, which are kept, so emission must outlive
+    // every getSegmentScore call. Meant to run once; always answers true.
+    // Raises std::bad_alloc.
     bool process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition);
 
     // The decoded path cut into maximal runs of one state, covering every
@@ -84,8 +90,13 @@ private:
     // One step of the recursion into row t with the weights transition
     // gives for it, source by source.
     void stepTransitions(StateTransition& transition, int t, const float* previous, float* current, std::int32_t* back);
-    // The raw emissions of every state on row t, into emissions.
+    // The raw emissions of every state on row t: computed, or where kept
+    // read, into emissions.
     void computeEmissions(int t, float* emissions) const;
+    const float* keptEmissions(int t) const noexcept
+    {
+        return m_emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_numStates);
+    }
     void storeBackPointers(int t, const std::int32_t* back);
     std::int32_t backPointer(int t, int state) const noexcept;
     void tracePath();
@@ -106,6 +117,9 @@ private:
     // Every decoded row as the emissions read it (the matrix's columns, then
     // zeros up to the observation length): the segment scores read them.
     std::vector<float> m_observations;
+    std::vector<float> m_emissions; // m_numRows x m_numStates where kept, else empty
+    std::int64_t m_keptEmissionLimit;
+    bool m_emissionsKept = false;
     FloatArray m_delta; // 2 x m_numStates
     // m_numRows x m_numStates during the search, each in the fewest bytes
     // that hold every state's index (one up to 256 states): an hour's rows
