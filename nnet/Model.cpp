@@ -261,6 +261,28 @@ Tensor Model::predict(const Tensor& input) const
     return output;
 }
 
+std::vector<ProductShape> Model::listProducts(Index frames) const
+{
+    std::vector<ProductShape> products;
+    const Index chunk = std::max<Index>(1, std::min(frames, chunkFrames_));
+    for (const Stage& stage : stages_)
+    {
+        // As predict runs them: chunk by chunk, twice where an LSTM's
+        // projection is made again for its backward direction.
+        const int passes = stage.lstm && stage.end - stage.first == 1 ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass)
+            for (Index start = 0; start < frames; start += chunk)
+                for (std::size_t i = stage.first; i < stage.end; ++i)
+                    layers_[i]->listProducts(std::min(chunk, frames - start), products);
+        if (stage.lstm)
+        {
+            const Index u = stage.lstm->units();
+            products.push_back({1, u, 4 * u, u, 2 * frames});
+        }
+    }
+    return products;
+}
+
 void Model::runLayers(const Stage& stage, const float* in, Index n, float* out, const Buffers& buffers) const
 {
     for (std::size_t i = stage.first; i < stage.end; ++i)

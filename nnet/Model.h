@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nnet/Layer.h"
 #include "nnet/Shape.h"
 #include "nnet/Tensor.h"
 
@@ -9,8 +10,6 @@
 
 namespace nnet
 {
-class Layer;
-
 // A network read from a model text in the frugally-deep JSON format: one
 // input and one output, each with a leading frame axis, and a chain of
 // layers between them.
@@ -35,6 +34,10 @@ public:
     // The shapes of one input frame and one output frame.
     const Shape& inputShape() const noexcept { return inputShape_; }
     const Shape& outputShape() const noexcept { return outputShape_; }
+
+    // The matrix products a prediction over this many frames makes, in the
+    // shapes it makes them: they carry nearly all of its arithmetic.
+    std::vector<ProductShape> listProducts(Index frames) const;
 
 private:
     // A run of layers that treat each frame alone, then, but in the last
