@@ -48,16 +48,17 @@ BidirectionalLstm::BidirectionalLstm(const Json& config, const Json& params, con
             biasValues[d] = readFloats(params, prefix + "bias", gates);
     }
 
-    RowMatrix kernels(inputs, 2 * gates);
     RowArray biases = RowArray::Zero(2 * gates);
     for (int d = 0; d < 2; ++d)
     {
-        kernels.middleCols(d * gates, gates) = Eigen::Map<const RowMatrix>(weights[d].data(), inputs, gates);
         recurrent_[std::size_t(d)] = WeightMatrix(recurrent[d].data(), units_, gates);
         if (useBias)
             biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
-    projection_ = std::make_unique<LstmProjection>(WeightMatrix(kernels.data(), inputs, 2 * gates), std::move(biases));
+    // Both directions' input weights side by side, laid out straight from
+    // what was read: a joined copy would be one more first touch of 2.5 MB.
+    projection_ = std::make_unique<LstmProjection>(
+        WeightMatrix({weights[0].data(), weights[1].data()}, inputs, gates), std::move(biases));
 }
 
 std::unique_ptr<LstmProjection> BidirectionalLstm::takeProjection()

@@ -29,8 +29,8 @@ class CFrameMatrix;
 class ChromagramExtractor
 {
 public:
-    // Loads the embedded network first (nnet::ModelError when it cannot be
-    // used), then raises std::invalid_argument with the parameter's name as
+    // Takes the embedded network first, read by the first engine of the
+    // process (nnet::ModelError when it cannot be used), then raises std::invalid_argument with the parameter's name as
     // text for a sample rate that is not finite, too high to be resampled or
     // so low (below about 0.34 Hz) that one input frame would give more
     // resampled samples than the fixed output room holds ("fSampleRate"), a
@@ -123,9 +123,15 @@ public:
     static constexpr int kChromagramColumns = 24;
 
 private:
+    ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
+                        std::shared_ptr<const nnet::Model> model);
+
     // Reads modelText; refuses (nnet::ModelError) a network that does not
     // take any number of frames of [kNetworkBands, 1] to [kChromagramColumns].
-    static nnet::Model loadModel(std::string_view modelText);
+    static std::shared_ptr<const nnet::Model> loadModel(std::string_view modelText);
+    // The embedded network, the same for every file: read by the first
+    // engine of the process (for the kernel of its level) and shared.
+    static std::shared_ptr<const nnet::Model> embeddedModel();
     // Appends two rows per frame of the kept network output to matrix, the
     // treble values at trebleOffset and the bass values at bassOffset.
     void convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const;
@@ -168,7 +174,7 @@ private:
     int m_numBands = 0;
     TuningFrequencyEstimation m_tuningEstimation;
     float m_tuningFrequency = 0.0f;
-    nnet::Model m_model;
+    std::shared_ptr<const nnet::Model> m_model;
     // The prediction over the current network input; no shape until made.
     nnet::Tensor m_networkOutput;
 };
