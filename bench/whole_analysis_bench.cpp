@@ -28,11 +28,24 @@
 // engines are made to the end of the analysis (Linux's clear_refs), holds
 // nothing of the rendering or of another file; "rss before" is what the
 // child held then.
+//
+// The network's rate: its products' multiplies and adds for the file's
+// frames over the processor time of one prediction (random input, after the
+// analysis), against this processor's clock times the 8 multiplies and 8
+// adds a cycle AVX starts on one pipe of each, against the measured peak of
+// AVX multiplies and adds, and against gemm_peer_avx (Eigen's product built
+// for AVX without fused multiply-add, a program beside this one) on the same
+// products. The decoding is split into the network (the first decoding less
+// the second) and the decoder alone (the same vocabulary decoded again).
 
 #include "beats/Beats.h"
 #include "chords/Chords.h"
+#include "chords/frontend/ChromagramExtractor.h"
+#include "chords/model/EmbeddedModel.h"
+#include "chords/results/FeatureData.h"
 #include "dsp/DestroyingPtr.h"
 #include "dsp/VectorOps.h"
+#include "nnet/Model.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"
@@ -49,6 +62,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +128,8 @@ struct Figures
 {
     std::array<double, numOfStages> seconds{};
     double vocabularySwitch = 0.0; // decoding again in the other vocabulary
+    double decoderAlone = 0.0;     // decoding again in the same vocabulary: the network's output is kept
+    int networkFrames = 0;
     double wallSeconds = 0.0;      // the wall time over the analysis
     long rssBeforeKb = 0;
     long peakRssKb = 0;
@@ -258,11 +274,18 @@ Figures analyseFile(const std::string& path)
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     figures.peakRssKb = peakReset ? statusKb("VmHWM") : 0;
 
-    const double start = threadCpuSeconds();
-    check(engine->setDictionaryType(0), "setDictionaryType");
-    check(engine->computeChords(beats.get(), false), "computeChords");
-    check(engine->getResult(result.get(), false), "getResult");
-    figures.vocabularySwitch = threadCpuSeconds() - start;
+    const auto decodeAgain = [&](int vocabulary) {
+        const double start = threadCpuSeconds();
+        check(engine->setDictionaryType(vocabulary), "setDictionaryType");
+        check(engine->computeChords(beats.get(), false), "computeChords");
+        check(engine->getResult(result.get(), false), "getResult");
+        return threadCpuSeconds() - start;
+    };
+    figures.vocabularySwitch = decodeAgain(0);
+    figures.decoderAlone = decodeAgain(1);
+    figures.networkFrames = static_cast<int>((engine->getFeatureDataSize(kFeatureNetworkInput) -
+                                              getFeatureDataSize(kFeatureNetworkInput, 0, 0)) /
+                                             (4 * ChromagramExtractor::kNetworkBands));
     return figures;
 }
 
@@ -302,6 +325,86 @@ void writeBenchFile(const std::filesystem::path& path, const BenchFile& file)
     const std::string error = sf_strerror(sf);
     if (sf_close(sf) != 0 || !written)
         throw std::runtime_error(path.string() + ": " + error);
+}
+
+struct NetworkRate
+{
+    double flops = 0.0;   // multiplies and adds of the products
+    double seconds = 0.0; // one prediction
+    double peerSeconds = 0.0;
+    double clockHz = 0.0;
+    double peakFlops = 0.0; // measured AVX multiplies and adds a second
+};
+
+// One prediction of the embedded network over frames frames of random input
+// in the network input's range, and the peer on its products; peer times
+// are 0 when gemm_peer_avx cannot be run.
+NetworkRate measureNetwork(int frames)
+{
+    NetworkRate rate;
+    const nnet::Model model(embeddedModelText());
+    nnet::Tensor input{{frames, ChromagramExtractor::kNetworkBands, 1},
+                       std::vector<float>(static_cast<std::size_t>(frames) * ChromagramExtractor::kNetworkBands)};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(-7.0f, 0.0f);
+    for (float& v : input.values)
+        v = uniform(random);
+    const double start = threadCpuSeconds();
+    const nnet::Tensor output = model.predict(input);
+    rate.seconds = threadCpuSeconds() - start;
+
+    const std::vector<nnet::ProductShape> products = model.listProducts(frames);
+    for (const nnet::ProductShape& p : products)
+        rate.flops += 2.0 * static_cast<double>(p.rows * p.depth * p.cols * p.count);
+
+    const std::filesystem::path peer = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gemm_peer_avx";
+    const std::filesystem::path shapes = std::filesystem::temp_directory_path() /
+                                         ("whole_analysis_bench-" + std::to_string(getpid()) + "-shapes.txt");
+    {
+        std::ofstream out(shapes);
+        for (const nnet::ProductShape& p : products)
+            out << p.rows << ' ' << p.depth << ' ' << p.cols << ' ' << p.inStride << ' ' << p.count << '\n';
+    }
+    FILE* child = popen((peer.string() + " < " + shapes.string()).c_str(), "r");
+    if (child != nullptr)
+    {
+        char name[32];
+        double value = 0.0;
+        while (std::fscanf(child, "%31s %lf", name, &value) == 2)
+        {
+            const std::string_view key = name;
+            if (key == "seconds")
+                rate.peerSeconds = value;
+            else if (key == "clock")
+                rate.clockHz = value;
+            else if (key == "peak")
+                rate.peakFlops = value;
+        }
+        if (pclose(child) != 0)
+            rate.peerSeconds = 0.0;
+    }
+    std::filesystem::remove(shapes);
+    return rate;
+}
+
+void printNetworkRate(int frames, const NetworkRate& r)
+{
+    const double achieved = r.flops / r.seconds;
+    std::printf("  %-17s %9.1f ms  (%d frames, %.2f GFLOP in its products: %.1f GFLOP/s)\n", "network alone",
+                1e3 * r.seconds, frames, 1e-9 * r.flops, 1e-9 * achieved);
+    if (r.peerSeconds <= 0.0)
+    {
+        std::printf("  gemm_peer_avx unavailable\n");
+        return;
+    }
+    const double avxPeak = 16.0 * r.clockHz;
+    std::printf("  %-17s %9.2f GHz (8 mul + 8 add a cycle: %.1f GFLOP/s, the network %.0f %%; measured AVX"
+                " mul + add peak %.1f GFLOP/s, the network %.0f %%)\n",
+                "clock", 1e-9 * r.clockHz, 1e-9 * avxPeak, 100.0 * achieved / avxPeak, 1e-9 * r.peakFlops,
+                100.0 * achieved / r.peakFlops);
+    std::printf("  %-17s %9.1f ms  (Eigen's product for AVX on the same products: %.1f GFLOP/s; the network at %.0f %%"
+                " of its rate)\n",
+                "gemm peer", 1e3 * r.peerSeconds, 1e-9 * r.flops / r.peerSeconds, 100.0 * r.peerSeconds / r.seconds);
 }
 
 struct PeerTime
@@ -353,6 +456,10 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
                 1e3 * f.tracker());
     std::printf("  %-17s %9.1f ms  (decoding again in the other vocabulary)\n", "vocabulary switch",
                 1e3 * f.vocabularySwitch);
+    std::printf("  %-17s %9.1f ms  (decoding again in the same vocabulary: the network's output is kept)\n",
+                "decoder alone", 1e3 * f.decoderAlone);
+    std::printf("  %-17s %9.1f ms  (decoding less the decoder alone)\n", "network in it",
+                1e3 * (f.seconds[decoding] - f.decoderAlone));
     if (f.peakRssKb > 0)
         std::printf("  %-17s %9.1f MB  (peak rss %.1f MB, rss before %.1f MB)\n", "analysis memory",
                     (f.peakRssKb - f.rssBeforeKb) / 1024.0, f.peakRssKb / 1024.0, f.rssBeforeKb / 1024.0);
@@ -364,6 +471,9 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
                     " / (reading + tracker): %.2f\n",
                     "aubiotrack", 1e3 * peer.cpuSeconds, 1e3 * peer.wallSeconds, peer.cpuSeconds / f.tracker(),
                     peer.cpuSeconds / (f.tracker() + f.seconds[reading]));
+    if (peer.cpuSeconds > 0.0)
+        std::printf("  %-17s whole analysis %.2f x aubiotrack, chords alone %.2f x\n", "ratios",
+                    f.total() / peer.cpuSeconds, f.chordsAlone() / peer.cpuSeconds);
 }
 
 // Analyses the written file in a child process of this program, which
@@ -436,6 +546,8 @@ int main(int argc, char** argv)
                 throw std::runtime_error("--analyse needs --only");
             const Figures figures = analyseFile(analyse);
             printFigures(*file, figures, peer ? runAubiotrack(analyse) : PeerTime{});
+            if (figures.networkFrames > 0)
+                printNetworkRate(figures.networkFrames, measureNetwork(figures.networkFrames));
             return 0;
         }
 

@@ -2,6 +2,7 @@
 
 #include "nnet/ModelError.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,16 +48,17 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
             biasValues[d] = readFloats(params, prefix + "bias", gates);
     }
 
-    RowMatrix kernels(inputs, 2 * gates);
     RowArray biases = RowArray::Zero(2 * gates);
     for (int d = 0; d < 2; ++d)
     {
-        kernels.middleCols(d * gates, gates) = Eigen::Map<const RowMatrix>(weights[d].data(), inputs, gates);
         recurrent_[std::size_t(d)] = WeightMatrix(recurrent[d].data(), units_, gates);
         if (useBias)
             biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
-    projection_ = std::make_unique<LstmProjection>(WeightMatrix(kernels.data(), inputs, 2 * gates), std::move(biases));
+    // Both directions' input weights side by side, laid out straight from
+    // what was read: a joined copy would be one more first touch of 2.5 MB.
+    projection_ = std::make_unique<LstmProjection>(
+        WeightMatrix({weights[0].data(), weights[1].data()}, inputs, gates), std::move(biases));
 }
 
 std::unique_ptr<LstmProjection> BidirectionalLstm::takeProjection()
@@ -69,38 +71,24 @@ Shape BidirectionalLstm::outputShape() const
     return {2 * units_};
 }
 
-bool BidirectionalLstm::acrossFrames() const
+void BidirectionalLstm::start(float* work) const
 {
-    return true;
+    std::fill_n(work + 4 * units_, 2 * units_, 0.0f);
 }
 
-Index BidirectionalLstm::scratchSize(Index) const
-{
-    // One step's gates, cell and state.
-    return 6 * units_;
-}
-
-void BidirectionalLstm::apply(const float* in, Index frames, float* out, float* scratch) const
-{
-    // in holds every frame's projections: only the recurrent part is left.
-    run(0, in, frames, out, scratch);
-    run(1, in, frames, out, scratch);
-}
-
-void BidirectionalLstm::run(int direction, const float* projections, Index frames, float* out, float* work) const
+void BidirectionalLstm::run(int direction, const float* gatesIn, Index gatesStride, Index frames, float* out,
+                            Index outStride, float* work) const
 {
     const Index u = units_;
     Eigen::Map<RowArray> gates(work, 4 * u);
     Eigen::Map<RowArray> cell(work + 4 * u, u);
     Eigen::Map<RowArray> state(work + 5 * u, u);
-    cell.setZero();
-    state.setZero();
     const WeightMatrix& recurrent = recurrent_[std::size_t(direction)];
 
     for (Index step = 0; step < frames; ++step)
     {
-        const Index t = direction == 0 ? step : frames - 1 - step;
-        gates = Eigen::Map<const RowArray>(projections + (t * 8 + direction * 4) * u, 4 * u);
+        const Index i = direction == 0 ? step : frames - 1 - step;
+        gates = Eigen::Map<const RowArray>(gatesIn + i * gatesStride, 4 * u);
         recurrent.multiplyAddRow(state.data(), gates.data());
 
         activate(recurrentActivation_, gates.data(), 2 * u); // input and forget gates
@@ -111,7 +99,7 @@ void BidirectionalLstm::run(int direction, const float* projections, Index frame
         state = cell;
         activate(activation_, state.data(), u);
         state *= gates.segment(3 * u, u);
-        Eigen::Map<RowArray>(out + (t * 2 + direction) * u, u) = state;
+        Eigen::Map<RowArray>(out + i * outStride, u) = state;
     }
 }
 } // namespace nnet

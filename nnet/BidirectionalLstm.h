@@ -16,9 +16,12 @@ namespace nnet
 // Two LSTMs over the whole frame sequence, one forwards and one backwards in
 // time, both from a zero state; the output of frame t is the forward state
 // after t followed by the backward state after t. Its input is the gates'
-// input share of every frame (8 units a frame), made by the LstmProjection
-// that takeProjection hands out, which the model runs just before it.
-class BidirectionalLstm final : public Layer
+// input share of every frame (8 units a frame: the forward direction's 4,
+// then the backward direction's), made by the LstmProjection that
+// takeProjection hands out, which the model runs just before it. The model
+// runs each direction over the frames a run at a time (run), so that
+// neither the projections nor the input need be held for the whole sequence.
+class BidirectionalLstm final
 {
 public:
     // config: the Bidirectional layer's config, holding the LSTM's.
@@ -28,13 +31,22 @@ public:
     std::unique_ptr<LstmProjection> takeProjection();
 
     Shape outputShape() const;
-    bool acrossFrames() const override;
-    Index scratchSize(Index frames) const override;
-    void apply(const float* in, Index frames, float* out, float* scratch) const override;
+    Index units() const noexcept { return units_; }
+
+    // Floats of work space of one direction's run: its gates, cell and state.
+    Index workSize() const noexcept { return 6 * units_; }
+    // Sets the state kept in work to zero, as at the start of a direction.
+    void start(float* work) const;
+    // Steps direction (0 forwards, 1 backwards) over frames frames from the
+    // state kept in work, leaving its state there for the next run. The
+    // direction's gate inputs of frame i (4 units) are at
+    // gates + i * gatesStride, its state after frame i goes to
+    // out + i * outStride (units values). Forwards takes the frames in
+    // increasing order, backwards in decreasing order.
+    void run(int direction, const float* gates, Index gatesStride, Index frames, float* out, Index outStride,
+             float* work) const;
 
 private:
-    void run(int direction, const float* projections, Index frames, float* out, float* work) const;
-
     Index units_;
     Activation activation_;
     Activation recurrentActivation_;

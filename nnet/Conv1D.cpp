@@ -40,6 +40,11 @@ Shape Conv1D::outputShape() const
     return {length_ - kernel_ + 1, filters_};
 }
 
+void Conv1D::listProducts(Index frames, std::vector<ProductShape>& products) const
+{
+    products.push_back({length_ - kernel_ + 1, kernel_ * channels_, filters_, channels_, frames});
+}
+
 void Conv1D::apply(const float* in, Index frames, float* out, float*) const
 {
     // The window of kernel positions that starts at a row is kernel * channels

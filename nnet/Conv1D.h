@@ -19,6 +19,7 @@ public:
     Conv1D(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     Shape outputShape() const;
+    void listProducts(Index frames, std::vector<ProductShape>& products) const override;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:

@@ -24,6 +24,11 @@ Shape Dense::outputShape() const
     return shape;
 }
 
+void Dense::listProducts(Index frames, std::vector<ProductShape>& products) const
+{
+    products.push_back({frames * rowsPerFrame_, weights_.rows(), weights_.cols(), weights_.rows(), 1});
+}
+
 void Dense::apply(const float* in, Index frames, float* out, float*) const
 {
     const Index rows = frames * rowsPerFrame_;

@@ -16,6 +16,7 @@ public:
     Dense(const JsonValue& config, const JsonValue& params, const Shape& input);
 
     Shape outputShape() const;
+    void listProducts(Index frames, std::vector<ProductShape>& products) const override;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:

@@ -1,7 +1,6 @@
 #include "nnet/LayerReader.h"
 
 #include "nnet/BatchNormalization.h"
-#include "nnet/BidirectionalLstm.h"
 #include "nnet/Conv1D.h"
 #include "nnet/Dense.h"
 #include "nnet/Flatten.h"
@@ -17,7 +16,7 @@ ReadLayer make(Args&&... args)
 {
     auto layer = std::make_unique<L>(std::forward<Args>(args)...);
     Shape output = layer->outputShape();
-    return {std::move(layer), std::move(output), nullptr, {}};
+    return {std::move(layer), std::move(output), nullptr, {}, nullptr};
 }
 
 JsonValue paramsOf(const JsonValue& trainableParams, std::string_view name)
@@ -42,7 +41,7 @@ ReadLayer readTimeDistributed(const JsonValue& config, const JsonValue& params, 
     else if (kind == "MaxPooling1D")
         read = make<MaxPooling1D>(innerConfig, input);
     else if (kind == "Flatten")
-        read = {nullptr, flattenShape(innerConfig, input), nullptr, {}};
+        read = {nullptr, flattenShape(innerConfig, input), nullptr, {}, nullptr};
     else
         throw ModelError("layer class \"" + std::string(kind) + "\" is not supported inside TimeDistributed");
 
@@ -61,17 +60,20 @@ ReadLayer readLayer(const JsonValue& entry, const JsonValue& trainableParams, co
     const std::string_view name = readString(entry, "name");
     const JsonValue config = member(entry, "config");
     if (kind == "Dropout")
-        return {nullptr, input, nullptr, {}};
+        return {nullptr, input, nullptr, {}, nullptr};
     if (kind == "TimeDistributed")
         return readTimeDistributed(config, paramsOf(trainableParams, name), input);
     if (kind == "BatchNormalization")
         return make<BatchNormalization>(config, paramsOf(trainableParams, name), input);
     if (kind == "Bidirectional")
     {
-        ReadLayer read = make<BidirectionalLstm>(config, paramsOf(trainableParams, name), input);
-        std::unique_ptr<LstmProjection> projection = static_cast<BidirectionalLstm&>(*read.layer).takeProjection();
+        auto lstm = std::make_unique<BidirectionalLstm>(config, paramsOf(trainableParams, name), input);
+        std::unique_ptr<LstmProjection> projection = lstm->takeProjection();
+        ReadLayer read;
+        read.output = lstm->outputShape();
         read.frontOutput = {projection->outputSize()};
         read.front = std::move(projection);
+        read.recurrent = std::move(lstm);
         return read;
     }
     if (kind == "Dense")

@@ -18,6 +18,7 @@ public:
     LstmProjection(WeightMatrix kernels, RowArray biases);
 
     Index outputSize() const noexcept { return kernels_.cols(); }
+    void listProducts(Index frames, std::vector<ProductShape>& products) const override;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:

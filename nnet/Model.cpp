@@ -1,5 +1,6 @@
 #include "nnet/Model.h"
 
+#include "nnet/BidirectionalLstm.h"
 #include "nnet/Layer.h"
 #include "nnet/LayerReader.h"
 #include "nnet/ModelDocument.h"
@@ -28,6 +29,27 @@ struct SampleShape
     bool operator==(const SampleShape&) const = default;
 };
 
+} // namespace
+
+struct Model::Stage
+{
+    std::size_t first; // its per-frame layers: layers_[first .. end)
+    std::size_t end;
+    Index inputSize;   // values per frame of what it reads
+    std::unique_ptr<BidirectionalLstm> lstm; // null in the last stage
+};
+
+struct Model::Buffers
+{
+    Index chunk;       // frames per chunk
+    float* chunks[2];  // the layers of a run take turns in these
+    float* gates;      // a chunk's projections
+    float* scratch;
+    float* work;       // an LSTM direction's state
+};
+
+namespace
+{
 std::string describe(const SampleShape& s)
 {
     return "[" + (s.frames < 0 ? std::string("null") : std::to_string(s.frames)) + ", "
@@ -102,7 +124,7 @@ Model::Model(ModelText text)
         throw ModelError("\"input_shapes\" differs from the input layer's shape " + describe(input));
     frames_ = input.frames;
     inputShape_ = input.frame;
-    sizes_.push_back(valueCount(inputShape_));
+    stages_.push_back({0, 0, valueCount(inputShape_), nullptr});
 
     Shape shape = inputShape_;
     std::string_view previous = inputName;
@@ -115,7 +137,6 @@ Model::Model(ModelText text)
             if (inboundName(entry) != previous)
                 throw ModelError("its input is not the layer before it; only a chain of layers is supported");
             ReadLayer read = readLayer(entry, trainableParams, shape);
-            const Index size = valueCount(read.output);
             if (read.front)
             {
                 layers_.push_back(std::move(read.front));
@@ -124,7 +145,13 @@ Model::Model(ModelText text)
             if (read.layer)
             {
                 layers_.push_back(std::move(read.layer));
-                sizes_.push_back(size);
+                sizes_.push_back(valueCount(read.output));
+            }
+            if (read.recurrent)
+            {
+                stages_.back().end = layers_.size();
+                stages_.back().lstm = std::move(read.recurrent);
+                stages_.push_back({layers_.size(), 0, valueCount(read.output), nullptr});
             }
             shape = std::move(read.output);
         }
@@ -134,16 +161,16 @@ Model::Model(ModelText text)
         }
         previous = name;
     }
+    stages_.back().end = layers_.size();
     if (previous != endpoint(config, "output_layers"))
         throw ModelError("the last layer must be the model's output layer");
     outputShape_ = shape;
 
-    // Frames per chunk for the layers that treat each frame alone: their
-    // buffers of a chunk should stay within the core's own cache.
+    // Frames per chunk: the buffers of a chunk should stay within the core's
+    // own cache.
     Index widest = 1;
     for (std::size_t i = 0; i < layers_.size(); ++i)
-        if (!layers_[i]->acrossFrames())
-            widest = std::max({widest, sizes_[i + 1], layers_[i]->scratchSize(1)});
+        widest = std::max({widest, sizes_[i], layers_[i]->scratchSize(1)});
     chunkFrames_ = std::max<Index>(1, kChunkValues / widest);
 
     const SampleShape output{frames_, outputShape_};
@@ -165,9 +192,10 @@ Index Model::checkInput(const Tensor& input) const
         throw ModelError("input shape " + describe(s) + " does not fit the model's "
                          + describe(SampleShape{frames_, inputShape_}));
     const Index frames = s[0];
-    if (Index(input.values.size()) != frames * sizes_.front())
+    const Index frameSize = stages_.front().inputSize;
+    if (Index(input.values.size()) != frames * frameSize)
         throw ModelError("input holds " + std::to_string(input.values.size()) + " values, its shape " + describe(s)
-                         + " needs " + std::to_string(frames * sizes_.front()));
+                         + " needs " + std::to_string(frames * frameSize));
     return frames;
 }
 
@@ -178,71 +206,134 @@ Tensor Model::predict(const Tensor& input) const
     Tensor output;
     output.shape.push_back(frames);
     output.shape.insert(output.shape.end(), outputShape_.begin(), outputShape_.end());
-    output.values.resize(std::size_t(frames * sizes_.back()));
-    if (layers_.empty())
-    {
-        output.values = input.values;
-        return output;
-    }
 
-    // The layers form runs: a run of layers that treat each frame alone goes
-    // over a few frames at a time, so that each layer's output is still in
-    // cache for the next; a layer that works across frames is a run of its
-    // own over all frames. Between runs, whole sequences are kept in two
-    // buffers that take turns; within a run, the chunks take turns in two
-    // smaller ones.
-    const std::size_t count = layers_.size();
-    const Index chunk = std::min(frames, chunkFrames_);
-    const auto runEnds = [&](std::size_t i) {
-        return i + 1 == count || layers_[i]->acrossFrames() || layers_[i + 1]->acrossFrames();
-    };
-    // Each sequence buffer is sized for the runs that write it, turn by turn:
-    // a narrow run's output does not take the room of the widest.
-    Index sequenceValues[2] = {0, 0};
+    // The per-frame layers go over a few frames at a time, so that each
+    // layer's output is still in cache for the next, and take turns in two
+    // chunk buffers; the last layer of a run writes the output, or the
+    // chunk's projections for the LSTM after it. Only the LSTMs' outputs
+    // are held for the whole sequence.
+    const Index chunk = std::max<Index>(1, std::min(frames, chunkFrames_));
     Index chunkValues = 0;
+    Index gateValues = 0;
     Index scratchValues = 0;
-    for (std::size_t i = 0, turn = 0; i < count; ++i)
+    Index workValues = 0;
+    for (const Stage& stage : stages_)
     {
-        // The last layer writes the output tensor.
-        if (!runEnds(i))
-            chunkValues = std::max(chunkValues, chunk * sizes_[i + 1]);
-        else if (i + 1 < count)
+        for (std::size_t i = stage.first; i < stage.end; ++i)
         {
-            sequenceValues[turn] = std::max(sequenceValues[turn], frames * sizes_[i + 1]);
-            turn ^= 1;
+            if (i + 1 < stage.end)
+                chunkValues = std::max(chunkValues, chunk * sizes_[i]);
+            scratchValues = std::max(scratchValues, layers_[i]->scratchSize(chunk));
         }
-        scratchValues = std::max(scratchValues, layers_[i]->scratchSize(layers_[i]->acrossFrames() ? frames : chunk));
+        if (stage.lstm)
+        {
+            gateValues = std::max(gateValues, chunk * 8 * stage.lstm->units());
+            workValues = std::max(workValues, stage.lstm->workSize());
+        }
     }
-    const Index bufferValues = sequenceValues[0] + sequenceValues[1] + 2 * chunkValues;
-    const auto buffers = std::make_unique_for_overwrite<float[]>(std::size_t(bufferValues));
-    const auto scratch = std::make_unique_for_overwrite<float[]>(std::size_t(scratchValues));
-    float* const sequences[2] = {buffers.get(), buffers.get() + sequenceValues[0]};
-    float* const chunks[2] = {sequences[1] + sequenceValues[1], sequences[1] + sequenceValues[1] + chunkValues};
+    const auto memory =
+        std::make_unique_for_overwrite<float[]>(std::size_t(2 * chunkValues + gateValues + scratchValues + workValues));
+    Buffers buffers{chunk, {memory.get(), memory.get() + chunkValues}, memory.get() + 2 * chunkValues, nullptr, nullptr};
+    buffers.scratch = buffers.gates + gateValues;
+    buffers.work = buffers.scratch + scratchValues;
 
+    // Each stage reads the sequence of the one before; it is freed once the
+    // next sequence is made.
     const float* sequence = input.values.data();
-    for (std::size_t first = 0, turn = 0; first < count; turn ^= 1)
+    std::unique_ptr<float[]> held;
+    for (const Stage& stage : stages_)
     {
-        std::size_t end = first + 1;
-        while (!runEnds(end - 1))
-            ++end;
-        float* const out = end == count ? output.values.data() : sequences[turn];
-        if (layers_[first]->acrossFrames())
-            layers_[first]->apply(sequence, frames, out, scratch.get());
-        else
-            for (Index start = 0; start < frames; start += chunk)
-            {
-                const Index n = std::min(chunk, frames - start);
-                const float* in = sequence + start * sizes_[first];
-                for (std::size_t i = first; i < end; ++i)
-                {
-                    float* const to = i + 1 == end ? out + start * sizes_[end] : chunks[(i - first) % 2];
-                    layers_[i]->apply(in, n, to, scratch.get());
-                    in = to;
-                }
-            }
-        sequence = out;
-        first = end;
+        if (stage.lstm)
+        {
+            auto states = std::make_unique_for_overwrite<float[]>(std::size_t(frames * 2 * stage.lstm->units()));
+            runRecurrent(stage, sequence, frames, states.get(), buffers);
+            held = std::move(states);
+            sequence = held.get();
+            continue;
+        }
+        const Index outputSize = valueCount(outputShape_);
+        output.values.resize(std::size_t(frames * outputSize));
+        if (stage.first == stage.end)
+            std::copy_n(sequence, frames * outputSize, output.values.data());
+        for (Index start = 0; stage.first < stage.end && start < frames; start += chunk)
+            runLayers(stage, sequence + start * stage.inputSize, std::min(chunk, frames - start),
+                      output.values.data() + start * outputSize, buffers);
     }
     return output;
+}
+
+std::vector<ProductShape> Model::listProducts(Index frames) const
+{
+    std::vector<ProductShape> products;
+    const Index chunk = std::max<Index>(1, std::min(frames, chunkFrames_));
+    for (const Stage& stage : stages_)
+    {
+        // As predict runs them: chunk by chunk, twice where an LSTM's
+        // projection is made again for its backward direction.
+        const int passes = stage.lstm && stage.end - stage.first == 1 ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass)
+            for (Index start = 0; start < frames; start += chunk)
+                for (std::size_t i = stage.first; i < stage.end; ++i)
+                    layers_[i]->listProducts(std::min(chunk, frames - start), products);
+        if (stage.lstm)
+        {
+            const Index u = stage.lstm->units();
+            products.push_back({1, u, 4 * u, u, 2 * frames});
+        }
+    }
+    return products;
+}
+
+void Model::runLayers(const Stage& stage, const float* in, Index n, float* out, const Buffers& buffers) const
+{
+    for (std::size_t i = stage.first; i < stage.end; ++i)
+    {
+        float* const to = i + 1 == stage.end ? out : buffers.chunks[(i - stage.first) % 2];
+        layers_[i]->apply(in, n, to, buffers.scratch);
+        in = to;
+    }
+}
+
+void Model::runRecurrent(const Stage& stage, const float* sequence, Index frames, float* states,
+                         const Buffers& buffers) const
+{
+    // The forward direction runs chunk by chunk right behind the projections;
+    // the backward one needs them from the last frame back. Where the
+    // projection is the stage's only layer, it is made again for the
+    // backward direction, chunk by chunk from the end; behind a longer run
+    // (the convolutions), the backward half of every frame's projections is
+    // kept instead, less than the run's input and far cheaper than the run.
+    // Both directions see the chunks the forward one does, so each product
+    // is the same whichever way it is made.
+    const BidirectionalLstm& lstm = *stage.lstm;
+    const Index u = lstm.units();
+    const Index chunk = buffers.chunk;
+    const bool keep = stage.end - stage.first > 1;
+    std::unique_ptr<float[]> kept;
+    if (keep)
+        kept = std::make_unique_for_overwrite<float[]>(std::size_t(frames * 4 * u));
+
+    lstm.start(buffers.work);
+    for (Index start = 0; start < frames; start += chunk)
+    {
+        const Index n = std::min(chunk, frames - start);
+        runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
+        lstm.run(0, buffers.gates, 8 * u, n, states + start * 2 * u, 2 * u, buffers.work);
+        for (Index i = 0; keep && i < n; ++i)
+            std::copy_n(buffers.gates + (i * 8 + 4) * u, 4 * u, kept.get() + (start + i) * 4 * u);
+    }
+
+    lstm.start(buffers.work);
+    for (Index start = frames > 0 ? (frames - 1) / chunk * chunk : -1; start >= 0; start -= chunk)
+    {
+        const Index n = std::min(chunk, frames - start);
+        if (keep)
+            lstm.run(1, kept.get() + start * 4 * u, 4 * u, n, states + start * 2 * u + u, 2 * u, buffers.work);
+        else
+        {
+            runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
+            lstm.run(1, buffers.gates + 4 * u, 8 * u, n, states + start * 2 * u + u, 2 * u, buffers.work);
+        }
+    }
 }
 } // namespace nnet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nnet/Layer.h"
 #include "nnet/ModelText.h"
 #include "nnet/Shape.h"
 #include "nnet/Tensor.h"
@@ -9,8 +10,6 @@
 
 namespace nnet
 {
-class Layer;
-
 // A network read from a model text in the frugally-deep JSON format: one
 // input and one output, each with a leading frame axis, and a chain of
 // layers between them.
@@ -38,14 +37,30 @@ public:
     const Shape& inputShape() const noexcept { return inputShape_; }
     const Shape& outputShape() const noexcept { return outputShape_; }
 
+    // The matrix products a prediction over this many frames makes, in the
+    // shapes it makes them: they carry nearly all of its arithmetic.
+    std::vector<ProductShape> listProducts(Index frames) const;
+
 private:
+    // A run of layers that treat each frame alone, then, but in the last
+    // stage, a bidirectional LSTM (whose projection ends the run).
+    struct Stage;
+    // The buffers of one prediction.
+    struct Buffers;
+
     Index checkInput(const Tensor& input) const;
+    // The stage's layers over n frames of in, the last one writing out.
+    void runLayers(const Stage& stage, const float* in, Index n, float* out, const Buffers& buffers) const;
+    // The stage's LSTM over all frames of sequence, its output into states.
+    void runRecurrent(const Stage& stage, const float* sequence, Index frames, float* states,
+                      const Buffers& buffers) const;
 
     Index frames_ = -1;  // the fixed number of frames, -1 when any is allowed
     Shape inputShape_;   // frame shapes
     Shape outputShape_;
-    std::vector<std::unique_ptr<Layer>> layers_;
-    std::vector<Index> sizes_; // values per frame: the input's, then after each layer
+    std::vector<std::unique_ptr<Layer>> layers_; // the per-frame layers of every stage, in order
+    std::vector<Index> sizes_;                   // values per frame after each of layers_
+    std::vector<Stage> stages_;
     Index chunkFrames_ = 1;
 };
 } // namespace nnet

@@ -15,22 +15,34 @@ WeightMatrix::Kernel WeightMatrix::fastestKernel()
 }
 
 WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel)
-    : kernel_(kernel), rows_(rows), cols_(cols)
+    : WeightMatrix(std::vector<const float*>{values}, rows, cols, kernel)
 {
+}
+
+WeightMatrix::WeightMatrix(const std::vector<const float*>& blocks, Index rows, Index blockCols, Kernel kernel)
+    : kernel_(kernel), rows_(rows), cols_(Index(blocks.size()) * blockCols)
+{
+    // Element (r, j) of the whole, row-major within its block.
+    const auto at = [&](Index r, Index j) { return blocks[std::size_t(j / blockCols)] + r * blockCols + j % blockCols; };
     if (kernel_ == Kernel::portable)
     {
-        values_.assign(values, values + rows * cols);
+        values_.resize(std::size_t(rows * cols_));
+        for (Index r = 0; r < rows; ++r)
+            for (Index j = 0; j < cols_; j += blockCols)
+                std::copy_n(at(r, j), blockCols, values_.begin() + r * cols_ + j);
         return;
     }
-    const Index numStrips = (cols + kStripWidth - 1) / kStripWidth;
+    // A strip's columns may straddle two blocks: copied one run at a time.
+    const Index numStrips = (cols_ + kStripWidth - 1) / kStripWidth;
     values_.assign(std::size_t(numStrips * rows * kStripWidth), 0.0f);
     for (Index s = 0; s < numStrips; ++s)
-    {
-        const Index first = s * kStripWidth;
-        const Index width = std::min(kStripWidth, cols - first);
         for (Index r = 0; r < rows; ++r)
-            std::copy_n(values + r * cols + first, width, values_.begin() + (s * rows + r) * kStripWidth);
-    }
+            for (Index j = s * kStripWidth; j < std::min(cols_, (s + 1) * kStripWidth);)
+            {
+                const Index run = std::min({(s + 1) * kStripWidth, cols_, (j / blockCols + 1) * blockCols}) - j;
+                std::copy_n(at(r, j), run, values_.begin() + (s * rows + r) * kStripWidth + j - s * kStripWidth);
+                j += run;
+            }
 }
 
 void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish) const

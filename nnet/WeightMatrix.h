@@ -36,6 +36,10 @@ public:
     WeightMatrix() = default;
     // values: rows x cols, row-major.
     WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel = fastestKernel());
+    // The blocks side by side: blocks[b] holds columns b * blockCols onwards,
+    // rows x blockCols row-major.
+    WeightMatrix(const std::vector<const float*>& blocks, Index rows, Index blockCols,
+                 Kernel kernel = fastestKernel());
 
     Index rows() const noexcept { return rows_; }
     Index cols() const noexcept { return cols_; }

@@ -67,15 +67,15 @@ void Chromagram2ChordSequenceMapper::decode(const CFrameMatrix& chromagram, cons
     for (int t = 0; t < m_numRows; ++t)
         m_rowTimes[t] = chromagram.getTime(t);
 
-    Obs2Emission emission(m_templates, trebleOffset, bassOffset, settings.trebleWeight, settings.key,
-                          settings.keyWeight, settings.noChordFactor);
+    m_emission = std::make_unique<Obs2Emission>(m_templates, trebleOffset, bassOffset, settings.trebleWeight,
+                                                settings.key, settings.keyWeight, settings.noChordFactor);
     // A beat result without beats would pin the first chord to the whole
     // file: it counts as no grid.
     m_hasBeats = beats != nullptr && beats->getNumOfBeats() > 0;
     if (m_hasBeats)
         setBeatGrid(*beats);
     StateTransition transition(m_templates.getSize(), m_hasBeats ? m_rowBeats.data() : nullptr, settings.favourChanges);
-    m_viterbi.process(chromagram, emission, transition);
+    m_viterbi.process(chromagram, *m_emission, transition);
 }
 
 void Chromagram2ChordSequenceMapper::setBeatGrid(const CpolSENAResultIf& beats)
@@ -111,11 +111,13 @@ bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool mer
     if (merge)
         segments = mergeSharedTriads(segments, m_templates);
 
-    std::vector<PelmoGlobals::Chord> chords;
-    chords.reserve(m_templates.chords.size());
+    auto table = std::make_shared<PelmoResult::ChordTable>();
+    table->reserve(m_templates.chords.size());
     for (const auto& chord : m_templates.chords)
-        chords.emplace_back(*chord);
+        table->emplace_back(*chord);
+    const PelmoResult::ChordTable& chords = *table;
 
+    std::vector<float> scores(static_cast<std::size_t>(m_templates.getSize()));
     for (const Segment& segment : segments)
     {
         float time = 0.0f;
@@ -128,41 +130,34 @@ bool Chromagram2ChordSequenceMapper::getResult(PelmoResultIf* resultIf, bool mer
                 continue;
             time = m_beatTimes[beat];
         }
-        addChordEntry(*result, time, segment, chords);
-        addAlternatives(*result, time, segment, chords);
+        m_viterbi.getSegmentScores(segment.start, segment.numRows, scores.data());
+        const float confidence = toConfidence(scores[static_cast<std::size_t>(segment.state)]);
+        result->addChord(ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], confidence));
+        addAlternatives(*result, time, segment, table, scores);
     }
     return true;
 }
 
-void Chromagram2ChordSequenceMapper::addChordEntry(PelmoResult& result, float time, const Segment& segment,
-                                                   const std::vector<PelmoGlobals::Chord>& chords) const
-{
-    const float confidence = toConfidence(m_viterbi.getSegmentScore(segment));
-    result.addChord(ChordEntry(time, chords[static_cast<std::size_t>(segment.state)], confidence));
-}
-
 void Chromagram2ChordSequenceMapper::addAlternatives(PelmoResult& result, float time, const Segment& segment,
-                                                     const std::vector<PelmoGlobals::Chord>& chords) const
+                                                     const std::shared_ptr<const PelmoResult::ChordTable>& chords,
+                                                     std::vector<float>& scores) const
 {
     const int numStates = m_templates.getSize();
-    std::vector<float> scores(static_cast<std::size_t>(numStates));
     std::vector<int> order(static_cast<std::size_t>(numStates));
-    for (int s = 0; s < numStates; ++s)
-        scores[static_cast<std::size_t>(s)] = m_viterbi.getSegmentScore({segment.start, segment.numRows, s});
     linspaceInt(order.data(), numStates, 0, numStates, false);
     sortDescendingWithIndex(scores.data(), order.data(), numStates, 1);
 
     // Every chord but the segment's own, best first. When the segment's chord
     // is not the best-scored one, the best takes its place in the ranking.
-    const PelmoGlobals::Chord& own = chords[static_cast<std::size_t>(segment.state)];
-    std::vector<ChordEntry> alternatives;
+    const PelmoGlobals::Chord& own = (*chords)[static_cast<std::size_t>(segment.state)];
+    std::vector<PelmoResult::Alternative> alternatives;
     alternatives.reserve(static_cast<std::size_t>(std::max(numStates - 1, 0)));
     for (int j = 1; j < numStates; ++j)
     {
-        const PelmoGlobals::Chord* chord = &chords[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
-        if (*chord == own)
-            chord = &chords[static_cast<std::size_t>(order[0])];
-        alternatives.emplace_back(time, *chord, toConfidence(scores[static_cast<std::size_t>(j)]));
+        int chord = order[static_cast<std::size_t>(j)];
+        if ((*chords)[static_cast<std::size_t>(chord)] == own)
+            chord = order[0];
+        alternatives.push_back({chord, toConfidence(scores[static_cast<std::size_t>(j)])});
     }
-    result.addAlternatives(alternatives);
+    result.addAlternatives(time, chords, std::move(alternatives));
 }

@@ -8,6 +8,7 @@
 #include "dsp/FloatArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CFrameMatrix;
@@ -75,10 +76,11 @@ public:
 
 private:
     void setBeatGrid(const CpolSENAResultIf& beats);
-    void addChordEntry(PelmoResult& result, float time, const Segment& segment,
-                       const std::vector<PelmoGlobals::Chord>& chords) const;
+    // Ranks the other chords by their scores over the segment, every
+    // state's (reordered on the way).
     void addAlternatives(PelmoResult& result, float time, const Segment& segment,
-                         const std::vector<PelmoGlobals::Chord>& chords) const;
+                         const std::shared_ptr<const std::vector<PelmoGlobals::Chord>>& chords,
+                         std::vector<float>& scores) const;
 
     int m_numRows;
     FloatArray m_rowTimes;
@@ -86,5 +88,7 @@ private:
     FloatArray m_beatTimes;
     std::vector<std::int32_t> m_rowBeats; // per row the beat on it, or -1
     ChordTemplateSet m_templates;
+    // The emission model of the last decode: the segment scores ask it again.
+    std::unique_ptr<Obs2Emission> m_emission;
     Viterbi m_viterbi;
 };

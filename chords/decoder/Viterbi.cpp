@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -41,17 +42,23 @@ int tableSize(int numRows, int numStates)
 }
 } // namespace
 
-Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise)
-    : m_numStates(numStates), m_numRows(maxRows), m_observationLength(observationLength), m_normalise(normalise)
+Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise, std::int64_t keptEmissions)
+    : m_numStates(numStates),
+      m_numRows(maxRows),
+      m_observationLength(observationLength),
+      m_normalise(normalise),
+      m_keptEmissionLimit(keptEmissions),
+      m_pointerBytes(numStates <= 256 ? 1 : numStates <= 65536 ? 2 : 4)
 {
-    const int size = tableSize(maxRows, numStates);
-    m_emissions.allocate(size);
+    // The back-pointer table is made by process, for the rows it is given;
+    // one too large to index is refused here.
+    tableSize(maxRows, numStates);
     m_delta.allocate(tableSize(2, numStates));
     m_initial.allocate(numStates);
     std::fill_n(m_initial.data, numStates, 1.0f);
-    m_observation.allocate(observationLength);
-    m_normalisedEmission.allocate(numStates);
+    m_emissionRow.allocate(numStates);
     m_transitions.allocate(numStates);
+    m_backRow.resize(static_cast<std::size_t>(std::max(numStates, 0)));
 }
 
 void Viterbi::Obs2Emission::getEmissions(int row, const FloatArray& observation, int numStates, float* emissions)
@@ -74,24 +81,75 @@ bool Viterbi::StateTransition::getUniformTransitions(int, float&, float&)
 bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition)
 {
     m_numRows = std::min(m_numRows, matrix.getNumRows());
+    m_emission = &emission;
     const int numCopied = std::min(m_observationLength, matrix.getNumColumns());
+    m_observations.assign(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_observationLength), 0.0f);
     for (int t = 0; t < m_numRows; ++t)
-    {
-        std::copy_n(matrix.getRow(t), numCopied, m_observation.data);
-        emission.getEmissions(t, m_observation, m_numStates, emissionRow(t));
-    }
+        std::copy_n(matrix.getRow(t), numCopied,
+                    m_observations.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_observationLength));
+    m_emissionsKept =
+        static_cast<std::int64_t>(m_numRows) * static_cast<std::int64_t>(m_numStates) <= m_keptEmissionLimit;
+    if (m_emissionsKept)
+        m_emissions.resize(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates));
     if (m_numRows > 0)
     {
         // Every row but the first, which nothing reads, is written in full by
         // the recursion: the table is not cleared first.
-        m_backPointers = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_numRows) *
-                                                                        static_cast<std::size_t>(m_numStates));
+        m_backPointers = std::make_unique_for_overwrite<std::uint8_t[]>(
+            static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates) *
+            static_cast<std::size_t>(m_pointerBytes));
         decode(transition);
         if (m_numStates > 0)
             tracePath();
     }
     m_decoded = true;
     return true;
+}
+
+void Viterbi::computeEmissions(int t, float* emissions) const
+{
+    if (m_emissionsKept && m_decoded)
+    {
+        std::copy_n(keptEmissions(t), m_numStates, emissions);
+        return;
+    }
+    // The emission model reads the row through a view; it does not change it.
+    FloatArray observation(const_cast<float*>(observationRow(t)), m_observationLength);
+    m_emission->getEmissions(t, observation, m_numStates, emissions);
+}
+
+void Viterbi::storeBackPointers(int t, const std::int32_t* back)
+{
+    const std::size_t n = static_cast<std::size_t>(m_numStates);
+    std::uint8_t* row = m_backPointers.get() + static_cast<std::size_t>(t) * n * static_cast<std::size_t>(m_pointerBytes);
+    if (m_pointerBytes == 1)
+        std::copy_n(back, n, row);
+    else if (m_pointerBytes == 2)
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const auto value = static_cast<std::uint16_t>(back[k]);
+            std::memcpy(row + 2 * k, &value, 2);
+        }
+    else
+        std::memcpy(row, back, 4 * n);
+}
+
+std::int32_t Viterbi::backPointer(int t, int state) const noexcept
+{
+    const std::size_t at = static_cast<std::size_t>(t) * static_cast<std::size_t>(m_numStates) +
+                           static_cast<std::size_t>(state);
+    const std::uint8_t* p = m_backPointers.get() + at * static_cast<std::size_t>(m_pointerBytes);
+    if (m_pointerBytes == 1)
+        return *p;
+    if (m_pointerBytes == 2)
+    {
+        std::uint16_t value;
+        std::memcpy(&value, p, 2);
+        return value;
+    }
+    std::int32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
 }
 
 // Follows the back-pointers from the best state of the last row, then frees
@@ -102,32 +160,35 @@ void Viterbi::tracePath()
     float unused = 0.0f;
     findFirstMax(deltaRow(m_numRows - 1), m_numStates, unused, m_path[static_cast<std::size_t>(m_numRows) - 1]);
     for (int t = m_numRows - 1; t > 0; --t)
-        m_path[static_cast<std::size_t>(t) - 1] =
-            m_backPointers[static_cast<std::size_t>(t) * m_numStates + static_cast<std::size_t>(m_path[t])];
+        m_path[static_cast<std::size_t>(t) - 1] = backPointer(t, m_path[static_cast<std::size_t>(t)]);
     m_backPointers.reset();
 }
 
 void Viterbi::decode(StateTransition& transition)
 {
     const int n = m_numStates;
-    float* b = m_normalisedEmission.data;
+    float* b = m_emissionRow.data;
+    std::int32_t* back = m_backRow.data();
 
-    std::copy_n(emissionRow(0), n, b);
+    computeEmissions(0, b);
+    if (m_emissionsKept)
+        std::copy_n(b, n, m_emissions.data());
     if (m_normalise)
-        normaliseL1(m_normalisedEmission);
+        normaliseL1(m_emissionRow);
     float* first = deltaRow(0);
     for (int k = 0; k < n; ++k)
         first[k] = b[k] * m_initial[k];
 
     for (int t = 1; t < m_numRows; ++t)
     {
-        std::copy_n(emissionRow(t), n, b);
+        computeEmissions(t, b);
+        if (m_emissionsKept)
+            std::copy_n(b, n, m_emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(n));
         if (m_normalise)
-            normaliseL1(m_normalisedEmission);
+            normaliseL1(m_emissionRow);
 
         const float* previous = deltaRow(t - 1);
         float* current = deltaRow(t);
-        std::int32_t* back = backPointerRow(t);
         float stay = 0.0f;
         float move = 0.0f;
         if (transition.getUniformTransitions(t, stay, move))
@@ -148,6 +209,7 @@ void Viterbi::decode(StateTransition& transition)
         }
         else
             normaliseL1(row);
+        storeBackPointers(t, back);
     }
 }
 
@@ -158,7 +220,7 @@ void Viterbi::stepTransitions(StateTransition& transition, int t, const float* p
                               std::int32_t* back)
 {
     const int n = m_numStates;
-    const float* b = m_normalisedEmission.data;
+    const float* b = m_emissionRow.data;
     float* a = m_transitions.data;
     transition.getTransitions(0, t, n, a);
     for (int k = 0; k < n; ++k)
@@ -201,10 +263,25 @@ std::vector<Segment> Viterbi::getSegments() const
 
 float Viterbi::getSegmentScore(const Segment& segment) const
 {
-    float sum = 0.0f;
-    for (int r = segment.start; r < segment.start + segment.numRows; ++r)
-        sum += std::log(emissionRow(r)[segment.state]);
-    return std::exp(sum / static_cast<float>(segment.numRows));
+    std::vector<float> scores(static_cast<std::size_t>(m_numStates));
+    getSegmentScores(segment.start, segment.numRows, scores.data());
+    return scores[static_cast<std::size_t>(segment.state)];
+}
+
+void Viterbi::getSegmentScores(int start, int numRows, float* scores) const
+{
+    const std::size_t n = static_cast<std::size_t>(m_numStates);
+    std::vector<float> emissions(n);
+    std::fill_n(scores, n, 0.0f);
+    // Each state's logarithms summed in row order, in float.
+    for (int r = start; r < start + numRows; ++r)
+    {
+        computeEmissions(r, emissions.data());
+        for (std::size_t s = 0; s < n; ++s)
+            scores[s] += std::log(emissions[s]);
+    }
+    for (std::size_t s = 0; s < n; ++s)
+        scores[s] = std::exp(scores[s] / static_cast<float>(numRows));
 }
 
 void Viterbi::normaliseL1(FloatArray& x)

@@ -47,16 +47,25 @@ public:
         virtual ~StateTransition() = default;
     };
 
-    // Raises std::bad_alloc.
-    Viterbi(int numStates, int maxRows, int observationLength, bool normalise);
+    // 16 MB: at 133 states, the emissions of 26 minutes' rows.
+    static constexpr std::int64_t kKeptEmissionValues = std::int64_t{1} << 22;
+
+    // keptEmissions: the most emissions process keeps for the segment
+    // scores. Raises std::bad_alloc.
+    Viterbi(int numStates, int maxRows, int observationLength, bool normalise,
+            std::int64_t keptEmissions = kKeptEmissionValues);
     virtual ~Viterbi() = default;
 
     Viterbi(const Viterbi&) = delete;
     Viterbi& operator=(const Viterbi&) = delete;
 
     // Decodes the first rows of matrix, at most as many as given at
-    // construction. Emissions are computed once per row and state before the
-    // recursion. Meant to run once; always answers true.
+    // construction. Each row's emissions are computed as the recursion
+    // reaches it. They are kept for the segment scores up to the number
+    // given at construction (a song's by default); beyond, the scores compute them
+    // again from the observations, which are kept, so emission must outlive
+    // every getSegmentScore call. Meant to run once; always answers true.
+    // Raises std::bad_alloc.
     bool process(const CFrameMatrix& matrix, Obs2Emission& emission, StateTransition& transition);
 
     // The decoded path cut into maximal runs of one state, covering every
@@ -66,7 +75,11 @@ public:
 
     // The geometric mean of the raw emissions of the segment's state over its
     // rows: 0 when one of them is 0. The segment must lie in the decoded rows.
+    // Raises std::bad_alloc.
     float getSegmentScore(const Segment& segment) const;
+    // The same for every state at once, into scores (one per state): the
+    // rows' emissions are computed once for all of them.
+    void getSegmentScores(int start, int numRows, float* scores) const;
 
     // Scales x so that its absolute values sum to 1. A vector whose sum is 0
     // or not finite is left unchanged.
@@ -77,28 +90,45 @@ private:
     // One step of the recursion into row t with the weights transition
     // gives for it, source by source.
     void stepTransitions(StateTransition& transition, int t, const float* previous, float* current, std::int32_t* back);
+    // The raw emissions of every state on row t: computed, or where kept
+    // read, into emissions.
+    void computeEmissions(int t, float* emissions) const;
+    const float* keptEmissions(int t) const noexcept
+    {
+        return m_emissions.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_numStates);
+    }
+    void storeBackPointers(int t, const std::int32_t* back);
+    std::int32_t backPointer(int t, int state) const noexcept;
     void tracePath();
 
-    float* emissionRow(int t) const noexcept { return m_emissions.data + static_cast<std::int64_t>(t) * m_numStates; }
+    const float* observationRow(int t) const noexcept
+    {
+        return m_observations.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_observationLength);
+    }
     // The recursion reads only the row before: two rows, used in turn.
     float* deltaRow(int t) const noexcept { return m_delta.data + static_cast<std::int64_t>(t & 1) * m_numStates; }
-    std::int32_t* backPointerRow(int t) noexcept
-    {
-        return m_backPointers.get() + static_cast<std::int64_t>(t) * m_numStates;
-    }
 
     bool m_decoded = false;
     std::int32_t m_numStates;
     std::int32_t m_numRows;
     std::int32_t m_observationLength;
     bool m_normalise;
-    // Kept: the segment scores of every state read them.
-    FloatArray m_emissions;                  // m_numRows x m_numStates
-    FloatArray m_delta;                      // 2 x m_numStates
-    std::unique_ptr<std::int32_t[]> m_backPointers; // m_numRows x m_numStates during the search
-    std::vector<std::int32_t> m_path;         // the best state of every row
+    Obs2Emission* m_emission = nullptr;
+    // Every decoded row as the emissions read it (the matrix's columns, then
+    // zeros up to the observation length): the segment scores read them.
+    std::vector<float> m_observations;
+    std::vector<float> m_emissions; // m_numRows x m_numStates where kept, else empty
+    std::int64_t m_keptEmissionLimit;
+    bool m_emissionsKept = false;
+    FloatArray m_delta; // 2 x m_numStates
+    // m_numRows x m_numStates during the search, each in the fewest bytes
+    // that hold every state's index (one up to 256 states): an hour's rows
+    // take 10 MB instead of 40.
+    std::unique_ptr<std::uint8_t[]> m_backPointers;
+    int m_pointerBytes;
+    std::vector<std::int32_t> m_path; // the best state of every row
     FloatArray m_initial;
-    FloatArray m_observation;
-    FloatArray m_normalisedEmission;         // one row
-    FloatArray m_transitions;                // one source state's weights, or the weighted row of a uniform step
+    FloatArray m_emissionRow;  // one row's emissions, normalised for the recursion
+    FloatArray m_transitions;  // one source state's weights, or the weighted row of a uniform step
+    std::vector<std::int32_t> m_backRow; // one row's back-pointers
 };

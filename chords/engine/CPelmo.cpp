@@ -34,22 +34,17 @@ bool allWeightsZero(const PelmoDictionary& dictionary)
             return false;
     return count > 0;
 }
-} // namespace
 
-CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, nnet::ModelText modelText)
-    : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText)
-{
-}
-
-int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
-                   nnet::ModelText modelText)
+// Builds an engine with make, answering the status of its failure.
+template <typename Make>
+int createEngine(PelmoIf*& pPelmo, Make make)
 {
     // The processor level is settled before anything is built, the network's
     // kernel choice included.
     initVectorOps(-1);
     try
     {
-        pPelmo = new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText);
+        pPelmo = make();
         return kPelmoSuccess;
     }
     catch (const std::invalid_argument&)
@@ -61,6 +56,29 @@ int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, i
         // Out of memory, or a network that cannot be loaded.
         return kPelmoOutOfMemory;
     }
+}
+} // namespace
+
+CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
+    : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels)
+{
+}
+
+CPelmo::CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, nnet::ModelText modelText)
+    : m_extractor(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText)
+{
+}
+
+int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
+{
+    return createEngine(pPelmo, [&] { return new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels); });
+}
+
+int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
+                   nnet::ModelText modelText)
+{
+    return createEngine(pPelmo,
+                        [&] { return new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText); });
 }
 
 CPelmo::~CPelmo() = default;

@@ -17,12 +17,16 @@ class CPelmo : public PelmoIf
 {
 public:
     // Raises std::invalid_argument for an invalid argument and std::bad_alloc;
-    // the network's loading errors pass through.
+    // the network's loading errors pass through. Without modelText, the
+    // embedded network, read once per process and shared.
+    CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels);
     CPelmo(float fSampleRate, int iFileSizeInFrames, int iNumOfChannels, nnet::ModelText modelText);
     ~CPelmo() override;
 
-    // PelmoIf::createInstance with the network of modelText in place of the
-    // embedded one, so that tests can give the engine another network.
+    // PelmoIf::createInstance.
+    static int create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels);
+    // The same with the network of modelText in place of the embedded one,
+    // so that tests can give the engine another network.
     static int create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
                       nnet::ModelText modelText);
 

@@ -1,11 +1,10 @@
 #include "chords/engine/PelmoIf.h"
 
 #include "chords/engine/CPelmo.h"
-#include "chords/model/EmbeddedModel.h"
 
 int PelmoIf::createInstance(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels)
 {
-    return CPelmo::create(pPelmo, fSampleRate, iFileSizeInFrames, iNumOfChannels, embeddedModelText());
+    return CPelmo::create(pPelmo, fSampleRate, iFileSizeInFrames, iNumOfChannels);
 }
 
 void PelmoIf::destroyInstance(PelmoIf*& pPelmo)

@@ -10,11 +10,13 @@
 #include "dsp/ResampleBase.h"
 #include "dsp/VectorOps.h"
 #include "nnet/ModelError.h"
+#include "nnet/WeightMatrix.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -64,16 +66,22 @@ float lastChromagramTime(int numRows)
 } // namespace
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels)
-    : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModelText())
+    : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, embeddedModel())
 {
 }
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
                                          nnet::ModelText modelText)
+    : ChromagramExtractor(sampleRate, fileSizeInFrames, numChannels, loadModel(modelText))
+{
+}
+
+ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
+                                         std::shared_ptr<const nnet::Model> model)
     : m_sampleRate(sampleRate),
       m_numChannels(numChannels),
       m_silenceLevel(std::pow(2.0f, -15.0f)),
-      m_model(loadModel(modelText))
+      m_model(std::move(model))
 {
     // Written so that NaN fails the test.
     if (!(sampleRate >= kMinFileSampleRate && sampleRate <= kMaxFileSampleRate))
@@ -103,13 +111,27 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
 
 ChromagramExtractor::~ChromagramExtractor() = default;
 
-nnet::Model ChromagramExtractor::loadModel(nnet::ModelText modelText)
+std::shared_ptr<const nnet::Model> ChromagramExtractor::loadModel(nnet::ModelText modelText)
 {
-    nnet::Model model(modelText);
-    if (model.fixedFrames() != -1 || model.inputShape() != nnet::Shape{kNetworkBands, 1}
-        || model.outputShape() != nnet::Shape{kChromagramColumns})
+    auto model = std::make_shared<const nnet::Model>(modelText);
+    if (model->fixedFrames() != -1 || model->inputShape() != nnet::Shape{kNetworkBands, 1}
+        || model->outputShape() != nnet::Shape{kChromagramColumns})
         throw nnet::ModelError("the chord network must take any number of frames of [180, 1] to [24]");
     return model;
+}
+
+std::shared_ptr<const nnet::Model> ChromagramExtractor::embeddedModel()
+{
+    // One per kernel: the network's products take the kernel of the level
+    // the vector-operation table settled on when it is read. A failed read
+    // keeps nothing, so the next engine tries again.
+    static std::mutex mutex;
+    static std::shared_ptr<const nnet::Model> models[2];
+    const auto kernel = static_cast<std::size_t>(nnet::WeightMatrix::fastestKernel());
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!models[kernel])
+        models[kernel] = loadModel(embeddedModelText());
+    return models[kernel];
 }
 
 void ChromagramExtractor::setUp()
@@ -333,7 +355,7 @@ nnet::Tensor ChromagramExtractor::predictShifted()
     };
     try
     {
-        nnet::Tensor output = m_model.predict(input);
+        nnet::Tensor output = m_model->predict(input);
         restore();
         return output;
     }

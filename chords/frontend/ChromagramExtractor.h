@@ -29,9 +29,10 @@ class CFrameMatrix;
 class ChromagramExtractor
 {
 public:
-    // Loads the embedded network first (nnet::ModelError when it cannot be
-    // used), then raises std::invalid_argument with the parameter's name as
-    // text for a sample rate outside kMinFileSampleRate to kMaxFileSampleRate
+    // Takes the embedded network first, read by the first engine of the
+    // process (nnet::ModelError when it cannot be used), then raises
+    // std::invalid_argument with the parameter's name as text for a sample
+    // rate outside kMinFileSampleRate to kMaxFileSampleRate
     // of dsp/AudioInputLimits.h ("fSampleRate": a rate from a damaged header,
     // 1 Hz, would make every input frame thousands of samples to analyse), a
     // length below 1 ("iFileSizeInFrames") or a channel count outside 1 to
@@ -123,9 +124,15 @@ public:
     static constexpr int kChromagramColumns = 24;
 
 private:
+    ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
+                        std::shared_ptr<const nnet::Model> model);
+
     // Reads modelText; refuses (nnet::ModelError) a network that does not
     // take any number of frames of [kNetworkBands, 1] to [kChromagramColumns].
-    static nnet::Model loadModel(nnet::ModelText modelText);
+    static std::shared_ptr<const nnet::Model> loadModel(nnet::ModelText modelText);
+    // The embedded network, the same for every file: read by the first
+    // engine of the process (for the kernel of its level) and shared.
+    static std::shared_ptr<const nnet::Model> embeddedModel();
     // Appends two rows per frame of the kept network output to matrix, the
     // treble values at trebleOffset and the bass values at bassOffset.
     void convertNetworkOutput(CFrameMatrix& matrix, int trebleOffset, int bassOffset) const;
@@ -167,7 +174,7 @@ private:
     int m_numBands = 0;
     TuningFrequencyEstimation m_tuningEstimation;
     float m_tuningFrequency = 0.0f;
-    nnet::Model m_model;
+    std::shared_ptr<const nnet::Model> m_model;
     // The prediction over the current network input; no shape until made.
     nnet::Tensor m_networkOutput;
 };

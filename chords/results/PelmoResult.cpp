@@ -1,6 +1,7 @@
 #include "chords/results/PelmoResult.h"
 
 #include <cstddef>
+#include <utility>
 
 int PelmoResult::getNumOfChords() const
 {
@@ -19,7 +20,12 @@ std::vector<ChordEntry> PelmoResult::getAlternatives(int i) const
     // An entry added without its alternatives has no list.
     if (i < 0 || i >= getNumOfChords() || static_cast<std::size_t>(i) >= m_alternatives.size())
         return {};
-    return m_alternatives[static_cast<std::size_t>(i)];
+    const AlternativeList& list = m_alternatives[static_cast<std::size_t>(i)];
+    std::vector<ChordEntry> entries;
+    entries.reserve(list.alternatives.size());
+    for (const Alternative& a : list.alternatives)
+        entries.emplace_back(list.time, (*list.chords)[static_cast<std::size_t>(a.chord)], a.confidence);
+    return entries;
 }
 
 void PelmoResult::addChord(const ChordEntry& entry)
@@ -27,7 +33,8 @@ void PelmoResult::addChord(const ChordEntry& entry)
     m_chords.push_back(entry);
 }
 
-void PelmoResult::addAlternatives(const std::vector<ChordEntry>& alternatives)
+void PelmoResult::addAlternatives(float time, std::shared_ptr<const ChordTable> chords,
+                                  std::vector<Alternative> alternatives)
 {
-    m_alternatives.push_back(alternatives);
+    m_alternatives.push_back({time, std::move(chords), std::move(alternatives)});
 }

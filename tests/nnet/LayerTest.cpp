@@ -171,6 +171,50 @@ TEST(Layers, BidirectionalConcatenatesForwardThenTimeOrderedBackward)
     EXPECT_GT(v[3], v[1]); // fading as the backward pass moves away from the 1
 }
 
+TEST(Layers, BidirectionalOverManyChunksIsSymmetricInTime)
+{
+    // A wide Dense layer makes the chunks 16 frames long, so that 50 frames
+    // take four, the last one short. Both directions of each LSTM share
+    // their weights (the second one's input rows swapped, as its input
+    // halves swap), so the reversed sequence gives the time-reversed output
+    // with its halves swapped, to the bit: the first LSTM keeps its backward
+    // projections, the second makes them again from the end.
+    const int wide = 4096;
+    std::vector<float> spread(wide);
+    for (int i = 0; i < wide; ++i)
+        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
+    const LayerSpec dense{"Dense",
+                          "dense",
+                          {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
+                          {{"weights", floats(spread)}}};
+    std::vector<float> kernel(std::size_t(wide) * 4);
+    for (std::size_t i = 0; i < kernel.size(); ++i)
+        kernel[i] = float(int(i % 5) - 2) * 0.01f;
+    const Direction first{kernel, {0.3f, -0.2f, 0.5f, 0.1f}, {0.1f, 0.2f, -0.1f, 0.0f}};
+    const LayerSpec lstm1{"Bidirectional", "bidirectional", lstmConfig(1), lstmParams(first, first)};
+    const Direction forward{{0.4f, -0.3f, 0.2f, 0.6f, -0.5f, 0.7f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.3f, 0.4f},
+                            {0.0f, 0.3f, 0.1f, -0.1f}};
+    const Direction backward{{-0.5f, 0.7f, 0.1f, -0.2f, 0.4f, -0.3f, 0.2f, 0.6f}, forward.recurrent, forward.bias};
+    const LayerSpec lstm2{"Bidirectional", "bidirectional_2", lstmConfig(1), lstmParams(forward, backward)};
+    const Json text = model({1}, {dense, lstm1, lstm2}, {2});
+
+    const int frames = 50;
+    std::vector<float> x(frames);
+    for (int t = 0; t < frames; ++t)
+        x[std::size_t(t)] = std::sin(0.37f * float(t)) * 3.0f;
+    const std::vector<float> reversed(x.rbegin(), x.rend());
+    const nnet::Tensor y = predict(text, {frames, 1}, x);
+    const nnet::Tensor r = predict(text, {frames, 1}, reversed);
+    ASSERT_THAT(y.shape, ElementsAre(frames, 2));
+    for (int t = 0; t < frames; ++t)
+    {
+        const std::size_t back = std::size_t(2 * (frames - 1 - t));
+        EXPECT_EQ(y.values[std::size_t(2 * t)], r.values[back + 1]) << t;
+        EXPECT_EQ(y.values[std::size_t(2 * t) + 1], r.values[back]) << t;
+    }
+    EXPECT_NE(y.values[0], y.values[std::size_t(2 * frames - 2)]);
+}
+
 TEST(Layers, DenseOnTheLastAxisWithEachActivation)
 {
     // Frames of 2 rows x 2 inputs, 3 units: z = x W + b.

@@ -164,6 +164,55 @@ TEST(Viterbi, SegmentScoreIsTheGeometricMeanOfTheRawEmissions)
     EXPECT_EQ(viterbi.getSegmentScore({0, 3, 0}), 0.0f);
 }
 
+TEST(Viterbi, SegmentScoresComputeTheEmissionsAgainWhereTooManyToKeep)
+{
+    // Two states over one row more than the emissions kept: the scores come
+    // from the kept observations, the same as from kept emissions.
+    const int numRows = 20;
+    CFrameMatrix matrix;
+    matrix.resize(numRows, 1, 2);
+    const float rows[3][2] = {{0.5f, 0.25f}, {0.125f, 0.75f}, {0.25f, 0.5f}};
+    for (int t = 0; t < numRows; ++t)
+        matrix.appendRow(rows[t % 3], 0.0f);
+    Viterbi recomputing(2, numRows, 2, true, 2 * numRows - 2);
+    Viterbi keeping(2, numRows, 2, true);
+    RowEmission emission;
+    FunctionTransition transition = stayHeavy(2);
+    recomputing.process(matrix, emission, transition);
+    keeping.process(matrix, emission, transition);
+
+    for (const int start : {0, numRows - 7})
+    {
+        float scores[2];
+        float kept[2];
+        recomputing.getSegmentScores(start, 7, scores);
+        keeping.getSegmentScores(start, 7, kept);
+        for (int state = 0; state < 2; ++state)
+        {
+            float sum = 0.0f;
+            for (int r = start; r < start + 7; ++r)
+                sum += std::log(rows[r % 3][state]);
+            EXPECT_EQ(scores[state], std::exp(sum / 7.0f)) << start << " " << state;
+            EXPECT_EQ(scores[state], kept[state]);
+            EXPECT_EQ(recomputing.getSegmentScore({start, 7, state}), scores[state]);
+        }
+    }
+}
+
+TEST(Viterbi, BackPointersHoldEveryStateOfLargeModels)
+{
+    // Past 256 states the back-pointers take two bytes: a path through
+    // states 280 and 299 keeps them.
+    const int numStates = 300;
+    Rows rows(6, std::vector<float>(numStates, 0.01f));
+    for (int t = 0; t < 3; ++t)
+        rows[static_cast<std::size_t>(t)][280] = 1.0f;
+    for (int t = 3; t < 6; ++t)
+        rows[static_cast<std::size_t>(t)][299] = 1.0f;
+    FunctionTransition transition = stayHeavy(numStates);
+    EXPECT_THAT(decode(rows, transition), ElementsAre(IsSegment(0, 3, 280), IsSegment(3, 3, 299)));
+}
+
 TEST(Viterbi, MatchesExhaustiveSearchOnSmallModels)
 {
     std::mt19937 rng(12345);

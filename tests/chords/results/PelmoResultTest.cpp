@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -50,11 +51,12 @@ TEST(PelmoResult, CreateAndDestroy)
 TEST(PelmoResult, EntriesAndAlternativesInTheOrderAdded)
 {
     PelmoResult result;
+    const auto table = std::make_shared<const PelmoResult::ChordTable>(PelmoResult::ChordTable{
+        PelmoGlobals::Chord(9, 2), PelmoGlobals::Chord(-1, 0), PelmoGlobals::Chord(7, 1)});
     result.addChord(ChordEntry(0.0f, PelmoGlobals::Chord(0, 1), 0.9f));
-    result.addAlternatives({ChordEntry(0.0f, PelmoGlobals::Chord(9, 2), 0.6f),
-                            ChordEntry(0.0f, PelmoGlobals::Chord(-1, 0), 0.2f)});
+    result.addAlternatives(0.0f, table, {{0, 0.6f}, {1, 0.2f}});
     result.addChord(ChordEntry(2.5f, PelmoGlobals::Chord(7, 7), 0.8f));
-    result.addAlternatives({ChordEntry(2.5f, PelmoGlobals::Chord(7, 1), 0.7f)});
+    result.addAlternatives(2.5f, table, {{2, 0.7f}});
     // The decoder always adds a list; an entry without one answers none.
     result.addChord(ChordEntry(4.0f, PelmoGlobals::Chord(5, 1), 0.4f));
 
