@@ -358,8 +358,9 @@ TEST(CBuffSrc, AFailedInitReleasesEverythingAndCanBeRepeated)
             EXPECT_THROW(src.init(3, 64, 8, true), std::bad_alloc) << failAt;
             EXPECT_EQ(hooks.allocations(), failAt);
             EXPECT_EQ(hooks.releases(), failAt - 1) << failAt;
-            float sample = 0.0f;
-            float* out[] = {&sample, &sample, &sample};
+            // Room for the eight frames readAll gives back below.
+            float samples[8] = {};
+            float* out[] = {samples, samples, samples};
             EXPECT_FALSE(src.read(out, 1));
             ASSERT_TRUE(src.init(1, 64, 8, true));
             EXPECT_EQ(src.readAll(out), 8);
