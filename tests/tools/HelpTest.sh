@@ -6,7 +6,12 @@ set -uo pipefail
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+checked=0
 for program in "$@"; do
+    # A program the tree does not build (the benchmark in the sanitizer tree)
+    # comes as an empty argument.
+    [[ -n $program ]] || continue
+    checked=$((checked + 1))
     name="$(basename "$program")"
     help="$("$program" --help)" || fail "$name --help exits with $?"
     # CLI11's layout: the usage line, then the options with their help.
@@ -22,5 +27,5 @@ for program in "$@"; do
     [[ $status -eq 2 ]] || fail "$name --no-such-option exits with $status"
     [[ $(wc -l <<<"$err") -eq 1 && $err == "$name: "*--no-such-option* ]] || fail "$name --no-such-option says '$err'"
 done
-[[ $failures -eq 0 ]] && echo "$# programs checked"
+[[ $failures -eq 0 ]] && echo "$checked programs checked"
 exit $((failures > 0))
