@@ -92,7 +92,15 @@ bool AudioEngine::loadFile (const juce::File& file)
     }
 
     // A cancelled analysis leaves no chords; the file is played all the same.
-    analyseWithProgressWindow (file, analyser);
+    {
+        const juce::ScopedValueSetter<bool> busy (analysing, true);
+        analyseWithProgressWindow (file, analyser);
+    }
+    if (chordModeAfterAnalysis.has_value())
+    {
+        analyser.setChordMode (*chordModeAfterAnalysis);
+        chordModeAfterAnalysis.reset();
+    }
 
     if (reader == nullptr)
     {
@@ -130,7 +138,10 @@ bool AudioEngine::loadFile (const juce::File& file)
 
 void AudioEngine::setChordMode (int mode)
 {
-    analyser.setChordMode (mode);
+    if (analysing)
+        chordModeAfterAnalysis = mode;
+    else
+        analyser.setChordMode (mode);
 }
 
 const std::vector<ChordMarker>& AudioEngine::getMarkers() const

@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Where "next chord" goes from the position (seconds): the first marker that
@@ -72,7 +73,10 @@ public:
     // Whether a file is the transport's source.
     bool isFileLoaded() const { return readerSource != nullptr; }
 
-    // 1 the extended vocabulary, 0 major and minor chords only.
+    // 1 the extended vocabulary, 0 major and minor chords only. A change
+    // that arrives while an analysis runs (a notification queued before the
+    // load, delivered by the progress window's message loop) takes effect
+    // when it ends: the worker collects the chords meanwhile.
     void setChordMode (int mode);
     const std::vector<ChordMarker>& getMarkers() const;
     AudioFileInfo getFileInfo() const;
@@ -119,6 +123,8 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     double sourceRate = 0.0; // the rate the transport resamples readerSource from
     AudioAnalyser analyser;
+    bool analysing = false;                // while the progress window's worker owns the analyser
+    std::optional<int> chordModeAfterAnalysis;
     std::vector<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)

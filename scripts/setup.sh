@@ -36,6 +36,7 @@ packages=(
     # The end-to-end tests and scripts/look.sh find the window and take
     # screenshots of the X server.
     xdotool
+    x11-apps
     imagemagick
     fonts-dejavu-core
     # The level tests run the dispatch on emulated processors of each level.

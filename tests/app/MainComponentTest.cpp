@@ -67,6 +67,14 @@ juce::StringArray zoneLabels (const MainComponent& component)
     return labels;
 }
 
+juce::StringArray markerLabels (const std::vector<ChordMarker>& markers)
+{
+    juce::StringArray labels;
+    for (const auto& marker : markers)
+        labels.add (juce::String (marker.fTimeInS, 3) + " " + marker.label + " " + juce::String (marker.fConfidence, 6));
+    return labels;
+}
+
 // One zone per marker, each with the marker's label at its time over the
 // file's length.
 void expectZonesOfTheMarkers (const MainComponent& component)
@@ -378,6 +386,31 @@ TEST (MainComponent, DropLoadsWithOneZonePerChord)
     childButton (component, "cueBack").triggerClick();
     viewtest::dispatchPending();
     EXPECT_LT (component.getEngine().getPosition(), markers[1].fTimeInS);
+}
+
+// A vocabulary change whose notification is still queued when a load starts
+// arrives inside the progress window's message loop, while the worker owns
+// the analyser: it takes effect once the analysis has ended.
+TEST (MainComponent, VocabularyChangeArrivingDuringALoadTakesEffectAfterIt)
+{
+    TemporaryFolder folder;
+    const auto padsFile = folder.getChildFile ("pads-90.wav");
+    writeFloatWav (padsFile, rhythmFixture ("pads-90"));
+    const auto file = padsFile.getFullPathName();
+
+    ShownComponent shown;
+    auto& component = shown.component;
+    component.filesDropped ({ file }, 0, 0);
+    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    const auto majorMinor = component.getEngine().getMarkers();
+    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    const auto extended = component.getEngine().getMarkers();
+    ASSERT_NE (markerLabels (majorMinor), markerLabels (extended));
+
+    component.getChordModeBox().setSelectedId (2, juce::sendNotificationAsync);
+    component.filesDropped ({ file }, 0, 0);
+    EXPECT_EQ (markerLabels (component.getEngine().getMarkers()), markerLabels (majorMinor));
+    expectZonesOfTheMarkers (component);
 }
 
 TEST (MainComponentFocus, SpaceBarPlaysAndStops)

@@ -35,15 +35,28 @@ juce::File tempPng (const juce::String& name)
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
 }
 
-// A real screenshot of the X server's screen, as a user would see it.
-bool saveXScreenshot (const juce::File& png)
+bool runs (const juce::StringArray& command);
+
+// The X server's screen as a user would see it, taken raw (xwd is quick
+// enough to catch a window that is up only for a moment), then converted.
+bool captureXScreen (const juce::File& xwd)
+{
+    xwd.deleteFile();
+    return runs ({ "xwd", "-root", "-silent", "-out", xwd.getFullPathName() }) && xwd.existsAsFile();
+}
+
+bool convertToPng (const juce::File& xwd, const juce::File& png)
 {
     png.deleteFile();
-    juce::ChildProcess import;
-    if (! import.start (juce::StringArray { "import", "-window", "root", png.getFullPathName() }))
-        return false;
-    import.readAllProcessOutput();
-    return import.waitForProcessToFinish (60000) && import.getExitCode() == 0 && png.existsAsFile();
+    const auto converted = runs ({ "convert", "xwd:" + xwd.getFullPathName(), png.getFullPathName() }) && png.existsAsFile();
+    xwd.deleteFile();
+    return converted;
+}
+
+bool saveXScreenshot (const juce::File& png)
+{
+    const auto xwd = png.withFileExtension ("xwd");
+    return captureXScreen (xwd) && convertToPng (xwd, png);
 }
 
 bool runs (const juce::StringArray& command)
@@ -271,23 +284,9 @@ private:
         }
         const auto prefix = asMp3 ? juce::String ("pelmo-demo-mp3-") : juce::String ("pelmo-demo-wav-");
 
-        // The window as the user sees it before the drop.
-        viewUpdates();
-        const auto progressShot = tempPng (prefix + "progress.png");
-        auto progressShotSaved = false;
-        auto analysisWasUp = false;
-        {
-            WhileAnalysing screenshot ([&] {
-                progressShotSaved = saveXScreenshot (progressShot);
-                analysisWasUp = isAnalysisWindowRunning();
-            });
-            const juce::StringArray files { file.getFullPathName() };
-            check (component().isInterestedInFileDrag (files), "the component takes the file");
-            component().filesDropped (files, 10, 10);
-            check (screenshot.hasRun(), "a screenshot while the progress window was up");
-        }
-        check (progressShotSaved && analysisWasUp, "the progress window's screenshot");
-        std::cout << "progress window screenshot: " << progressShot.getFullPathName() << std::endl;
+        const juce::StringArray files { file.getFullPathName() };
+        check (component().isInterestedInFileDrag (files), "the component takes the file");
+        component().filesDropped (files, 10, 10);
 
         check (component().getPlayButton().isEnabled(), "Play enabled after the load");
         check (component().getChordModeBox().isEnabled(), "the vocabulary box enabled after the load");
@@ -341,7 +340,8 @@ private:
     }
 
     // The window after a load, after Cancel of a second load, after a click
-    // while stopped and after a failed load, each saved as a screenshot of
+    // while stopped, during an analysis, after its Cancel and after a failed
+    // load, each saved as a screenshot of
     // the X server for a developer to look at.
     void statesAsTheUserSeesThem()
     {
@@ -377,6 +377,26 @@ private:
         check (zone.getPlayhead().isVisible() && std::abs (zone.getPlayheadX() - (int) click.x) <= 1,
                "the playhead where the waveform was clicked");
         screenshot ("click-stopped");
+
+        // The progress window of a load long enough to catch on the screen
+        // on any machine, then its Cancel: the file plays without chords.
+        const auto longFile = folder.getChildFile ("band-stereo-4min.wav");
+        writeFloatWav (longFile, rhythmFixture ("band-stereo-4min"));
+        {
+            const auto png = tempPng ("pelmo-demo-progress.png");
+            const auto xwd = png.withFileExtension ("xwd");
+            WhileAnalysing cancelAfterTheScreenshot ([&] {
+                check (captureXScreen (xwd), "the progress window's screenshot");
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            });
+            component().filesDropped ({ longFile.getFullPathName() }, 10, 10);
+            check (cancelAfterTheScreenshot.hasRun(), "the screenshot and Cancel while the analysis ran");
+            check (convertToPng (xwd, png), "the progress window's screenshot converted");
+            std::cout << "progress screenshot: " << png.getFullPathName() << std::endl;
+        }
+        check (component().getPlayButton().isEnabled(), "Play enabled after a cancelled analysis");
+        check (component().getThumbnail().getZone().getNumZones() == 0, "no zones after a cancelled analysis");
+        screenshot ("analysis-cancelled");
 
         const auto broken = folder.getChildFile ("noise.wav");
         juce::MemoryBlock bytes (4096);
