@@ -22,6 +22,11 @@ generator=()
 if [ ! -f "$root/$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator=(-G Ninja)
 fi
-phase "configure $dir" cmake -S "$root" -B "$root/$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCHORDREC_UNITY_TESTS=ON -DCHORDREC_PCH_TESTS=ON "${configure_args[@]}" >/dev/null
+# An existing tree without new arguments is configured again by the build
+# itself when a CMake file changed; configuring it here anyway would write
+# generated inputs again and cost a rebuild of what depends on them.
+if [ ! -f "$root/$dir/CMakeCache.txt" ] || [ ${#configure_args[@]} -gt 0 ]; then
+    phase "configure $dir" cmake -S "$root" -B "$root/$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCHORDREC_UNITY_TESTS=ON -DCHORDREC_PCH_TESTS=ON "${configure_args[@]}" >/dev/null
+fi
 phase "build $dir${build_args[*]:+ ${build_args[*]}}" cmake --build "$root/$dir" --parallel "$jobs" "${build_args[@]}"
