@@ -2,6 +2,7 @@
 
 #include "app/AudioEngine.h"
 #include "app/DemoLook.h"
+#include "app/HoverTooltips.h"
 #include "app/orvAudioThumbnail.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -57,6 +58,7 @@ public:
     const juce::ComboBox& getChordModeBox() const { return chordModeBox; }
     const juce::DrawableImage& getIconImage() const { return iconImage; }
     const juce::BubbleMessageComponent& getDropMessage() const { return dropMessage; }
+    const HoverTooltips& getTooltips() const { return tooltips; }
 
     // The vocabulary box for tests, which select items as a user does.
     juce::ComboBox& getChordModeBox() { return chordModeBox; }
@@ -98,6 +100,7 @@ private:
     juce::DrawableImage iconImage;
     juce::BubbleMessageComponent dropMessage;
     juce::File chooserFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
+    HoverTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -77,7 +77,6 @@ private:
     juce::Label hintLabel { {}, "Press load to open a file, or drag a file here." };
     juce::int64 numSamples = 0;
     double lengthInSeconds = 0.0;
-    juce::TooltipWindow tooltipWindow;
     juce::Viewport viewport;
     juce::Array<Listener*> listeners;
     bool viewMovedByProgram = false;

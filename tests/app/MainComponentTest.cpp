@@ -220,6 +220,35 @@ TEST (MainComponent, ControlsAndTexts)
     EXPECT_NE (dynamic_cast<DemoLook*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
+// The tooltip window polls the pointer while it exists: it is there only
+// while the pointer is over a control with a tooltip.
+TEST (MainComponent, TooltipWindowOnlyWhileOverAControlWithATooltip)
+{
+    ShownComponent shown;
+    auto& component = shown.component;
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto moveTo = [&] (const juce::Component& target) {
+        const auto centre = shown.window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        viewtest::dispatchPending();
+    };
+
+    EXPECT_FALSE (component.getTooltips().isActive());
+    moveTo (component.getChordModeBox());
+    EXPECT_FALSE (component.getTooltips().isActive());
+    moveTo (component.getLogoButton());
+    EXPECT_TRUE (component.getTooltips().isActive());
+    moveTo (component.getTitleLabel());
+    EXPECT_FALSE (component.getTooltips().isActive());
+    moveTo (component.getLoadButton());
+    EXPECT_TRUE (component.getTooltips().isActive());
+    moveTo (component.getLogoButton());
+    EXPECT_TRUE (component.getTooltips().isActive());
+}
+
 TEST (MainComponent, LookIsResetWhenTheComponentGoes)
 {
     {
