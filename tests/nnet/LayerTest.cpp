@@ -56,6 +56,19 @@ Json lstmParams(const Direction& forward, const Direction& backward)
             {"backward_bias", floats(backward.bias)}};
 }
 
+// A Dense layer from one input to wide units of small weights, wide enough
+// that a prediction's chunks are 16 frames long at 4096 units.
+LayerSpec wideDense(int wide)
+{
+    std::vector<float> spread(static_cast<std::size_t>(wide));
+    for (int i = 0; i < wide; ++i)
+        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
+    return {"Dense",
+            "dense",
+            {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
+            {{"weights", floats(spread)}}};
+}
+
 TEST(Layers, Conv1DWindowsStayInsideEachFrame)
 {
     // Frames of 4 positions x 2 channels, a kernel of 3, two filters:
@@ -180,13 +193,7 @@ TEST(Layers, BidirectionalOverManyChunksIsSymmetricInTime)
     // with its halves swapped, to the bit: the first LSTM keeps its backward
     // projections, the second makes them again from the end.
     const int wide = 4096;
-    std::vector<float> spread(wide);
-    for (int i = 0; i < wide; ++i)
-        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
-    const LayerSpec dense{"Dense",
-                          "dense",
-                          {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
-                          {{"weights", floats(spread)}}};
+    const LayerSpec dense = wideDense(wide);
     std::vector<float> kernel(std::size_t(wide) * 4);
     for (std::size_t i = 0; i < kernel.size(); ++i)
         kernel[i] = float(int(i % 5) - 2) * 0.01f;
@@ -224,13 +231,7 @@ TEST(Layers, BidirectionalBehindOtherLayersEqualsItOverTheirOutput)
     // ways give every state in its place.
     const int wide = 4096;
     const int units = 3;
-    std::vector<float> spread(wide);
-    for (int i = 0; i < wide; ++i)
-        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
-    const LayerSpec dense{"Dense",
-                          "dense",
-                          {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
-                          {{"weights", floats(spread)}}};
+    const LayerSpec dense = wideDense(wide);
     const auto weights = [](std::size_t count, int seed) {
         std::vector<float> w(count);
         for (std::size_t i = 0; i < count; ++i)

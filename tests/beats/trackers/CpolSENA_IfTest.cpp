@@ -384,9 +384,8 @@ TEST(CpolSENA_If, FinishedTrackerRefusesMoreInputAndASecondFinish)
     ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
     EXPECT_EQ(tracker->getTempo(), tempo);
     const std::vector<BeatPosition> again = readRow(*tracker, 0);
-    ASSERT_EQ(again.size(), before.size());
-    for (std::size_t k = 0; k < again.size(); ++k)
-        EXPECT_EQ(again[k].iPosition, before[k].iPosition);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), before.begin(), before.end(),
+                           [](const BeatPosition& a, const BeatPosition& b) { return a.iPosition == b.iPosition; }));
 }
 
 // A reset forgets the onsets of the earlier input everywhere: windows of the
