@@ -8,8 +8,9 @@
 //
 // The files: the tracker comparison's song (four minutes of a band at
 // 100 BPM, panned stereo, 44.1 kHz), the same song rendered at 11.025, 22.05
-// and 48 kHz and in mono, and the four minutes written ten times over for
-// the memory growth check. Each is written as float WAV to the temporary
+// and 48 kHz and in mono, and the four minutes written ten and fifteen times
+// over for the memory growth check (an hour of stereo should stay under
+// 100 MB of peak). Each is written as float WAV to the temporary
 // folder and read back with libsndfile, and removed after its row.
 //
 //   whole_analysis_bench [--cap=N] [--only=NAME] [--no-peer] [--help] [--version]
@@ -66,6 +67,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -83,6 +85,7 @@ constexpr int kBlockFrames = kAnalysisBlockFrames;
 constexpr int kTrackerVersion = 1;
 constexpr float kTrackerWindowInS = 30.0f;
 constexpr int kLongRepeats = 10;
+constexpr int kHourRepeats = 15;
 
 using Clock = std::chrono::steady_clock;
 using EnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
@@ -99,9 +102,13 @@ struct BenchFile
 };
 
 constexpr std::array kFiles{
-    BenchFile{"44k1-stereo-4min", 44100, 2, 1},  BenchFile{"11k025-stereo-4min", 11025, 2, 1},
-    BenchFile{"22k05-stereo-4min", 22050, 2, 1}, BenchFile{"48k-stereo-4min", 48000, 2, 1},
-    BenchFile{"44k1-mono-4min", 44100, 1, 1},    BenchFile{"44k1-stereo-40min", 44100, 2, kLongRepeats},
+    BenchFile{"44k1-stereo-4min", 44100, 2, 1},
+    BenchFile{"11k025-stereo-4min", 11025, 2, 1},
+    BenchFile{"22k05-stereo-4min", 22050, 2, 1},
+    BenchFile{"48k-stereo-4min", 48000, 2, 1},
+    BenchFile{"44k1-mono-4min", 44100, 1, 1},
+    BenchFile{"44k1-stereo-40min", 44100, 2, kLongRepeats},
+    BenchFile{"44k1-stereo-60min", 44100, 2, kHourRepeats},
 };
 
 // The stages in the application's order; each gathers the time of its calls.
@@ -551,9 +558,9 @@ int main(int argc, char** argv)
             return 0;
         }
 
-        // The memory of the long file against the four minutes at its rate.
+        // The memory of each long file against the four minutes at its rate.
         double shortMemory = 0.0;
-        double longMemory = 0.0;
+        std::vector<std::pair<int, double>> longMemories; // repeats, memory
         for (const BenchFile& file : kFiles)
         {
             if (!only.empty() && only != file.name)
@@ -574,11 +581,17 @@ int main(int argc, char** argv)
             }
             std::filesystem::remove(path);
             if (file.sampleRate == 44100 && file.channels == 2)
-                (file.repeats == 1 ? shortMemory : longMemory) = memory;
+            {
+                if (file.repeats == 1)
+                    shortMemory = memory;
+                else
+                    longMemories.emplace_back(file.repeats, memory);
+            }
         }
-        if (shortMemory > 0.0 && longMemory > 0.0)
-            std::printf("\nmemory growth: the analysis takes %.2f x the memory for %d x the audio\n",
-                        longMemory / shortMemory, kLongRepeats);
+        for (const auto& [repeats, longMemory] : longMemories)
+            if (shortMemory > 0.0 && longMemory > 0.0)
+                std::printf("%smemory growth: the analysis takes %.2f x the memory for %d x the audio\n",
+                            &repeats == &longMemories.front().first ? "\n" : "", longMemory / shortMemory, repeats);
     }
     catch (const std::exception& e)
     {

@@ -42,7 +42,9 @@ public:
     // direction's gate inputs of frame i (4 units) are at
     // gates + i * gatesStride, its state after frame i goes to
     // out + i * outStride (units values). Forwards takes the frames in
-    // increasing order, backwards in decreasing order.
+    // increasing order, backwards in decreasing order. A frame's gate inputs
+    // are read before its state is written, so out may point into them (the
+    // frame's own row, not a later one's).
     void run(int direction, const float* gates, Index gatesStride, Index frames, float* out, Index outStride,
              float* work) const;
 

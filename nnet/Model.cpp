@@ -7,6 +7,8 @@
 #include "nnet/ModelError.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace nnet
 {
@@ -240,14 +242,12 @@ Tensor Model::predict(const Tensor& input) const
     // Each stage reads the sequence of the one before; it is freed once the
     // next sequence is made.
     const float* sequence = input.values.data();
-    std::unique_ptr<float[]> held;
+    Sequence held;
     for (const Stage& stage : stages_)
     {
         if (stage.lstm)
         {
-            auto states = std::make_unique_for_overwrite<float[]>(std::size_t(frames * 2 * stage.lstm->units()));
-            runRecurrent(stage, sequence, frames, states.get(), buffers);
-            held = std::move(states);
+            held = runRecurrent(stage, sequence, frames, buffers);
             sequence = held.get();
             continue;
         }
@@ -294,8 +294,18 @@ void Model::runLayers(const Stage& stage, const float* in, Index n, float* out, 
     }
 }
 
-void Model::runRecurrent(const Stage& stage, const float* sequence, Index frames, float* states,
-                         const Buffers& buffers) const
+Model::Sequence Model::allocateSequence(Index values)
+{
+    // malloc rather than new, so that realloc can give back the tail of a
+    // sequence that ends up shorter than it started.
+    auto* const memory = static_cast<float*>(std::malloc(std::size_t(std::max<Index>(values, 1)) * sizeof(float)));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return Sequence(memory);
+}
+
+Model::Sequence Model::runRecurrent(const Stage& stage, const float* sequence, Index frames,
+                                    const Buffers& buffers) const
 {
     // The forward direction runs chunk by chunk right behind the projections;
     // the backward one needs them from the last frame back. Where the
@@ -308,32 +318,69 @@ void Model::runRecurrent(const Stage& stage, const float* sequence, Index frames
     const BidirectionalLstm& lstm = *stage.lstm;
     const Index u = lstm.units();
     const Index chunk = buffers.chunk;
-    const bool keep = stage.end - stage.first > 1;
-    std::unique_ptr<float[]> kept;
-    if (keep)
-        kept = std::make_unique_for_overwrite<float[]>(std::size_t(frames * 4 * u));
-
-    lstm.start(buffers.work);
-    for (Index start = 0; start < frames; start += chunk)
+    const Index last = frames > 0 ? (frames - 1) / chunk * chunk : -1; // the start of the last chunk
+    if (stage.end - stage.first <= 1)
     {
-        const Index n = std::min(chunk, frames - start);
-        runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
-        lstm.run(0, buffers.gates, 8 * u, n, states + start * 2 * u, 2 * u, buffers.work);
-        for (Index i = 0; keep && i < n; ++i)
-            std::copy_n(buffers.gates + (i * 8 + 4) * u, 4 * u, kept.get() + (start + i) * 4 * u);
+        Sequence states = allocateSequence(frames * 2 * u);
+        lstm.start(buffers.work);
+        for (Index start = 0; start < frames; start += chunk)
+        {
+            const Index n = std::min(chunk, frames - start);
+            runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
+            lstm.run(0, buffers.gates, 8 * u, n, states.get() + start * 2 * u, 2 * u, buffers.work);
+        }
+        lstm.start(buffers.work);
+        for (Index start = last; start >= 0; start -= chunk)
+        {
+            const Index n = std::min(chunk, frames - start);
+            runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
+            lstm.run(1, buffers.gates + 4 * u, 8 * u, n, states.get() + start * 2 * u + u, 2 * u, buffers.work);
+        }
+        return states;
     }
 
-    lstm.start(buffers.work);
-    for (Index start = frames > 0 ? (frames - 1) / chunk * chunk : -1; start >= 0; start -= chunk)
+    // The kept projections, 4 units a frame, are the largest thing a long
+    // prediction holds, so the stage's output is made in their room: the
+    // forward states go aside (a unit a frame) until the backward direction
+    // has written each frame's state over the first unit of the frame's own
+    // projections, which it has read by then. The two states of every frame
+    // are then joined at the front, 2 units a frame, and the rest is given
+    // back.
+    Sequence kept = allocateSequence(frames * 4 * u);
     {
-        const Index n = std::min(chunk, frames - start);
-        if (keep)
-            lstm.run(1, kept.get() + start * 4 * u, 4 * u, n, states + start * 2 * u + u, 2 * u, buffers.work);
-        else
+        const Sequence forward = allocateSequence(frames * u);
+        lstm.start(buffers.work);
+        for (Index start = 0; start < frames; start += chunk)
         {
+            const Index n = std::min(chunk, frames - start);
             runLayers(stage, sequence + start * stage.inputSize, n, buffers.gates, buffers);
-            lstm.run(1, buffers.gates + 4 * u, 8 * u, n, states + start * 2 * u + u, 2 * u, buffers.work);
+            lstm.run(0, buffers.gates, 8 * u, n, forward.get() + start * u, u, buffers.work);
+            for (Index i = 0; i < n; ++i)
+                std::copy_n(buffers.gates + (i * 8 + 4) * u, 4 * u, kept.get() + (start + i) * 4 * u);
+        }
+        lstm.start(buffers.work);
+        for (Index start = last; start >= 0; start -= chunk)
+        {
+            float* const rows = kept.get() + start * 4 * u;
+            lstm.run(1, rows, 4 * u, std::min(chunk, frames - start), rows, 4 * u, buffers.work);
+        }
+        // Frame t's output, [2ut, 2ut + 2u), lies below the rows of the
+        // later frames (from 4u(t + 1) on) and clear of its own but for
+        // frame 0, whose backward state moves before its forward one comes
+        // in.
+        for (Index t = 0; t < frames; ++t)
+        {
+            float* const out = kept.get() + t * 2 * u;
+            std::copy_n(kept.get() + t * 4 * u, u, out + u);
+            std::copy_n(forward.get() + t * u, u, out);
         }
     }
+    const std::size_t bytes = std::size_t(std::max<Index>(frames * 2 * u, 1)) * sizeof(float);
+    if (auto* const shrunk = static_cast<float*>(std::realloc(kept.get(), bytes)))
+    {
+        (void)kept.release();
+        kept.reset(shrunk);
+    }
+    return kept;
 }
 } // namespace nnet

@@ -5,6 +5,7 @@
 #include "nnet/Shape.h"
 #include "nnet/Tensor.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -48,12 +49,21 @@ private:
     // The buffers of one prediction.
     struct Buffers;
 
+    // A sequence a stage hands to the next, from malloc.
+    struct FreeSequence
+    {
+        void operator()(float* values) const noexcept { std::free(values); }
+    };
+    using Sequence = std::unique_ptr<float[], FreeSequence>;
+    // Room for values floats (at least one); raises std::bad_alloc.
+    static Sequence allocateSequence(Index values);
+
     Index checkInput(const Tensor& input) const;
     // The stage's layers over n frames of in, the last one writing out.
     void runLayers(const Stage& stage, const float* in, Index n, float* out, const Buffers& buffers) const;
-    // The stage's LSTM over all frames of sequence, its output into states.
-    void runRecurrent(const Stage& stage, const float* sequence, Index frames, float* states,
-                      const Buffers& buffers) const;
+    // The stage's LSTM over all frames of sequence; returns its output,
+    // 2 units a frame.
+    Sequence runRecurrent(const Stage& stage, const float* sequence, Index frames, const Buffers& buffers) const;
 
     Index frames_ = -1;  // the fixed number of frames, -1 when any is allowed
     Shape inputShape_;   // frame shapes

@@ -66,3 +66,9 @@ float* BlockRing::read(int iPosition, int iNumOfFrames)
     }
     return m_gathered.data;
 }
+
+void BlockRing::release() noexcept
+{
+    for (FloatArray& block : m_blocks)
+        block.reset();
+}

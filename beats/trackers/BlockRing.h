@@ -29,6 +29,10 @@ public:
     // of the ring's own, valid until the next read.
     float* read(int iPosition, int iNumOfFrames);
 
+    // Gives back every block, for a tracker that reads no more of the
+    // stream; the next write allocates the blocks it reaches again.
+    void release() noexcept;
+
 private:
     // Where stream position iPosition lives: its block, its index there and
     // how many frames from it on the block holds.

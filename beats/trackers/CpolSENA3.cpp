@@ -176,6 +176,9 @@ int CpolSENA3::finishProcessing(bool bEstimateTempo)
         m_finished = 1;
         beatTrack.setStrengthWeight(kTrackingStrengthWeight);
         m_grid.clear();
+        // The bar analysis has had its last window: the buffered audio (most
+        // of a long file's tracker) is not read again.
+        m_buffer.release();
         return kBeatSuccess;
     });
 }

@@ -368,15 +368,16 @@ nnet::Tensor ChromagramExtractor::predictShifted()
 
 CFrameMatrix ChromagramExtractor::computeChromagram()
 {
+    // One prediction over the whole file, so that the recurrent layers see
+    // all of it. The chromagram's room is made after it, so that it is not
+    // held through the prediction, when the most is held.
+    if (m_networkOutput.shape.empty())
+        m_networkOutput = predictShifted();
     const int rows = getNumOfChromagramRows();
     CFrameMatrix chromagram;
     // The matrix keeps a free row behind its last: one more than the rows,
     // so that the last append does not grow it.
     chromagram.resize(rows + 1, rows, kChromagramColumns);
-    // One prediction over the whole file, so that the recurrent layers see
-    // all of it.
-    if (m_networkOutput.shape.empty())
-        m_networkOutput = predictShifted();
     convertNetworkOutput(chromagram, 0, kChromagramColumns / 2);
     return chromagram;
 }

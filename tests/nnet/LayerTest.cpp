@@ -56,6 +56,19 @@ Json lstmParams(const Direction& forward, const Direction& backward)
             {"backward_bias", floats(backward.bias)}};
 }
 
+// A Dense layer from one input to wide units of small weights, wide enough
+// that a prediction's chunks are 16 frames long at 4096 units.
+LayerSpec wideDense(int wide)
+{
+    std::vector<float> spread(static_cast<std::size_t>(wide));
+    for (int i = 0; i < wide; ++i)
+        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
+    return {"Dense",
+            "dense",
+            {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
+            {{"weights", floats(spread)}}};
+}
+
 TEST(Layers, Conv1DWindowsStayInsideEachFrame)
 {
     // Frames of 4 positions x 2 channels, a kernel of 3, two filters:
@@ -180,13 +193,7 @@ TEST(Layers, BidirectionalOverManyChunksIsSymmetricInTime)
     // with its halves swapped, to the bit: the first LSTM keeps its backward
     // projections, the second makes them again from the end.
     const int wide = 4096;
-    std::vector<float> spread(wide);
-    for (int i = 0; i < wide; ++i)
-        spread[std::size_t(i)] = float(i % 7) * 0.001f - 0.003f;
-    const LayerSpec dense{"Dense",
-                          "dense",
-                          {{"units", wide}, {"activation", "linear"}, {"use_bias", false}},
-                          {{"weights", floats(spread)}}};
+    const LayerSpec dense = wideDense(wide);
     std::vector<float> kernel(std::size_t(wide) * 4);
     for (std::size_t i = 0; i < kernel.size(); ++i)
         kernel[i] = float(int(i % 5) - 2) * 0.01f;
@@ -213,6 +220,39 @@ TEST(Layers, BidirectionalOverManyChunksIsSymmetricInTime)
         EXPECT_EQ(y.values[std::size_t(2 * t) + 1], r.values[back]) << t;
     }
     EXPECT_NE(y.values[0], y.values[std::size_t(2 * frames - 2)]);
+}
+
+TEST(Layers, BidirectionalBehindOtherLayersEqualsItOverTheirOutput)
+{
+    // Behind another layer the LSTM keeps its backward projections and
+    // builds its output in their room; as a model's only layer it makes them
+    // again. Over 50 frames in chunks of 16 (a wide Dense layer makes them
+    // so), with three units a direction and different weights in each, both
+    // ways give every state in its place.
+    const int wide = 4096;
+    const int units = 3;
+    const LayerSpec dense = wideDense(wide);
+    const auto weights = [](std::size_t count, int seed) {
+        std::vector<float> w(count);
+        for (std::size_t i = 0; i < count; ++i)
+            w[i] = float(int((i * 7 + std::size_t(seed)) % 11) - 5) * 0.02f;
+        return w;
+    };
+    const std::size_t gates = 4 * units;
+    const Direction forward{weights(wide * gates, 1), weights(units * gates, 2), weights(gates, 3)};
+    const Direction backward{weights(wide * gates, 4), weights(units * gates, 5), weights(gates, 6)};
+    const LayerSpec lstm{"Bidirectional", "bidirectional", lstmConfig(units), lstmParams(forward, backward)};
+
+    const int frames = 50;
+    std::vector<float> x(frames);
+    for (int t = 0; t < frames; ++t)
+        x[std::size_t(t)] = std::sin(0.37f * float(t)) * 3.0f;
+    const nnet::Tensor y = predict(model({1}, {dense, lstm}, {2 * units}), {frames, 1}, x);
+    const nnet::Tensor h = predict(model({1}, {dense}, {wide}), {frames, 1}, x);
+    const nnet::Tensor z = predict(model({wide}, {lstm}, {2 * units}), {frames, wide}, h.values);
+    ASSERT_THAT(y.shape, ElementsAre(frames, 2 * units));
+    EXPECT_THAT(y.values, Pointwise(FloatNear(1e-6f), z.values));
+    EXPECT_NE(y.values[0], y.values[units]);
 }
 
 TEST(Layers, DenseOnTheLastAxisWithEachActivation)

@@ -64,3 +64,29 @@ TEST(BlockRing, ReadsGiveTheSumsOfTheLastCapacityFrames)
         }
     }
 }
+
+// A ring that gave back its blocks takes a new stream from position 0 as a
+// new ring would, in place and across blocks.
+TEST(BlockRing, AfterReleaseANewStreamIsKeptAgain)
+{
+    const int capacity = 600000;
+    const TwoChannels input(capacity);
+    BlockRing ring(capacity, 1024);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (int written = 0; written < capacity; written += 1024)
+        {
+            const int count = std::min(1024, capacity - written);
+            const float* channels[] = {input.first.data() + written, input.second.data() + written};
+            ring.writeSums(written, channels, 2, count);
+        }
+        for (const int start : {0, (1 << 19) - 10, capacity - 1024})
+        {
+            const float* frames = ring.read(start, 1024);
+            for (int n = 0; n < 1024; ++n)
+                ASSERT_EQ(frames[n], static_cast<float>(3 * (start + n))) << "frame " << start + n;
+        }
+        ring.release();
+    }
+}

@@ -375,10 +375,17 @@ TEST(CpolSENA_If, FinishedTrackerRefusesMoreInputAndASecondFinish)
     for (std::size_t k = 0; k < after.size(); ++k)
         EXPECT_EQ(after[k].iPosition, before[k].iPosition);
 
-    // A reset opens the input again.
+    // A reset opens the input again. The finish gave back the buffered
+    // audio; the same input buffered anew gives the same beats.
     EXPECT_EQ(tracker->reset(), kBeatSuccess);
     EXPECT_EQ(tracker->getNumOfBeats(0), 0);
-    EXPECT_EQ(tracker->process(&channel, 1024), kBeatSuccess);
+    feedBlocks(*tracker, clicks120().audio, std::array{1024});
+    ASSERT_EQ(tracker->finishProcessing(true), kBeatSuccess);
+    ASSERT_EQ(tracker->trackBeats(0.0f, 0, false, false), kBeatSuccess);
+    EXPECT_EQ(tracker->getTempo(), tempo);
+    const std::vector<BeatPosition> again = readRow(*tracker, 0);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), before.begin(), before.end(),
+                           [](const BeatPosition& a, const BeatPosition& b) { return a.iPosition == b.iPosition; }));
 }
 
 // A reset forgets the onsets of the earlier input everywhere: windows of the
