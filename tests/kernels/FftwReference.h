@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 // FFTW as the oracle of the large-order FFT tests: in double precision
@@ -62,24 +61,17 @@ inline std::vector<double> complexDft(const float* interleaved, std::size_t poin
     return out;
 }
 
-struct FftwfFree
-{
-    void operator()(float* p) const { fftwf_free(p); }
-};
-using FftwfFloats = std::unique_ptr<float[], FftwfFree>;
-
 // The packed spectrum of the n samples x in single precision, computed in
-// place on a copy (n + 2 floats, the first n of them the spectrum).
-inline FftwfFloats packedSpectrumSingle(const float* x, std::size_t n)
+// place on a copy in data (n + 2 floats, 16-byte aligned; the first n of
+// them become the spectrum).
+inline void packedSpectrumSingle(const float* x, std::size_t n, float* data)
 {
-    FftwfFloats data(fftwf_alloc_real(n + 2));
-    std::memcpy(data.get(), x, n * sizeof(float));
-    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), data.get(),
-                                                  reinterpret_cast<fftwf_complex*>(data.get()), FFTW_ESTIMATE);
+    std::memcpy(data, x, n * sizeof(float));
+    const fftwf_plan plan =
+        fftwf_plan_dft_r2c_1d(static_cast<int>(n), data, reinterpret_cast<fftwf_complex*>(data), FFTW_ESTIMATE);
     fftwf_execute(plan);
     fftwf_destroy_plan(plan);
     data[1] = data[n]; // R(N/2) in the place of the zero I0
-    return data;
 }
 
 // got against want, floats counts of them read as complex pairs: the
