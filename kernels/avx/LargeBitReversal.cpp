@@ -206,8 +206,7 @@ KernelStatus copyBytes_avx(const void* pSrc, void* pDst, int iBytes)
     return kernelOk;
 }
 
-void bitReverseLargeComplex_avx(const float* pSrc, float* pDst, int m, const std::int32_t* pBitReversal,
-                                float* pWork)
+void bitReverseLargeComplex_avx(const float* pSrc, float* pDst, int m, const std::int32_t* pBitReversal, float* pWork)
 {
     if (pSrc == pDst)
     {
@@ -218,8 +217,8 @@ void bitReverseLargeComplex_avx(const float* pSrc, float* pDst, int m, const std
     {
         const std::int64_t bytes = std::int64_t{8} << m;
         for (std::int64_t done = 0; done < bytes; done += kCopyChunkBytes)
-            copyBytes_avx(reinterpret_cast<const std::uint8_t*>(pSrc) + done, reinterpret_cast<std::uint8_t*>(pDst) + done,
-                          static_cast<int>(kCopyChunkBytes));
+            copyBytes_avx(reinterpret_cast<const std::uint8_t*>(pSrc) + done,
+                          reinterpret_cast<std::uint8_t*>(pDst) + done, static_cast<int>(kCopyChunkBytes));
         reverseInPlace(pDst, m, pBitReversal, pWork);
         return;
     }

@@ -39,5 +39,4 @@ KernelStatus copyBytes_avx(const void* pSrc, void* pDst, int iBytes);
 // pairs when pSrc is pDst; out of place tile by tile below m = 23; from m =
 // 23 a copy in 64 MB chunks, then in place. pSrc is written only when it is
 // pDst; any 4-byte alignment.
-void bitReverseLargeComplex_avx(const float* pSrc, float* pDst, int m, const std::int32_t* pBitReversal,
-                                float* pWork);
+void bitReverseLargeComplex_avx(const float* pSrc, float* pDst, int m, const std::int32_t* pBitReversal, float* pWork);

@@ -312,7 +312,8 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
         record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
         auto* levels = reinterpret_cast<float*>(buildLargeBitReversal(m, kTileBits, record->pBitReversal));
         next = buildLargeOrderTwiddles_avx(record, m, 0, sine, sineOrder, levels);
-        record->iWorkBytes = static_cast<std::int32_t>(std::max<std::int64_t>(record->iWorkBytes, kLargeOrderWorkBytes));
+        record->iWorkBytes =
+            static_cast<std::int32_t>(std::max<std::int64_t>(record->iWorkBytes, kLargeOrderWorkBytes));
     }
     else if (iOrder >= kFirstRadixOrder)
     {

@@ -60,9 +60,9 @@ TEST_P(ComplexFftRadixCoreAvxTest, EqualsTheRadixFftOnBitReversedInput)
         AlignedFloats dst(2 * points);
         AlignedFloats work(2 * points);
         src.assign(input);
-        (isInverse ? complexFftRadixInverse_avx : complexFftRadixForward_avx)(
-            src.data(), dst.data(), static_cast<std::int64_t>(points), tables.twiddles.data(), tables.index.data(),
-            work.data());
+        (isInverse ? complexFftRadixInverse_avx
+                   : complexFftRadixForward_avx)(src.data(), dst.data(), static_cast<std::int64_t>(points),
+                                                 tables.twiddles.data(), tables.index.data(), work.data());
         const std::vector<float> expected = dst.values();
         const auto core = isInverse ? complexFftRadixCoreInverse_avx : complexFftRadixCoreForward_avx;
 

@@ -46,8 +46,8 @@ inline std::vector<double> packedSpectrum(const float* x, std::size_t n)
 inline std::vector<double> complexDft(const float* interleaved, std::size_t points, int sign)
 {
     fftw_complex* data = fftw_alloc_complex(points);
-    const fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(points), data, data, sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD,
-                                            FFTW_ESTIMATE);
+    const fftw_plan plan =
+        fftw_plan_dft_1d(static_cast<int>(points), data, data, sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
     for (std::size_t i = 0; i < points; ++i)
     {
         data[i][0] = interleaved[2 * i];

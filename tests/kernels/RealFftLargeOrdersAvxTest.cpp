@@ -26,12 +26,12 @@
 
 namespace
 {
+using fftwReference::withinBound;
 using realFftTest::AlignedFloats;
 using realFftTest::errorBound;
 using realFftTest::randomValues;
 using realFftTest::Record;
 using realFftTest::sameBits;
-using fftwReference::withinBound;
 
 class RealFftLargeOrdersAvxTest : public AvxKernelTest
 {
@@ -187,8 +187,8 @@ TEST_F(RealFftLargeOrdersAvxTest, LevelTablesMatchAnIndependentReading)
         const realFftTest::RadixTables leaf(m - split);
         AlignedFloats leafTable(std::size_t{2} << (m - split));
         buildRadixTwiddles_avx(m - split, sineTable.sine, order, leafTable.data());
-        EXPECT_TRUE(sameBits(std::vector<float>(r.pRadixTwiddles, r.pRadixTwiddles + leafTable.size()),
-                             leafTable.values()));
+        EXPECT_TRUE(
+            sameBits(std::vector<float>(r.pRadixTwiddles, r.pRadixTwiddles + leafTable.size()), leafTable.values()));
     }
 }
 
@@ -207,8 +207,8 @@ TEST_P(RealFftLargeOrderTransformsAvxTest, AgainstFftwAndByRoundTrip)
     const std::vector<float> spectrum = run(realFftForward_avx, record, x);
     EXPECT_TRUE(withinBound(spectrum, reference, bound));
     const std::vector<double> signal(x.begin(), x.end());
-    EXPECT_TRUE(withinBound(run(realFftInverse_avx, record, toFloats(reference)), signal, bound,
-                            static_cast<double>(n)));
+    EXPECT_TRUE(
+        withinBound(run(realFftInverse_avx, record, toFloats(reference)), signal, bound, static_cast<double>(n)));
     const std::vector<float> roundTrip = run(realFftInverse_avx, record, spectrum);
     EXPECT_TRUE(withinBound(roundTrip, signal, 2 * bound, static_cast<double>(n)));
 
@@ -224,7 +224,9 @@ TEST_P(RealFftLargeOrderTransformsAvxTest, AgainstFftwAndByRoundTrip)
 // 21: the last split-4 orders' tiles out of place; 23: the first split-8
 // order and the chunked copy; 24: four chunks.
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftLargeOrderTransformsAvxTest, ::testing::Values(20, 21, 23, 24),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "order" + std::to_string(info.param);
+                         });
 
 // Order 20 with every scaling: in place, at a destination 4 bytes off the
 // grid and with a work buffer acquired for the call, the same bits; flag 1
@@ -320,7 +322,7 @@ TEST_F(RealFftLargeOrdersAvxTest, RecursionLevelAtDepthOne)
             AlignedFloats data(2 * points);
             data.assign(bitReversed(input, order));
             (sign < 0 ? complexFftLargeLevelForward_avx : complexFftLargeLevelInverse_avx)(&deeper, data.data(), order,
-                                                                                            1, work.data());
+                                                                                           1, work.data());
             EXPECT_TRUE(withinBound(fromBlocks(data.values()), fftwReference::complexDft(input.data(), points, sign),
                                     errorBound(order)));
         }
