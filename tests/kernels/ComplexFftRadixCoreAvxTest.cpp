@@ -4,7 +4,7 @@
 
 #include "kernels/avx/ComplexFftRadix.h"
 
-#include "tests/kernels/RealFftModel.h"
+#include "tests/kernels/LargeOrderTestSupport.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"
 
@@ -16,34 +16,12 @@
 namespace
 {
 using namespace realFftTest;
+using largeOrderTest::bitReversed;
+using largeOrderTest::toBlocks;
 
 class ComplexFftRadixCoreAvxTest : public AvxKernelParamTest<int>
 {
 };
-
-std::vector<float> bitReversed(const std::vector<float>& values, int m)
-{
-    std::vector<float> out(values.size());
-    for (std::int64_t i = 0; i < (std::int64_t{1} << m); ++i)
-    {
-        const std::int64_t to = realFftModel::reverseBits(i, m);
-        out[2 * to] = values[2 * i];
-        out[2 * to + 1] = values[2 * i + 1];
-    }
-    return out;
-}
-
-// Interleaved pairs into 8-blocks: 8 real parts, then 8 imaginary parts.
-std::vector<float> toBlocks(const std::vector<float>& interleaved)
-{
-    std::vector<float> out(interleaved.size());
-    for (std::size_t p = 0; p < interleaved.size() / 2; ++p)
-    {
-        out[16 * (p / 8) + p % 8] = interleaved[2 * p];
-        out[16 * (p / 8) + 8 + p % 8] = interleaved[2 * p + 1];
-    }
-    return out;
-}
 
 TEST_P(ComplexFftRadixCoreAvxTest, EqualsTheRadixFftOnBitReversedInput)
 {

@@ -51,16 +51,21 @@ std::vector<float> numbered(std::int64_t count)
     return values;
 }
 
-::testing::AssertionResult isBitReversed(const std::vector<float>& got, const std::vector<float>& in, int bits)
+::testing::AssertionResult isBitReversed(const float* got, const std::vector<float>& in, int bits)
 {
     const std::int64_t count = std::int64_t{1} << bits;
     for (std::int64_t i = 0; i < count; ++i)
     {
         const std::int64_t to = reverseIndex(i, bits);
-        if (std::memcmp(&got[2 * to], &in[2 * i], 8) != 0)
+        if (std::memcmp(got + 2 * to, &in[2 * i], 8) != 0)
             return ::testing::AssertionFailure() << "value " << i << " not at " << to;
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult isBitReversed(const std::vector<float>& got, const std::vector<float>& in, int bits)
+{
+    return isBitReversed(got.data(), in, bits);
 }
 
 TEST_F(LargeBitReversalAvxTest, SwapListReversesAnEightBitArray)
@@ -108,26 +113,29 @@ TEST_F(LargeBitReversalAvxTest, SwapListPathsOfEachAlignmentAgree)
 // and out of place, at a 4-byte offset too, the source left alone.
 TEST_F(LargeBitReversalAvxTest, WholeArraysInPlaceAndOutOfPlace)
 {
-    for (int m : {19, 20, 22, 23})
+    constexpr int kLargestOrder = 23;
+    const std::size_t largest = std::size_t{2} << kLargestOrder;
+    AlignedFloats data(largest, 4);
+    AlignedFloats src(largest);
+    AlignedFloats dst(largest, 4);
+    AlignedFloats work(16384);
+    for (int m : {19, 20, 22, kLargestOrder})
     {
         SCOPED_TRACE(m);
         const std::int64_t count = std::int64_t{1} << m;
         std::vector<std::int32_t> lists((std::size_t{1} << (m - 12)) + 1025 + 8);
         buildLargeBitReversal(m, 6, lists.data());
-        AlignedFloats work(16384);
         const std::vector<float> in = numbered(count);
+        const std::size_t bytes = in.size() * sizeof(float);
 
-        AlignedFloats data(in.size(), 4);
-        data.assign(in);
+        std::memcpy(data.data(), in.data(), bytes);
         bitReverseLargeComplex_avx(data.data(), data.data(), m, lists.data(), work.data());
-        EXPECT_TRUE(isBitReversed(data.values(), in, m)) << "in place";
+        EXPECT_TRUE(isBitReversed(data.data(), in, m)) << "in place";
 
-        AlignedFloats src(in.size());
-        AlignedFloats dst(in.size(), 4);
-        src.assign(in);
+        std::memcpy(src.data(), in.data(), bytes);
         bitReverseLargeComplex_avx(src.data(), dst.data(), m, lists.data(), work.data());
-        EXPECT_TRUE(isBitReversed(dst.values(), in, m)) << "out of place";
-        EXPECT_TRUE(realFftTest::sameBits(src.values(), in));
+        EXPECT_TRUE(isBitReversed(dst.data(), in, m)) << "out of place";
+        EXPECT_EQ(std::memcmp(src.data(), in.data(), bytes), 0);
     }
 }
 

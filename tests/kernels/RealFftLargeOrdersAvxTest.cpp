@@ -4,22 +4,21 @@
 // recursion level on its own, as orders 28 and 29 use it.
 
 #include "kernels/avx/ComplexFftLarge.h"
-#include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftTransforms.h"
 
 #include "kernels/common/LargeBitReversal.h"
 #include "tests/kernels/FftwReference.h"
 #include "tests/kernels/IndependentSine.h"
-#include "tests/kernels/RealFftModel.h"
+#include "tests/kernels/LargeOrderTestSupport.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
-#include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -27,6 +26,8 @@
 namespace
 {
 using fftwReference::withinBound;
+using largeOrderTest::bitReversed;
+using largeOrderTest::fromBlocks;
 using realFftTest::AlignedFloats;
 using realFftTest::errorBound;
 using realFftTest::randomValues;
@@ -184,7 +185,6 @@ TEST_F(RealFftLargeOrdersAvxTest, LevelTablesMatchAnIndependentReading)
         EXPECT_EQ(level.size(), (m <= 22 ? 448u : 8128u) * 2 * (std::size_t{1} << (m - split - 6)));
         EXPECT_TRUE(sameBits(std::vector<float>(r.apLevelTwiddles[0], r.apLevelTwiddles[0] + level.size()), level));
 
-        const realFftTest::RadixTables leaf(m - split);
         AlignedFloats leafTable(std::size_t{2} << (m - split));
         buildRadixTwiddles_avx(m - split, sineTable.sine, order, leafTable.data());
         EXPECT_TRUE(
@@ -193,32 +193,42 @@ TEST_F(RealFftLargeOrdersAvxTest, LevelTablesMatchAnIndependentReading)
 }
 
 // Forward against FFTW, the inverse of FFTW's spectrum against N x, the round
-// trip; in place the same bits as out of place.
+// trip; in place the same bits as out of place. One set of buffers: at these
+// sizes touching new memory is most of the run.
 TEST_P(RealFftLargeOrderTransformsAvxTest, AgainstFftwAndByRoundTrip)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
+    const std::size_t bytes = n * sizeof(float);
     const double bound = errorBound(order);
+    const double scale = static_cast<double>(n);
     const Record record(order);
     ASSERT_EQ(record.status, kernelOk);
     const std::vector<float> x = randomValues(n, 2000u + static_cast<unsigned>(order));
     const std::vector<double> reference = fftwReference::packedSpectrum(x.data(), n);
-
-    const std::vector<float> spectrum = run(realFftForward_avx, record, x);
-    EXPECT_TRUE(withinBound(spectrum, reference, bound));
-    const std::vector<double> signal(x.begin(), x.end());
-    EXPECT_TRUE(
-        withinBound(run(realFftInverse_avx, record, toFloats(reference)), signal, bound, static_cast<double>(n)));
-    const std::vector<float> roundTrip = run(realFftInverse_avx, record, spectrum);
-    EXPECT_TRUE(withinBound(roundTrip, signal, 2 * bound, static_cast<double>(n)));
-
-    AlignedFloats data(n);
+    AlignedFloats src(n);
+    AlignedFloats dst(n);
     std::vector<std::uint8_t> work(static_cast<std::size_t>(record.workBytes));
-    data.assign(x);
-    ASSERT_EQ(realFftForward_avx(data.data(), data.data(), record.get(), work.data()), kernelOk);
-    EXPECT_TRUE(sameBits(data.values(), spectrum)) << "forward in place";
-    ASSERT_EQ(realFftInverse_avx(data.data(), data.data(), record.get(), work.data()), kernelOk);
-    EXPECT_TRUE(sameBits(data.values(), roundTrip)) << "inverse in place";
+    const auto transform = [&](Transform t, const float* in, float* out) {
+        if (in != out)
+            std::memcpy(src.data(), in, bytes);
+        return t(in != out ? src.data() : out, out, record.get(), work.data());
+    };
+
+    ASSERT_EQ(transform(realFftForward_avx, x.data(), dst.data()), kernelOk);
+    EXPECT_TRUE(withinBound(dst.data(), reference.data(), n, bound));
+    const std::vector<float> spectrum = dst.values();
+    ASSERT_EQ(transform(realFftInverse_avx, toFloats(reference).data(), dst.data()), kernelOk);
+    EXPECT_TRUE(withinBound(dst.data(), x.data(), n, bound, scale));
+    ASSERT_EQ(transform(realFftInverse_avx, spectrum.data(), dst.data()), kernelOk);
+    EXPECT_TRUE(withinBound(dst.data(), x.data(), n, 2 * bound, scale));
+
+    // In place, with the source as the data.
+    std::memcpy(src.data(), x.data(), bytes);
+    ASSERT_EQ(transform(realFftForward_avx, src.data(), src.data()), kernelOk);
+    EXPECT_EQ(std::memcmp(src.data(), spectrum.data(), bytes), 0) << "forward in place";
+    ASSERT_EQ(transform(realFftInverse_avx, src.data(), src.data()), kernelOk);
+    EXPECT_EQ(std::memcmp(src.data(), dst.data(), bytes), 0) << "inverse in place";
 }
 
 // 21: the last split-4 orders' tiles out of place; 23: the first split-8
@@ -273,31 +283,6 @@ TEST_F(RealFftLargeOrdersAvxTest, Order20EveryFlagAndPlacement)
             EXPECT_TRUE(sameBits(data.values(), expected)) << "in place";
         }
     }
-}
-
-// Interleaved values of complex order m in bit-reversed order.
-std::vector<float> bitReversed(const std::vector<float>& values, int m)
-{
-    std::vector<float> out(values.size());
-    for (std::int64_t i = 0; i < (std::int64_t{1} << m); ++i)
-    {
-        const std::int64_t to = realFftModel::reverseBits(i, m);
-        out[2 * to] = values[2 * i];
-        out[2 * to + 1] = values[2 * i + 1];
-    }
-    return out;
-}
-
-// 8-blocks (8 real parts, then 8 imaginary parts) to interleaved pairs.
-std::vector<float> fromBlocks(const std::vector<float>& blocks)
-{
-    std::vector<float> out(blocks.size());
-    for (std::size_t p = 0; p < blocks.size() / 2; ++p)
-    {
-        out[2 * p] = blocks[16 * (p / 8) + p % 8];
-        out[2 * p + 1] = blocks[16 * (p / 8) + 8 + p % 8];
-    }
-    return out;
 }
 
 // The recursion level of orders 28 and 29 at depth 1, on 2^19 and 2^20
