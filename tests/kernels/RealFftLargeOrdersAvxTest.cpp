@@ -117,6 +117,23 @@ TEST_F(RealFftLargeOrdersAvxTest, SetUpFitsTheQueriedSizesAtAnyAlignment)
     }
 }
 
+// A set-up of a large order that stops at the missing init memory leaves a
+// header without the identifier a transform asks for, and no record.
+TEST_F(RealFftLargeOrdersAvxTest, FailedSetUpLeavesNoUsableRecord)
+{
+    std::vector<std::uint8_t> tables(4096, 0xAB);
+    RealFftTables unwritten{};
+    RealFftTables* record = &unwritten;
+    EXPECT_EQ(realFftSetup_avx(&record, 20, fftScaleForward, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(record, &unwritten);
+    const auto address = reinterpret_cast<std::uintptr_t>(tables.data());
+    const auto* header = reinterpret_cast<const RealFftTables*>(tables.data() + ((32 - (address & 31)) & 31));
+    EXPECT_EQ(header->iId, 0);
+    EXPECT_EQ(header->iOrder, 20);
+    AlignedFloats data(64);
+    EXPECT_EQ(realFftForward_avx(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
+}
+
 // The level table read as the transform reads it: per slab of 64 columns,
 // per column pass, per block of 8 leg positions p = 64 q + c standing for k =
 // 64 slab + c + q D; the compressed last pass with w^k and w^2k of the first

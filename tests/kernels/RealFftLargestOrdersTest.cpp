@@ -135,6 +135,10 @@ TEST_F(RealFftLargestOrdersSetUp, AvxLevelsOfOrders25To29)
         EXPECT_EQ(r.iId, realFftTablesId);
         EXPECT_NE(r.apLevelTwiddles[0], nullptr);
         EXPECT_EQ(r.apLevelTwiddles[1] != nullptr, order >= 28);
+        if (order >= 28)
+        {
+            EXPECT_LT(r.apLevelTwiddles[1], r.apLevelTwiddles[0]); // built from the innermost level outwards
+        }
         EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
         EXPECT_EQ(r.iWorkBytes + 32, avx.queriedWorkBytes);
     }
