@@ -4,9 +4,10 @@
 // FFTW's is printed per order (below 1: faster than FFTW).
 //
 // Then the raw transforms, without window: the AVX set's real FFT of orders
-// 2 to 19 (flag 8, hint 1, a work buffer given, out of place), forward and
+// 2 to 22 (flag 8, hint 1, a work buffer given, out of place), forward and
 // inverse, against FFTW's r2c and c2r and against the portable transform.
-// Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT.
+// Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT, 20
+// to 22 the cache-organised large-order FFT.
 #include "dsp/CorvfFFT_If.h"
 #include "dsp/GenericRealFft.h"
 #include "dsp/MathConstants.h"
@@ -95,7 +96,7 @@ BENCHMARK(BM_CorvfFftForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark:
 BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 
 constexpr int kMinAvxOrder = 2;
-constexpr int kMaxAvxOrder = 19;
+constexpr int kMaxAvxOrder = 22;
 
 // A record of the AVX set with its three buffers, 32-byte aligned as the
 // foundation allocates them.
@@ -265,11 +266,11 @@ void printRatios(const RatioReporter& reporter)
     }
 
     std::printf("\nraw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:\n");
-    std::printf("  order        forward: FFTW  portable   inverse: FFTW  portable\n");
+    std::printf("  order         forward: FFTW  portable   inverse: FFTW  portable\n");
     for (int order = kMinAvxOrder; order <= kMaxAvxOrder; ++order)
     {
         const std::string args = std::to_string(order);
-        std::printf("  %2d (N = %6d)        %5.2f  %8.2f            %5.2f  %8.2f\n", order, 1 << order,
+        std::printf("  %2d (N = %7d)        %5.2f  %8.2f            %5.2f  %8.2f\n", order, 1 << order,
                     reporter.ratio("BM_AvxRealForward", "BM_FftwR2c", args),
                     reporter.ratio("BM_AvxRealForward", "BM_PortableRealForward", args),
                     reporter.ratio("BM_AvxRealInverse", "BM_FftwC2r", args),

@@ -4,6 +4,7 @@
 
 #include "kernels/avx/ComplexFftRadix.h"
 
+#include "kernels/avx/FftBlocks.h"
 #include "kernels/avx/RealFftSetup.h"
 
 #include <immintrin.h>
@@ -23,150 +24,6 @@ constexpr std::int64_t kChunkPoints = 2048;
 // Transposing the first pass's lanes: lane l holds the butterfly whose
 // output block lies rev3(l')·M/32 blocks on, l' the lane's input position.
 constexpr std::int64_t kFirstPassLaneBlock[8] = {0, 4, 1, 5, 2, 6, 3, 7};
-
-// Values in split form: 4 or 8 real parts and their imaginary parts.
-struct Complex4
-{
-    __m128 re;
-    __m128 im;
-};
-
-struct Complex8
-{
-    __m256 re;
-    __m256 im;
-};
-
-template <typename C>
-[[gnu::always_inline]] inline C operator+(C a, C b)
-{
-    return {a.re + b.re, a.im + b.im};
-}
-
-template <typename C>
-[[gnu::always_inline]] inline C operator-(C a, C b)
-{
-    return {a.re - b.re, a.im - b.im};
-}
-
-// x times the stored twiddle w = (cos, -sin) of the forward kernel, or times
-// its conjugate for the inverse; each product rounded before the sum.
-template <bool Inverse, typename C>
-[[gnu::always_inline]] inline C twiddle(C x, C w)
-{
-    if constexpr (Inverse)
-        return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im};
-    else
-        return {x.re * w.re - x.im * w.im, x.re * w.im + x.im * w.re};
-}
-
-// p - i q for the forward kernel, p + i q for the inverse.
-template <bool Inverse, typename C>
-[[gnu::always_inline]] inline C minusI(C p, C q)
-{
-    if constexpr (Inverse)
-        return {p.re - q.im, p.im + q.re};
-    else
-        return {p.re + q.im, p.im - q.re};
-}
-
-// The 4-point DFT of x0..x3, natural order in and out.
-template <bool Inverse, typename C>
-[[gnu::always_inline]] inline void radix4(C& x0, C& x1, C& x2, C& x3)
-{
-    const C sum02 = x0 + x2;
-    const C diff02 = x0 - x2;
-    const C sum13 = x1 + x3;
-    const C diff13 = x1 - x3;
-    x0 = sum02 + sum13;
-    x2 = sum02 - sum13;
-    x1 = minusI<Inverse>(diff02, diff13);
-    x3 = minusI<!Inverse>(diff02, diff13);
-}
-
-// The 8-point DFT of x[0..7], natural order in and out: two 4-point DFTs of
-// the even and odd values, the odd ones turned by the eighth roots.
-template <bool Inverse>
-[[gnu::always_inline]] inline void radix8(Complex8 (&x)[8])
-{
-    radix4<Inverse>(x[0], x[2], x[4], x[6]);
-    radix4<Inverse>(x[1], x[3], x[5], x[7]);
-    const __m256 r = _mm256_set1_ps(kSqrtHalf);
-    const __m256 negativeR = _mm256_set1_ps(-kSqrtHalf);
-    const Complex8 o1 = x[3];
-    const Complex8 o3 = x[7];
-    Complex8 turned1;
-    Complex8 turned3;
-    if constexpr (Inverse)
-    {
-        turned1 = {(o1.re - o1.im) * r, (o1.re + o1.im) * r};
-        turned3 = {(o3.re + o3.im) * negativeR, (o3.re - o3.im) * r};
-    }
-    else
-    {
-        turned1 = {(o1.re + o1.im) * r, (o1.im - o1.re) * r};
-        turned3 = {(o3.im - o3.re) * r, (o3.re + o3.im) * negativeR};
-    }
-    const Complex8 e0 = x[0];
-    const Complex8 e1 = x[2];
-    const Complex8 e2 = x[4];
-    const Complex8 e3 = x[6];
-    const Complex8 o0 = x[1];
-    const Complex8 o2 = x[5];
-    x[0] = e0 + o0;
-    x[4] = e0 - o0;
-    x[1] = e1 + turned1;
-    x[5] = e1 - turned1;
-    x[2] = minusI<Inverse>(e2, o2);
-    x[6] = minusI<!Inverse>(e2, o2);
-    x[3] = e3 + turned3;
-    x[7] = e3 - turned3;
-}
-
-// 8 interleaved values from p into split form; the lanes hold values 0, 1,
-// 4, 5, 2, 3, 6, 7, which storeInterleaved undoes.
-[[gnu::always_inline]] inline Complex8 loadInterleaved(const float* p)
-{
-    const __m256 low = _mm256_loadu_ps(p);
-    const __m256 high = _mm256_loadu_ps(p + 8);
-    return {_mm256_shuffle_ps(low, high, 0x88), _mm256_shuffle_ps(low, high, 0xDD)};
-}
-
-// 8 values in block order (lane i holds value i) to interleaved pairs.
-[[gnu::always_inline]] inline void storeBlockInterleaved(float* p, Complex8 x)
-{
-    const __m256 low = _mm256_unpacklo_ps(x.re, x.im);
-    const __m256 high = _mm256_unpackhi_ps(x.re, x.im);
-    _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
-    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
-}
-
-// rows[l] becomes the lanes l of the eight rows.
-[[gnu::always_inline]] inline void transpose8(__m256 (&rows)[8])
-{
-    __m256 t[8];
-    #pragma GCC unroll 8
-    for (int i = 0; i < 8; i += 2)
-    {
-        t[i] = _mm256_unpacklo_ps(rows[i], rows[i + 1]);
-        t[i + 1] = _mm256_unpackhi_ps(rows[i], rows[i + 1]);
-    }
-    __m256 u[8];
-    #pragma GCC unroll 8
-    for (int i = 0; i < 8; i += 4)
-    {
-        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
-        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xEE);
-        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
-        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
-    }
-    #pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i)
-    {
-        rows[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
-        rows[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
-    }
-}
 
 // Radix 4 without twiddles, the bit reversal folded in: group g takes
 // pSrc[h + r M/4] (h = rev(g) over m - 2 bits, r = 0..3) and leaves its
@@ -243,12 +100,21 @@ constexpr int legResidue(int leg)
     return Radix == 8 ? kLegResidue8[leg] : kLegResidue4[leg];
 }
 
+// Where a pass leaves its results: in 8-blocks in the work area (every pass
+// but the last), or, for the last, interleaved or in 8-blocks at dst (the
+// work area itself, or the destination at any alignment).
+enum class Output
+{
+    work,
+    interleaved,
+    blocks,
+};
+
 // A pass of radix 4 or 8 on 8-blocks over the positions [begin, end):
 // groups of Radix sub-transforms of subLength values, standing in the
 // bit-reversed order of their residues, become transforms of Radix
-// subLength values in natural order. The last pass writes them interleaved
-// to dst (the work area itself, or the destination).
-template <bool Inverse, int Radix, bool Last>
+// subLength values in natural order.
+template <bool Inverse, int Radix, Output Out>
 void radixPass(float* work, std::int64_t begin, std::int64_t end, std::int64_t subLength, const float* twiddles,
                float* dst)
 {
@@ -271,16 +137,21 @@ void radixPass(float* work, std::int64_t begin, std::int64_t end, std::int64_t s
                 x[j] = twiddle<Inverse>(x[j], wj);
             }
             if constexpr (Radix == 8)
-                radix8<Inverse>(x);
+                radix8<Inverse>(x, kSqrtHalf);
             else
                 radix4<Inverse>(x[0], x[1], x[2], x[3]);
             #pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
             {
                 const std::int64_t position = group + q * subLength + k;
-                if constexpr (Last)
+                if constexpr (Out == Output::interleaved)
                 {
                     storeBlockInterleaved(dst + 2 * position, x[q]);
+                }
+                else if constexpr (Out == Output::blocks)
+                {
+                    _mm256_storeu_ps(dst + 2 * position, x[q].re);
+                    _mm256_storeu_ps(dst + 2 * position + 8, x[q].im);
                 }
                 else
                 {
@@ -310,9 +181,58 @@ void runPass(const Pass& pass, float* work, std::int64_t begin, std::int64_t end
     if (pass.bits == 2)
         secondPass<Inverse>(work, begin, end, pass.twiddles(table));
     else if (pass.radix == 8)
-        radixPass<Inverse, 8, false>(work, begin, end, pass.subLength(), pass.twiddles(table), dst);
+        radixPass<Inverse, 8, Output::work>(work, begin, end, pass.subLength(), pass.twiddles(table), dst);
     else
-        radixPass<Inverse, 4, false>(work, begin, end, pass.subLength(), pass.twiddles(table), dst);
+        radixPass<Inverse, 4, Output::work>(work, begin, end, pass.subLength(), pass.twiddles(table), dst);
+}
+
+// The passes after the first for M = points, and how many of them (never
+// the last) run chunk by chunk.
+struct PassPlan
+{
+    Pass passes[16];
+    int count = 0;
+    int chunked = 0;
+    std::int64_t chunk = 0;
+
+    explicit PassPlan(std::int64_t points)
+    {
+        int m = 0;
+        while ((std::int64_t{1} << m) < points)
+            ++m;
+        for (int s = 2; s < m; s += passes[count - 1].radix == 8 ? 3 : 2)
+            passes[count++] = {s, radixPassRadix_avx(m, s)};
+        chunk = points < kChunkPoints ? points : kChunkPoints;
+        while (chunked < count - 1 && passes[chunked].resultLength() <= chunk)
+            ++chunked;
+    }
+};
+
+// Every pass but the last: up to the chunk length chunk by chunk (one chunk
+// of all the points up to 2048), each chunk after firstPassOfChunk(begin,
+// end), then the longer ones over the whole array.
+template <bool Inverse, typename FirstPassOfChunk>
+void runPassesButLast(const PassPlan& plan, float* work, std::int64_t points, const float* table,
+                      const FirstPassOfChunk& firstPassOfChunk)
+{
+    for (std::int64_t begin = 0; begin < points; begin += plan.chunk)
+    {
+        firstPassOfChunk(begin, begin + plan.chunk);
+        for (int i = 0; i < plan.chunked; ++i)
+            runPass<Inverse>(plan.passes[i], work, begin, begin + plan.chunk, table, work);
+    }
+    for (int i = plan.chunked; i < plan.count - 1; ++i)
+        runPass<Inverse>(plan.passes[i], work, 0, points, table, work);
+}
+
+template <bool Inverse, Output Out>
+void runLastPass(const PassPlan& plan, float* work, std::int64_t points, const float* table, float* dst)
+{
+    const Pass& last = plan.passes[plan.count - 1];
+    if (last.radix == 8)
+        radixPass<Inverse, 8, Out>(work, 0, points, last.subLength(), last.twiddles(table), dst);
+    else
+        radixPass<Inverse, 4, Out>(work, 0, points, last.subLength(), last.twiddles(table), dst);
 }
 
 template <bool Inverse>
@@ -321,37 +241,50 @@ void transform(const float* pSrc, float* pDst, std::int64_t points, const float*
 {
     const bool dstIsWork = pDst != pSrc && (reinterpret_cast<std::uintptr_t>(pDst) & 31) == 0;
     float* work = dstIsWork ? pDst : pWork;
-
-    int m = 0;
-    while ((std::int64_t{1} << m) < points)
-        ++m;
-    Pass passes[16];
-    int count = 0;
-    for (int s = 2; s < m; s += passes[count - 1].radix == 8 ? 3 : 2)
-        passes[count++] = {s, radixPassRadix_avx(m, s)};
-
+    const PassPlan plan(points);
     firstPass<Inverse>(pSrc, work, points, bitReversal);
+    runPassesButLast<Inverse>(plan, work, points, table, [](std::int64_t, std::int64_t) {});
+    runLastPass<Inverse, Output::interleaved>(plan, work, points, table, pDst);
+}
 
-    // Every pass but the last up to the chunk length, chunk by chunk (one
-    // chunk of all the points up to 2048), then the longer ones over the
-    // whole array.
-    const std::int64_t chunk = points < kChunkPoints ? points : kChunkPoints;
-    int chunked = 0;
-    while (chunked < count - 1 && passes[chunked].resultLength() <= chunk)
-        ++chunked;
-    for (std::int64_t begin = 0; begin < points; begin += chunk)
+// The first pass on input in bit-reversed order: group g is the values
+// 4g..4g+3 (a0, a2, a1, a3 of the 4-point formulas), its DFT goes to 4-block
+// g. Eight groups a step: their rows transposed into split form and back.
+template <bool Inverse>
+void firstPassConsecutive(const float* src, float* work, std::int64_t begin, std::int64_t end)
+{
+    for (std::int64_t group = begin / 4; group < end / 4; group += 8)
     {
-        for (int i = 0; i < chunked; ++i)
-            runPass<Inverse>(passes[i], work, begin, begin + chunk, table, work);
+        __m256 rows[8];
+        #pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            rows[i] = _mm256_loadu_ps(src + 8 * (group + i));
+        transpose8(rows);
+        Complex8 a0 = {rows[0], rows[1]};
+        Complex8 a2 = {rows[2], rows[3]};
+        Complex8 a1 = {rows[4], rows[5]};
+        Complex8 a3 = {rows[6], rows[7]};
+        radix4<Inverse>(a0, a1, a2, a3);
+        __m256 out[8] = {a0.re, a1.re, a2.re, a3.re, a0.im, a1.im, a2.im, a3.im};
+        transpose8(out);
+        #pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            _mm256_store_ps(work + 8 * (group + i), out[i]);
     }
-    for (int i = chunked; i < count - 1; ++i)
-        runPass<Inverse>(passes[i], work, 0, points, table, work);
+}
 
-    const Pass& last = passes[count - 1];
-    if (last.radix == 8)
-        radixPass<Inverse, 8, true>(work, 0, points, last.subLength(), last.twiddles(table), pDst);
+template <bool Inverse>
+void core(float* data, std::int64_t points, const float* table, float* pWork, int bInterleave)
+{
+    float* work = (reinterpret_cast<std::uintptr_t>(data) & 31) == 0 ? data : pWork;
+    const PassPlan plan(points);
+    runPassesButLast<Inverse>(plan, work, points, table, [data, work](std::int64_t begin, std::int64_t end) {
+        firstPassConsecutive<Inverse>(data, work, begin, end);
+    });
+    if (bInterleave != 0)
+        runLastPass<Inverse, Output::interleaved>(plan, work, points, table, data);
     else
-        radixPass<Inverse, 4, true>(work, 0, points, last.subLength(), last.twiddles(table), pDst);
+        runLastPass<Inverse, Output::blocks>(plan, work, points, table, data);
 }
 } // namespace
 
@@ -365,4 +298,16 @@ void complexFftRadixInverse_avx(const float* pSrc, float* pDst, std::int64_t iNu
                                 const std::int32_t* pBitReversal, float* pWork)
 {
     transform<true>(pSrc, pDst, iNumComplex, pTwiddles, pBitReversal, pWork);
+}
+
+void complexFftRadixCoreForward_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
+                                    int bInterleave)
+{
+    core<false>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
+}
+
+void complexFftRadixCoreInverse_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
+                                    int bInterleave)
+{
+    core<true>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
 }

@@ -24,3 +24,17 @@ void complexFftRadixForward_avx(const float* pSrc, float* pDst, std::int64_t iNu
 // pDst[k] = sum_n pSrc[n] e^(+2 pi i n k / M)
 void complexFftRadixInverse_avx(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
                                 const std::int32_t* pBitReversal, float* pWork);
+
+// The radix core of the large-order FFT: the same passes and table on the
+// iNumComplex values of pSrcDst (a power of two from 4096 to 262144) that
+// already stand in bit-reversed order, so that the first pass takes its four
+// values from consecutive positions and needs no index. Every pass up to
+// length 2048 runs chunk by chunk, the first included. In place when pSrcDst
+// is 32-byte aligned; otherwise the passes run in pWork (8 iNumComplex bytes
+// at a 32-byte boundary) and only the last writes pSrcDst. bInterleave 1
+// leaves interleaved pairs, 0 the 8-blocks (8 real parts, then 8 imaginary
+// parts). Unscaled; nothing is checked.
+void complexFftRadixCoreForward_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
+                                    int bInterleave);
+void complexFftRadixCoreInverse_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
+                                    int bInterleave);

@@ -3,10 +3,13 @@
 // The AVX set's whole interface: every operation, kernel, table and FFT
 // entry point the dispatch and the tests reach by name, with the _avx suffix.
 
+#include "kernels/avx/ColumnPasses.h"
+#include "kernels/avx/ComplexFftLarge.h"
 #include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
 #include "kernels/avx/ExtremumKernels.h"
+#include "kernels/avx/LargeBitReversal.h"
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"

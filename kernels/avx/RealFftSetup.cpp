@@ -5,6 +5,7 @@
 
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/common/FftSharedTables.h"
+#include "kernels/common/LargeBitReversal.h"
 
 #include <xmmintrin.h>
 
@@ -19,6 +20,9 @@ constexpr int kLastOrder = 29;
 constexpr int kLastCodeletOrder = 4; // orders 0-4: one real codelet, no tables
 constexpr int kFirstRadixOrder = 8;
 constexpr int kLastRadixOrder = 19;
+constexpr int kLastLeafOrder = 18; // the longest sub-transform a large-order level leaves to the radix core
+constexpr int kTileBits = 6;       // the large orders' bit reversal by 64 x 64 tiles
+constexpr std::int64_t kLargeOrderWorkBytes = 65536; // two tiles
 constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
 constexpr int kTwoLevelOrder = 19; // first order of the two-level split tables
 constexpr int kFinePairs = 1024;
@@ -61,7 +65,7 @@ LargeOrderSizes largeOrderSizes(int m, bool outermost)
     const int a = fftSplitTables_avx.split[m];
     const int b = fftSplitTables_avx.slab[m];
     LargeOrderSizes sizes{};
-    if (m - a <= 18)
+    if (m - a <= kLastLeafOrder)
     {
         const std::int64_t leafBytes = std::int64_t{8} << (m - a);
         sizes = {roundUp32(leafBytes + 8), roundUp32(leafBytes)};
@@ -75,7 +79,7 @@ LargeOrderSizes largeOrderSizes(int m, bool outermost)
     if (outermost)
     {
         sizes.tables += (std::int64_t{4} << (m - 12)) + 4128;
-        sizes.work = std::max(sizes.work, std::int64_t{65536});
+        sizes.work = std::max(sizes.work, kLargeOrderWorkBytes);
     }
     return sizes;
 }
@@ -239,9 +243,7 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
 {
     if (ppTables == nullptr)
         return kernelNullPointer;
-    // Orders 20-29 wait for their transforms: no record of them may reach
-    // one.
-    if (iOrder < 0 || iOrder > kLastRadixOrder)
+    if (iOrder < 0 || iOrder > kLastOrder)
         return kernelBadFftOrder;
     if (pTablesMem == nullptr)
         return kernelNullPointer;
@@ -302,7 +304,18 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
 
     // Orders 5-7 run a complex codelet without tables, then the split step.
     float* next = alignUp32(reinterpret_cast<float*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes));
-    if (iOrder >= kFirstRadixOrder)
+    if (iOrder > kLastRadixOrder)
+    {
+        // The permutation list right after the header, then the levels from
+        // the innermost outwards.
+        const int m = iOrder - 1;
+        record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
+        auto* levels = reinterpret_cast<float*>(buildLargeBitReversal(m, kTileBits, record->pBitReversal));
+        next = buildLargeOrderTwiddles_avx(record, m, 0, sine, sineOrder, levels);
+        record->iWorkBytes =
+            static_cast<std::int32_t>(std::max<std::int64_t>(record->iWorkBytes, kLargeOrderWorkBytes));
+    }
+    else if (iOrder >= kFirstRadixOrder)
     {
         const int m = iOrder - 1;
         record->pBitReversal = reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(record) + kHeaderBytes);
@@ -380,4 +393,65 @@ float* buildForwardPostTwiddles_avx(int order, const float* sine, int sineOrder,
 float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, float* p)
 {
     return buildSplitTwiddles(SplitTable::inverse, order, sine, sineOrder, p);
+}
+
+float* buildLargeOrderTwiddles_avx(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder, float* p)
+{
+    const int a = fftSplitTables_avx.split[m];
+    const int b = fftSplitTables_avx.slab[m];
+    const int leafOrder = m - a;
+    float* out = p;
+    if (leafOrder > kLastLeafOrder)
+    {
+        out = buildLargeOrderTwiddles_avx(pTables, leafOrder, depth + 1, sine, sineOrder, out);
+    }
+    else
+    {
+        pTables->pRadixTwiddles = out;
+        out = buildRadixTwiddles_avx(leafOrder, sine, sineOrder, out);
+        pTables->iWorkBytes = static_cast<std::int32_t>(roundUp32(std::int64_t{8} << leafOrder));
+    }
+    float* table = out;
+    pTables->apLevelTwiddles[depth] = table;
+
+    const SineReader reader(sine, sineOrder);
+    const std::int64_t leaf = std::int64_t{1} << leafOrder;
+    const std::int64_t blockColumns = std::int64_t{1} << (b - a);
+    for (std::int64_t c0 = 0; c0 < leaf; c0 += blockColumns)
+    {
+        for (int s = leafOrder; s < m;)
+        {
+            const int left = m - s;
+            const int radix = left == 2 || left == 4 || left == 6 ? 4 : 8;
+            const bool last = s + (radix == 8 ? 3 : 2) == m;
+            const std::int64_t rowGroups = std::int64_t{1} << (s - leafOrder);
+            const std::int64_t stride = (std::int64_t{1} << sineOrder) / ((std::int64_t{radix}) << s); // 2^d / L
+            // The last stage keeps the first half of its row groups and the
+            // legs 1 and 2.
+            const std::int64_t keptGroups = last ? rowGroups / 2 : rowGroups;
+            const int legs = last ? 2 : radix - 1;
+            for (std::int64_t g = 0; g < keptGroups; ++g)
+            {
+                for (std::int64_t c = c0; c < c0 + blockColumns; c += 8)
+                {
+                    for (int j = 1; j <= legs; ++j)
+                    {
+                        for (std::int64_t i = 0; i < 8; ++i)
+                        {
+                            const std::int64_t position = g * leaf + c + i;
+                            float cosine = 0.0f;
+                            float sn = 0.0f;
+                            reader.read(j * position * stride, cosine, sn);
+                            table[i] = cosine;
+                            table[8 + i] = SineReader::negate(sn);
+                        }
+                        table += 16;
+                    }
+                }
+            }
+            s += radix == 8 ? 3 : 2;
+        }
+    }
+    pTables->iWorkBytes = static_cast<std::int32_t>(std::max<std::int64_t>(pTables->iWorkBytes, std::int64_t{8} << b));
+    return out + (std::int64_t{2} << (m - 1));
 }

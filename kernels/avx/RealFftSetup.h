@@ -6,10 +6,9 @@
 #include <cstdint>
 
 // The AVX set's real-FFT size query and set-up, with the table builders
-// behind them. Orders 0 to 19 are served: 0-4 by the header alone, 5-7 with
-// the split steps' tables, 8-19 with the radix FFT's too. The set-up answers
-// kernelBadFftOrder for orders 20-29 until their transforms exist, while the
-// size query answers every order 0..29.
+// behind them. Orders 0 to 29 are served: 0-4 by the header alone, 5-7 with
+// the split steps' tables, 8-19 with the radix FFT's too, 20-29 with the
+// large-order FFT's tile lists, leaf table and level tables instead.
 //
 // Every twiddle comes from one quarter-wave sine table s[k] =
 // sin(2 pi k / 2^d), k = 0..2^d/4: quarterSineTable (d = 10) up to order
@@ -26,8 +25,8 @@ KernelStatus realFftQuerySizes_avx(int iOrder, int iFlag, int iHint, int* piTabl
 
 // Builds the record and its tables in pTablesMem (and the sine table in
 // pInitMem above order 10), memory of the queried sizes. Checks in this
-// order: ppTables null kernelNullPointer, iOrder outside 0..29 (or not yet
-// served) kernelBadFftOrder, pTablesMem null kernelNullPointer, iFlag
+// order: ppTables null kernelNullPointer, iOrder outside 0..29
+// kernelBadFftOrder, pTablesMem null kernelNullPointer, iFlag
 // kernelBadFftFlag (the header zeroed, iOrder and iHint written), order above
 // 10 with pInitMem null kernelNullPointer. The record's iId is written last,
 // once every table is built, so that a failed set-up never leaves a record
@@ -64,6 +63,21 @@ float* buildForwardPostTwiddles_avx(int order, const float* sine, int sineOrder,
 // The inverse split step's table: the pairs (cos, -sin) in the same order
 // and sizes; from order 19 the same two-level table as the forward one.
 float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, float* p);
+
+// The tables of one level of the large-order FFT of complex order m >= 19
+// at depth (0 outermost), built at p (32-byte aligned): first the next
+// level (m - a >= 19) or the leaves' radix twiddles (pRadixTwiddles, and
+// iWorkBytes the leaves' 8 2^(m-a) bytes rounded up to 32); then the level's
+// pass twiddles, pointed to by apLevelTwiddles[depth], with 8 2^(m-1) bytes
+// reserved for them; iWorkBytes raised to at least 8 2^b. The pass twiddles,
+// for the 2^a rows of D = 2^(m-a) columns: per block of 2^(b-a) columns, per
+// stage (radix 4 where 2, 4 or 6 bits remain, else 8), per row group g, per
+// 8 columns, per leg j, the 8 cos then the 8 -sin of 2 pi j p / L at the
+// positions p = g D + column. The last stage (radix 4) keeps only the first
+// half of its row groups and the legs 1 and 2. a and b from fftSplitTables_avx.
+// Returns the end of the reserved bytes.
+float* buildLargeOrderTwiddles_avx(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder,
+                                   float* p);
 
 // The large-order split per complex order m = 0..30: the split bits a(m)
 // and the slab parameter b(m) (0 where the large-order path is not used).

@@ -4,6 +4,7 @@
 
 #include "kernels/avx/RealFftTransforms.h"
 
+#include "kernels/avx/ComplexFftLarge.h"
 #include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/ElementwiseKernels.h"
 #include "kernels/avx/RealFftHandlerTables.h"
@@ -17,6 +18,7 @@ namespace
 constexpr int kLastRealCodeletOrder = 4;    // one real codelet, no split step
 constexpr int kLastComplexCodeletOrder = 7; // a complex codelet of N/2 points
 constexpr int kLastRadixOrder = 19;
+constexpr int kLastOrder = 29;
 
 using Tables = RealFftHandlerTablesAvx;
 
@@ -28,7 +30,7 @@ KernelStatus checkArguments(const float* pSrc, const float* pDst, const RealFftT
         return kernelTablesMismatch;
     if (pSrc == nullptr || pDst == nullptr)
         return kernelNullPointer;
-    if (pTables->iOrder < 0 || pTables->iOrder > kLastRadixOrder)
+    if (pTables->iOrder < 0 || pTables->iOrder > kLastOrder)
         return kernelBadFftOrder;
     return kernelOk;
 }
@@ -109,6 +111,10 @@ KernelStatus realFftForward_avx(const float* pSrc, float* pDst, const RealFftTab
             if (tables.iOrder <= kLastRealCodeletOrder)
                 return; // the real codelet wrote the packed spectrum
         }
+        else if (tables.iOrder > kLastRadixOrder)
+        {
+            complexFftLargeForward_avx(&tables, pSrc, pDst, tables.iOrder - 1, work); // scales its leaves
+        }
         else
         {
             complexFftRadixForward_avx(pSrc, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);
@@ -140,6 +146,11 @@ KernelStatus realFftInverse_avx(const float* pSrc, float* pDst, const RealFftTab
         if (tables.iOrder <= kLastComplexCodeletOrder)
         {
             runCodelet(realFftHandlerTables_avx.inverse, tables, tables.iScaleInverse, pDst, pDst);
+            return;
+        }
+        if (tables.iOrder > kLastRadixOrder)
+        {
+            complexFftLargeInverse_avx(&tables, pDst, pDst, tables.iOrder - 1, work); // scales its leaves
             return;
         }
         complexFftRadixInverse_avx(pDst, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);

@@ -9,9 +9,11 @@
 // realFftSetup_avx: a complex FFT of M = N/2 points over the samples read as
 // interleaved pairs, then the forward split step (or the inverse split step,
 // then the inverse complex FFT). Scaling by the record's fScale is applied to
-// the complex intermediate. Orders 0 to 19 are served: 0-4 by one real
+// the complex intermediate. Orders 0 to 29 are served: 0-4 by one real
 // codelet of the handler tables, 5-7 by a complex codelet of N/2 points and
-// the split step, 8-19 by the radix FFT; orders up to 7 never allocate.
+// the split step, 8-19 by the radix FFT, 20-29 by the cache-organised
+// large-order FFT (which scales its leaf blocks itself); orders up to 7
+// never allocate.
 //
 // Checks in this order: pTables null kernelNullPointer, its iId not
 // realFftTablesId kernelTablesMismatch, pSrc null then pDst null

@@ -16,10 +16,11 @@ namespace
 using fftReference::randomSignal;
 using fftReference::relativeDistance;
 
-// The smallest order an FFT object has (a block of 4) and the largest the
-// AVX set's real FFT serves.
+// The smallest order an FFT object has (a block of 4), and the largest these
+// object tests take: the first two orders of the AVX set's large-order path
+// (it serves up to 29; its kernel tests take the rest).
 constexpr int kFirstAvxOrder = 2;
-constexpr int kLastAvxOrder = 19;
+constexpr int kLastAvxOrder = 21;
 
 bool hasAvx()
 {

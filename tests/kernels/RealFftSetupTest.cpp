@@ -6,6 +6,7 @@
 #include "kernels/avx/RealFftSetup.h"
 
 #include "kernels/common/FftSharedTables.h"
+#include "tests/kernels/IndependentSine.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -97,9 +98,10 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(realFftSetup_avx(&record, 30, 3, 1, tables.data(), nullptr), kernelBadFftOrder);
     EXPECT_EQ(realFftSetup_avx(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     EXPECT_EQ(realFftSetup_avx(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
-    // Orders whose transforms are not built yet.
+    // The large orders pass the order check: without init memory they stop
+    // at the sine table, as order 11 does.
     for (int order : {20, 29})
-        EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder) << order;
+        EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), nullptr), kernelNullPointer) << order;
     EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
 
     auto* header = reinterpret_cast<RealFftTables*>(tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
@@ -273,33 +275,6 @@ TEST(FftSharedTables, BitReversalIndex)
     EXPECT_EQ(buildBitReversalIndex(1, single), single);
     EXPECT_EQ(single[0], -1);
 }
-
-// The sine table of resolution 2^d read independently of the builders:
-// sin(2 pi t / 2^d) by the symmetries of each half period, negatives formed
-// as 0 - x so that no zero is negative.
-class IndependentSine
-{
-public:
-    IndependentSine(const float* sine, int order) : m_sine(sine), m_period(std::int64_t{1} << order) {}
-
-    float sin(std::int64_t t) const
-    {
-        t %= m_period;
-        const std::int64_t half = m_period / 2;
-        if (t > half)
-            return 0.0f - sinOfHalf(t - half);
-        return sinOfHalf(t);
-    }
-
-    float cos(std::int64_t t) const { return sin(t + m_period / 4); }
-
-private:
-    // 0 <= t <= half: rising to the quarter, then falling.
-    float sinOfHalf(std::int64_t t) const { return t <= m_period / 4 ? m_sine[t] : m_sine[m_period / 2 - t]; }
-
-    const float* m_sine;
-    std::int64_t m_period;
-};
 
 TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
 {

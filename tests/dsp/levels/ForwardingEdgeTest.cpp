@@ -1,5 +1,9 @@
+#include "dsp/CorvfFFTGen.h"
 #include "dsp/GenericVectorOps.h"
+#include "dsp/StatusCodes.h"
 #include "dsp/VectorOps.h"
+#include "dsp/platform/CpuLevel.h"
+#include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +129,32 @@ TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)
     const std::vector<float> factor = {5.0f, -1.0f, 3.0f, -1.0f};
     vectorOps.multiplySpectrum(spectrum.data(), factor.data(), 2);
     EXPECT_EQ(spectrum, (std::vector<float>{10.0f, -3.0f, 5.0f, 5.0f}));
+}
+
+// A 2^20-point object through slot 36: the AVX level serves it with its
+// large-order path and must match the portable class; a level whose kernel
+// set does not serve the order refuses it as an invalid argument.
+TEST(Forwarding, FftObjectOfTwoToTheTwentyPoints)
+{
+    constexpr int kOrder = 20;
+    constexpr int kBlockSize = 1 << (kOrder - 1);
+    CorvfFFT_If* level = nullptr;
+    const int status = vectorOps.createFft(&level, kBlockSize, 2, CorvfFFT_If::kWindowHann);
+    if (status != kDspSuccess)
+    {
+        EXPECT_EQ(status, kDspInvalidArgument);
+        EXPECT_EQ(level, nullptr);
+        EXPECT_LT(vectorOpsLevel(), kCpuLevelAvx);
+        return;
+    }
+    CorvfFFT_If* portable = nullptr;
+    ASSERT_EQ(CorvfFFTGen::createInstance(&portable, kBlockSize, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
+    const std::vector<float> x = fftReference::randomSignal(kBlockSize, 20u);
+    std::vector<float> got(std::size_t{1} << kOrder);
+    std::vector<float> want(std::size_t{1} << kOrder);
+    level->forward(got.data(), x.data());
+    portable->forward(want.data(), x.data());
+    EXPECT_LT(fftReference::relativeDistance(got, want), 4.0 * kOrder / (1 << 24));
+    EXPECT_EQ(vectorOps.destroyFft(&level), kDspSuccess);
+    EXPECT_EQ(CorvfFFTGen::destroyInstance(&portable), kDspSuccess);
 }

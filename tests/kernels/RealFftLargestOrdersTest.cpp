@@ -1,0 +1,184 @@
+// The real FFT of orders 28 and 29, the two that recurse through a second
+// level: the transforms against FFTW in single precision (in place on a
+// copy) and by round trip, and the set-up of orders 25 to 29. Each order's
+// input and reference are computed once for every kernel set's transforms
+// (order 29 takes about 8 GB in all), so the program runs alone and only in
+// the release tree.
+
+#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/RealFftTransforms.h"
+
+#include "tests/kernels/FftwReference.h"
+#include "tests/kernels/RealFftTestSupport.h"
+#include "tests/kernels/support/KernelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+
+namespace
+{
+using fftwReference::withinBound;
+using realFftTest::errorBound;
+
+// Page-aligned memory, left unwritten and in transparent huge pages where
+// the system offers them: faulting gigabytes in 4 KB pages, and zeroing
+// them before they are written, would take most of the run.
+class HugeBlock
+{
+public:
+    explicit HugeBlock(std::size_t bytes) : m_bytes(bytes)
+    {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);
+        m_data = static_cast<std::uint8_t*>(p);
+    }
+    ~HugeBlock() { munmap(m_data, m_bytes); }
+
+    HugeBlock(const HugeBlock&) = delete;
+    HugeBlock& operator=(const HugeBlock&) = delete;
+
+    std::uint8_t* bytes() const { return m_data; }
+    float* floats() const { return reinterpret_cast<float*>(m_data); }
+
+private:
+    std::size_t m_bytes;
+    std::uint8_t* m_data;
+};
+
+// A record of the AVX set in memory of the queried sizes, with its work
+// buffer.
+struct AvxRecord
+{
+    explicit AvxRecord(int order)
+    {
+        int tablesBytes = 0;
+        int initBytes = 0;
+        int workBytes = 0;
+        status = realFftQuerySizes_avx(order, fftScaleNone, 1, &tablesBytes, &initBytes, &workBytes);
+        if (status != kernelOk)
+            return;
+        tables = std::make_unique<HugeBlock>(static_cast<std::size_t>(tablesBytes));
+        work = std::make_unique<HugeBlock>(static_cast<std::size_t>(workBytes));
+        queriedWorkBytes = workBytes;
+        const HugeBlock init(static_cast<std::size_t>(initBytes));
+        status = realFftSetup_avx(&record, order, fftScaleNone, 1, tables->bytes(), init.bytes());
+    }
+
+    KernelStatus status = kernelOk;
+    RealFftTables* record = nullptr;
+    int queriedWorkBytes = 0;
+    std::unique_ptr<HugeBlock> tables;
+    std::unique_ptr<HugeBlock> work;
+};
+
+// One order's random signal and its single-precision spectrum, for the whole
+// suite.
+struct LargestOrderData
+{
+    explicit LargestOrderData(int order)
+        : n(std::size_t{1} << order), signal(n * sizeof(float)), spectrum((n + 2) * sizeof(float))
+    {
+        std::mt19937 rng(2900u + static_cast<unsigned>(order));
+        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+        for (std::size_t i = 0; i < n; ++i)
+            signal.floats()[i] = dist(rng);
+        fftwReference::packedSpectrumSingle(signal.floats(), n, spectrum.floats());
+    }
+
+    std::size_t n;
+    HugeBlock signal;
+    HugeBlock spectrum;
+};
+
+// The AVX set's cases skip on a processor without it; the data are there
+// for every set.
+template <int Order>
+class LargestOrder : public AvxKernelTest
+{
+protected:
+    static void SetUpTestSuite() { s_data = std::make_unique<LargestOrderData>(Order); }
+    static void TearDownTestSuite() { s_data.reset(); }
+
+    static const LargestOrderData& data() { return *s_data; }
+    static constexpr int kOrder = Order;
+
+private:
+    static inline std::unique_ptr<LargestOrderData> s_data;
+};
+
+using RealFftOrder28 = LargestOrder<28>;
+using RealFftOrder29 = LargestOrder<29>;
+
+class RealFftLargestOrdersSetUp : public AvxKernelTest
+{
+};
+
+// The levels: one from order 20 to 27, two (apLevelTwiddles[1] set) for 28
+// and 29.
+TEST_F(RealFftLargestOrdersSetUp, AvxLevelsOfOrders25To29)
+{
+    for (int order = 25; order <= 29; ++order)
+    {
+        SCOPED_TRACE(order);
+        const AvxRecord avx(order);
+        ASSERT_EQ(avx.status, kernelOk);
+        const RealFftTables& r = *avx.record;
+        EXPECT_EQ(r.iId, realFftTablesId);
+        EXPECT_NE(r.apLevelTwiddles[0], nullptr);
+        EXPECT_EQ(r.apLevelTwiddles[1] != nullptr, order >= 28);
+        if (order >= 28)
+        {
+            EXPECT_LT(r.apLevelTwiddles[1], r.apLevelTwiddles[0]); // built from the innermost level outwards
+        }
+        EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
+        EXPECT_EQ(r.iWorkBytes + 32, avx.queriedWorkBytes);
+    }
+}
+
+// Out of place, the result 4 bytes off the 32-byte grid: forward against the
+// reference, the inverse of the forward and of the reference against N x.
+TEST_F(RealFftOrder28, AvxOutOfPlace)
+{
+    const LargestOrderData& d = data();
+    const double bound = errorBound(kOrder);
+    const AvxRecord avx(kOrder);
+    ASSERT_EQ(avx.status, kernelOk);
+    const HugeBlock spectrum(d.n * sizeof(float));
+    const HugeBlock back((d.n + 1) * sizeof(float));
+    float* backData = back.floats() + 1;
+    ASSERT_EQ(realFftForward_avx(d.signal.floats(), spectrum.floats(), avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(spectrum.floats(), d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(realFftInverse_avx(spectrum.floats(), backData, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    ASSERT_EQ(realFftInverse_avx(d.spectrum.floats(), backData, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+
+// In place: the forward, its inverse, then the inverse of the reference.
+TEST_F(RealFftOrder29, AvxInPlace)
+{
+    const LargestOrderData& d = data();
+    const double bound = errorBound(kOrder);
+    const AvxRecord avx(kOrder);
+    ASSERT_EQ(avx.status, kernelOk);
+    const HugeBlock buffer(d.n * sizeof(float));
+    float* x = buffer.floats();
+    std::memcpy(x, d.signal.floats(), d.n * sizeof(float));
+    ASSERT_EQ(realFftForward_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(realFftInverse_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
+    ASSERT_EQ(realFftInverse_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+} // namespace
