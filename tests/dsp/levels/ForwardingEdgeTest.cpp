@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // What every level gives through the table, whichever way its functions
@@ -125,4 +127,23 @@ TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)
     const std::vector<float> factor = {5.0f, -1.0f, 3.0f, -1.0f};
     vectorOps.multiplySpectrum(spectrum.data(), factor.data(), 2);
     EXPECT_EQ(spectrum, (std::vector<float>{10.0f, -3.0f, 5.0f, 5.0f}));
+}
+
+// Slot 33 at every level: the sine in the first output, the cosine in the
+// second, and NaN in both for an infinite element, in a block and after it.
+TEST(Forwarding, SinCosOfAnInfinityIsNanInBothOutputs)
+{
+    std::vector<float> src(9, 0.5f);
+    src[2] = std::numeric_limits<float>::infinity();
+    src[8] = -std::numeric_limits<float>::infinity();
+    std::vector<float> sinOut(9, 0.0f);
+    std::vector<float> cosOut(9, 0.0f);
+    vectorOps.computeSinCos(sinOut.data(), cosOut.data(), src.data(), 9);
+    for (int i : {2, 8})
+    {
+        EXPECT_TRUE(std::isnan(sinOut[i])) << i;
+        EXPECT_TRUE(std::isnan(cosOut[i])) << i;
+    }
+    EXPECT_FLOAT_EQ(sinOut[0], 0.47942554f);
+    EXPECT_FLOAT_EQ(cosOut[0], 0.87758255f);
 }
