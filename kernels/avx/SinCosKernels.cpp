@@ -79,67 +79,120 @@ void sinCosFast(const float* pSrc, float* pSinDst, float* pCosDst)
     _mm256_storeu_ps(pCosDst, _mm256_xor_ps(cosine, odd));
 }
 
-// The large path's lane data: x / (2 pi) in turns as j / 256 + u, and the
-// remainder r = 2 pi u; small lanes (|x| <= 2^-20) take j = 0 and r = |x|.
-struct Turns
+// Four lanes of the large path: |x| / (2 pi) in turns as j / 256 + u, and
+// r = 2 pi u; lanes with |x| <= 2^-20 (whose Table C entries hold too few
+// bits) take j = 0 and r = |x|.
+struct TurnLanes
 {
-    int j;
-    double r;
+    __m256d r;
+    alignas(16) std::int32_t j[4];
 };
 
-Turns turnsOf(float x)
+// Words w of four lanes as two vectors of doubles: the high and the low
+// 16 bits.
+inline void limbsOf(__m128i words, __m256d* pHigh, __m256d* pLow)
 {
-    constexpr std::uint32_t kSmallBits = 0x35800000u; // 2^-20
-    constexpr double kTwoPi = 6.283185307179586;
-    constexpr double kTwoToMinus64 = 5.421010862427522e-20;
-    constexpr double kTwoToMinus96 = 1.262177448353619e-29;
-
-    const std::uint32_t magnitude = floatBits(x) & 0x7FFFFFFFu;
-    if (magnitude <= kSmallBits)
-        return {0, static_cast<double>(floatFromBits(magnitude))};
-
-    // The 24-bit mantissa times the 96-bit window: the fraction's 96 bits as
-    // the words top (bits 1-64 after the point) and low (65-96).
-    const std::uint32_t(&window)[3] = kSinCosTableC[magnitude >> 23];
-    const std::uint64_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
-    const std::uint64_t low = mantissa * window[2];
-    const std::uint64_t middle = mantissa * window[1] + (low >> 32);
-    const std::uint64_t top = ((mantissa * window[0] + (middle >> 32)) << 32) | (middle & 0xFFFFFFFFu);
-
-    // j: the top 8 bits rounded to nearest; u the signed rest, |u| <= 1/512.
-    const std::uint64_t rounded = (top >> 56) + ((top >> 55) & 1);
-    const std::int64_t rest = static_cast<std::int64_t>(top - (rounded << 56));
-    const double u = static_cast<double>(rest) * kTwoToMinus64 +
-                     static_cast<double>(low & 0xFFFFFFFFu) * kTwoToMinus96;
-    return {static_cast<int>(rounded & 255), u * kTwoPi};
+    *pHigh = _mm256_cvtepi32_pd(_mm_srli_epi32(words, 16));
+    *pLow = _mm256_cvtepi32_pd(_mm_and_si128(words, _mm_set1_epi32(0xFFFF)));
 }
 
-// sin(a + r) from Table B's entry for a, sin r - r and cos r - 1 (as
-// sinOfSum with Table A); four lanes.
-inline __m256d sinOfSumLanes(const double (&entries)[4][4], __m256d r, __m256d sinRMinusR, __m256d cosRMinus1)
+// Table C's entry for an exponent as the first three lanes of a vector.
+inline __m128 windowOf(int exponent)
 {
-    const __m256d cosMinusC = _mm256_set_pd(entries[3][0], entries[2][0], entries[1][0], entries[0][0]);
-    const __m256d sine = _mm256_set_pd(entries[3][1], entries[2][1], entries[1][1], entries[0][1]);
-    const __m256d sineError = _mm256_set_pd(entries[3][2], entries[2][2], entries[1][2], entries[0][2]);
-    const __m256d c = _mm256_set_pd(entries[3][3], entries[2][3], entries[1][3], entries[0][3]);
-    __m256d small = _mm256_add_pd(sineError, _mm256_mul_pd(sine, cosRMinus1));
-    small = _mm256_add_pd(small, _mm256_mul_pd(cosMinusC, _mm256_add_pd(r, sinRMinusR)));
-    small = _mm256_add_pd(small, _mm256_mul_pd(c, sinRMinusR));
-    return _mm256_add_pd(_mm256_add_pd(small, _mm256_mul_pd(c, r)), sine);
+    const std::uint32_t(&window)[3] = kSinCosTableC[exponent];
+    return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(window)),
+                                               _mm_cvtsi32_si128(static_cast<int>(window[2]))));
+}
+
+// The fraction of a non-negative value, exactly.
+inline __m256d fractionOf(__m256d x)
+{
+    return _mm256_sub_pd(x, _mm256_floor_pd(x));
+}
+
+// The 24-bit mantissa m times Table C's 96-bit window for the lane's
+// exponent, in six 16-bit limbs L0..L5: each m Lk is exact in a double and
+// scaled by 2^(-16 (k + 1)); the two leading terms lose their integer parts
+// exactly, and with the third they add up exactly (50 bits), so the turns
+// are exact to far below the float result's precision.
+inline void turnsOf(__m128 x, TurnLanes* pTurns)
+{
+    constexpr std::int32_t kSmallBits = 0x35800000; // 2^-20
+    constexpr double kTwoPi = 6.283185307179586;
+
+    const __m128i magnitude = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i exponent = _mm_srli_epi32(magnitude, 23);
+    __m128 row0 = windowOf(_mm_cvtsi128_si32(exponent));
+    __m128 row1 = windowOf(_mm_cvtsi128_si32(_mm_srli_si128(exponent, 4)));
+    __m128 row2 = windowOf(_mm_cvtsi128_si32(_mm_srli_si128(exponent, 8)));
+    __m128 row3 = windowOf(_mm_cvtsi128_si32(_mm_srli_si128(exponent, 12)));
+    _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+    __m256d limb[6];
+    limbsOf(_mm_castps_si128(row0), &limb[0], &limb[1]);
+    limbsOf(_mm_castps_si128(row1), &limb[2], &limb[3]);
+    limbsOf(_mm_castps_si128(row2), &limb[4], &limb[5]);
+
+    const __m256d m = _mm256_cvtepi32_pd(_mm_or_si128(_mm_and_si128(magnitude, _mm_set1_epi32(0x7FFFFF)),
+                                                      _mm_set1_epi32(0x800000)));
+    const __m256d f0 = fractionOf(_mm256_mul_pd(_mm256_mul_pd(m, limb[0]), _mm256_set1_pd(0x1p-16)));
+    const __m256d f1 = fractionOf(_mm256_mul_pd(_mm256_mul_pd(m, limb[1]), _mm256_set1_pd(0x1p-32)));
+    const __m256d t2 = _mm256_mul_pd(_mm256_mul_pd(m, limb[2]), _mm256_set1_pd(0x1p-48));
+    const __m256d t3 = _mm256_mul_pd(_mm256_mul_pd(m, limb[3]), _mm256_set1_pd(0x1p-64));
+    const __m256d t4 = _mm256_mul_pd(_mm256_mul_pd(m, limb[4]), _mm256_set1_pd(0x1p-80));
+    const __m256d t5 = _mm256_mul_pd(_mm256_mul_pd(m, limb[5]), _mm256_set1_pd(0x1p-96));
+    const __m256d head = fractionOf(_mm256_add_pd(_mm256_add_pd(f0, f1), t2));
+
+    // j: the top 8 bits rounded to nearest (whatever the caller's mode); the
+    // rest u = head - j/256 is exact, |u| <= 1/512, and the tail follows.
+    const __m256d j = _mm256_round_pd(_mm256_mul_pd(head, _mm256_set1_pd(256.0)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d uHead = _mm256_sub_pd(head, _mm256_mul_pd(j, _mm256_set1_pd(1.0 / 256.0)));
+    const __m256d u = _mm256_add_pd(uHead, _mm256_add_pd(t3, _mm256_add_pd(t4, t5)));
+    const __m256d r = _mm256_mul_pd(u, _mm256_set1_pd(kTwoPi));
+
+    const __m128i small = _mm_cmplt_epi32(magnitude, _mm_set1_epi32(kSmallBits + 1));
+    const __m256d absolute = _mm256_cvtps_pd(_mm_castsi128_ps(magnitude));
+    const __m256d smallLanes = _mm256_cmp_pd(absolute, _mm256_set1_pd(0x1p-20), _CMP_LE_OQ);
+    pTurns->r = _mm256_blendv_pd(r, absolute, smallLanes);
+    const __m128i jInt = _mm_and_si128(_mm256_cvtpd_epi32(j), _mm_set1_epi32(255));
+    _mm_store_si128(reinterpret_cast<__m128i*>(pTurns->j), _mm_andnot_si128(small, jInt));
+}
+
+// Table B's entries for four lanes, as four vectors of doubles: (cos a - C,
+// sin a, sin a's rounding error, C).
+struct EntryLanes
+{
+    __m256d cosMinusC;
+    __m256d sine;
+    __m256d sineError;
+    __m256d c;
+};
+
+inline EntryLanes entriesOf(int j0, int j1, int j2, int j3)
+{
+    __m128 e0 = _mm_load_ps(kSinCosTableB[j0]);
+    __m128 e1 = _mm_load_ps(kSinCosTableB[j1]);
+    __m128 e2 = _mm_load_ps(kSinCosTableB[j2]);
+    __m128 e3 = _mm_load_ps(kSinCosTableB[j3]);
+    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+    return {_mm256_cvtps_pd(e0), _mm256_cvtps_pd(e1), _mm256_cvtps_pd(e2), _mm256_cvtps_pd(e3)};
+}
+
+// sin(a + r) from Table B's entries, sin r - r and cos r - 1, the small terms
+// first (as sinOfSum with Table A); C r is exact.
+inline __m256d sinOfSumLanes(const EntryLanes& entry, __m256d r, __m256d sinRMinusR, __m256d cosRMinus1)
+{
+    __m256d small = _mm256_add_pd(entry.sineError, _mm256_mul_pd(entry.sine, cosRMinus1));
+    small = _mm256_add_pd(small, _mm256_mul_pd(entry.cosMinusC, _mm256_add_pd(r, sinRMinusR)));
+    small = _mm256_add_pd(small, _mm256_mul_pd(entry.c, sinRMinusR));
+    return _mm256_add_pd(_mm256_add_pd(small, _mm256_mul_pd(entry.c, r)), entry.sine);
 }
 
 // Four lanes of the large path, unsigned: sine and cosine of |x|.
-void sinCosOfTurns(const Turns* pTurns, __m128* pSin, __m128* pCos)
+inline void sinCosOfTurns(const TurnLanes& turns, __m128* pSin, __m128* pCos)
 {
-    double sinEntries[4][4];
-    double cosEntries[4][4];
-    for (int lane = 0; lane < 4; ++lane)
-        for (int n = 0; n < 4; ++n)
-        {
-            sinEntries[lane][n] = kSinCosTableB[pTurns[lane].j][n];
-            cosEntries[lane][n] = kSinCosTableB[(pTurns[lane].j + 64) & 255][n];
-        }
-    const __m256d r = _mm256_set_pd(pTurns[3].r, pTurns[2].r, pTurns[1].r, pTurns[0].r);
+    const int* j = turns.j;
+    const __m256d r = turns.r;
     const __m256d r2 = _mm256_mul_pd(r, r);
     // |r| <= pi/256: three terms of each series are far below double rounding.
     __m256d p = _mm256_mul_pd(r2, _mm256_set1_pd(-1.0 / 5040.0));
@@ -148,41 +201,49 @@ void sinCosOfTurns(const Turns* pTurns, __m128* pSin, __m128* pCos)
     __m256d q = _mm256_mul_pd(r2, _mm256_set1_pd(-1.0 / 720.0));
     q = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(1.0 / 24.0), q));
     const __m256d cosRMinus1 = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(-0.5), q));
-    *pSin = _mm256_cvtpd_ps(sinOfSumLanes(sinEntries, r, sinRMinusR, cosRMinus1));
-    *pCos = _mm256_cvtpd_ps(sinOfSumLanes(cosEntries, r, sinRMinusR, cosRMinus1));
+    // cos(a + r) = sin(a + pi/2 + r): the entry 64 places on.
+    *pSin = _mm256_cvtpd_ps(sinOfSumLanes(entriesOf(j[0], j[1], j[2], j[3]), r, sinRMinusR, cosRMinus1));
+    *pCos = _mm256_cvtpd_ps(sinOfSumLanes(entriesOf((j[0] + 64) & 255, (j[1] + 64) & 255, (j[2] + 64) & 255,
+                                                    (j[3] + 64) & 255),
+                                          r, sinRMinusR, cosRMinus1));
 }
 
 // A block with an element above 10000: every lane by the large path, then
 // the infinities and NaNs again by the element routine.
 KernelStatus sinCosLarge(const float* pSrc, float* pSinDst, float* pCosDst)
 {
-    float x[kBlock];
-    std::memcpy(x, pSrc, sizeof x);
-    Turns turns[kBlock];
-    for (int lane = 0; lane < kBlock; ++lane)
-        turns[lane] = turnsOf(x[lane]);
+    const __m256 x = _mm256_loadu_ps(pSrc);
+    TurnLanes turnsLow;
+    TurnLanes turnsHigh;
+    turnsOf(_mm256_castps256_ps128(x), &turnsLow);
+    turnsOf(_mm256_extractf128_ps(x, 1), &turnsHigh);
 
     __m128 sinLow;
     __m128 cosLow;
     __m128 sinHigh;
     __m128 cosHigh;
-    sinCosOfTurns(turns, &sinLow, &cosLow);
-    sinCosOfTurns(turns + 4, &sinHigh, &cosHigh);
+    sinCosOfTurns(turnsLow, &sinLow, &cosLow);
+    sinCosOfTurns(turnsHigh, &sinHigh, &cosHigh);
     // sin(-x) = -sin x.
-    const __m256 xSign = _mm256_and_ps(_mm256_loadu_ps(x), _mm256_set1_ps(-0.0f));
+    const __m256 xSign = _mm256_and_ps(x, _mm256_set1_ps(-0.0f));
     const __m256 sine = _mm256_insertf128_ps(_mm256_castps128_ps256(sinLow), sinHigh, 1);
     const __m256 cosine = _mm256_insertf128_ps(_mm256_castps128_ps256(cosLow), cosHigh, 1);
     _mm256_storeu_ps(pSinDst, _mm256_xor_ps(sine, xSign));
     _mm256_storeu_ps(pCosDst, cosine);
 
+    const __m256 exponentBits = _mm256_set1_ps(floatFromBits(0x7F800000u));
+    const __m256 notFinite = _mm256_cmp_ps(_mm256_and_ps(x, exponentBits), exponentBits, _CMP_EQ_OQ);
+    if (_mm256_movemask_ps(notFinite) == 0)
+        return kernelOk;
     KernelStatus status = kernelOk;
     for (int lane = 0; lane < kBlock; ++lane)
     {
-        if ((floatBits(x[lane]) & 0x7F800000u) != 0x7F800000u)
+        const float xLane = loadElement(pSrc, lane);
+        if ((floatBits(xLane) & 0x7F800000u) != 0x7F800000u)
             continue;
         float sine1;
         float cosine1;
-        const KernelStatus laneStatus = sinCosElement_avx(x[lane], &sine1, &cosine1);
+        const KernelStatus laneStatus = sinCosElement_avx(xLane, &sine1, &cosine1);
         storeElement(pSinDst, lane, sine1);
         storeElement(pCosDst, lane, cosine1);
         if (laneStatus != kernelOk)
