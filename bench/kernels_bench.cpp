@@ -597,7 +597,6 @@ void printReductionRatios(const RatioReporter& reporter)
     }
 }
 
-
 // ---- Array sine and cosine ----
 // 1024 elements of both signs up to 100 in magnitude (the fast paths) and up
 // to 1e6 (the AVX large path, the SSE members' element routine), against the

@@ -71,8 +71,8 @@ void sinCosFast(const float* pSrc, float* pSinDst, float* pCosDst)
     // shifted's lowest bit is k's: odd k negates both.
     const __m128i oddLow = _mm_slli_epi32(_mm_castps_si128(_mm256_castps256_ps128(shifted)), 31);
     const __m128i oddHigh = _mm_slli_epi32(_mm_castps_si128(_mm256_extractf128_ps(shifted, 1)), 31);
-    const __m256 odd = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(oddLow)),
-                                            _mm_castsi128_ps(oddHigh), 1);
+    const __m256 odd =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(oddLow)), _mm_castsi128_ps(oddHigh), 1);
     const __m256 sine = _mm256_insertf128_ps(_mm256_castps128_ps256(sinLow), sinHigh, 1);
     const __m256 cosine = _mm256_insertf128_ps(_mm256_castps128_ps256(cosLow), cosHigh, 1);
     _mm256_storeu_ps(pSinDst, _mm256_xor_ps(sine, odd));
@@ -132,8 +132,8 @@ inline void turnsOf(__m128 x, TurnLanes* pTurns)
     limbsOf(_mm_castps_si128(row1), &limb[2], &limb[3]);
     limbsOf(_mm_castps_si128(row2), &limb[4], &limb[5]);
 
-    const __m256d m = _mm256_cvtepi32_pd(_mm_or_si128(_mm_and_si128(magnitude, _mm_set1_epi32(0x7FFFFF)),
-                                                      _mm_set1_epi32(0x800000)));
+    const __m256d m =
+        _mm256_cvtepi32_pd(_mm_or_si128(_mm_and_si128(magnitude, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x800000)));
     const __m256d f0 = fractionOf(_mm256_mul_pd(_mm256_mul_pd(m, limb[0]), _mm256_set1_pd(0x1p-16)));
     const __m256d f1 = fractionOf(_mm256_mul_pd(_mm256_mul_pd(m, limb[1]), _mm256_set1_pd(0x1p-32)));
     const __m256d t2 = _mm256_mul_pd(_mm256_mul_pd(m, limb[2]), _mm256_set1_pd(0x1p-48));
@@ -144,8 +144,8 @@ inline void turnsOf(__m128 x, TurnLanes* pTurns)
 
     // j: the top 8 bits rounded to nearest (whatever the caller's mode); the
     // rest u = head - j/256 is exact, |u| <= 1/512, and the tail follows.
-    const __m256d j = _mm256_round_pd(_mm256_mul_pd(head, _mm256_set1_pd(256.0)),
-                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d j =
+        _mm256_round_pd(_mm256_mul_pd(head, _mm256_set1_pd(256.0)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256d uHead = _mm256_sub_pd(head, _mm256_mul_pd(j, _mm256_set1_pd(1.0 / 256.0)));
     const __m256d u = _mm256_add_pd(uHead, _mm256_add_pd(t3, _mm256_add_pd(t4, t5)));
     const __m256d r = _mm256_mul_pd(u, _mm256_set1_pd(kTwoPi));
@@ -203,9 +203,9 @@ inline void sinCosOfTurns(const TurnLanes& turns, __m128* pSin, __m128* pCos)
     const __m256d cosRMinus1 = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(-0.5), q));
     // cos(a + r) = sin(a + pi/2 + r): the entry 64 places on.
     *pSin = _mm256_cvtpd_ps(sinOfSumLanes(entriesOf(j[0], j[1], j[2], j[3]), r, sinRMinusR, cosRMinus1));
-    *pCos = _mm256_cvtpd_ps(sinOfSumLanes(entriesOf((j[0] + 64) & 255, (j[1] + 64) & 255, (j[2] + 64) & 255,
-                                                    (j[3] + 64) & 255),
-                                          r, sinRMinusR, cosRMinus1));
+    *pCos = _mm256_cvtpd_ps(
+        sinOfSumLanes(entriesOf((j[0] + 64) & 255, (j[1] + 64) & 255, (j[2] + 64) & 255, (j[3] + 64) & 255), r,
+                      sinRMinusR, cosRMinus1));
 }
 
 // A block with an element above 10000: every lane by the large path, then

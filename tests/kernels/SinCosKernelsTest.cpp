@@ -185,8 +185,8 @@ TEST_P(SinCos, LargeArgumentsAreWithinOneUlp)
 TEST_P(SinCos, ElementRoutineIsWithinOneUlpEverywhere)
 {
     std::vector<float> x = denseUpToFastLimit();
-    for (const std::vector<float>& more : {around(17, 1 << 14), around(23, 1 << 14), around(30, 1 << 14),
-                                           randomExponents()})
+    for (const std::vector<float>& more :
+         {around(17, 1 << 14), around(23, 1 << 14), around(30, 1 << 14), randomExponents()})
         x.insert(x.end(), more.begin(), more.end());
     std::vector<float> sine(x.size());
     std::vector<float> cosine(x.size());
@@ -370,14 +370,10 @@ float mixedScale(std::mt19937& rng, int, std::size_t)
     const float uniform = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
     switch (rng() % 4)
     {
-    case 0:
-        return 4.0f * uniform;
-    case 1:
-        return kFastPathLimit * uniform;
-    case 2:
-        return 1.0e6f * uniform;
-    default:
-        return 1.0e30f * uniform;
+    case 0: return 4.0f * uniform;
+    case 1: return kFastPathLimit * uniform;
+    case 2: return 1.0e6f * uniform;
+    default: return 1.0e30f * uniform;
     }
 }
 

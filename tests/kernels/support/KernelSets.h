@@ -52,8 +52,8 @@ struct SinCosFamily
 {
     KernelStatus (*computeSinCos)(const float* pSrc, float* pSinDst, float* pCosDst, int iLength);
     KernelStatus (*sinCosElement)(float x, float* pSin, float* pCos);
-    bool checksLengthFirst;  // AVX: the length before the pointers
-    bool runsInDefaultMode;  // SSE: the caller's MXCSR mode set aside for the call
+    bool checksLengthFirst; // AVX: the length before the pointers
+    bool runsInDefaultMode; // SSE: the caller's MXCSR mode set aside for the call
 };
 
 struct KernelSetDescriptor
