@@ -16,23 +16,17 @@ namespace
 constexpr int kBlock = 8;
 constexpr float kFastPathLimit = 10000.0f;
 
-inline __m256d signBitsOfDoubles()
-{
-    return _mm256_set1_pd(-0.0);
-}
-
-// r + r^3 (S1 + r^2 (S2 + r^2 (S3 + r^2 S4))) for |r| <= pi/2, with r's sign
-// (so that sin(-0) stays -0).
+// sin r = r + r^3 (S1 + r^2 (S2 + r^2 (S3 + r^2 S4))) for |r| <= pi/2,
+// evaluated as r (1 + r^2 (...)) so that the product keeps r's sign: the
+// sine of -0 stays -0.
 inline __m256d sinPolynomial(__m256d r)
 {
     const __m256d r2 = _mm256_mul_pd(r, r);
     __m256d p = _mm256_mul_pd(r2, _mm256_set1_pd(2.605780638722852e-6));
     p = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(-0.00019809602902257352), p));
     p = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(0.00833306624608569), p));
-    p = _mm256_add_pd(_mm256_set1_pd(-0.1666665955042783), p);
-    const __m256d sine = _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, r2), p));
-    const __m256d sign = signBitsOfDoubles();
-    return _mm256_or_pd(_mm256_andnot_pd(sign, sine), _mm256_and_pd(sign, r));
+    p = _mm256_mul_pd(r2, _mm256_add_pd(_mm256_set1_pd(-0.1666665955042783), p));
+    return _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(1.0), p));
 }
 
 // The fast path for 4 lanes: x and k = round(x / pi) as floats; sine and
@@ -45,7 +39,7 @@ inline void sinCosOfRemainder(__m128 x, __m128 k, __m128* pSin, __m128* pCos)
 
     // cos r = -sin(r - pi/2) for r >= 0 and sin(r + pi/2) for r < 0, by r's
     // sign bit.
-    const __m256d sign = signBitsOfDoubles();
+    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d rSign = _mm256_and_pd(sign, r);
     const __m256d shifted = _mm256_sub_pd(r, _mm256_or_pd(_mm256_set1_pd(1.5707963267948966), rSign));
     const __m256d cosine = _mm256_xor_pd(sinPolynomial(shifted), _mm256_xor_pd(rSign, sign));
