@@ -14,11 +14,14 @@
 #include "kernels/avx/MultiplyAccumulateKernels.h"
 #include "kernels/avx/PhaseKernels.h"
 #include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/SinCosKernels.h"
 #include "kernels/avx/SumKernels.h"
 #include "kernels/avx/TakeMaxMinKernels.h"
+#include "kernels/sse4/SinCosKernels.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -594,6 +597,83 @@ void printReductionRatios(const RatioReporter& reporter)
     }
 }
 
+// ---- Array sine and cosine ----
+// 1024 elements of both signs up to 100 in magnitude (the fast paths) and up
+// to 1e6 (the AVX large path, the SSE members' element routine), against the
+// portable slot (sinf and cosf) and a sincosf loop.
+constexpr int kSinCosCount = 1024;
+const std::int64_t kSinCosLimits[] = {100, 1000000};
+
+template <typename Run>
+void sinCosRun(benchmark::State& state, Run run, bool needsAvx)
+{
+    if (skippedWithoutAvx(state, needsAvx))
+        return;
+    const auto limit = static_cast<float>(state.range(0));
+    const auto src = floats(kSinCosCount);
+    float* x = asFloats(src);
+    for (int i = 0; i < kSinCosCount; ++i)
+        x[i] = limit * (2.0f * static_cast<float>((i * 7919) % kSinCosCount) / kSinCosCount - 1.0f);
+    const auto sine = floats(kSinCosCount);
+    const auto cosine = floats(kSinCosCount);
+    for (auto _ : state)
+    {
+        run(x, asFloats(sine), asFloats(cosine), kSinCosCount);
+        benchmark::DoNotOptimize(sine.get());
+        benchmark::DoNotOptimize(cosine.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, std::int64_t{kSinCosCount} * 4);
+}
+
+void BM_SinCosAvx(benchmark::State& state)
+{
+    sinCosRun(state, [](const float* x, float* s, float* c, int n) { computeSinCos_avx(x, s, c, n); }, true);
+}
+void BM_SinCosSse4(benchmark::State& state)
+{
+    sinCosRun(state, [](const float* x, float* s, float* c, int n) { computeSinCos_sse4(x, s, c, n); }, false);
+}
+void BM_SinCosPortable(benchmark::State& state)
+{
+    sinCosRun(state, [](const float* x, float* s, float* c, int n) { genericOps::computeSinCos(s, c, x, n); }, false);
+}
+void BM_SinCosLoop(benchmark::State& state)
+{
+    sinCosRun(
+        state,
+        [](const float* x, float* s, float* c, int n) {
+            for (int i = 0; i < n; ++i)
+                sincosf(x[i], s + i, c + i);
+        },
+        false);
+}
+
+void sinCosLimits(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t limit : kSinCosLimits)
+        b->Arg(limit);
+}
+
+BENCHMARK(BM_SinCosAvx)->Apply(sinCosLimits);
+BENCHMARK(BM_SinCosSse4)->Apply(sinCosLimits);
+BENCHMARK(BM_SinCosPortable)->Apply(sinCosLimits);
+BENCHMARK(BM_SinCosLoop)->Apply(sinCosLimits);
+
+void printSinCosRatios(const RatioReporter& reporter)
+{
+    std::printf("\nsine and cosine time (1024 elements) / portable time, / sincosf loop time:\n");
+    for (const char* member : {"Avx", "Sse4"})
+        for (std::int64_t limit : kSinCosLimits)
+        {
+            const std::string ours = std::string("BM_SinCos") + member;
+            const std::string args = std::to_string(limit);
+            const double portable = reporter.ratio(ours, "BM_SinCosPortable", args);
+            const double loop = reporter.ratio(ours, "BM_SinCosLoop", args);
+            if (portable > 0.0 || loop > 0.0)
+                std::printf("  %-6s |x| <= %-8lld: %.3f  %.3f\n", member, static_cast<long long>(limit), portable, loop);
+        }
+}
 
 void printAllRatios(const RatioReporter& reporter)
 {
@@ -601,6 +681,7 @@ void printAllRatios(const RatioReporter& reporter)
     printElementwiseRatios(reporter);
     printComplexRatios(reporter);
     printReductionRatios(reporter);
+    printSinCosRatios(reporter);
 }
 } // namespace
 

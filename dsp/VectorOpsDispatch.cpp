@@ -8,6 +8,8 @@
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include <atomic>
 #include <mutex>
@@ -51,8 +53,8 @@ float* allocLevelFloats(int count)
     return allocAlignedFloats(count, Alignment);
 }
 
-// Level 6: the AVX set. Slots 17, 19 and 33 keep their portable operations
-// until the set has its exponential, logarithm and sine/cosine operations.
+// Level 6: the AVX set. Slots 17 and 19 keep their portable operations until
+// the set has its exponential and logarithm operations.
 struct AvxSlots
 {
     static constexpr auto allocFloats = &allocLevelFloats<kAvxAlignment>;
@@ -80,6 +82,7 @@ struct AvxSlots
     static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
     static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_avx>;
     static constexpr auto wrapPhase = &wrapPhaseAvx;
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_avx>;
     static constexpr auto createFft = &CorvfFFTAVX::createInstance;
     static constexpr auto destroyFft = &CorvfFFTAVX::destroyInstance;
 };
@@ -94,6 +97,7 @@ struct SseSlots
 
 struct Sse4Slots : SseSlots
 {
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
@@ -105,6 +109,7 @@ struct Sse4Slots : SseSlots
 // SSE3 set.
 struct Sse2Slots : SseSlots
 {
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse3>;
 };
 
 struct Sse3Slots : Sse2Slots

@@ -20,6 +20,7 @@
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftSplitSteps.h"
 #include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/SinCosKernels.h"
 #include "kernels/avx/SmallFftCodelets.h"
 #include "kernels/avx/SumKernels.h"
 #include "kernels/avx/TakeMaxMinKernels.h"

@@ -2,10 +2,14 @@
 #include "dsp/CorvfFFTAVX.h"
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/GenericVectorOps.h"
+#include "dsp/KernelForwarding.h"
 #include "dsp/KernelLevelOps.h"
 #include "dsp/VectorOps.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
+#include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +202,8 @@ TEST(VectorOpsDispatchDeathTest, CapsBelowTheFirstKernelLevelKeepThePortableTabl
 namespace
 {
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX set
-// for all but the exponential, the logarithm and sine/cosine; levels 3 to 5:
-// the foundation's own SSE2 operations so far.
+// for all but the exponential and the logarithm; levels 3 to 5: the
+// foundation's own SSE2 operations and the SSE sets' sine and cosine so far.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -225,9 +229,10 @@ const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "multiplyAccumulateSpectrum",
                                          "computeMagnitude",
                                          "wrapPhase",
+                                         "computeSinCos",
                                          "createFft",
                                          "destroyFft"};
-const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase"};
+const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos"};
 } // namespace
 
 TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
@@ -245,6 +250,8 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 {
                     checks.expectRewrittenExactly(kAvxSlots, when);
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseAvx, when + ": wrapPhase");
+                    checks.expect(vectorOps.computeSinCos.get() == &kernelForwarding::sinCos<computeSinCos_avx>,
+                                  when + ": computeSinCos");
                     checks.expect(vectorOps.createFft.get() == &CorvfFFTAVX::createInstance, when + ": createFft");
                     checks.expect(vectorOps.destroyFft.get() == &CorvfFFTAVX::destroyInstance, when + ": destroyFft");
                 }
@@ -252,6 +259,11 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 {
                     checks.expectRewrittenExactly(kSseSlots, when);
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
+                    // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
+                    // SSE2 routine.
+                    const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>
+                                                               : &kernelForwarding::sinCos<computeSinCos_sse3>;
+                    checks.expect(vectorOps.computeSinCos.get() == sinCos, when + ": computeSinCos");
                 }
                 else
                 {

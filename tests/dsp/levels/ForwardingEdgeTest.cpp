@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // What every level gives through the table, whichever way its functions
@@ -157,4 +159,23 @@ TEST(Forwarding, FftObjectOfTwoToTheTwentyPoints)
     EXPECT_LT(fftReference::relativeDistance(got, want), 4.0 * kOrder / (1 << 24));
     EXPECT_EQ(vectorOps.destroyFft(&level), kDspSuccess);
     EXPECT_EQ(CorvfFFTGen::destroyInstance(&portable), kDspSuccess);
+}
+
+// Slot 33 at every level: the sine in the first output, the cosine in the
+// second, and NaN in both for an infinite element, in a block and after it.
+TEST(Forwarding, SinCosOfAnInfinityIsNanInBothOutputs)
+{
+    std::vector<float> src(9, 0.5f);
+    src[2] = std::numeric_limits<float>::infinity();
+    src[8] = -std::numeric_limits<float>::infinity();
+    std::vector<float> sinOut(9, 0.0f);
+    std::vector<float> cosOut(9, 0.0f);
+    vectorOps.computeSinCos(sinOut.data(), cosOut.data(), src.data(), 9);
+    for (int i : {2, 8})
+    {
+        EXPECT_TRUE(std::isnan(sinOut[i])) << i;
+        EXPECT_TRUE(std::isnan(cosOut[i])) << i;
+    }
+    EXPECT_FLOAT_EQ(sinOut[0], 0.47942554f);
+    EXPECT_FLOAT_EQ(cosOut[0], 0.87758255f);
 }

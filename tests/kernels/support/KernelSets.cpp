@@ -1,6 +1,8 @@
 #include "tests/kernels/support/KernelSets.h"
 
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 namespace
 {
@@ -13,6 +15,30 @@ KernelSetDescriptor avxSet()
                        replaceAbove_avx, replaceBelow_avx, applyAbs_avx, setZero_avx,     replaceBelowFloat_avx};
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
                   fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx};
+    set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
+    return set;
+}
+
+bool always()
+{
+    return true;
+}
+
+KernelSetDescriptor sse4SinCosSet()
+{
+    KernelSetDescriptor set{};
+    set.name = "sse4";
+    set.runsHere = always; // baseline code
+    set.sinCos = {computeSinCos_sse4, sinCosElement_sse4, false, true};
+    return set;
+}
+
+KernelSetDescriptor sse3SinCosSet()
+{
+    KernelSetDescriptor set{};
+    set.name = "sse3";
+    set.runsHere = always; // baseline code
+    set.sinCos = {computeSinCos_sse3, sinCosElement_sse3, false, true};
     return set;
 }
 } // namespace
@@ -20,6 +46,12 @@ KernelSetDescriptor avxSet()
 const std::vector<KernelSetDescriptor>& kernelSets()
 {
     static const std::vector<KernelSetDescriptor> sets = {avxSet()};
+    return sets;
+}
+
+const std::vector<KernelSetDescriptor>& sinCosKernelSets()
+{
+    static const std::vector<KernelSetDescriptor> sets = {avxSet(), sse4SinCosSet(), sse3SinCosSet()};
     return sets;
 }
 

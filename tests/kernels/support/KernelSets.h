@@ -46,12 +46,23 @@ struct MemoryFamily
     void* (*copyBytesString)(const void* pSrc, void* pDst, std::int64_t iBytes);
 };
 
+// The array sine and cosine, its element routine and the traits in which
+// the members differ.
+struct SinCosFamily
+{
+    KernelStatus (*computeSinCos)(const float* pSrc, float* pSinDst, float* pCosDst, int iLength);
+    KernelStatus (*sinCosElement)(float x, float* pSin, float* pCos);
+    bool checksLengthFirst; // AVX: the length before the pointers
+    bool runsInDefaultMode; // SSE: the caller's MXCSR mode set aside for the call
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
     bool (*runsHere)(); // whether this processor and its system run the set
     ElementwiseFamily elementwise;
     MemoryFamily memory;
+    SinCosFamily sinCos;
 };
 
 // The set's name, for gtest's messages and test list.
@@ -76,3 +87,10 @@ protected:
 // Instantiates SUITE (a KernelSetTest) for every set, named SUITE.Test/set.
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
+
+// Every set with the array sine and cosine: the AVX set and the two SSE
+// sets, whose descriptors hold only that family so far.
+const std::vector<KernelSetDescriptor>& sinCosKernelSets();
+
+#define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)

@@ -1,0 +1,8 @@
+// The SSE3 set's name and traits for the shared sources (kernels/common/*.inc).
+// No include guard: the set's own .cpp files include it first, and its
+// declaration headers through kernels/common/DeclareForSet.inc, which
+// restores the macros afterwards.
+
+#include "kernels/common/KernelNames.h"
+
+#define KERNEL_SET_SUFFIX _sse3
