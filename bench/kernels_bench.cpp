@@ -6,16 +6,7 @@
 
 #include "dsp/GenericVectorOps.h"
 #include "dsp/platform/CpuLevel.h"
-#include "kernels/avx/DivideSqrtKernels.h"
-#include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/ExtremumKernels.h"
-#include "kernels/avx/MagnitudeKernels.h"
-#include "kernels/avx/MemoryKernels.h"
-#include "kernels/avx/MultiplyAccumulateKernels.h"
-#include "kernels/avx/PhaseKernels.h"
-#include "kernels/avx/ProductKernels.h"
-#include "kernels/avx/SumKernels.h"
-#include "kernels/avx/TakeMaxMinKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include <benchmark/benchmark.h>
 
