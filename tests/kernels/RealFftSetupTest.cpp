@@ -3,7 +3,7 @@
 // queried sizes at any alignment, and each table against an independent
 // reading of its sine table.
 
-#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/Kernels.h"
 
 #include "kernels/common/FftSharedTables.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -23,7 +23,7 @@ namespace
 {
 using namespace realFftTest;
 
-class RealFftSetupTest : public AvxKernelTest
+class RealFftSetupAvx : public AvxKernelTest
 {
 };
 
@@ -35,7 +35,7 @@ struct Sizes
     int work;
 };
 
-TEST(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
+TEST(RealFftQuerySizesAvx, ByteCountsOfEveryClassOfOrder)
 {
     const Sizes expected[] = {
         {0, 168, 0, 0},
@@ -69,7 +69,7 @@ TEST(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
     }
 }
 
-TEST(RealFftQuerySizes, ChecksInOrder)
+TEST(RealFftQuerySizesAvx, ChecksInOrder)
 {
     int a = 0;
     int b = 0;
@@ -86,7 +86,7 @@ TEST(RealFftQuerySizes, ChecksInOrder)
     EXPECT_EQ(realFftQuerySizes_avx(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
 
-TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
+TEST_F(RealFftSetupAvx, ChecksInOrderAndNoUsableRecordOnFailure)
 {
     std::vector<std::uint8_t> tables(20000, 0xAB);
     std::vector<std::uint8_t> init(4096);
@@ -126,7 +126,7 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
 // the first 32-byte boundary after the header, 8-19 the bit-reversal index
 // right after it and the radix twiddles before them. Only the radix orders
 // need a work buffer.
-TEST_F(RealFftSetupTest, HeaderOfEachScaling)
+TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
 {
     for (int order = 0; order <= 19; ++order)
     {
@@ -215,7 +215,7 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
 
 // Tables and init memory of exactly the queried sizes at each offset from a
 // 32-byte boundary, ending at an inaccessible page: the set-up fits.
-TEST_F(RealFftSetupTest, EveryTableFitsTheQueriedSizesAtAnyAlignment)
+TEST_F(RealFftSetupAvx, EveryTableFitsTheQueriedSizesAtAnyAlignment)
 {
     for (int order = 0; order <= 19; ++order)
     {
@@ -301,7 +301,7 @@ private:
     std::int64_t m_period;
 };
 
-TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
+TEST(RealFftTablesAvx, SplitTablesOfOrderFiveInTheirAngleOrder)
 {
     std::vector<float> storage(64);
     float* post = storage.data() + ((32 - (reinterpret_cast<std::uintptr_t>(storage.data()) & 31)) & 31) / 4;
@@ -321,7 +321,7 @@ TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
     }
 }
 
-TEST(RealFftTables, RadixSectionsInPassOrder)
+TEST(RealFftTablesAvx, RadixSectionsInPassOrder)
 {
     for (int m = 6; m <= 18; ++m)
     {
@@ -356,7 +356,7 @@ TEST(RealFftTables, RadixSectionsInPassOrder)
 
 // The built sine table of the orders above 10: within one unit of the
 // exact value.
-TEST(RealFftTables, BuiltSineTableIsFaithful)
+TEST(RealFftTablesAvx, BuiltSineTableIsFaithful)
 {
     const long double pi = 3.141592653589793238462643383279502884L;
     for (int order : {11, 14, 19})
@@ -374,7 +374,7 @@ TEST(RealFftTables, BuiltSineTableIsFaithful)
 
 // From order 19 both split tables are the two-level one: 1024 fine pairs in
 // the swapped order, then N/4096 coarse pairs.
-TEST_F(RealFftSetupTest, TwoLevelSplitTablesOfOrder19)
+TEST_F(RealFftSetupAvx, TwoLevelSplitTablesOfOrder19)
 {
     const Record record(19);
     ASSERT_EQ(record.status, kernelOk);

@@ -3,9 +3,7 @@
 // from order 5; against the DFT, through every scaling, bit for bit the
 // chain of the handler tables' codelets, and without any allocation.
 
-#include "kernels/avx/RealFftHandlerTables.h"
-#include "kernels/avx/RealFftSplitSteps.h"
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
@@ -34,11 +32,11 @@ std::vector<float> run(Transform transform, const Record& record, const std::vec
     return dst.values();
 }
 
-class RealFftSmallOrdersTest : public AvxKernelParamTest<int>
+class RealFftSmallOrdersAvx : public AvxKernelParamTest<int>
 {
 };
 
-TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
+TEST_P(RealFftSmallOrdersAvx, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -70,7 +68,7 @@ TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
 }
 
 // Flag 4 maps a unit impulse to 1/sqrt(N) in every real part.
-TEST_P(RealFftSmallOrdersTest, SqrtScalingOfAnImpulse)
+TEST_P(RealFftSmallOrdersAvx, SqrtScalingOfAnImpulse)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -89,7 +87,7 @@ TEST_P(RealFftSmallOrdersTest, SqrtScalingOfAnImpulse)
 // R0 and R(N/2) from its DC term and the split step (backwards for the
 // inverse, in place). The bits of that chain, for every scaling, in place
 // and out of place, and never an allocation.
-TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
+TEST_P(RealFftSmallOrdersAvx, ChainTheHandlerTablesBitForBitWithoutAllocating)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -149,18 +147,18 @@ TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersTest, ::testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersAvx, ::testing::Range(0, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "order" + std::to_string(info.param);
                          });
 
-class RealFftSmallOrderCasesTest : public AvxKernelTest
+class RealFftSmallOrderCasesAvx : public AvxKernelTest
 {
 };
 
 // Order 0 copies its value (times fScale when scaled); order 1 gives
 // [x0 + x1, x0 - x1], whose inverse is [2 x0, 2 x1].
-TEST_F(RealFftSmallOrderCasesTest, OrdersZeroAndOne)
+TEST_F(RealFftSmallOrderCasesAvx, OrdersZeroAndOne)
 {
     const Record zero(0);
     ASSERT_EQ(zero.status, kernelOk);

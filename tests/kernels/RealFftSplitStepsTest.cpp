@@ -4,9 +4,8 @@
 // order 18, the two-level ones of order 19, slot 0 left alone, and the
 // inverse step in place.
 
-#include "kernels/avx/RealFftSplitSteps.h"
+#include "kernels/avx/Kernels.h"
 
-#include "kernels/avx/RealFftTransforms.h"
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"
@@ -70,11 +69,11 @@ std::vector<double> packedSpectrum(const std::vector<float>& x)
     return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
 }
 
-class RealFftSplitStepsTest : public AvxKernelParamTest<int>
+class RealFftSplitStepsAvx : public AvxKernelParamTest<int>
 {
 };
 
-TEST_P(RealFftSplitStepsTest, ForwardStepGivesThePackedSpectrum)
+TEST_P(RealFftSplitStepsAvx, ForwardStepGivesThePackedSpectrum)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -88,7 +87,7 @@ TEST_P(RealFftSplitStepsTest, ForwardStepGivesThePackedSpectrum)
 
 // The inverse step turns the packed spectrum of x into 2 Z, slot 0 left to
 // the caller; in place it gives the bits it gives out of place.
-TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
+TEST_P(RealFftSplitStepsAvx, InverseStepGivesTwiceTheHalfLengthSpectrum)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -124,7 +123,7 @@ TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
 }
 
 // Both steps value by value, one-level and two-level: the same bits.
-TEST_P(RealFftSplitStepsTest, GiveTheBitsOfTheModel)
+TEST_P(RealFftSplitStepsAvx, GiveTheBitsOfTheModel)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -146,7 +145,7 @@ TEST_P(RealFftSplitStepsTest, GiveTheBitsOfTheModel)
 }
 
 // Slot 0 is the callers': the forward step keeps whatever stands there.
-TEST_P(RealFftSplitStepsTest, ForwardStepLeavesSlotZero)
+TEST_P(RealFftSplitStepsAvx, ForwardStepLeavesSlotZero)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -162,15 +161,15 @@ TEST_P(RealFftSplitStepsTest, ForwardStepLeavesSlotZero)
 
 // Order 5 through the builders' tables, order 18 the last one-level order,
 // order 19 the first two-level one.
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsTest, ::testing::Values(5, 9, 18, 19),
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 18, 19),
                          [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
 
-class RealFftConstantSignalTest : public AvxKernelParamTest<int>
+class RealFftConstantSignalAvx : public AvxKernelParamTest<int>
 {
 };
 
 // A constant a gives R0 = N a and exact zeros everywhere else.
-TEST_P(RealFftConstantSignalTest, GivesOnlyTheDcTerm)
+TEST_P(RealFftConstantSignalAvx, GivesOnlyTheDcTerm)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -187,6 +186,6 @@ TEST_P(RealFftConstantSignalTest, GivesOnlyTheDcTerm)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftConstantSignalTest, ::testing::Values(8, 10, 13, 18, 19),
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftConstantSignalAvx, ::testing::Values(8, 10, 13, 18, 19),
                          [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
 } // namespace

@@ -2,7 +2,7 @@
 // against the double-precision DFT, known spectra with their signs, the
 // scalings, the checks and the work-buffer rule.
 
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -22,7 +22,7 @@ namespace
 {
 using namespace realFftTest;
 
-class RealFftTransformsTest : public AvxKernelParamTest<int>
+class RealFftTransformsAvx : public AvxKernelParamTest<int>
 {
 };
 
@@ -58,7 +58,7 @@ TEST(RealFftReference, FastDftAgreesWithTheTextbookDft)
         EXPECT_LT(std::abs(fast[k] - naive[k]), 1e-9);
 }
 
-TEST_P(RealFftTransformsTest, SpectrumMatchesTheDft)
+TEST_P(RealFftTransformsAvx, SpectrumMatchesTheDft)
 {
     const int order = GetParam();
     const Record record(order);
@@ -69,7 +69,7 @@ TEST_P(RealFftTransformsTest, SpectrumMatchesTheDft)
 
 // An impulse at sample 0 gives 1 in every bin; the cosine and the sine of
 // bin k0 give R(k0) = N/2 and I(k0) = -N/2 with the kernel e^(-i).
-TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
+TEST_P(RealFftTransformsAvx, KnownSpectraWithTheirSigns)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -107,7 +107,7 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
     }
 }
 
-TEST_P(RealFftTransformsTest, InverseMatchesTheDftAndUndoesTheForward)
+TEST_P(RealFftTransformsAvx, InverseMatchesTheDftAndUndoesTheForward)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -131,7 +131,7 @@ TEST_P(RealFftTransformsTest, InverseMatchesTheDftAndUndoesTheForward)
 }
 
 // Flag 4 maps a unit impulse to 1/sqrt(N) in every real part.
-TEST_P(RealFftTransformsTest, SqrtScalingOfAnImpulse)
+TEST_P(RealFftTransformsAvx, SqrtScalingOfAnImpulse)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -153,7 +153,7 @@ TEST_P(RealFftTransformsTest, SqrtScalingOfAnImpulse)
 // In place, and with the caller's work buffer at every offset within 32
 // bytes, the same bits as out of place with an aligned one; without a work
 // buffer one is acquired and released per call, with one none.
-TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
+TEST_P(RealFftTransformsAvx, WorkBuffersAndPlacementsGiveTheSameBits)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -199,17 +199,17 @@ TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftTransformsTest, ::testing::Range(8, 20),
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftTransformsAvx, ::testing::Range(8, 20),
                          [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
 
-class RealFftTransformChecksTest : public AvxKernelTest
+class RealFftTransformChecksAvx : public AvxKernelTest
 {
 };
 
 // The entry points chain the steps as defined: the complex FFT, the scaling
 // of the complex intermediate, R0 and R(N/2) from its DC term, the split
 // step; and backwards for the inverse. The bits of the models' chain.
-TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
+TEST_F(RealFftTransformChecksAvx, ChainTheStepsBitForBit)
 {
     for (int order : {8, 11, 19})
     {
@@ -250,7 +250,7 @@ TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
     }
 }
 
-TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
+TEST_F(RealFftTransformChecksAvx, RefusedArgumentsWriteNothing)
 {
     const Record record(10);
     ASSERT_EQ(record.status, kernelOk);
@@ -275,7 +275,7 @@ TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
 
 // A failing allocation: kernelOutOfMemory before anything is written, and
 // nothing left to release.
-TEST_F(RealFftTransformChecksTest, FailedWorkBufferLeavesTheDestination)
+TEST_F(RealFftTransformChecksAvx, FailedWorkBufferLeavesTheDestination)
 {
     const Record record(9);
     ASSERT_EQ(record.status, kernelOk);

@@ -46,12 +46,72 @@ struct MemoryFamily
     void* (*copyBytesString)(const void* pSrc, void* pDst, std::int64_t iBytes);
 };
 
+// The division and the square root.
+struct DivideSqrtFamily
+{
+    KernelStatus (*divide)(const float* pDivisor, float* pSrcDst, int iLength);
+    KernelStatus (*divideFloat)(const float* pDivisor, const float* pDividend, float* pDst, int iCount);
+    KernelStatus (*applySqrt)(float* pSrcDst, int iLength);
+};
+
+// The complex magnitudes and phases.
+struct ComplexFamily
+{
+    KernelStatus (*computeMagnitude)(const float* pSrcComplex, float* pDst, int iNumComplex);
+    KernelStatus (*computePhase)(const float* pSrcComplex, float* pDst, int iNumComplex);
+    void (*phaseSplitFloat)(const float* pRe, const float* pIm, float* pDst, int iCount);
+};
+
+// The multiply-accumulate, the dot product and the complex products.
+struct ProductFamily
+{
+    KernelStatus (*multiplyAccumulate)(const float* pSrc1, const float* pSrc2, float* pSrcDst, int iLength);
+    KernelStatus (*dotProduct)(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+    KernelStatus (*multiplySpectrum)(const float* pSrc, float* pSrcDst, int iLength);
+    void (*dotProductFloat)(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
+    void (*multiplyInPlaceComplexFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+    void (*multiplyComplexFloat)(const float* pSrc1, const float* pSrc2, float* pDst, unsigned iCount);
+};
+
+// The sums, means, standard deviations and the norm.
+struct SumFamily
+{
+    KernelStatus (*computeMean)(const float* pSrc, int iLength, float* pMean, int iHint);
+    KernelStatus (*computeStdDev)(const float* pSrc, int iLength, float* pStdDev, int iHint);
+    float (*stdDevFloat)(const float* pSrc, int iCount, float* pStdDev, int iHint);
+    KernelStatus (*computeNorm)(const float* pSrc, int iLength, float* pNorm);
+    void (*sumSquaresFloat)(const float* pSrc, unsigned iCount, float* pResult);
+};
+
+// The searches for the extremes and the element-wise maximum and minimum.
+struct ExtremumFamily
+{
+    KernelStatus (*findMax)(const float* pSrc, int iLength, float* pMax, int* piIndex);
+    KernelStatus (*findMin)(const float* pSrc, int iLength, float* pMin, int* piIndex);
+    void (*findMaxFloat)(const float* pSrc, int iCount, float* pMax, int* piIndex);
+    void (*findMinFloat)(const float* pSrc, int iCount, float* pMin, int* piIndex);
+    KernelStatus (*findMaxValueFloat)(const float* pSrc, int iCount, float* pMax);
+    KernelStatus (*findMinValueFloat)(const float* pSrc, int iCount, float* pMin);
+    void (*maxValueDouble)(const double* pSrc, int iLength, double* pOut);
+    void (*minValueDouble)(const double* pSrc, int iLength, double* pOut);
+    void (*maxValueInt16)(const std::int16_t* pSrc, int iLength, std::int16_t* pOut);
+    void (*minValueInt16)(const std::int16_t* pSrc, int iLength, std::int16_t* pOut);
+    KernelStatus (*takeMax)(const float* pSrc, float* pSrcDst, int iLength);
+    void (*takeMaxFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+    void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
     bool (*runsHere)(); // whether this processor and its system run the set
     ElementwiseFamily elementwise;
     MemoryFamily memory;
+    DivideSqrtFamily divideSqrt;
+    ComplexFamily complex;
+    ProductFamily product;
+    SumFamily sum;
+    ExtremumFamily extremum;
 };
 
 // The set's name, for gtest's messages and test list.
