@@ -1,7 +1,8 @@
-// The AVX real FFT's size query and set-up: the byte counts as data, the
-// check order, the record's header, the fit of every table in memory of the
-// queried sizes at any alignment, and each table against an independent
-// reading of its sine table.
+// The real FFT's size query and set-up: every set's check order of the
+// query; the AVX set's byte counts as data, its set-up's check order, the
+// record's header, the fit of every table in memory of the queried sizes at
+// any alignment, and each table against an independent reading of its sine
+// table.
 
 #include "kernels/avx/Kernels.h"
 
@@ -9,7 +10,7 @@
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 
 #include <gtest/gtest.h>
 
@@ -69,22 +70,30 @@ TEST(RealFftQuerySizesAvx, ByteCountsOfEveryClassOfOrder)
     }
 }
 
-TEST(RealFftQuerySizesAvx, ChecksInOrder)
+// Every set's query checks its arguments in one order.
+class RealFftQuerySizes : public KernelSetTest
 {
+};
+
+TEST_P(RealFftQuerySizes, ChecksInOrder)
+{
+    const auto querySizes = set().realFft.querySizes;
     int a = 0;
     int b = 0;
     int c = 0;
-    EXPECT_EQ(realFftQuerySizes_avx(-1, 8, 1, nullptr, nullptr, nullptr), kernelBadFftOrder);
-    EXPECT_EQ(realFftQuerySizes_avx(31, 8, 1, &a, &b, &c), kernelBadFftOrder);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, nullptr, &b, &c), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, nullptr, &c), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, &b, nullptr), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, nullptr, &b, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(-1, 8, 1, nullptr, nullptr, nullptr), kernelBadFftOrder);
+    EXPECT_EQ(querySizes(31, 8, 1, &a, &b, &c), kernelBadFftOrder);
+    EXPECT_EQ(querySizes(10, 8, 1, nullptr, &b, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(10, 8, 1, &a, nullptr, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(10, 8, 1, &a, &b, nullptr), kernelNullPointer);
+    EXPECT_EQ(querySizes(30, 3, 1, nullptr, &b, &c), kernelNullPointer);
     for (int flag : {-1, 0, 3, 5, 6, 7, 9, 16})
-        EXPECT_EQ(realFftQuerySizes_avx(10, flag, 1, &a, &b, &c), kernelBadFftFlag) << flag;
-    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, &a, &b, &c), kernelBadFftFlag);
-    EXPECT_EQ(realFftQuerySizes_avx(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
+        EXPECT_EQ(querySizes(10, flag, 1, &a, &b, &c), kernelBadFftFlag) << flag;
+    EXPECT_EQ(querySizes(30, 3, 1, &a, &b, &c), kernelBadFftFlag);
+    EXPECT_EQ(querySizes(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftQuerySizes);
 
 TEST_F(RealFftSetupAvx, ChecksInOrderAndNoUsableRecordOnFailure)
 {

@@ -2,13 +2,13 @@
 // spectrum, fed with the double-precision complex spectrum of the samples
 // read as pairs: the one-level tables of N = 32 (from the builders) and of
 // order 18, the two-level ones of order 19, slot 0 left alone, and the
-// inverse step in place.
+// inverse step in place; and every set's transform of a constant.
 
 #include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
@@ -164,21 +164,22 @@ TEST_P(RealFftSplitStepsAvx, ForwardStepLeavesSlotZero)
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 18, 19),
                          [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
 
-class RealFftConstantSignalAvx : public AvxKernelParamTest<int>
+class RealFftConstantSignal : public KernelSetValueTest<int>
 {
 };
 
 // A constant a gives R0 = N a and exact zeros everywhere else.
-TEST_P(RealFftConstantSignalAvx, GivesOnlyTheDcTerm)
+TEST_P(RealFftConstantSignal, GivesOnlyTheDcTerm)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order);
+    const Record record(fft.querySizes, fft.setup, order);
     ASSERT_EQ(record.status, kernelOk);
     AlignedFloats src(n);
     AlignedFloats dst(n);
     src.assign(std::vector<float>(n, 0.75f));
-    ASSERT_EQ(realFftForward_avx(src.data(), dst.data(), record.get(), nullptr), kernelOk);
+    ASSERT_EQ(fft.forward(src.data(), dst.data(), record.get(), nullptr), kernelOk);
     EXPECT_EQ(dst[0], 0.75f * static_cast<float>(n));
     std::vector<float> rest = dst.values();
     rest[0] = 0.0f;
@@ -186,6 +187,6 @@ TEST_P(RealFftConstantSignalAvx, GivesOnlyTheDcTerm)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftConstantSignalAvx, ::testing::Values(8, 10, 13, 18, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftConstantSignal, ::testing::Values(8, 10, 13, 18, 19),
+                                     [](int order) { return "order" + std::to_string(order); });
 } // namespace

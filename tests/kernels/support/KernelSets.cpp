@@ -22,6 +22,7 @@ KernelSetDescriptor avxSet()
                     findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
+    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx};
     return set;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/common/KernelStatus.h"
+#include "kernels/common/RealFftTables.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // What a kernel test needs to know of a set: its name, whether this
@@ -101,6 +103,17 @@ struct ExtremumFamily
     void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
 };
 
+// The real FFT's size query, set-up and transforms.
+struct RealFftFamily
+{
+    KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
+                               int* piWorkBytes);
+    KernelStatus (*setup)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                          std::uint8_t* pInitMem);
+    KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -112,6 +125,7 @@ struct KernelSetDescriptor
     ProductFamily product;
     SumFamily sum;
     ExtremumFamily extremum;
+    RealFftFamily realFft;
 };
 
 // The set's name, for gtest's messages and test list.
@@ -133,6 +147,32 @@ protected:
     const KernelSetDescriptor& set() const { return GetParam(); }
 };
 
+// The same over every set and each value of a second parameter (an order):
+// the parameter is the pair.
+template <typename Value>
+class KernelSetValueTest : public KernelTest,
+                           public ::testing::WithParamInterface<std::tuple<KernelSetDescriptor, Value>>
+{
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        if (!set().runsHere())
+            GTEST_SKIP() << "this processor does not run the " << set().name << " set";
+    }
+
+    const KernelSetDescriptor& set() const { return std::get<0>(this->GetParam()); }
+    const Value& value() const { return std::get<1>(this->GetParam()); }
+};
+
 // Instantiates SUITE (a KernelSetTest) for every set, named SUITE.Test/set.
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
+
+// Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
+// (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string
+// that VALUE_NAME gives for the value.
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(prefix, suite, values, valueName)                                         \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        prefix, suite, ::testing::Combine(::testing::ValuesIn(kernelSets()), values),                                  \
+        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
