@@ -124,61 +124,6 @@ inline int movemask(Float x)
     return _mm_movemask_ps(x);
 }
 
-// Whole vectors of bytes, for the zero, fill and copy kernels.
-using Bytes = __m128i;
-
-inline Bytes loadBytes(const void* p)
-{
-    return _mm_loadu_si128(static_cast<const Bytes*>(p));
-}
-
-inline Bytes loadBytesAligned(const void* p)
-{
-    return _mm_load_si128(static_cast<const Bytes*>(p));
-}
-
-inline void storeBytes(void* p, Bytes x)
-{
-    _mm_storeu_si128(static_cast<Bytes*>(p), x);
-}
-
-inline void storeBytesAligned(void* p, Bytes x)
-{
-    _mm_store_si128(static_cast<Bytes*>(p), x);
-}
-
-// A store that bypasses the caches; aligned.
-inline void streamBytes(void* p, Bytes x)
-{
-    _mm_stream_si128(static_cast<Bytes*>(p), x);
-}
-
-inline Bytes zeroBytes()
-{
-    return _mm_setzero_si128();
-}
-
-inline Bytes broadcastInt32(int x)
-{
-    return _mm_set1_epi32(x);
-}
-
-inline Bytes broadcastInt16(short x)
-{
-    return _mm_set1_epi16(x);
-}
-
-inline Bytes broadcastInt8(char x)
-{
-    return _mm_set1_epi8(x);
-}
-
-// The first 16 bytes: the whole vector here.
-inline __m128i lowBytes(Bytes x)
-{
-    return x;
-}
-
 // whenSet in the lanes whose mask is all ones, whenClear in the others, by
 // bits: the baseline's and the SSE3 set's select.
 inline Float selectByBits(Float mask, Float whenSet, Float whenClear)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/Kernels.h"
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/RealFftTables.h"
 #include "tests/support/FftReference.h"
