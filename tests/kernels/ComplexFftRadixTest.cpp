@@ -183,5 +183,7 @@ TEST_P(ComplexFftRadixAvx, TheTablesZeroTailIsNeverRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ComplexFftRadixAvx, ::testing::Range(6, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "M" + std::to_string(1 << info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "M" + std::to_string(1 << info.param);
+                         });
 } // namespace

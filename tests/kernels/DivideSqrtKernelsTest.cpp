@@ -99,8 +99,7 @@ TEST_P(Divide, IsWithinTwoUlpsOfIeeeDivision)
     SweepOptions options = divideOptions();
     options.maxUlps = 2;
     sweepAgainstOracle(
-        {{ArrayRole::inOut}, {ArrayRole::input}},
-        [&ops](float* const* a, int n) { ops.divide(a[1], a[0], n); },
+        {{ArrayRole::inOut}, {ArrayRole::input}}, [&ops](float* const* a, int n) { ops.divide(a[1], a[0], n); },
         [](SweepValues& v, int n) { genericOps::divide(v[0].data(), v[1].data(), n); }, options);
 }
 
@@ -300,7 +299,8 @@ TEST_F(SqrtAvx, SpecialInputMakesTheBlockExact)
     {
         std::vector<float> in = blockOfPositives();
         in[19] = special;
-        const std::vector<float> roots = sqrtOf(applySqrt_avx, in, 0, special < 0.0f ? kernelWarnNegativeSqrt : kernelOk);
+        const std::vector<float> roots =
+            sqrtOf(applySqrt_avx, in, 0, special < 0.0f ? kernelWarnNegativeSqrt : kernelOk);
         for (std::size_t i = 0; i < in.size(); ++i)
             EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(in[i]))) << "element " << i << " with " << special;
     }

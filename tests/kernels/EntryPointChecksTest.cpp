@@ -27,17 +27,23 @@ std::vector<Entry> entries(const KernelSetDescriptor& set)
 {
     return {
         {"setZero", 1, [&set](float* const* a, int n) { return set.elementwise.setZero(a[0], n); }},
-        {"replaceBelow", 1, [&set](float* const* a, int n) { return set.elementwise.replaceBelow(a[0], n, 0.5f, 1.0f); }},
-        {"replaceAbove", 1, [&set](float* const* a, int n) { return set.elementwise.replaceAbove(a[0], n, 0.5f, 1.0f); }},
+        {"replaceBelow", 1,
+         [&set](float* const* a, int n) { return set.elementwise.replaceBelow(a[0], n, 0.5f, 1.0f); }},
+        {"replaceAbove", 1,
+         [&set](float* const* a, int n) { return set.elementwise.replaceAbove(a[0], n, 0.5f, 1.0f); }},
         {"addConstant", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(2.0f, a[0], n); }},
         {"addConstant zero", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(0.0f, a[0], n); }},
-        {"multiplyConstant", 1, [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(2.0f, a[0], n); }},
-        {"multiplyConstant one", 1, [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(1.0f, a[0], n); }},
-        {"multiplyConstant zero", 1, [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(-0.0f, a[0], n); }},
+        {"multiplyConstant", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(2.0f, a[0], n); }},
+        {"multiplyConstant one", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(1.0f, a[0], n); }},
+        {"multiplyConstant zero", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(-0.0f, a[0], n); }},
         {"add", 2, [&set](float* const* a, int n) { return set.elementwise.add(a[0], a[1], n); }},
         {"subtract", 2, [&set](float* const* a, int n) { return set.elementwise.subtract(a[0], a[1], n); }},
         {"multiply", 2, [&set](float* const* a, int n) { return set.elementwise.multiply(a[0], a[1], n); }},
-        {"multiplyAccumulate", 3, [&set](float* const* a, int n) { return set.product.multiplyAccumulate(a[0], a[1], a[2], n); }},
+        {"multiplyAccumulate", 3,
+         [&set](float* const* a, int n) { return set.product.multiplyAccumulate(a[0], a[1], a[2], n); }},
         {"divide", 2, [&set](float* const* a, int n) { return set.divideSqrt.divide(a[0], a[1], n); }},
         {"divideFloat", 3, [&set](float* const* a, int n) { return set.divideSqrt.divideFloat(a[0], a[1], a[2], n); }},
         {"applySqrt", 1, [&set](float* const* a, int n) { return set.divideSqrt.applySqrt(a[0], n); }},
@@ -47,11 +53,22 @@ std::vector<Entry> entries(const KernelSetDescriptor& set)
         {"computeMean", 2, [&set](float* const* a, int n) { return set.sum.computeMean(a[0], n, a[1], 1); }},
         {"computeStdDev", 2, [&set](float* const* a, int n) { return set.sum.computeStdDev(a[0], n, a[1], 1); }},
         // The index pointer may be null (a value-only search): a valid one here.
-        {"findMax", 2, [&set](float* const* a, int n) { int index = -1; return set.extremum.findMax(a[0], n, a[1], &index); }},
-        {"findMin", 2, [&set](float* const* a, int n) { int index = -1; return set.extremum.findMin(a[0], n, a[1], &index); }},
-        {"findMax value only", 2, [&set](float* const* a, int n) { return set.extremum.findMax(a[0], n, a[1], nullptr); }},
-        {"findMaxValueFloat", 2, [&set](float* const* a, int n) { return set.extremum.findMaxValueFloat(a[0], n, a[1]); }},
-        {"findMinValueFloat", 2, [&set](float* const* a, int n) { return set.extremum.findMinValueFloat(a[0], n, a[1]); }},
+        {"findMax", 2,
+         [&set](float* const* a, int n) {
+             int index = -1;
+             return set.extremum.findMax(a[0], n, a[1], &index);
+         }},
+        {"findMin", 2,
+         [&set](float* const* a, int n) {
+             int index = -1;
+             return set.extremum.findMin(a[0], n, a[1], &index);
+         }},
+        {"findMax value only", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMax(a[0], n, a[1], nullptr); }},
+        {"findMaxValueFloat", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMaxValueFloat(a[0], n, a[1]); }},
+        {"findMinValueFloat", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMinValueFloat(a[0], n, a[1]); }},
         {"takeMax", 2, [&set](float* const* a, int n) { return set.extremum.takeMax(a[0], a[1], n); }},
         {"dotProduct", 3, [&set](float* const* a, int n) { return set.product.dotProduct(a[0], a[1], n, a[2]); }},
         {"multiplySpectrum", 2, [&set](float* const* a, int n) { return set.product.multiplySpectrum(a[0], a[1], n); }},

@@ -230,7 +230,8 @@ TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
         EXPECT_TRUE(sameBits(cases[k].angle, got[k])) << "value " << k << " of all";
 
     // The two diagonals, within the bound.
-    const std::vector<float> diagonals = phasesOf(computePhase_avx, {1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
+    const std::vector<float> diagonals =
+        phasesOf(computePhase_avx, {1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
     const double quarter = std::atan2(1.0, 1.0);
     EXPECT_NEAR(diagonals[0], quarter, kBound);
     EXPECT_NEAR(diagonals[1], 3.0 * quarter, kBound);

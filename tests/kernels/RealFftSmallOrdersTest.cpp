@@ -59,8 +59,7 @@ TEST_P(RealFftSmallOrders, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
     const Record none(fft.querySizes, fft.setup, order);
     ASSERT_EQ(none.status, kernelOk);
     EXPECT_LE(relativeDistance(run(fft.forward, none, x), referenceSpectrum(x)), bound);
-    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)),
-                               scaled(x, static_cast<double>(n))),
+    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)), scaled(x, static_cast<double>(n))),
               2 * bound);
 
     for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})

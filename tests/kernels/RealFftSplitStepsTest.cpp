@@ -162,7 +162,9 @@ TEST_P(RealFftSplitStepsAvx, ForwardStepLeavesSlotZero)
 // Order 5 through the builders' tables, order 18 the last one-level order,
 // order 19 the first two-level one.
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 18, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "order" + std::to_string(info.param);
+                         });
 
 class RealFftConstantSignal : public KernelSetValueTest<int>
 {

@@ -58,8 +58,8 @@ class Record
 public:
     using QuerySizes = KernelStatus (*)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
                                         int* piWorkBytes);
-    using Setup = KernelStatus (*)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint,
-                                   std::uint8_t* pTablesMem, std::uint8_t* pInitMem);
+    using Setup = KernelStatus (*)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                                   std::uint8_t* pInitMem);
 
     explicit Record(int order, int flag = fftScaleNone) : Record(realFftQuerySizes_avx, realFftSetup_avx, order, flag)
     {

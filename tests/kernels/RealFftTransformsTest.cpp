@@ -120,14 +120,16 @@ TEST_P(RealFftTransforms, InverseMatchesTheDftAndUndoesTheForward)
     std::vector<double> exactSpectrum = referenceSpectrum(x);
     std::vector<float> spectrum(exactSpectrum.begin(), exactSpectrum.end());
     EXPECT_LE(relativeDistance(run(fft.inverse, none, spectrum), scaled(x, static_cast<double>(n))), errorBound(order));
-    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)), scaled(x, static_cast<double>(n))), 2 * errorBound(order));
+    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)), scaled(x, static_cast<double>(n))),
+              2 * errorBound(order));
 
     for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
         SCOPED_TRACE(flag);
         const Record record = recordOf(fft, order, flag);
         ASSERT_EQ(record.status, kernelOk);
-        EXPECT_LE(relativeDistance(run(fft.inverse, record, run(fft.forward, record, x)), scaled(x, 1.0)), 2 * errorBound(order));
+        EXPECT_LE(relativeDistance(run(fft.inverse, record, run(fft.forward, record, x)), scaled(x, 1.0)),
+                  2 * errorBound(order));
     }
 }
 
