@@ -5,9 +5,7 @@
 // at most 1 ns).
 #include "dsp/VectorOps.h"
 #include "dsp/platform/CpuLevel.h"
-#include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/ExtremumKernels.h"
-#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "bench/RatioReporter.h"
 

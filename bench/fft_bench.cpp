@@ -13,8 +13,7 @@
 #include "dsp/MathConstants.h"
 #include "dsp/VectorOps.h"
 #include "dsp/platform/CpuLevel.h"
-#include "kernels/avx/RealFftSetup.h"
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 #include "bench/RatioReporter.h"
 

@@ -6,18 +6,8 @@
 
 #include "dsp/GenericVectorOps.h"
 #include "dsp/platform/CpuLevel.h"
-#include "kernels/avx/DivideSqrtKernels.h"
-#include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/ExtremumKernels.h"
-#include "kernels/avx/MagnitudeKernels.h"
-#include "kernels/avx/MemoryKernels.h"
-#include "kernels/avx/MultiplyAccumulateKernels.h"
-#include "kernels/avx/PhaseKernels.h"
-#include "kernels/avx/ProductKernels.h"
-#include "kernels/avx/SinCosKernels.h"
-#include "kernels/avx/SumKernels.h"
-#include "kernels/avx/TakeMaxMinKernels.h"
-#include "kernels/sse4/SinCosKernels.h"
+#include "kernels/avx/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include <benchmark/benchmark.h>
 

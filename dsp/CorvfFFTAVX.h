@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/CorvfFFTKernel.h"
-#include "kernels/avx/RealFftSetup.h"
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 // The AVX set's real FFT, for the real FFT objects of level 6.
 struct AvxRealFft

@@ -12,9 +12,10 @@
 // kernelNullPointer; iLength <= 0: kernelBadLength.
 KernelStatus takeMax_avx(const float* pSrc, float* pSrcDst, int iLength);
 
-// The kernels: a destination off the 4-byte grid element by element;
-// otherwise the elements up to its 16-byte boundary (when the count reaches
-// it), blocks of 32, then 16, 8 and 4, a pair and one. Test nothing.
+// The kernels: a destination off the 4-byte grid, or too short to reach its
+// 32-byte boundary, element by element; otherwise the elements up to that
+// boundary, blocks of 32, then 16 and 8, and the rest one by one. Test
+// nothing.
 void takeMaxFloat_avx(const float* pSrc, float* pSrcDst, unsigned iCount);
 
 // pSrcDst[i] = pSrc[i] where pSrc[i] < pSrcDst[i].

@@ -126,6 +126,61 @@ inline int movemask(Float x)
     return _mm256_movemask_ps(x);
 }
 
+// Whole vectors of bytes, for the zero, fill and copy kernels.
+using Bytes = __m256i;
+
+inline Bytes loadBytes(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const Bytes*>(p));
+}
+
+inline Bytes loadBytesAligned(const void* p)
+{
+    return _mm256_load_si256(static_cast<const Bytes*>(p));
+}
+
+inline void storeBytes(void* p, Bytes x)
+{
+    _mm256_storeu_si256(static_cast<Bytes*>(p), x);
+}
+
+inline void storeBytesAligned(void* p, Bytes x)
+{
+    _mm256_store_si256(static_cast<Bytes*>(p), x);
+}
+
+// A store that bypasses the caches; aligned.
+inline void streamBytes(void* p, Bytes x)
+{
+    _mm256_stream_si256(static_cast<Bytes*>(p), x);
+}
+
+inline Bytes zeroBytes()
+{
+    return _mm256_setzero_si256();
+}
+
+inline Bytes broadcastInt32(int x)
+{
+    return _mm256_set1_epi32(x);
+}
+
+inline Bytes broadcastInt16(short x)
+{
+    return _mm256_set1_epi16(x);
+}
+
+inline Bytes broadcastInt8(char x)
+{
+    return _mm256_set1_epi8(x);
+}
+
+// The first 16 bytes.
+inline __m128i lowBytes(Bytes x)
+{
+    return _mm256_castsi256_si128(x);
+}
+
 // whenSet in the lanes whose mask has its sign bit set, whenClear in the
 // others. GCC 12 turns the blend intrinsic into a selection that it can lower
 // only lane by lane without AVX2, so the one instruction is written out.

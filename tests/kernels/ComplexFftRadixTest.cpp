@@ -2,7 +2,7 @@
 // serves, and the work-area rule: where it computes, what it leaves alone,
 // and that every placement of the arrays gives the same bits.
 
-#include "kernels/avx/ComplexFftRadix.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -18,7 +18,7 @@ namespace
 {
 using namespace realFftTest;
 
-class ComplexFftRadixTest : public AvxKernelParamTest<int>
+class ComplexFftRadixAvx : public AvxKernelParamTest<int>
 {
 };
 
@@ -34,7 +34,7 @@ std::vector<float> runForward(const RadixTables& tables, const std::vector<float
     return dst.values();
 }
 
-TEST_P(ComplexFftRadixTest, MatchesTheDftBothWays)
+TEST_P(ComplexFftRadixAvx, MatchesTheDftBothWays)
 {
     const int m = GetParam();
     const std::size_t points = std::size_t{1} << m;
@@ -58,7 +58,7 @@ TEST_P(ComplexFftRadixTest, MatchesTheDftBothWays)
     }
 }
 
-TEST_P(ComplexFftRadixTest, ForwardThenInverseGivesMTimesTheInput)
+TEST_P(ComplexFftRadixAvx, ForwardThenInverseGivesMTimesTheInput)
 {
     const int m = GetParam();
     const std::size_t points = std::size_t{1} << m;
@@ -78,7 +78,7 @@ TEST_P(ComplexFftRadixTest, ForwardThenInverseGivesMTimesTheInput)
 }
 
 // The passes' arithmetic value by value: the same bits in both directions.
-TEST_P(ComplexFftRadixTest, GivesTheBitsOfTheModel)
+TEST_P(ComplexFftRadixAvx, GivesTheBitsOfTheModel)
 {
     const int m = GetParam();
     const std::size_t floats = std::size_t{2} << m;
@@ -105,7 +105,7 @@ TEST_P(ComplexFftRadixTest, GivesTheBitsOfTheModel)
 // all computed in the work area, all the bits of the plain call. An aligned
 // distinct destination is its own work area: the work buffer (full of
 // sentinels) and the source stay untouched.
-TEST_P(ComplexFftRadixTest, EveryPlacementGivesTheSameBits)
+TEST_P(ComplexFftRadixAvx, EveryPlacementGivesTheSameBits)
 {
     const int m = GetParam();
     const std::size_t floats = std::size_t{2} << m;
@@ -167,7 +167,7 @@ TEST_P(ComplexFftRadixTest, EveryPlacementGivesTheSameBits)
 
 // The last 4 slots of the twiddle table are never read: poisoned, they
 // change no bit.
-TEST_P(ComplexFftRadixTest, TheTablesZeroTailIsNeverRead)
+TEST_P(ComplexFftRadixAvx, TheTablesZeroTailIsNeverRead)
 {
     const int m = GetParam();
     const std::size_t floats = std::size_t{2} << m;
@@ -182,6 +182,8 @@ TEST_P(ComplexFftRadixTest, TheTablesZeroTailIsNeverRead)
     EXPECT_TRUE(sameBits(runForward(tables, input), clean));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ComplexFftRadixTest, ::testing::Range(6, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "M" + std::to_string(1 << info.param); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ComplexFftRadixAvx, ::testing::Range(6, 19),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "M" + std::to_string(1 << info.param);
+                         });
 } // namespace

@@ -2,12 +2,12 @@
 // processor's estimates, close to the exact results, and the special
 // inputs and the MXCSR rules of the square root.
 
-#include "kernels/avx/DivideSqrtKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "dsp/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +25,22 @@ namespace
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kZeroDivisorNanBits = 0x7FBFFFFFu;
 
-class DivideTest : public AvxKernelTest
+// Every set's division and square root: bounds on the error, the special
+// values, and the MXCSR rules.
+class Divide : public KernelSetTest
 {
 };
 
-class SqrtTest : public AvxKernelTest
+class Sqrt : public KernelSetTest
+{
+};
+
+// The AVX set's estimate paths, which decide the last bits.
+class DivideAvx : public AvxKernelTest
+{
+};
+
+class SqrtAvx : public AvxKernelTest
 {
 };
 
@@ -70,7 +81,7 @@ KernelStatus expectedStatus(int length)
     return length > 0 ? kernelOk : kernelBadLength;
 }
 
-TEST_F(DivideTest, FollowsTheEstimateModelBitForBitAtEveryOffset)
+TEST_F(DivideAvx, FollowsTheEstimateModelBitForBitAtEveryOffset)
 {
     sweepAgainstOracle(
         {{ArrayRole::inOut}, {ArrayRole::input}},
@@ -82,18 +93,18 @@ TEST_F(DivideTest, FollowsTheEstimateModelBitForBitAtEveryOffset)
         divideOptions());
 }
 
-TEST_F(DivideTest, IsWithinTwoUlpsOfIeeeDivision)
+TEST_P(Divide, IsWithinTwoUlpsOfIeeeDivision)
 {
+    const DivideSqrtFamily& ops = set().divideSqrt;
     SweepOptions options = divideOptions();
     options.maxUlps = 2;
     sweepAgainstOracle(
-        {{ArrayRole::inOut}, {ArrayRole::input}},
-        [](float* const* a, int n) { divide_avx(a[1], a[0], n); },
+        {{ArrayRole::inOut}, {ArrayRole::input}}, [&ops](float* const* a, int n) { ops.divide(a[1], a[0], n); },
         [](SweepValues& v, int n) { genericOps::divide(v[0].data(), v[1].data(), n); }, options);
 }
 
 // Out of place, the destination's alignment alone picks the loop.
-TEST_F(DivideTest, OutOfPlaceFollowsTheModel)
+TEST_F(DivideAvx, OutOfPlaceFollowsTheModel)
 {
     SweepOptions options;
     options.lengths.clear();
@@ -113,7 +124,7 @@ TEST_F(DivideTest, OutOfPlaceFollowsTheModel)
 }
 
 // Quotients over a wide range of exponents, normal results only.
-TEST_F(DivideTest, WideRangeFollowsTheModelWithinTwoUlps)
+TEST_F(DivideAvx, WideRangeFollowsTheModelWithinTwoUlps)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> exponent(-60.0f, 60.0f);
@@ -137,7 +148,7 @@ TEST_F(DivideTest, WideRangeFollowsTheModelWithinTwoUlps)
 // The zero divisors at positions in the head, the vector body and the tail
 // of an aligned array: fixed special values and warning 6, with every
 // other quotient written.
-TEST_F(DivideTest, ZeroDivisorsGiveSpecialValuesAndTheWarning)
+TEST_F(DivideAvx, ZeroDivisorsGiveSpecialValuesAndTheWarning)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row
@@ -187,7 +198,7 @@ TEST_F(DivideTest, ZeroDivisorsGiveSpecialValuesAndTheWarning)
 
 // Divisors and dividends the estimate cannot serve: where r flushes to 0 or
 // overflows, or r * x leaves the finite range, the quotient is IEEE's.
-TEST_F(DivideTest, LanesTheEstimateCannotServeGetTheIeeeQuotient)
+TEST_F(DivideAvx, LanesTheEstimateCannotServeGetTheIeeeQuotient)
 {
     struct Row
     {
@@ -233,25 +244,28 @@ float sqrtModel(float x)
     return (r * y - 3.0f) * (y * -0.5f);
 }
 
-std::vector<float> sqrtOf(const std::vector<float>& in, std::size_t offset, KernelStatus expected)
+using SqrtEntry = KernelStatus (*)(float* pSrcDst, int iLength);
+
+std::vector<float> sqrtOf(SqrtEntry applySqrt, const std::vector<float>& in, std::size_t offset, KernelStatus expected)
 {
     GuardedBuffer buffer(sizeof(float) * in.size(), offset);
     buffer.assign(in);
-    EXPECT_EQ(applySqrt_avx(buffer.as<float>(), static_cast<int>(in.size())), expected);
+    EXPECT_EQ(applySqrt(buffer.as<float>(), static_cast<int>(in.size())), expected);
     EXPECT_TRUE(buffer.guardsIntact());
     return buffer.values<float>();
 }
 
-TEST_F(SqrtTest, NegativeZeroNanAndNegativeInputs)
+TEST_P(Sqrt, NegativeZeroNanAndNegativeInputs)
 {
-    const std::vector<float> roots = sqrtOf({4.0f, -1.0f, 9.0f}, 0, kernelWarnNegativeSqrt);
+    const SqrtEntry applySqrt = set().divideSqrt.applySqrt;
+    const std::vector<float> roots = sqrtOf(applySqrt, {4.0f, -1.0f, 9.0f}, 0, kernelWarnNegativeSqrt);
     EXPECT_EQ(roots[0], 2.0f);
     EXPECT_TRUE(std::isnan(roots[1]));
     EXPECT_EQ(roots[2], 3.0f);
 
-    EXPECT_EQ(floatBits(sqrtOf({-0.0f}, 0, kernelOk)[0]), 0x80000000u);
-    EXPECT_TRUE(std::isnan(sqrtOf({floatFromBits(0xFFC00000u)}, 0, kernelOk)[0]));
-    EXPECT_TRUE(std::isnan(sqrtOf({-kInf}, 0, kernelWarnNegativeSqrt)[0]));
+    EXPECT_EQ(floatBits(sqrtOf(applySqrt, {-0.0f}, 0, kernelOk)[0]), 0x80000000u);
+    EXPECT_TRUE(std::isnan(sqrtOf(applySqrt, {floatFromBits(0xFFC00000u)}, 0, kernelOk)[0]));
+    EXPECT_TRUE(std::isnan(sqrtOf(applySqrt, {-kInf}, 0, kernelWarnNegativeSqrt)[0]));
 }
 
 // 32 positive values from a 32-byte boundary: one block by the estimate.
@@ -265,10 +279,10 @@ std::vector<float> blockOfPositives()
     return in;
 }
 
-TEST_F(SqrtTest, AlignedBlockFollowsTheEstimateModelWithinThreeUlps)
+TEST_F(SqrtAvx, AlignedBlockFollowsTheEstimateModelWithinThreeUlps)
 {
     const std::vector<float> in = blockOfPositives();
-    const std::vector<float> roots = sqrtOf(in, 0, kernelOk);
+    const std::vector<float> roots = sqrtOf(applySqrt_avx, in, 0, kernelOk);
     for (std::size_t i = 0; i < in.size(); ++i)
     {
         EXPECT_EQ(floatBits(roots[i]), floatBits(sqrtModel(in[i]))) << in[i];
@@ -278,28 +292,29 @@ TEST_F(SqrtTest, AlignedBlockFollowsTheEstimateModelWithinThreeUlps)
 
 // A zero, an infinity, a negative value or a subnormal in a block makes the
 // whole block exact; subnormals get their correct roots.
-TEST_F(SqrtTest, SpecialInputMakesTheBlockExact)
+TEST_F(SqrtAvx, SpecialInputMakesTheBlockExact)
 {
     const float subnormal = std::numeric_limits<float>::denorm_min() * 77.0f;
     for (float special : {0.0f, kInf, -2.0f, subnormal, std::numeric_limits<float>::denorm_min()})
     {
         std::vector<float> in = blockOfPositives();
         in[19] = special;
-        const std::vector<float> roots = sqrtOf(in, 0, special < 0.0f ? kernelWarnNegativeSqrt : kernelOk);
+        const std::vector<float> roots =
+            sqrtOf(applySqrt_avx, in, 0, special < 0.0f ? kernelWarnNegativeSqrt : kernelOk);
         for (std::size_t i = 0; i < in.size(); ++i)
             EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(in[i]))) << "element " << i << " with " << special;
     }
     std::vector<float> subnormals(64);
     for (std::size_t i = 0; i < subnormals.size(); ++i)
         subnormals[i] = std::numeric_limits<float>::denorm_min() * static_cast<float>(3 * i + 1);
-    const std::vector<float> roots = sqrtOf(subnormals, 0, kernelOk);
+    const std::vector<float> roots = sqrtOf(applySqrt_avx, subnormals, 0, kernelOk);
     for (std::size_t i = 0; i < subnormals.size(); ++i)
         EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(subnormals[i]))) << subnormals[i];
 }
 
 // At every offset and length the roots are within 3 ulps of the exact
 // ones, and exact outside the blocks of 32.
-TEST_F(SqrtTest, SweepStaysWithinThreeUlpsOfTheExactRoot)
+TEST_F(SqrtAvx, SweepStaysWithinThreeUlpsOfTheExactRoot)
 {
     SweepOptions options;
     options.maxUlps = 3;
@@ -322,22 +337,24 @@ TEST_F(SqrtTest, SweepStaysWithinThreeUlpsOfTheExactRoot)
         [](SweepValues& v, int n) { genericOps::applySqrt(v[0].data(), n); }, options);
 }
 
-TEST_F(SqrtTest, NegativeInputLeavesTheInvalidFlagAsItWas)
+TEST_P(Sqrt, NegativeInputLeavesTheInvalidFlagAsItWas)
 {
+    const SqrtEntry applySqrt = set().divideSqrt.applySqrt;
     std::vector<float> in(40, 2.0f);
     in[35] = -1.0f;
     setMxcsr(kDefaultMxcsr);
-    sqrtOf(in, 0, kernelWarnNegativeSqrt);
+    sqrtOf(applySqrt, in, 0, kernelWarnNegativeSqrt);
     EXPECT_EQ(mxcsr() & 0xFFC1u, kDefaultMxcsr);
 
     // A flag raised before the call stays raised.
     setMxcsr(kDefaultMxcsr | 0x01u);
-    sqrtOf(in, 0, kernelWarnNegativeSqrt);
+    sqrtOf(applySqrt, in, 0, kernelWarnNegativeSqrt);
     EXPECT_EQ(mxcsr() & 0xFFC1u, kDefaultMxcsr | 0x01u);
 }
 
-TEST_F(SqrtTest, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
+TEST_P(Sqrt, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
 {
+    const SqrtEntry applySqrt = set().divideSqrt.applySqrt;
     std::vector<float> in = blockOfPositives();
     in.push_back(-1.0f);
     in.push_back(0.0f);
@@ -346,7 +363,7 @@ TEST_F(SqrtTest, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
     setMxcsr(control);
     GuardedBuffer buffer(sizeof(float) * in.size(), 0);
     buffer.assign(in);
-    const KernelStatus status = applySqrt_avx(buffer.as<float>(), static_cast<int>(in.size()));
+    const KernelStatus status = applySqrt(buffer.as<float>(), static_cast<int>(in.size()));
     const unsigned after = mxcsr();
     setMxcsr(kDefaultMxcsr);
     EXPECT_EQ(status, kernelWarnNegativeSqrt);
@@ -354,4 +371,7 @@ TEST_F(SqrtTest, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
     EXPECT_EQ(after & 0x05u, 0u);
     EXPECT_TRUE(std::isnan(buffer.get<float>(32)));
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Divide);
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Sqrt);
 } // namespace

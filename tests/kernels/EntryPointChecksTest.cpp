@@ -1,19 +1,8 @@
 // The order of the argument checks of the element-wise entry points: a null
 // pointer is reported before a bad length, and an error touches nothing.
 
-#include "kernels/avx/DivideSqrtKernels.h"
-#include "kernels/avx/ElementwiseKernels.h"
-#include "kernels/avx/ExtremumKernels.h"
-#include "kernels/avx/MagnitudeKernels.h"
-#include "kernels/avx/MultiplyAccumulateKernels.h"
-#include "kernels/avx/NormKernels.h"
-#include "kernels/avx/PhaseKernels.h"
-#include "kernels/avx/ProductKernels.h"
-#include "kernels/avx/SumKernels.h"
-#include "kernels/avx/TakeMaxMinKernels.h"
-
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 
 #include <gtest/gtest.h>
 
@@ -34,49 +23,67 @@ struct Entry
     std::function<KernelStatus(float* const* arrays, int length)> call;
 };
 
-std::vector<Entry> entries()
+std::vector<Entry> entries(const KernelSetDescriptor& set)
 {
     return {
-        {"setZero_avx", 1, [](float* const* a, int n) { return setZero_avx(a[0], n); }},
-        {"replaceBelow_avx", 1, [](float* const* a, int n) { return replaceBelow_avx(a[0], n, 0.5f, 1.0f); }},
-        {"replaceAbove_avx", 1, [](float* const* a, int n) { return replaceAbove_avx(a[0], n, 0.5f, 1.0f); }},
-        {"addConstant_avx", 1, [](float* const* a, int n) { return addConstant_avx(2.0f, a[0], n); }},
-        {"addConstant_avx zero", 1, [](float* const* a, int n) { return addConstant_avx(0.0f, a[0], n); }},
-        {"multiplyConstant_avx", 1, [](float* const* a, int n) { return multiplyConstant_avx(2.0f, a[0], n); }},
-        {"multiplyConstant_avx one", 1, [](float* const* a, int n) { return multiplyConstant_avx(1.0f, a[0], n); }},
-        {"multiplyConstant_avx zero", 1, [](float* const* a, int n) { return multiplyConstant_avx(-0.0f, a[0], n); }},
-        {"add_avx", 2, [](float* const* a, int n) { return add_avx(a[0], a[1], n); }},
-        {"subtract_avx", 2, [](float* const* a, int n) { return subtract_avx(a[0], a[1], n); }},
-        {"multiply_avx", 2, [](float* const* a, int n) { return multiply_avx(a[0], a[1], n); }},
-        {"multiplyAccumulate_avx", 3, [](float* const* a, int n) { return multiplyAccumulate_avx(a[0], a[1], a[2], n); }},
-        {"divide_avx", 2, [](float* const* a, int n) { return divide_avx(a[0], a[1], n); }},
-        {"divideFloat_avx", 3, [](float* const* a, int n) { return divideFloat_avx(a[0], a[1], a[2], n); }},
-        {"applySqrt_avx", 1, [](float* const* a, int n) { return applySqrt_avx(a[0], n); }},
-        {"applyAbs_avx", 1, [](float* const* a, int n) { return applyAbs_avx(a[0], n); }},
-        {"computeMagnitude_avx", 2, [](float* const* a, int n) { return computeMagnitude_avx(a[0], a[1], n); }},
-        {"computePhase_avx", 2, [](float* const* a, int n) { return computePhase_avx(a[0], a[1], n); }},
-        {"computeMean_avx", 2, [](float* const* a, int n) { return computeMean_avx(a[0], n, a[1], 1); }},
-        {"computeStdDev_avx", 2, [](float* const* a, int n) { return computeStdDev_avx(a[0], n, a[1], 1); }},
+        {"setZero", 1, [&set](float* const* a, int n) { return set.elementwise.setZero(a[0], n); }},
+        {"replaceBelow", 1,
+         [&set](float* const* a, int n) { return set.elementwise.replaceBelow(a[0], n, 0.5f, 1.0f); }},
+        {"replaceAbove", 1,
+         [&set](float* const* a, int n) { return set.elementwise.replaceAbove(a[0], n, 0.5f, 1.0f); }},
+        {"addConstant", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(2.0f, a[0], n); }},
+        {"addConstant zero", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(0.0f, a[0], n); }},
+        {"multiplyConstant", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(2.0f, a[0], n); }},
+        {"multiplyConstant one", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(1.0f, a[0], n); }},
+        {"multiplyConstant zero", 1,
+         [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(-0.0f, a[0], n); }},
+        {"add", 2, [&set](float* const* a, int n) { return set.elementwise.add(a[0], a[1], n); }},
+        {"subtract", 2, [&set](float* const* a, int n) { return set.elementwise.subtract(a[0], a[1], n); }},
+        {"multiply", 2, [&set](float* const* a, int n) { return set.elementwise.multiply(a[0], a[1], n); }},
+        {"multiplyAccumulate", 3,
+         [&set](float* const* a, int n) { return set.product.multiplyAccumulate(a[0], a[1], a[2], n); }},
+        {"divide", 2, [&set](float* const* a, int n) { return set.divideSqrt.divide(a[0], a[1], n); }},
+        {"divideFloat", 3, [&set](float* const* a, int n) { return set.divideSqrt.divideFloat(a[0], a[1], a[2], n); }},
+        {"applySqrt", 1, [&set](float* const* a, int n) { return set.divideSqrt.applySqrt(a[0], n); }},
+        {"applyAbs", 1, [&set](float* const* a, int n) { return set.elementwise.applyAbs(a[0], n); }},
+        {"computeMagnitude", 2, [&set](float* const* a, int n) { return set.complex.computeMagnitude(a[0], a[1], n); }},
+        {"computePhase", 2, [&set](float* const* a, int n) { return set.complex.computePhase(a[0], a[1], n); }},
+        {"computeMean", 2, [&set](float* const* a, int n) { return set.sum.computeMean(a[0], n, a[1], 1); }},
+        {"computeStdDev", 2, [&set](float* const* a, int n) { return set.sum.computeStdDev(a[0], n, a[1], 1); }},
         // The index pointer may be null (a value-only search): a valid one here.
-        {"findMax_avx", 2, [](float* const* a, int n) { int index = -1; return findMax_avx(a[0], n, a[1], &index); }},
-        {"findMin_avx", 2, [](float* const* a, int n) { int index = -1; return findMin_avx(a[0], n, a[1], &index); }},
-        {"findMax_avx value only", 2, [](float* const* a, int n) { return findMax_avx(a[0], n, a[1], nullptr); }},
-        {"findMaxValueFloat_avx", 2, [](float* const* a, int n) { return findMaxValueFloat_avx(a[0], n, a[1]); }},
-        {"findMinValueFloat_avx", 2, [](float* const* a, int n) { return findMinValueFloat_avx(a[0], n, a[1]); }},
-        {"takeMax_avx", 2, [](float* const* a, int n) { return takeMax_avx(a[0], a[1], n); }},
-        {"dotProduct_avx", 3, [](float* const* a, int n) { return dotProduct_avx(a[0], a[1], n, a[2]); }},
-        {"multiplySpectrum_avx", 2, [](float* const* a, int n) { return multiplySpectrum_avx(a[0], a[1], n); }},
-        {"computeNorm_avx", 2, [](float* const* a, int n) { return computeNorm_avx(a[0], n, a[1]); }},
+        {"findMax", 2,
+         [&set](float* const* a, int n) {
+             int index = -1;
+             return set.extremum.findMax(a[0], n, a[1], &index);
+         }},
+        {"findMin", 2,
+         [&set](float* const* a, int n) {
+             int index = -1;
+             return set.extremum.findMin(a[0], n, a[1], &index);
+         }},
+        {"findMax value only", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMax(a[0], n, a[1], nullptr); }},
+        {"findMaxValueFloat", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMaxValueFloat(a[0], n, a[1]); }},
+        {"findMinValueFloat", 2,
+         [&set](float* const* a, int n) { return set.extremum.findMinValueFloat(a[0], n, a[1]); }},
+        {"takeMax", 2, [&set](float* const* a, int n) { return set.extremum.takeMax(a[0], a[1], n); }},
+        {"dotProduct", 3, [&set](float* const* a, int n) { return set.product.dotProduct(a[0], a[1], n, a[2]); }},
+        {"multiplySpectrum", 2, [&set](float* const* a, int n) { return set.product.multiplySpectrum(a[0], a[1], n); }},
+        {"computeNorm", 2, [&set](float* const* a, int n) { return set.sum.computeNorm(a[0], n, a[1]); }},
     };
 }
 
-class EntryPointChecksTest : public AvxKernelTest
+// Every set's entry points check their arguments alike.
+class EntryPointChecks : public KernelSetTest
 {
 };
 
-TEST_F(EntryPointChecksTest, NullBeforeLengthAndNothingTouchedOnError)
+TEST_P(EntryPointChecks, NullBeforeLengthAndNothingTouchedOnError)
 {
-    for (const Entry& entry : entries())
+    for (const Entry& entry : entries(set()))
     {
         SCOPED_TRACE(entry.name);
         std::vector<GuardedBuffer> buffers;
@@ -112,19 +119,21 @@ TEST_F(EntryPointChecksTest, NullBeforeLengthAndNothingTouchedOnError)
 }
 // The standard deviation needs two elements; with a null index pointer
 // the search writes the value only.
-TEST_F(EntryPointChecksTest, StandardDeviationOfOneAndSearchWithoutIndex)
+TEST_P(EntryPointChecks, StandardDeviationOfOneAndSearchWithoutIndex)
 {
     GuardedBuffer src(sizeof(float) * 3, 0);
     src.assign(std::vector<float>{4.0f, 9.0f, 1.0f});
     GuardedBuffer out(sizeof(float) * 2, 0);
     out.fill(kOldByte);
-    EXPECT_EQ(computeStdDev_avx(src.as<float>(), 1, out.as<float>(), 1), kernelBadLength);
+    EXPECT_EQ(set().sum.computeStdDev(src.as<float>(), 1, out.as<float>(), 1), kernelBadLength);
     EXPECT_EQ(out.values<unsigned char>(), std::vector<unsigned char>(out.size(), kOldByte));
 
-    EXPECT_EQ(findMax_avx(src.as<float>(), 3, out.as<float>(), nullptr), kernelOk);
+    EXPECT_EQ(set().extremum.findMax(src.as<float>(), 3, out.as<float>(), nullptr), kernelOk);
     EXPECT_EQ(out.get<float>(0), 9.0f);
     const std::vector<unsigned char> rest = out.values<unsigned char>();
     EXPECT_EQ(std::vector<unsigned char>(rest.begin() + 4, rest.end()), std::vector<unsigned char>(4, kOldByte));
     EXPECT_TRUE(out.guardsIntact());
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(EntryPointChecks);
 } // namespace

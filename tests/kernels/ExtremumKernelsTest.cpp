@@ -4,11 +4,11 @@
 // folds against a model of their lanes, and the siblings for other element
 // types against plain scans.
 
-#include "kernels/avx/ExtremumKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ Values tiedValues(std::mt19937& rng, std::size_t count, bool specials)
 }
 
 // Both entry points with an index on x at each offset and guard side.
-void expectSequentialRule(const Values& x, const std::vector<std::size_t>& offsets,
+void expectSequentialRule(const ExtremumFamily& ops, const Values& x, const std::vector<std::size_t>& offsets,
                           const std::vector<GuardSide>& sides = {GuardSide::after, GuardSide::before})
 {
     const Extreme largest = sequentialRule(x, true);
@@ -81,20 +81,29 @@ void expectSequentialRule(const Values& x, const std::vector<std::size_t>& offse
                                             << (side == GuardSide::after ? ", page after" : ", page before"));
             float value = 0.0f;
             int index = -5;
-            ASSERT_EQ(findMax_avx(buffer.as<float>(), n, &value, &index), kernelOk);
+            ASSERT_EQ(ops.findMax(buffer.as<float>(), n, &value, &index), kernelOk);
             ASSERT_TRUE(sameExtreme(largest, value, index));
-            ASSERT_EQ(findMin_avx(buffer.as<float>(), n, &value, &index), kernelOk);
+            ASSERT_EQ(ops.findMin(buffer.as<float>(), n, &value, &index), kernelOk);
             ASSERT_TRUE(sameExtreme(smallest, value, index));
         }
     }
 }
 
-class ExtremumKernelsTest : public AvxKernelTest
+// Every set's searches: the sequential rule decides value and index, and
+// plain scans the siblings' results.
+class Extremum : public KernelSetTest
 {
 };
 
-TEST_F(ExtremumKernelsTest, SearchesWithIndexFollowTheSequentialRule)
+// The AVX set's value-only kernels: the order of its lane fold decides which
+// value a NaN leaves.
+class ExtremumAvx : public AvxKernelTest
 {
+};
+
+TEST_P(Extremum, SearchesWithIndexFollowTheSequentialRule)
+{
+    const ExtremumFamily& ops = set().extremum;
     std::mt19937 rng(3);
     std::vector<int> lengths;
     for (int n = 1; n <= 70; ++n)
@@ -105,16 +114,17 @@ TEST_F(ExtremumKernelsTest, SearchesWithIndexFollowTheSequentialRule)
     for (int n : lengths)
     {
         const auto count = static_cast<std::size_t>(n);
-        expectSequentialRule(tiedValues(rng, count, false), allOffsets());
+        expectSequentialRule(ops, tiedValues(rng, count, false), allOffsets());
         Values special = tiedValues(rng, count, true);
-        expectSequentialRule(special, allOffsets());
+        expectSequentialRule(ops, special, allOffsets());
         special[0] = kNan;
-        expectSequentialRule(special, {0, 4, 20, 2});
+        expectSequentialRule(ops, special, {0, 4, 20, 2});
     }
 }
 
-TEST_F(ExtremumKernelsTest, KnownCases)
+TEST_P(Extremum, KnownCases)
 {
+    const ExtremumFamily& ops = set().extremum;
     struct Case
     {
         const char* name;
@@ -152,14 +162,14 @@ TEST_F(ExtremumKernelsTest, KnownCases)
             float value = 0.0f;
             int index = -5;
             const int n = static_cast<int>(c.x.size());
-            ASSERT_EQ(c.max ? findMax_avx(buffer.as<float>(), n, &value, &index)
-                            : findMin_avx(buffer.as<float>(), n, &value, &index),
+            ASSERT_EQ(c.max ? ops.findMax(buffer.as<float>(), n, &value, &index)
+                            : ops.findMin(buffer.as<float>(), n, &value, &index),
                       kernelOk);
             EXPECT_TRUE(sameExtreme({c.value, c.index}, value, index));
             if (offset % 4 == 0 && n >= 8)
             {
-                // The eight-lane kernel itself, whatever the count.
-                (c.max ? findMaxFloat_avx : findMinFloat_avx)(buffer.as<float>(), n, &value, &index);
+                // The set's kernel itself, whatever the count.
+                (c.max ? ops.findMaxFloat : ops.findMinFloat)(buffer.as<float>(), n, &value, &index);
                 EXPECT_TRUE(sameExtreme({c.value, c.index}, value, index));
             }
         }
@@ -168,8 +178,9 @@ TEST_F(ExtremumKernelsTest, KnownCases)
 
 // Indices carried as floats are exact below 2^24 only: the entry points
 // search in chunks, so the index stays right beyond.
-TEST_F(ExtremumKernelsTest, IndicesBeyondTwoToTheTwentyFour)
+TEST_P(Extremum, IndicesBeyondTwoToTheTwentyFour)
 {
+    const ExtremumFamily& ops = set().extremum;
     const std::size_t n = (std::size_t{1} << 24) + 64;
     std::mt19937 rng(5);
     Values x = uniformFloats(rng, n, 0.0f, 1.0f);
@@ -178,13 +189,13 @@ TEST_F(ExtremumKernelsTest, IndicesBeyondTwoToTheTwentyFour)
     x[(std::size_t{1} << 24) - 3] = -1.0f;
     x[(std::size_t{1} << 24) + 1] = -1.0f;
     // Each copy is 64 MB: a few offsets, the page after only.
-    expectSequentialRule(x, {0, 12, 28, 2}, {GuardSide::after});
+    expectSequentialRule(ops, x, {0, 12, 28, 2}, {GuardSide::after});
 
     // A tie across the chunk border keeps the earlier index; a NaN that
     // starts the second chunk takes no part.
     x[(std::size_t{1} << 24) - 1] = 2.0f;
     x[std::size_t{1} << 24] = kNan;
-    expectSequentialRule(x, {8}, {GuardSide::after});
+    expectSequentialRule(ops, x, {8}, {GuardSide::after});
 }
 
 // The value-only kernels' fold, lane by lane, from a first element `offset`
@@ -243,7 +254,7 @@ float modelFold(const Values& x, std::size_t offset, bool max)
     return result;
 }
 
-TEST_F(ExtremumKernelsTest, ValueOnlyKernelsFollowTheFoldWithNanInEachPosition)
+TEST_F(ExtremumAvx, ValueOnlyKernelsFollowTheFoldWithNanInEachPosition)
 {
     std::mt19937 rng(9);
     for (int n = 1; n <= 70; ++n)
@@ -279,25 +290,27 @@ TEST_F(ExtremumKernelsTest, ValueOnlyKernelsFollowTheFoldWithNanInEachPosition)
     }
 }
 
-TEST_F(ExtremumKernelsTest, ValueOnlySearchAtAnyAlignmentAndWithoutIndex)
+TEST_P(Extremum, ValueOnlySearchAtAnyAlignmentAndWithoutIndex)
 {
+    const ExtremumFamily& ops = set().extremum;
     for (std::size_t offset : allOffsets())
     {
         const GuardedBuffer buffer = placedCopy(Values{1, 2, 3}, offset);
         float value = 0.0f;
-        EXPECT_EQ(findMaxValueFloat_avx(buffer.as<float>(), 3, &value), kernelOk);
+        EXPECT_EQ(ops.findMaxValueFloat(buffer.as<float>(), 3, &value), kernelOk);
         EXPECT_EQ(value, 3.0f) << offset;
         // No index pointer: the value-only search.
         value = 0.0f;
-        EXPECT_EQ(findMax_avx(buffer.as<float>(), 3, &value, nullptr), kernelOk);
+        EXPECT_EQ(ops.findMax(buffer.as<float>(), 3, &value, nullptr), kernelOk);
         EXPECT_EQ(value, 3.0f) << offset;
-        EXPECT_EQ(findMin_avx(buffer.as<float>(), 3, &value, nullptr), kernelOk);
+        EXPECT_EQ(ops.findMin(buffer.as<float>(), 3, &value, nullptr), kernelOk);
         EXPECT_EQ(value, 1.0f) << offset;
     }
 }
 
-TEST_F(ExtremumKernelsTest, DoubleAndInt16SiblingsGiveThePlainExtremes)
+TEST_P(Extremum, DoubleAndInt16SiblingsGiveThePlainExtremes)
 {
+    const ExtremumFamily& ops = set().extremum;
     std::mt19937 rng(13);
     std::uniform_real_distribution<double> real(-1e6, 1e6);
     std::uniform_int_distribution<int> whole(-32768, 32767);
@@ -321,16 +334,18 @@ TEST_F(ExtremumKernelsTest, DoubleAndInt16SiblingsGiveThePlainExtremes)
             const GuardedBuffer doubles = placedCopy(d, offset);
             const GuardedBuffer shorts = placedCopy(s, offset);
             double dv = 0.0;
-            maxValueDouble_avx(doubles.as<double>(), n, &dv);
+            ops.maxValueDouble(doubles.as<double>(), n, &dv);
             EXPECT_EQ(dv, *std::max_element(d.begin(), d.end()));
-            minValueDouble_avx(doubles.as<double>(), n, &dv);
+            ops.minValueDouble(doubles.as<double>(), n, &dv);
             EXPECT_EQ(dv, *std::min_element(d.begin(), d.end()));
             std::int16_t sv = 0;
-            maxValueInt16_avx(shorts.as<std::int16_t>(), n, &sv);
+            ops.maxValueInt16(shorts.as<std::int16_t>(), n, &sv);
             EXPECT_EQ(sv, *std::max_element(s.begin(), s.end()));
-            minValueInt16_avx(shorts.as<std::int16_t>(), n, &sv);
+            ops.minValueInt16(shorts.as<std::int16_t>(), n, &sv);
             EXPECT_EQ(sv, *std::min_element(s.begin(), s.end()));
         }
     }
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Extremum);
 } // namespace

@@ -3,12 +3,12 @@
 // alignment, in place and out of place; close to the exact magnitude and to
 // the portable operation; and the inputs that pick the exact path.
 
-#include "kernels/avx/MagnitudeKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "dsp/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,18 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kMinNormal = std::numeric_limits<float>::min(); // 2^-126
 
-class MagnitudeTest : public AvxKernelTest
+// Every set's magnitudes: the special values, and the bound on the error.
+class Magnitude : public KernelSetTest
 {
 };
+
+// The AVX set's paths: which of its estimate and exact paths a pair takes
+// decides the last bits.
+class MagnitudeAvx : public AvxKernelTest
+{
+};
+
+using MagnitudeEntry = KernelStatus (*)(const float* pSrcComplex, float* pDst, int iNumComplex);
 
 float squareSum(float re, float im)
 {
@@ -118,7 +127,7 @@ std::vector<float> mixedPairs(int n, std::mt19937& rng)
 // Every count 1..17 and 100 from every destination offset within 32 bytes,
 // with the page after and before the arrays, out of place and in place
 // (where the other half of the array must stay as it was).
-TEST_F(MagnitudeTest, FollowsThePathModelBitForBitAtEveryOffset)
+TEST_F(MagnitudeAvx, FollowsThePathModelBitForBitAtEveryOffset)
 {
     std::mt19937 rng(41);
     std::vector<int> counts;
@@ -162,11 +171,11 @@ TEST_F(MagnitudeTest, FollowsThePathModelBitForBitAtEveryOffset)
 
 // The magnitudes of `pairs` written to a destination `offset` bytes past a
 // 32-byte boundary.
-std::vector<float> magnitudesOf(const std::vector<float>& pairs, std::size_t offset)
+std::vector<float> magnitudesOf(MagnitudeEntry computeMagnitude, const std::vector<float>& pairs, std::size_t offset)
 {
     const int n = static_cast<int>(pairs.size() / 2);
     GuardedBuffer dst(sizeof(float) * static_cast<std::size_t>(n), offset);
-    EXPECT_EQ(computeMagnitude_avx(pairs.data(), dst.as<float>(), n), kernelOk);
+    EXPECT_EQ(computeMagnitude(pairs.data(), dst.as<float>(), n), kernelOk);
     EXPECT_TRUE(dst.guardsIntact());
     return dst.values<float>();
 }
@@ -191,7 +200,7 @@ std::vector<float> ordinaryPairs()
     return pairs;
 }
 
-TEST_F(MagnitudeTest, ExactSpecialSumMakesItsWholeGroupExact)
+TEST_F(MagnitudeAvx, ExactSpecialSumMakesItsWholeGroupExact)
 {
     const struct
     {
@@ -210,7 +219,7 @@ TEST_F(MagnitudeTest, ExactSpecialSumMakesItsWholeGroupExact)
         std::vector<float> pairs = ordinaryPairs();
         pairs[2 * 5] = row.re;
         pairs[2 * 5 + 1] = row.im;
-        const std::vector<float> got = magnitudesOf(pairs, 0);
+        const std::vector<float> got = magnitudesOf(computeMagnitude_avx, pairs, 0);
         EXPECT_EQ(floatBits(got[5]), floatBits(row.magnitude));
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(floatBits(got[k]), floatBits(std::sqrt(squareSum(pairs[2 * k], pairs[2 * k + 1])))) << "pair " << k;
@@ -222,7 +231,7 @@ TEST_F(MagnitudeTest, ExactSpecialSumMakesItsWholeGroupExact)
 // A sum of exactly 2^-126 is not below the smallest normal: one pair alone
 // in the head takes the estimate. In a group or the tail it takes the exact
 // root, 2^-63.
-TEST_F(MagnitudeTest, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
+TEST_F(MagnitudeAvx, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
 {
     const float m = squareSum(0x1p-63f, 0.0f);
     ASSERT_EQ(m, kMinNormal);
@@ -230,20 +239,21 @@ TEST_F(MagnitudeTest, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
     pairs[0] = 0x1p-63f;
     pairs[1] = 0.0f;
     // From 4 bytes past a boundary, pairs 0..2 are the head.
-    std::vector<float> got = magnitudesOf(pairs, 4);
+    std::vector<float> got = magnitudesOf(computeMagnitude_avx, pairs, 4);
     EXPECT_EQ(floatBits(got[0]), floatBits(estimateRoot(m)));
 
-    got = magnitudesOf(pairs, 0);
+    got = magnitudesOf(computeMagnitude_avx, pairs, 0);
     EXPECT_EQ(floatBits(got[0]), floatBits(0x1p-63f));
     const std::vector<float> tail(pairs.begin(), pairs.begin() + 6);
-    EXPECT_EQ(floatBits(magnitudesOf(tail, 0)[0]), floatBits(0x1p-63f));
+    EXPECT_EQ(floatBits(magnitudesOf(computeMagnitude_avx, tail, 0)[0]), floatBits(0x1p-63f));
 }
 
 // The head, the vector body and the tail each give +inf for a sum that
 // overflows or an infinite part (the estimate alone would give NaN), and
 // NaN for a NaN part.
-TEST_F(MagnitudeTest, OverflowGivesInfinityAndNanGivesNan)
+TEST_P(Magnitude, OverflowGivesInfinityAndNanGivesNan)
 {
+    const MagnitudeEntry computeMagnitude = set().complex.computeMagnitude;
     const struct
     {
         float re;
@@ -266,7 +276,7 @@ TEST_F(MagnitudeTest, OverflowGivesInfinityAndNanGivesNan)
         }
         for (std::size_t offset : {0u, 4u})
         {
-            const std::vector<float> got = magnitudesOf(pairs, offset);
+            const std::vector<float> got = magnitudesOf(computeMagnitude, pairs, offset);
             for (int at : {1, 17})
             {
                 if (row.nan)
@@ -280,8 +290,9 @@ TEST_F(MagnitudeTest, OverflowGivesInfinityAndNanGivesNan)
 
 // Parts over 2^-60..2^60: the estimate path stays within 3 ulps of the
 // correctly rounded magnitude.
-TEST_F(MagnitudeTest, WideRangeIsWithinThreeUlpsOfTheExactMagnitude)
+TEST_P(Magnitude, WideRangeIsWithinThreeUlpsOfTheExactMagnitude)
 {
+    const MagnitudeEntry computeMagnitude = set().complex.computeMagnitude;
     std::mt19937 rng(1105);
     std::uniform_real_distribution<float> exponent(-60.0f, 60.0f);
     const int count = 200000;
@@ -289,7 +300,7 @@ TEST_F(MagnitudeTest, WideRangeIsWithinThreeUlpsOfTheExactMagnitude)
     for (float& part : pairs)
         part = std::exp2(exponent(rng)) * (rng() % 2 == 0 ? 1.0f : -1.0f);
     std::vector<float> got(count);
-    ASSERT_EQ(computeMagnitude_avx(pairs.data(), got.data(), count), kernelOk);
+    ASSERT_EQ(computeMagnitude(pairs.data(), got.data(), count), kernelOk);
     for (int k = 0; k < count; ++k)
     {
         const double re = pairs[2 * k];
@@ -301,13 +312,16 @@ TEST_F(MagnitudeTest, WideRangeIsWithinThreeUlpsOfTheExactMagnitude)
 
 // Against the portable operation over the whole sweep; its first element
 // reports |re| of the packed spectrum, which the kernel does not know of.
-TEST_F(MagnitudeTest, AgreesWithThePortableOperationWithinThreeUlps)
+TEST_P(Magnitude, AgreesWithThePortableOperationWithinThreeUlps)
 {
+    const MagnitudeEntry computeMagnitude = set().complex.computeMagnitude;
     SweepOptions options;
     options.maxUlps = 3;
     sweepAgainstOracle(
         {{ArrayRole::output}, {ArrayRole::input, 2}},
-        [](float* const* a, int n) { EXPECT_EQ(computeMagnitude_avx(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength); },
+        [computeMagnitude](float* const* a, int n) {
+            EXPECT_EQ(computeMagnitude(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength);
+        },
         [](SweepValues& v, int n) {
             genericOps::computeMagnitude(v[0].data(), v[1].data(), n);
             if (n > 0)
@@ -315,4 +329,6 @@ TEST_F(MagnitudeTest, AgreesWithThePortableOperationWithinThreeUlps)
         },
         options);
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Magnitude);
 } // namespace

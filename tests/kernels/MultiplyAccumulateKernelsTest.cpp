@@ -2,10 +2,10 @@
 // before the addition on every path, and the masked head and tail touching
 // nothing outside the arrays.
 
-#include "kernels/avx/MultiplyAccumulateKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "dsp/GenericVectorOps.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,13 @@
 
 namespace
 {
-class MultiplyAccumulateTest : public AvxKernelTest
+// Every set's entry point: the product rounded before the addition.
+class MultiplyAccumulate : public KernelSetTest
+{
+};
+
+// The AVX set's kernel with its prefetch distances.
+class MultiplyAccumulateAvx : public AvxKernelTest
 {
 };
 
@@ -33,22 +39,23 @@ void sweepMultiplyAccumulate(const std::function<void(const float*, const float*
         options);
 }
 
-TEST_F(MultiplyAccumulateTest, EntryPointGivesThePortableBits)
+TEST_P(MultiplyAccumulate, EntryPointGivesThePortableBits)
 {
-    // Up to 2730 elements without prefetching, from 2731 with it.
+    const ProductFamily& ops = set().product;
+    // Up to 2730 elements without prefetching, from 2731 with it (AVX).
     std::vector<int> lengths = sweepLengths();
     lengths.push_back(2730);
     lengths.push_back(2731);
     sweepMultiplyAccumulate(
-        [](const float* a, const float* b, float* d, int n) {
-            EXPECT_EQ(multiplyAccumulate_avx(a, b, d, n), n > 0 ? kernelOk : kernelBadLength);
+        [&ops](const float* a, const float* b, float* d, int n) {
+            EXPECT_EQ(ops.multiplyAccumulate(a, b, d, n), n > 0 ? kernelOk : kernelBadLength);
         },
         lengths);
 }
 
 // Each of the four main loops, whatever the length: the distances change
 // the speed only.
-TEST_F(MultiplyAccumulateTest, KernelGivesThePortableBitsWithAndWithoutPrefetching)
+TEST_F(MultiplyAccumulateAvx, KernelGivesThePortableBitsWithAndWithoutPrefetching)
 {
     std::vector<int> lengths;
     for (int n = 1; n <= 70; ++n)
@@ -64,4 +71,6 @@ TEST_F(MultiplyAccumulateTest, KernelGivesThePortableBitsWithAndWithoutPrefetchi
             lengths);
     }
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(MultiplyAccumulate);
 } // namespace

@@ -3,12 +3,12 @@
 // inputs, close to atan2 and to the portable operation, in place, the split
 // twin, and the MXCSR flags.
 
-#include "kernels/avx/PhaseKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "dsp/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +38,19 @@ constexpr double kBound = 6.0e-7;
 constexpr unsigned kInvalidFlag = 0x01;
 constexpr unsigned kUnderflowFlag = 0x10;
 
-class PhaseTest : public AvxKernelTest
+// Every set's phases: the bound on the error, in place against out of
+// place and the split twin, and the MXCSR flags.
+class Phase : public KernelSetTest
 {
 };
+
+// The AVX set's arithmetic, built on the processor's reciprocal estimate,
+// which decides the last bits, and its fixed values of the special inputs.
+class PhaseAvx : public AvxKernelTest
+{
+};
+
+using PhaseEntry = KernelStatus (*)(const float* pSrcComplex, float* pDst, int iNumComplex);
 
 float withSignOf(float value, float y)
 {
@@ -136,11 +146,11 @@ std::vector<float> interleave(const std::vector<float>& re, const std::vector<fl
 }
 
 // The phases through the interleaved kernel, out of place, guarded.
-std::vector<float> phasesOf(const std::vector<float>& re, const std::vector<float>& im)
+std::vector<float> phasesOf(PhaseEntry computePhase, const std::vector<float>& re, const std::vector<float>& im)
 {
     const int n = static_cast<int>(re.size());
     GuardedBuffer dst(sizeof(float) * re.size(), 4);
-    EXPECT_EQ(computePhase_avx(interleave(re, im).data(), dst.as<float>(), n), kernelOk);
+    EXPECT_EQ(computePhase(interleave(re, im).data(), dst.as<float>(), n), kernelOk);
     EXPECT_TRUE(dst.guardsIntact());
     return dst.values<float>();
 }
@@ -162,7 +172,7 @@ struct EdgeCase
 
 // Each case alone (the padded tail), among ordinary values in the vector
 // body, and all of them in one array; the other values follow the model.
-TEST_F(PhaseTest, EdgeCasesGiveTheirFixedValues)
+TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
 {
     const float nanWithSign = floatFromBits(0xFFC01234u);
     const EdgeCase cases[] = {
@@ -196,7 +206,7 @@ TEST_F(PhaseTest, EdgeCasesGiveTheirFixedValues)
     for (const EdgeCase& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
-        EXPECT_TRUE(sameBits(c.angle, phasesOf({c.x}, {c.y})[0]));
+        EXPECT_TRUE(sameBits(c.angle, phasesOf(computePhase_avx, {c.x}, {c.y})[0]));
 
         std::vector<float> re(16);
         std::vector<float> im(16);
@@ -207,7 +217,7 @@ TEST_F(PhaseTest, EdgeCasesGiveTheirFixedValues)
         }
         re[5] = c.x;
         im[5] = c.y;
-        const std::vector<float> got = phasesOf(re, im);
+        const std::vector<float> got = phasesOf(computePhase_avx, re, im);
         const std::vector<float> expected = phaseModel(re, im);
         EXPECT_TRUE(sameBits(c.angle, got[5]));
         for (int k = 0; k < 16; ++k)
@@ -215,12 +225,13 @@ TEST_F(PhaseTest, EdgeCasesGiveTheirFixedValues)
         allRe.push_back(c.x);
         allIm.push_back(c.y);
     }
-    const std::vector<float> got = phasesOf(allRe, allIm);
+    const std::vector<float> got = phasesOf(computePhase_avx, allRe, allIm);
     for (std::size_t k = 0; k < std::size(cases); ++k)
         EXPECT_TRUE(sameBits(cases[k].angle, got[k])) << "value " << k << " of all";
 
     // The two diagonals, within the bound.
-    const std::vector<float> diagonals = phasesOf({1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
+    const std::vector<float> diagonals =
+        phasesOf(computePhase_avx, {1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
     const double quarter = std::atan2(1.0, 1.0);
     EXPECT_NEAR(diagonals[0], quarter, kBound);
     EXPECT_NEAR(diagonals[1], 3.0 * quarter, kBound);
@@ -229,9 +240,9 @@ TEST_F(PhaseTest, EdgeCasesGiveTheirFixedValues)
 }
 
 // A zero real part is special whatever else its group holds.
-TEST_F(PhaseTest, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
+TEST_F(PhaseAvx, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 {
-    const std::vector<float> got = phasesOf({0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
+    const std::vector<float> got = phasesOf(computePhase_avx, {0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
     EXPECT_TRUE(sameBits(kHalfPi, got[0]));
     EXPECT_TRUE(sameBits(0.0f, got[1]));
     // The infinite real part makes the group divide.
@@ -241,7 +252,7 @@ TEST_F(PhaseTest, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 
 // A real part of 1e36 switches its group of four (and only it) to true
 // division; the results stay within the bound of the reciprocal path's.
-TEST_F(PhaseTest, LargeRealPartSwitchesItsGroupToDivision)
+TEST_F(PhaseAvx, LargeRealPartSwitchesItsGroupToDivision)
 {
     std::vector<float> re(12);
     std::vector<float> im(12);
@@ -252,7 +263,7 @@ TEST_F(PhaseTest, LargeRealPartSwitchesItsGroupToDivision)
     }
     re[6] = kDivisionFloor;
     im[6] = 3.0e35f;
-    const std::vector<float> got = phasesOf(re, im);
+    const std::vector<float> got = phasesOf(computePhase_avx, re, im);
     bool pathShows = false;
     for (int k = 0; k < 12; ++k)
     {
@@ -266,18 +277,18 @@ TEST_F(PhaseTest, LargeRealPartSwitchesItsGroupToDivision)
 
     // Just below the floor the group keeps the reciprocal path.
     re[6] = std::nextafter(kDivisionFloor, 0.0f);
-    const std::vector<float> below = phasesOf(re, im);
+    const std::vector<float> below = phasesOf(computePhase_avx, re, im);
     EXPECT_TRUE(sameBits(ordinaryAngle(re[6], im[6], false), below[6]));
 }
 
 // Subnormal real parts and ratios beyond the float range: the angle is
 // pi/2 with y's sign (pi - pi/2 for a negative real part).
-TEST_F(PhaseTest, SubnormalRealPartsAndOverflowingRatiosGiveHalfPi)
+TEST_F(PhaseAvx, SubnormalRealPartsAndOverflowingRatiosGiveHalfPi)
 {
     const float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
     const std::vector<float> re = {subnormal, -subnormal, 1.0e-30f, -1.0e-30f, 1.0f, 3.0e-39f, 1.0e-30f, -1.0e-40f};
     const std::vector<float> im = {1.0f, -2.0f, 1.0e30f, 3.0e38f, 2.0f, 0.0f, -1.0e-9f, -1.0e-40f};
-    const std::vector<float> got = phasesOf(re, im);
+    const std::vector<float> got = phasesOf(computePhase_avx, re, im);
     EXPECT_TRUE(sameBits(kHalfPi, got[0]));
     EXPECT_TRUE(sameBits(-kHalfPi, got[1]));
     EXPECT_TRUE(sameBits(kHalfPi, got[2]));
@@ -308,15 +319,16 @@ void randomValues(int n, std::vector<float>& re, std::vector<float>& im, unsigne
     }
 }
 
-TEST_F(PhaseTest, RandomPairsAreWithinTheBoundOfAtan2AndThePortableOperation)
+TEST_P(Phase, RandomPairsAreWithinTheBoundOfAtan2AndThePortableOperation)
 {
+    const ComplexFamily& ops = set().complex;
     const int n = 200001;
     std::vector<float> re;
     std::vector<float> im;
     randomValues(n, re, im, 143);
     const std::vector<float> pairs = interleave(re, im);
     std::vector<float> got(static_cast<std::size_t>(n));
-    ASSERT_EQ(computePhase_avx(pairs.data(), got.data(), n), kernelOk);
+    ASSERT_EQ(ops.computePhase(pairs.data(), got.data(), n), kernelOk);
     std::vector<float> portable(static_cast<std::size_t>(n));
     genericOps::computePhase(portable.data(), pairs.data(), n);
     double worst = 0.0;
@@ -336,7 +348,7 @@ TEST_F(PhaseTest, RandomPairsAreWithinTheBoundOfAtan2AndThePortableOperation)
 
 // Over the sweep's lengths and offsets, bit for bit against the model;
 // inputs with special values one in ten.
-TEST_F(PhaseTest, FollowsTheModelBitForBitAtEveryOffset)
+TEST_F(PhaseAvx, FollowsTheModelBitForBitAtEveryOffset)
 {
     SweepOptions options;
     options.input = [](std::mt19937& rng, int, std::size_t) {
@@ -380,8 +392,9 @@ TEST_F(PhaseTest, FollowsTheModelBitForBitAtEveryOffset)
 // In place (the destination at the source's first float) gives the bits of
 // out of place and of the split twin, with the page right after the pairs
 // and the rest of the array unchanged.
-TEST_F(PhaseTest, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
+TEST_P(Phase, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
 {
+    const ComplexFamily& ops = set().complex;
     for (int n : {1, 2, 3, 5, 7, 8, 9, 2048})
     {
         std::vector<float> re;
@@ -389,9 +402,9 @@ TEST_F(PhaseTest, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
         randomValues(n, re, im, 7u + static_cast<unsigned>(n));
         re[0] = 0.0f; // a special lane in the first group
         const std::vector<float> pairs = interleave(re, im);
-        const std::vector<float> expected = phasesOf(re, im);
+        const std::vector<float> expected = phasesOf(ops.computePhase, re, im);
         std::vector<float> split(re.size());
-        phaseSplitFloat_avx(re.data(), im.data(), split.data(), n);
+        ops.phaseSplitFloat(re.data(), im.data(), split.data(), n);
         for (int k = 0; k < n; ++k)
             ASSERT_TRUE(sameBits(expected[k], split[k])) << "split, value " << k;
         for (std::size_t offset : {0u, 4u, 12u, 20u})
@@ -399,7 +412,7 @@ TEST_F(PhaseTest, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
             SCOPED_TRACE(::testing::Message() << "count " << n << ", offset " << offset);
             GuardedBuffer both(sizeof(float) * pairs.size(), offset);
             both.assign(pairs);
-            ASSERT_EQ(computePhase_avx(both.as<float>(), both.as<float>(), n), kernelOk);
+            ASSERT_EQ(ops.computePhase(both.as<float>(), both.as<float>(), n), kernelOk);
             const std::vector<float> got = both.values<float>();
             for (int k = 0; k < n; ++k)
                 ASSERT_TRUE(sameBits(expected[k], got[k])) << "value " << k;
@@ -412,8 +425,9 @@ TEST_F(PhaseTest, InPlaceEqualsOutOfPlaceAndTheSplitTwin)
 
 // The invalid and underflow flags are clear after a call, also when they
 // were raised before it; the other flags and the control bits stay.
-TEST_F(PhaseTest, ClearsTheInvalidAndUnderflowFlagsOnly)
+TEST_P(Phase, ClearsTheInvalidAndUnderflowFlagsOnly)
 {
+    const ComplexFamily& ops = set().complex;
     // Infinite and zero parts raise invalid, tiny ratios underflow.
     const std::vector<float> re = {kInf, 0.0f, 1.0f, 3.0f, -kInf, 1.0e20f, 2.0f};
     const std::vector<float> im = {kInf, 0.0f, 1.0e-30f, 2.0f, 1.0f, 1.0e-20f, kNan};
@@ -426,7 +440,7 @@ TEST_F(PhaseTest, ClearsTheInvalidAndUnderflowFlagsOnly)
     {
         SCOPED_TRACE(::testing::Message() << "MXCSR on entry 0x" << std::hex << entry);
         setMxcsr(entry);
-        const KernelStatus status = computePhase_avx(pairs.data(), got.data(), static_cast<int>(re.size()));
+        const KernelStatus status = ops.computePhase(pairs.data(), got.data(), static_cast<int>(re.size()));
         const unsigned after = mxcsr();
         setMxcsr(kDefaultMxcsr);
         EXPECT_EQ(status, kernelOk);
@@ -435,11 +449,13 @@ TEST_F(PhaseTest, ClearsTheInvalidAndUnderflowFlagsOnly)
         EXPECT_EQ(after & entry & otherFlags, entry & otherFlags);
 
         setMxcsr(entry);
-        phaseSplitFloat_avx(re.data(), im.data(), got.data(), static_cast<int>(re.size()));
+        ops.phaseSplitFloat(re.data(), im.data(), got.data(), static_cast<int>(re.size()));
         const unsigned afterSplit = mxcsr();
         setMxcsr(kDefaultMxcsr);
         EXPECT_EQ(afterSplit & (kInvalidFlag | kUnderflowFlag), 0u);
         EXPECT_EQ(afterSplit & ~0x3Fu, entry & ~0x3Fu);
     }
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Phase);
 } // namespace

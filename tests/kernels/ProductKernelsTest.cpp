@@ -2,12 +2,12 @@
 // complex products against their formula, and the packed-spectrum product
 // against the portable operation.
 
-#include "kernels/avx/ProductKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "dsp/GenericVectorOps.h"
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -95,11 +95,18 @@ float modelDot(const Values& a, const Values& b, std::size_t offsetA, std::size_
     return result();
 }
 
-class ProductKernelsTest : public AvxKernelTest
+// Every set's products: known results and the formula's bits.
+class Product : public KernelSetTest
 {
 };
 
-TEST_F(ProductKernelsTest, DotProductFollowsTheGroupingOfEachAlignment)
+// The AVX set's dot product: the grouping of each alignment branch decides
+// the last bits.
+class ProductAvx : public AvxKernelTest
+{
+};
+
+TEST_F(ProductAvx, DotProductFollowsTheGroupingOfEachAlignment)
 {
     std::mt19937 rng(17);
     std::vector<int> lengths;
@@ -127,18 +134,19 @@ TEST_F(ProductKernelsTest, DotProductFollowsTheGroupingOfEachAlignment)
     }
 }
 
-TEST_F(ProductKernelsTest, DotProductsOfKnownArrays)
+TEST_P(Product, DotProductsOfKnownArrays)
 {
+    const ProductFamily& ops = set().product;
     for (std::size_t offset : {0u, 4u, 8u, 2u})
     {
         const GuardedBuffer a = placedCopy(Values{1, 2, 3}, offset);
         const GuardedBuffer b = placedCopy(Values{4, 5, 6}, 12);
         float result = 0.0f;
-        dotProductFloat_avx(a.as<float>(), b.as<float>(), 3, &result);
+        ops.dotProductFloat(a.as<float>(), b.as<float>(), 3, &result);
         EXPECT_EQ(result, 32.0f);
         const GuardedBuffer ones = placedCopy(Values(16, 1.0f), offset);
         const GuardedBuffer twos = placedCopy(Values(16, 2.0f), 8);
-        dotProductFloat_avx(ones.as<float>(), twos.as<float>(), 16, &result);
+        ops.dotProductFloat(ones.as<float>(), twos.as<float>(), 16, &result);
         EXPECT_EQ(result, 32.0f);
     }
 }
@@ -157,31 +165,33 @@ void complexOracle(const Values& a, Values& b, int pairs)
     }
 }
 
-TEST_F(ProductKernelsTest, ComplexProductsFollowTheFormulaAtEveryAlignment)
+TEST_P(Product, ComplexProductsFollowTheFormulaAtEveryAlignment)
 {
+    const ProductFamily& ops = set().product;
     sweepAgainstOracle(
         {{ArrayRole::inOut, 2}, {ArrayRole::input, 2}},
-        [](float* const* p, int n) { multiplyInPlaceComplexFloat_avx(p[1], p[0], static_cast<unsigned>(n)); },
+        [&ops](float* const* p, int n) { ops.multiplyInPlaceComplexFloat(p[1], p[0], static_cast<unsigned>(n)); },
         [](SweepValues& v, int n) { complexOracle(v[1], v[0], n); });
     sweepAgainstOracle(
         {{ArrayRole::output, 2}, {ArrayRole::input, 2}, {ArrayRole::input, 2}},
-        [](float* const* p, int n) { multiplyComplexFloat_avx(p[1], p[2], p[0], static_cast<unsigned>(n)); },
+        [&ops](float* const* p, int n) { ops.multiplyComplexFloat(p[1], p[2], p[0], static_cast<unsigned>(n)); },
         [](SweepValues& v, int n) {
             v[0] = v[2];
             complexOracle(v[1], v[0], n);
         });
 }
 
-TEST_F(ProductKernelsTest, ComplexProductsOfKnownPairs)
+TEST_P(Product, ComplexProductsOfKnownPairs)
 {
+    const ProductFamily& ops = set().product;
     Values dst{3, 4};
-    multiplyInPlaceComplexFloat_avx(Values{1, 2}.data(), dst.data(), 1);
+    ops.multiplyInPlaceComplexFloat(Values{1, 2}.data(), dst.data(), 1);
     EXPECT_EQ(dst, (Values{-5, 10}));
 
     // Multiplying by i turns (x, y) into (-y, x); five pairs, one step and one alone.
     const Values i{0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
     Values xy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    multiplyInPlaceComplexFloat_avx(i.data(), xy.data(), 5);
+    ops.multiplyInPlaceComplexFloat(i.data(), xy.data(), 5);
     EXPECT_EQ(xy, (Values{-2, 1, -4, 3, -6, 5, -8, 7, -10, 9}));
 
     // Out of place into either source equals in place.
@@ -189,17 +199,18 @@ TEST_F(ProductKernelsTest, ComplexProductsOfKnownPairs)
     const Values a = uniformFloats(rng, 22);
     const Values b = uniformFloats(rng, 22);
     Values inPlace = b;
-    multiplyInPlaceComplexFloat_avx(a.data(), inPlace.data(), 11);
+    ops.multiplyInPlaceComplexFloat(a.data(), inPlace.data(), 11);
     Values intoFirst = a;
-    multiplyComplexFloat_avx(intoFirst.data(), b.data(), intoFirst.data(), 11);
+    ops.multiplyComplexFloat(intoFirst.data(), b.data(), intoFirst.data(), 11);
     Values intoSecond = b;
-    multiplyComplexFloat_avx(a.data(), intoSecond.data(), intoSecond.data(), 11);
+    ops.multiplyComplexFloat(a.data(), intoSecond.data(), intoSecond.data(), 11);
     EXPECT_EQ(intoFirst, inPlace);
     EXPECT_EQ(intoSecond, inPlace);
 }
 
-TEST_F(ProductKernelsTest, SpectrumProductOfShortSpectra)
+TEST_P(Product, SpectrumProductOfShortSpectra)
 {
+    const ProductFamily& ops = set().product;
     struct Case
     {
         Values src;
@@ -217,17 +228,18 @@ TEST_F(ProductKernelsTest, SpectrumProductOfShortSpectra)
     for (const Case& c : cases)
     {
         Values dst = c.dst;
-        EXPECT_EQ(multiplySpectrum_avx(c.src.data(), dst.data(), static_cast<int>(dst.size())), kernelOk);
+        EXPECT_EQ(ops.multiplySpectrum(c.src.data(), dst.data(), static_cast<int>(dst.size())), kernelOk);
         EXPECT_EQ(dst, c.expected) << c.src.size() << " floats";
     }
 }
 
-TEST_F(ProductKernelsTest, SpectrumProductEqualsThePortableOperation)
+TEST_P(Product, SpectrumProductEqualsThePortableOperation)
 {
+    const ProductFamily& ops = set().product;
     sweepAgainstOracle(
         {{ArrayRole::inOut}, {ArrayRole::input}},
-        [](float* const* p, int n) {
-            EXPECT_EQ(multiplySpectrum_avx(p[1], p[0], n), n > 0 ? kernelOk : kernelBadLength);
+        [&ops](float* const* p, int n) {
+            EXPECT_EQ(ops.multiplySpectrum(p[1], p[0], n), n > 0 ? kernelOk : kernelBadLength);
         },
         [](SweepValues& v, int n) {
             if (n % 2 == 0)
@@ -241,4 +253,6 @@ TEST_F(ProductKernelsTest, SpectrumProductEqualsThePortableOperation)
             std::copy(pairs.begin(), pairs.end(), v[0].begin() + 1);
         });
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Product);
 } // namespace

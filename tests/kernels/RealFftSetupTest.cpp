@@ -1,16 +1,17 @@
-// The AVX real FFT's size query and set-up: the byte counts as data, the
-// check order, the record's header, the fit of every table in memory of the
-// queried sizes at any alignment, and each table against an independent
-// reading of its sine table.
+// The real FFT's size query and set-up: every set's check order of the
+// query; the AVX set's byte counts as data, its set-up's check order, the
+// record's header, the fit of every table in memory of the queried sizes at
+// any alignment, and each table against an independent reading of its sine
+// table.
 
-#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/Kernels.h"
 
 #include "kernels/common/FftSharedTables.h"
 #include "tests/kernels/IndependentSine.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
 {
 using namespace realFftTest;
 
-class RealFftSetupTest : public AvxKernelTest
+class RealFftSetupAvx : public AvxKernelTest
 {
 };
 
@@ -36,7 +37,7 @@ struct Sizes
     int work;
 };
 
-TEST(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
+TEST(RealFftQuerySizesAvx, ByteCountsOfEveryClassOfOrder)
 {
     const Sizes expected[] = {
         {0, 168, 0, 0},
@@ -70,24 +71,32 @@ TEST(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
     }
 }
 
-TEST(RealFftQuerySizes, ChecksInOrder)
+// Every set's query checks its arguments in one order.
+class RealFftQuerySizes : public KernelSetTest
 {
+};
+
+TEST_P(RealFftQuerySizes, ChecksInOrder)
+{
+    const auto querySizes = set().realFft.querySizes;
     int a = 0;
     int b = 0;
     int c = 0;
-    EXPECT_EQ(realFftQuerySizes_avx(-1, 8, 1, nullptr, nullptr, nullptr), kernelBadFftOrder);
-    EXPECT_EQ(realFftQuerySizes_avx(31, 8, 1, &a, &b, &c), kernelBadFftOrder);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, nullptr, &b, &c), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, nullptr, &c), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(10, 8, 1, &a, &b, nullptr), kernelNullPointer);
-    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, nullptr, &b, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(-1, 8, 1, nullptr, nullptr, nullptr), kernelBadFftOrder);
+    EXPECT_EQ(querySizes(31, 8, 1, &a, &b, &c), kernelBadFftOrder);
+    EXPECT_EQ(querySizes(10, 8, 1, nullptr, &b, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(10, 8, 1, &a, nullptr, &c), kernelNullPointer);
+    EXPECT_EQ(querySizes(10, 8, 1, &a, &b, nullptr), kernelNullPointer);
+    EXPECT_EQ(querySizes(30, 3, 1, nullptr, &b, &c), kernelNullPointer);
     for (int flag : {-1, 0, 3, 5, 6, 7, 9, 16})
-        EXPECT_EQ(realFftQuerySizes_avx(10, flag, 1, &a, &b, &c), kernelBadFftFlag) << flag;
-    EXPECT_EQ(realFftQuerySizes_avx(30, 3, 1, &a, &b, &c), kernelBadFftFlag);
-    EXPECT_EQ(realFftQuerySizes_avx(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
+        EXPECT_EQ(querySizes(10, flag, 1, &a, &b, &c), kernelBadFftFlag) << flag;
+    EXPECT_EQ(querySizes(30, 3, 1, &a, &b, &c), kernelBadFftFlag);
+    EXPECT_EQ(querySizes(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
 
-TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
+INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftQuerySizes);
+
+TEST_F(RealFftSetupAvx, ChecksInOrderAndNoUsableRecordOnFailure)
 {
     std::vector<std::uint8_t> tables(20000, 0xAB);
     std::vector<std::uint8_t> init(4096);
@@ -128,7 +137,7 @@ TEST_F(RealFftSetupTest, ChecksInOrderAndNoUsableRecordOnFailure)
 // the first 32-byte boundary after the header, 8-19 the bit-reversal index
 // right after it and the radix twiddles before them. Only the radix orders
 // need a work buffer.
-TEST_F(RealFftSetupTest, HeaderOfEachScaling)
+TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
 {
     for (int order = 0; order <= 19; ++order)
     {
@@ -217,7 +226,7 @@ TEST_F(RealFftSetupTest, HeaderOfEachScaling)
 
 // Tables and init memory of exactly the queried sizes at each offset from a
 // 32-byte boundary, ending at an inaccessible page: the set-up fits.
-TEST_F(RealFftSetupTest, EveryTableFitsTheQueriedSizesAtAnyAlignment)
+TEST_F(RealFftSetupAvx, EveryTableFitsTheQueriedSizesAtAnyAlignment)
 {
     for (int order = 0; order <= 19; ++order)
     {
@@ -276,7 +285,7 @@ TEST(FftSharedTables, BitReversalIndex)
     EXPECT_EQ(single[0], -1);
 }
 
-TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
+TEST(RealFftTablesAvx, SplitTablesOfOrderFiveInTheirAngleOrder)
 {
     std::vector<float> storage(64);
     float* post = storage.data() + ((32 - (reinterpret_cast<std::uintptr_t>(storage.data()) & 31)) & 31) / 4;
@@ -296,7 +305,7 @@ TEST(RealFftTables, SplitTablesOfOrderFiveInTheirAngleOrder)
     }
 }
 
-TEST(RealFftTables, RadixSectionsInPassOrder)
+TEST(RealFftTablesAvx, RadixSectionsInPassOrder)
 {
     for (int m = 6; m <= 18; ++m)
     {
@@ -331,7 +340,7 @@ TEST(RealFftTables, RadixSectionsInPassOrder)
 
 // The built sine table of the orders above 10: within one unit of the
 // exact value.
-TEST(RealFftTables, BuiltSineTableIsFaithful)
+TEST(RealFftTablesAvx, BuiltSineTableIsFaithful)
 {
     const long double pi = 3.141592653589793238462643383279502884L;
     for (int order : {11, 14, 19})
@@ -349,7 +358,7 @@ TEST(RealFftTables, BuiltSineTableIsFaithful)
 
 // From order 19 both split tables are the two-level one: 1024 fine pairs in
 // the swapped order, then N/4096 coarse pairs.
-TEST_F(RealFftSetupTest, TwoLevelSplitTablesOfOrder19)
+TEST_F(RealFftSetupAvx, TwoLevelSplitTablesOfOrder19)
 {
     const Record record(19);
     ASSERT_EQ(record.status, kernelOk);

@@ -1,15 +1,14 @@
-// The AVX real FFT of orders 0 to 7 through its entry points: one real
-// codelet up to order 4, a complex codelet of N/2 points and the split step
-// from order 5; against the DFT, through every scaling, bit for bit the
-// chain of the handler tables' codelets, and without any allocation.
+// The real FFT of orders 0 to 7 through its entry points: every set's
+// against the DFT and through every scaling; the AVX set's one real codelet
+// up to order 4, a complex codelet of N/2 points and the split step from
+// order 5, bit for bit the chain of its handler tables' codelets, and
+// without any allocation.
 
-#include "kernels/avx/RealFftHandlerTables.h"
-#include "kernels/avx/RealFftSplitSteps.h"
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
@@ -34,51 +33,63 @@ std::vector<float> run(Transform transform, const Record& record, const std::vec
     return dst.values();
 }
 
-class RealFftSmallOrdersTest : public AvxKernelParamTest<int>
+// Every set's transforms of an order.
+class RealFftSmallOrders : public KernelSetValueTest<int>
 {
 };
 
-TEST_P(RealFftSmallOrdersTest, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
+// The AVX set's chain of codelets behind an order.
+class RealFftSmallOrdersAvx : public AvxKernelParamTest<int>
 {
-    const int order = GetParam();
+};
+
+std::string orderName(int order)
+{
+    return "order" + std::to_string(order);
+}
+
+TEST_P(RealFftSmallOrders, SpectrumMatchesTheDftAndEveryScalingRoundTrips)
+{
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
     const double bound = errorBound(order + 1);
     const std::vector<float> x = randomValues(n, 900u + static_cast<unsigned>(order));
 
-    const Record none(order);
+    const Record none(fft.querySizes, fft.setup, order);
     ASSERT_EQ(none.status, kernelOk);
-    EXPECT_LE(relativeDistance(run(realFftForward_avx, none, x), referenceSpectrum(x)), bound);
-    EXPECT_LE(relativeDistance(run(realFftInverse_avx, none, run(realFftForward_avx, none, x)),
-                               scaled(x, static_cast<double>(n))),
+    EXPECT_LE(relativeDistance(run(fft.forward, none, x), referenceSpectrum(x)), bound);
+    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)), scaled(x, static_cast<double>(n))),
               2 * bound);
 
     for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
         SCOPED_TRACE(flag);
-        const Record record(order, flag);
+        const Record record(fft.querySizes, fft.setup, order, flag);
         ASSERT_EQ(record.status, kernelOk);
         const double forwardScale = flag == fftScaleInverse   ? 1.0
                                     : flag == fftScaleForward ? 1.0 / n
                                                               : 1.0 / std::sqrt(n);
-        const std::vector<float> spectrum = run(realFftForward_avx, record, x);
+        const std::vector<float> spectrum = run(fft.forward, record, x);
         std::vector<double> expected = referenceSpectrum(x);
         for (double& v : expected)
             v *= forwardScale;
         EXPECT_LE(relativeDistance(spectrum, expected), 2 * bound);
-        EXPECT_LE(relativeDistance(run(realFftInverse_avx, record, spectrum), scaled(x, 1.0)), 2 * bound);
+        EXPECT_LE(relativeDistance(run(fft.inverse, record, spectrum), scaled(x, 1.0)), 2 * bound);
     }
 }
 
 // Flag 4 maps a unit impulse to 1/sqrt(N) in every real part.
-TEST_P(RealFftSmallOrdersTest, SqrtScalingOfAnImpulse)
+TEST_P(RealFftSmallOrders, SqrtScalingOfAnImpulse)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order, fftScaleBothSqrt);
+    const Record record(fft.querySizes, fft.setup, order, fftScaleBothSqrt);
     ASSERT_EQ(record.status, kernelOk);
     std::vector<float> impulse(n, 0.0f);
     impulse[0] = 1.0f;
-    const std::vector<float> spectrum = run(realFftForward_avx, record, impulse);
+    const std::vector<float> spectrum = run(fft.forward, record, impulse);
     const double expected = 1.0 / std::sqrt(static_cast<double>(n));
     for (std::size_t i = 0; i < n; ++i)
         EXPECT_NEAR(spectrum[i], i < 2 || i % 2 == 0 ? expected : 0.0, expected * 1e-6) << i;
@@ -89,7 +100,7 @@ TEST_P(RealFftSmallOrdersTest, SqrtScalingOfAnImpulse)
 // R0 and R(N/2) from its DC term and the split step (backwards for the
 // inverse, in place). The bits of that chain, for every scaling, in place
 // and out of place, and never an allocation.
-TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
+TEST_P(RealFftSmallOrdersAvx, ChainTheHandlerTablesBitForBitWithoutAllocating)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -149,32 +160,34 @@ TEST_P(RealFftSmallOrdersTest, ChainTheHandlerTablesBitForBitWithoutAllocating)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersTest, ::testing::Range(0, 8),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "order" + std::to_string(info.param);
-                         });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftSmallOrders, ::testing::Range(0, 8), orderName);
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersAvx, ::testing::Range(0, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return orderName(info.param); });
 
-class RealFftSmallOrderCasesTest : public AvxKernelTest
+class RealFftSmallOrderCases : public KernelSetTest
 {
 };
 
 // Order 0 copies its value (times fScale when scaled); order 1 gives
 // [x0 + x1, x0 - x1], whose inverse is [2 x0, 2 x1].
-TEST_F(RealFftSmallOrderCasesTest, OrdersZeroAndOne)
+TEST_P(RealFftSmallOrderCases, OrdersZeroAndOne)
 {
-    const Record zero(0);
+    const RealFftFamily& fft = set().realFft;
+    const Record zero(fft.querySizes, fft.setup, 0);
     ASSERT_EQ(zero.status, kernelOk);
-    for (Transform transform : {realFftForward_avx, realFftInverse_avx})
+    for (Transform transform : {fft.forward, fft.inverse})
         EXPECT_TRUE(sameBits(run(transform, zero, {-2.5f}), {-2.5f}));
-    const Record zeroScaled(0, fftScaleBothSqrt);
+    const Record zeroScaled(fft.querySizes, fft.setup, 0, fftScaleBothSqrt);
     ASSERT_EQ(zeroScaled.status, kernelOk);
     EXPECT_NEAR(zeroScaled.get()->fScale, 1.0f, std::ldexp(1.0f, -20));
-    EXPECT_TRUE(sameBits(run(realFftForward_avx, zeroScaled, {-2.5f}), {-2.5f * zeroScaled.get()->fScale}));
+    EXPECT_TRUE(sameBits(run(fft.forward, zeroScaled, {-2.5f}), {-2.5f * zeroScaled.get()->fScale}));
 
-    const Record one(1);
+    const Record one(fft.querySizes, fft.setup, 1);
     ASSERT_EQ(one.status, kernelOk);
-    const std::vector<float> spectrum = run(realFftForward_avx, one, {1.5f, 0.25f});
+    const std::vector<float> spectrum = run(fft.forward, one, {1.5f, 0.25f});
     EXPECT_TRUE(sameBits(spectrum, {1.75f, 1.25f}));
-    EXPECT_TRUE(sameBits(run(realFftInverse_avx, one, spectrum), {3.0f, 0.5f}));
+    EXPECT_TRUE(sameBits(run(fft.inverse, one, spectrum), {3.0f, 0.5f}));
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftSmallOrderCases);
 } // namespace

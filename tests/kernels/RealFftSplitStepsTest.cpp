@@ -2,14 +2,13 @@
 // spectrum, fed with the double-precision complex spectrum of the samples
 // read as pairs: the one-level tables of N = 32 (from the builders) and of
 // order 18, the two-level ones of order 19, slot 0 left alone, and the
-// inverse step in place.
+// inverse step in place; and every set's transform of a constant.
 
-#include "kernels/avx/RealFftSplitSteps.h"
+#include "kernels/avx/Kernels.h"
 
-#include "kernels/avx/RealFftTransforms.h"
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +69,11 @@ std::vector<double> packedSpectrum(const std::vector<float>& x)
     return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
 }
 
-class RealFftSplitStepsTest : public AvxKernelParamTest<int>
+class RealFftSplitStepsAvx : public AvxKernelParamTest<int>
 {
 };
 
-TEST_P(RealFftSplitStepsTest, ForwardStepGivesThePackedSpectrum)
+TEST_P(RealFftSplitStepsAvx, ForwardStepGivesThePackedSpectrum)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -88,7 +87,7 @@ TEST_P(RealFftSplitStepsTest, ForwardStepGivesThePackedSpectrum)
 
 // The inverse step turns the packed spectrum of x into 2 Z, slot 0 left to
 // the caller; in place it gives the bits it gives out of place.
-TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
+TEST_P(RealFftSplitStepsAvx, InverseStepGivesTwiceTheHalfLengthSpectrum)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -124,7 +123,7 @@ TEST_P(RealFftSplitStepsTest, InverseStepGivesTwiceTheHalfLengthSpectrum)
 }
 
 // Both steps value by value, one-level and two-level: the same bits.
-TEST_P(RealFftSplitStepsTest, GiveTheBitsOfTheModel)
+TEST_P(RealFftSplitStepsAvx, GiveTheBitsOfTheModel)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -146,7 +145,7 @@ TEST_P(RealFftSplitStepsTest, GiveTheBitsOfTheModel)
 }
 
 // Slot 0 is the callers': the forward step keeps whatever stands there.
-TEST_P(RealFftSplitStepsTest, ForwardStepLeavesSlotZero)
+TEST_P(RealFftSplitStepsAvx, ForwardStepLeavesSlotZero)
 {
     const int order = GetParam();
     const std::size_t n = std::size_t{1} << order;
@@ -162,24 +161,27 @@ TEST_P(RealFftSplitStepsTest, ForwardStepLeavesSlotZero)
 
 // Order 5 through the builders' tables, order 18 the last one-level order,
 // order 19 the first two-level one.
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsTest, ::testing::Values(5, 9, 18, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 18, 19),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "order" + std::to_string(info.param);
+                         });
 
-class RealFftConstantSignalTest : public AvxKernelParamTest<int>
+class RealFftConstantSignal : public KernelSetValueTest<int>
 {
 };
 
 // A constant a gives R0 = N a and exact zeros everywhere else.
-TEST_P(RealFftConstantSignalTest, GivesOnlyTheDcTerm)
+TEST_P(RealFftConstantSignal, GivesOnlyTheDcTerm)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order);
+    const Record record(fft.querySizes, fft.setup, order);
     ASSERT_EQ(record.status, kernelOk);
     AlignedFloats src(n);
     AlignedFloats dst(n);
     src.assign(std::vector<float>(n, 0.75f));
-    ASSERT_EQ(realFftForward_avx(src.data(), dst.data(), record.get(), nullptr), kernelOk);
+    ASSERT_EQ(fft.forward(src.data(), dst.data(), record.get(), nullptr), kernelOk);
     EXPECT_EQ(dst[0], 0.75f * static_cast<float>(n));
     std::vector<float> rest = dst.values();
     rest[0] = 0.0f;
@@ -187,6 +189,6 @@ TEST_P(RealFftConstantSignalTest, GivesOnlyTheDcTerm)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftConstantSignalTest, ::testing::Values(8, 10, 13, 18, 19),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftConstantSignal, ::testing::Values(8, 10, 13, 18, 19),
+                                     [](int order) { return "order" + std::to_string(order); });
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/avx/RealFftSetup.h"
+#include "kernels/avx/Kernels.h"
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/RealFftTables.h"
 #include "tests/support/FftReference.h"
@@ -51,22 +51,32 @@ private:
     std::size_t m_count = 0;
 };
 
-// A record of realFftSetup_avx in memory of exactly the queried sizes.
+// A record of a set's set-up (realFftSetup_avx unless named) in memory of
+// exactly the queried sizes.
 class Record
 {
 public:
-    explicit Record(int order, int flag = fftScaleNone)
+    using QuerySizes = KernelStatus (*)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
+                                        int* piWorkBytes);
+    using Setup = KernelStatus (*)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                                   std::uint8_t* pInitMem);
+
+    explicit Record(int order, int flag = fftScaleNone) : Record(realFftQuerySizes_avx, realFftSetup_avx, order, flag)
+    {
+    }
+
+    Record(QuerySizes querySizes, Setup setup, int order, int flag = fftScaleNone)
     {
         int tables = 0;
         int init = 0;
         int work = 0;
-        status = realFftQuerySizes_avx(order, flag, 1, &tables, &init, &work);
+        status = querySizes(order, flag, 1, &tables, &init, &work);
         if (status != kernelOk)
             return;
         m_tables.resize(static_cast<std::size_t>(tables));
         m_init.resize(static_cast<std::size_t>(init));
         workBytes = work;
-        status = realFftSetup_avx(&m_record, order, flag, 1, m_tables.data(), init > 0 ? m_init.data() : nullptr);
+        status = setup(&m_record, order, flag, 1, m_tables.data(), init > 0 ? m_init.data() : nullptr);
     }
 
     KernelStatus status = kernelOk;

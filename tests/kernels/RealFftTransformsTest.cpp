@@ -1,13 +1,14 @@
-// The AVX real FFT of orders 8 to 19 through its entry points: spectra
-// against the double-precision DFT, known spectra with their signs, the
-// scalings, the checks and the work-buffer rule.
+// The real FFT of orders 8 to 19 through its entry points: every set's
+// spectra against the double-precision DFT, known spectra with their signs,
+// the scalings, the checks and the work-buffer rule; the AVX set's chain of
+// its steps bit for bit.
 
-#include "kernels/avx/RealFftTransforms.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/CountingKernelMemoryHooks.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ namespace
 {
 using namespace realFftTest;
 
-class RealFftTransformsTest : public AvxKernelParamTest<int>
+// Every set's transforms of an order.
+class RealFftTransforms : public KernelSetValueTest<int>
 {
 };
 
@@ -38,14 +40,10 @@ std::vector<float> run(Transform transform, const Record& record, const std::vec
     return dst.values();
 }
 
-std::vector<float> forward(const Record& record, const std::vector<float>& x)
+// The set's record of an order.
+Record recordOf(const RealFftFamily& fft, int order, int flag = fftScaleNone)
 {
-    return run(realFftForward_avx, record, x);
-}
-
-std::vector<float> inverse(const Record& record, const std::vector<float>& spectrum)
-{
-    return run(realFftInverse_avx, record, spectrum);
+    return Record(fft.querySizes, fft.setup, order, flag);
 }
 
 TEST(RealFftReference, FastDftAgreesWithTheTextbookDft)
@@ -58,22 +56,24 @@ TEST(RealFftReference, FastDftAgreesWithTheTextbookDft)
         EXPECT_LT(std::abs(fast[k] - naive[k]), 1e-9);
 }
 
-TEST_P(RealFftTransformsTest, SpectrumMatchesTheDft)
+TEST_P(RealFftTransforms, SpectrumMatchesTheDft)
 {
-    const int order = GetParam();
-    const Record record(order);
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
+    const Record record = recordOf(fft, order);
     ASSERT_EQ(record.status, kernelOk);
     const std::vector<float> x = randomValues(std::size_t{1} << order, 500u + static_cast<unsigned>(order));
-    EXPECT_LE(relativeDistance(forward(record, x), referenceSpectrum(x)), errorBound(order));
+    EXPECT_LE(relativeDistance(run(fft.forward, record, x), referenceSpectrum(x)), errorBound(order));
 }
 
 // An impulse at sample 0 gives 1 in every bin; the cosine and the sine of
 // bin k0 give R(k0) = N/2 and I(k0) = -N/2 with the kernel e^(-i).
-TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
+TEST_P(RealFftTransforms, KnownSpectraWithTheirSigns)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order);
+    const Record record = recordOf(fft, order);
     ASSERT_EQ(record.status, kernelOk);
 
     std::vector<float> impulse(n, 0.0f);
@@ -83,7 +83,7 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
     flat[1] = 1.0;
     for (std::size_t k = 1; k < n / 2; ++k)
         flat[2 * k] = 1.0;
-    EXPECT_LE(relativeDistance(forward(record, impulse), flat), errorBound(order));
+    EXPECT_LE(relativeDistance(run(fft.forward, record, impulse), flat), errorBound(order));
 
     for (const std::size_t bin : {std::size_t{1}, n / 8 + 3, n / 2 - 1})
     {
@@ -96,8 +96,8 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
             cosine[j] = static_cast<float>(std::cos(angle));
             sine[j] = static_cast<float>(std::sin(angle));
         }
-        const std::vector<float> cosineSpectrum = forward(record, cosine);
-        const std::vector<float> sineSpectrum = forward(record, sine);
+        const std::vector<float> cosineSpectrum = run(fft.forward, record, cosine);
+        const std::vector<float> sineSpectrum = run(fft.forward, record, sine);
         const double half = static_cast<double>(n) / 2.0;
         EXPECT_NEAR(cosineSpectrum[2 * bin], half, half * 1e-5);
         EXPECT_NEAR(cosineSpectrum[2 * bin + 1], 0.0, half * 1e-5);
@@ -107,39 +107,43 @@ TEST_P(RealFftTransformsTest, KnownSpectraWithTheirSigns)
     }
 }
 
-TEST_P(RealFftTransformsTest, InverseMatchesTheDftAndUndoesTheForward)
+TEST_P(RealFftTransforms, InverseMatchesTheDftAndUndoesTheForward)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
     const std::vector<float> x = randomValues(n, 600u + static_cast<unsigned>(order));
 
     // The inverse of a spectrum S is N x when S is the spectrum of x.
-    const Record none(order);
+    const Record none = recordOf(fft, order);
     ASSERT_EQ(none.status, kernelOk);
     std::vector<double> exactSpectrum = referenceSpectrum(x);
     std::vector<float> spectrum(exactSpectrum.begin(), exactSpectrum.end());
-    EXPECT_LE(relativeDistance(inverse(none, spectrum), scaled(x, static_cast<double>(n))), errorBound(order));
-    EXPECT_LE(relativeDistance(inverse(none, forward(none, x)), scaled(x, static_cast<double>(n))), 2 * errorBound(order));
+    EXPECT_LE(relativeDistance(run(fft.inverse, none, spectrum), scaled(x, static_cast<double>(n))), errorBound(order));
+    EXPECT_LE(relativeDistance(run(fft.inverse, none, run(fft.forward, none, x)), scaled(x, static_cast<double>(n))),
+              2 * errorBound(order));
 
     for (int flag : {fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
         SCOPED_TRACE(flag);
-        const Record record(order, flag);
+        const Record record = recordOf(fft, order, flag);
         ASSERT_EQ(record.status, kernelOk);
-        EXPECT_LE(relativeDistance(inverse(record, forward(record, x)), scaled(x, 1.0)), 2 * errorBound(order));
+        EXPECT_LE(relativeDistance(run(fft.inverse, record, run(fft.forward, record, x)), scaled(x, 1.0)),
+                  2 * errorBound(order));
     }
 }
 
 // Flag 4 maps a unit impulse to 1/sqrt(N) in every real part.
-TEST_P(RealFftTransformsTest, SqrtScalingOfAnImpulse)
+TEST_P(RealFftTransforms, SqrtScalingOfAnImpulse)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order, fftScaleBothSqrt);
+    const Record record = recordOf(fft, order, fftScaleBothSqrt);
     ASSERT_EQ(record.status, kernelOk);
     std::vector<float> impulse(n, 0.0f);
     impulse[0] = 1.0f;
-    const std::vector<float> spectrum = forward(record, impulse);
+    const std::vector<float> spectrum = run(fft.forward, record, impulse);
     const double expected = 1.0 / std::sqrt(static_cast<double>(n));
     EXPECT_NEAR(spectrum[0], expected, expected * 1e-6);
     EXPECT_NEAR(spectrum[1], expected, expected * 1e-6);
@@ -153,15 +157,16 @@ TEST_P(RealFftTransformsTest, SqrtScalingOfAnImpulse)
 // In place, and with the caller's work buffer at every offset within 32
 // bytes, the same bits as out of place with an aligned one; without a work
 // buffer one is acquired and released per call, with one none.
-TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
+TEST_P(RealFftTransforms, WorkBuffersAndPlacementsGiveTheSameBits)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const Record record(order);
+    const Record record = recordOf(fft, order);
     ASSERT_EQ(record.status, kernelOk);
     const std::vector<float> x = randomValues(n, 700u + static_cast<unsigned>(order));
-    const std::vector<float> spectrum = forward(record, x);
-    const std::vector<float> signal = inverse(record, spectrum);
+    const std::vector<float> spectrum = run(fft.forward, record, x);
+    const std::vector<float> signal = run(fft.inverse, record, spectrum);
 
     for (bool isInverse : {false, true})
     {
@@ -169,8 +174,7 @@ TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
         const std::vector<float>& in = isInverse ? spectrum : x;
         const std::vector<float>& expected = isInverse ? signal : spectrum;
         const auto run = [&](const float* src, float* dst, std::uint8_t* work) {
-            return isInverse ? realFftInverse_avx(src, dst, record.get(), work)
-                             : realFftForward_avx(src, dst, record.get(), work);
+            return isInverse ? fft.inverse(src, dst, record.get(), work) : fft.forward(src, dst, record.get(), work);
         };
 
         AlignedFloats data(n);
@@ -199,17 +203,27 @@ TEST_P(RealFftTransformsTest, WorkBuffersAndPlacementsGiveTheSameBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftTransformsTest, ::testing::Range(8, 20),
-                         [](const ::testing::TestParamInfo<int>& info) { return "order" + std::to_string(info.param); });
+std::string orderName(int order)
+{
+    return "order" + std::to_string(order);
+}
 
-class RealFftTransformChecksTest : public AvxKernelTest
+INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftTransforms, ::testing::Range(8, 20), orderName);
+
+// Every set's argument checks and work-buffer failure.
+class RealFftTransformChecks : public KernelSetTest
+{
+};
+
+// The AVX set's chain of its own steps.
+class RealFftTransformChecksAvx : public AvxKernelTest
 {
 };
 
 // The entry points chain the steps as defined: the complex FFT, the scaling
 // of the complex intermediate, R0 and R(N/2) from its DC term, the split
 // step; and backwards for the inverse. The bits of the models' chain.
-TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
+TEST_F(RealFftTransformChecksAvx, ChainTheStepsBitForBit)
 {
     for (int order : {8, 11, 19})
     {
@@ -235,7 +249,7 @@ TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
             z[0] = b + a;
             z[1] = a - b;
             const std::vector<float> spectrum = realFftModel::postProcess(z, r.pPostTwiddles);
-            EXPECT_TRUE(sameBits(forward(record, x), spectrum));
+            EXPECT_TRUE(sameBits(run(realFftForward_avx, record, x), spectrum));
 
             std::vector<float> start(n, 0.0f);
             start[0] = spectrum[0] + spectrum[1];
@@ -245,14 +259,15 @@ TEST_F(RealFftTransformChecksTest, ChainTheStepsBitForBit)
             if (r.iScaleInverse != 0)
                 for (float& v : signal)
                     v *= r.fScale;
-            EXPECT_TRUE(sameBits(inverse(record, spectrum), signal));
+            EXPECT_TRUE(sameBits(run(realFftInverse_avx, record, spectrum), signal));
         }
     }
 }
 
-TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
+TEST_P(RealFftTransformChecks, RefusedArgumentsWriteNothing)
 {
-    const Record record(10);
+    const RealFftFamily& fft = set().realFft;
+    const Record record = recordOf(fft, 10);
     ASSERT_EQ(record.status, kernelOk);
     AlignedFloats src(1024);
     AlignedFloats dst(1024);
@@ -262,7 +277,7 @@ TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
 
     RealFftTables foreign = *record.get();
     foreign.iId = 5;
-    for (auto transform : {realFftForward_avx, realFftInverse_avx})
+    for (auto transform : {fft.forward, fft.inverse})
     {
         EXPECT_EQ(transform(src.data(), dst.data(), nullptr, nullptr), kernelNullPointer);
         EXPECT_EQ(transform(nullptr, nullptr, &foreign, nullptr), kernelTablesMismatch);
@@ -275,15 +290,16 @@ TEST_F(RealFftTransformChecksTest, RefusedArgumentsWriteNothing)
 
 // A failing allocation: kernelOutOfMemory before anything is written, and
 // nothing left to release.
-TEST_F(RealFftTransformChecksTest, FailedWorkBufferLeavesTheDestination)
+TEST_P(RealFftTransformChecks, FailedWorkBufferLeavesTheDestination)
 {
-    const Record record(9);
+    const RealFftFamily& fft = set().realFft;
+    const Record record = recordOf(fft, 9);
     ASSERT_EQ(record.status, kernelOk);
     AlignedFloats src(512);
     AlignedFloats dst(512);
     src.assign(randomValues(512, 10u));
     const std::vector<float> untouched(512, 3.0f);
-    for (auto transform : {realFftForward_avx, realFftInverse_avx})
+    for (auto transform : {fft.forward, fft.inverse})
     {
         dst.assign(untouched);
         const CountingKernelMemoryHooks hooks(1);
@@ -293,4 +309,6 @@ TEST_F(RealFftTransformChecksTest, FailedWorkBufferLeavesTheDestination)
         EXPECT_TRUE(sameBits(dst.values(), untouched));
     }
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftTransformChecks);
 } // namespace

@@ -4,11 +4,9 @@
 // directions, the scalings and the placements, and the SSE4 twins against
 // the AVX codelets.
 
-#include "kernels/avx/RealFftHandlerTables.h"
-#include "kernels/avx/SmallFftCodelets.h"
+#include "kernels/avx/Kernels.h"
 #include "kernels/common/SmallFftShared.h"
-#include "kernels/sse4/RealFftHandlerTables.h"
-#include "kernels/sse4/SmallFftCodelets.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"

@@ -2,11 +2,11 @@
 // orders, written out element by element: each path's partials and folds
 // decide the last bits.
 
-#include "kernels/avx/SumKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 
 #include <gtest/gtest.h>
 
@@ -224,11 +224,18 @@ std::vector<int> sumLengths()
     return lengths;
 }
 
-class SumKernelsTest : public AvxKernelTest
+// Every set's means and standard deviations: known results, and the
+// rounding an unaligned array may change.
+class Sum : public KernelSetTest
 {
 };
 
-TEST_F(SumKernelsTest, BothSumsFollowTheirPartialsAndFoldsAtEveryOffset)
+// The AVX set's summation orders, which decide the last bits.
+class SumAvx : public AvxKernelTest
+{
+};
+
+TEST_F(SumAvx, BothSumsFollowTheirPartialsAndFoldsAtEveryOffset)
 {
     std::mt19937 rng(42);
     for (int n : sumLengths())
@@ -258,8 +265,9 @@ TEST_F(SumKernelsTest, BothSumsFollowTheirPartialsAndFoldsAtEveryOffset)
     }
 }
 
-TEST_F(SumKernelsTest, MeansOfKnownArrays)
+TEST_P(Sum, MeansOfKnownArrays)
 {
+    const SumFamily& ops = set().sum;
     for (int hint : {1, 0})
     {
         SCOPED_TRACE(hint);
@@ -267,22 +275,23 @@ TEST_F(SumKernelsTest, MeansOfKnownArrays)
         {
             float mean = 0.0f;
             const GuardedBuffer four = placedCopy(Values{1.0f, 2.0f, 3.0f, 4.0f}, offset);
-            EXPECT_EQ(computeMean_avx(four.as<float>(), 4, &mean, hint), kernelOk);
+            EXPECT_EQ(ops.computeMean(four.as<float>(), 4, &mean, hint), kernelOk);
             EXPECT_EQ(mean, 2.5f);
             const GuardedBuffer one = placedCopy(Values{-3.75f}, offset);
-            EXPECT_EQ(computeMean_avx(one.as<float>(), 1, &mean, hint), kernelOk);
+            EXPECT_EQ(ops.computeMean(one.as<float>(), 1, &mean, hint), kernelOk);
             EXPECT_EQ(mean, -3.75f);
         }
         // The sum is rounded to float before the division: 2^24 / (2^24 + 1).
         const Values ones((1u << 24) + 1, 1.0f);
         float mean = 0.0f;
-        EXPECT_EQ(computeMean_avx(ones.data(), static_cast<int>(ones.size()), &mean, hint), kernelOk);
+        EXPECT_EQ(ops.computeMean(ones.data(), static_cast<int>(ones.size()), &mean, hint), kernelOk);
         EXPECT_EQ(floatBits(mean), 0x3F7FFFFFu); // 0.99999994
     }
 }
 
-TEST_F(SumKernelsTest, StandardDeviationsOfKnownArrays)
+TEST_P(Sum, StandardDeviationsOfKnownArrays)
 {
+    const SumFamily& ops = set().sum;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case
@@ -307,14 +316,14 @@ TEST_F(SumKernelsTest, StandardDeviationsOfKnownArrays)
                 SCOPED_TRACE(testing::Message() << "first " << c.x[0] << ", hint " << hint << ", offset " << offset);
                 const GuardedBuffer buffer = placedCopy(c.x, offset);
                 float result = -1.0f;
-                EXPECT_EQ(computeStdDev_avx(buffer.as<float>(), static_cast<int>(c.x.size()), &result, hint), kernelOk);
+                EXPECT_EQ(ops.computeStdDev(buffer.as<float>(), static_cast<int>(c.x.size()), &result, hint), kernelOk);
                 EXPECT_EQ(floatBits(result), floatBits(c.expected));
             }
         }
     }
 }
 
-TEST_F(SumKernelsTest, StandardDeviationFollowsItsSchemeForEachHint)
+TEST_F(SumAvx, StandardDeviationFollowsItsSchemeForEachHint)
 {
     std::mt19937 rng(7);
     std::vector<int> lengths;
@@ -341,22 +350,25 @@ TEST_F(SumKernelsTest, StandardDeviationFollowsItsSchemeForEachHint)
     }
 }
 
-TEST_F(SumKernelsTest, StandardDeviationOffTheGridIsWithinRoundingOfAnAlignedCopy)
+TEST_P(Sum, StandardDeviationOffTheGridIsWithinRoundingOfAnAlignedCopy)
 {
+    const SumFamily& ops = set().sum;
     std::mt19937 rng(11);
     for (int n : {2, 9, 33, 1000, 8197})
     {
         const Values x = uniformFloats(rng, static_cast<std::size_t>(n), -2.0f, 6.0f);
         const GuardedBuffer aligned = placedCopy(x, 0);
         float expected = 0.0f;
-        stdDevFloat_avx(aligned.as<float>(), n, &expected, 1);
+        ops.stdDevFloat(aligned.as<float>(), n, &expected, 1);
         for (std::size_t offset : {1u, 2u, 3u, 17u})
         {
             const GuardedBuffer off = placedCopy(x, offset);
             float result = 0.0f;
-            stdDevFloat_avx(off.as<float>(), n, &result, 1);
+            ops.stdDevFloat(off.as<float>(), n, &result, 1);
             EXPECT_LE(ulpDistance(result, expected), 16) << "length " << n << ", offset " << offset;
         }
     }
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(Sum);
 } // namespace

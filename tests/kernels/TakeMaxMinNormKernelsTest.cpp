@@ -1,12 +1,11 @@
 // The element-wise maximum and minimum against their strict rule, and the
 // sum of squares against a model of its two accumulators.
 
-#include "kernels/avx/NormKernels.h"
-#include "kernels/avx/TakeMaxMinKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
-#include "tests/kernels/support/KernelTest.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -39,23 +38,26 @@ void takeRule(const Values& src, Values& dst, bool max)
     }
 }
 
-class TakeMaxMinNormKernelsTest : public AvxKernelTest
+// Every set's merges and norms: one comparison per element, and sums whose
+// known results every summation order gives.
+class TakeMaxMinNorm : public KernelSetTest
 {
 };
 
-TEST_F(TakeMaxMinNormKernelsTest, KnownMerges)
+TEST_P(TakeMaxMinNorm, KnownMerges)
 {
     const Values src{1, 5, kNan, -0.0f};
     Values dst{2, 3, 4, 0.0f};
-    EXPECT_EQ(takeMax_avx(src.data(), dst.data(), 4), kernelOk);
+    const ExtremumFamily& ops = set().extremum;
+    EXPECT_EQ(ops.takeMax(src.data(), dst.data(), 4), kernelOk);
     EXPECT_EQ(bitsOf(dst), bitsOf({2, 5, 4, 0.0f}));
     dst = {2, 3, 4, 0.0f};
-    takeMinFloat_avx(src.data(), dst.data(), 4);
+    ops.takeMinFloat(src.data(), dst.data(), 4);
     EXPECT_EQ(bitsOf(dst), bitsOf({1, 3, 4, 0.0f}));
 
     // A destination NaN stays whatever the source holds.
     dst = {kNan, kNan};
-    takeMaxFloat_avx(Values{1, -1}.data(), dst.data(), 2);
+    ops.takeMaxFloat(Values{1, -1}.data(), dst.data(), 2);
     EXPECT_TRUE(std::isnan(dst[0]) && std::isnan(dst[1]));
 
     // The same array as both leaves it unchanged.
@@ -64,14 +66,15 @@ TEST_F(TakeMaxMinNormKernelsTest, KnownMerges)
     same[5] = kNan;
     same[6] = -0.0f;
     const Values before = same;
-    EXPECT_EQ(takeMax_avx(same.data(), same.data(), 37), kernelOk);
+    EXPECT_EQ(ops.takeMax(same.data(), same.data(), 37), kernelOk);
     EXPECT_EQ(bitsOf(same), bitsOf(before));
-    takeMinFloat_avx(same.data(), same.data(), 37);
+    ops.takeMinFloat(same.data(), same.data(), 37);
     EXPECT_EQ(bitsOf(same), bitsOf(before));
 }
 
-TEST_F(TakeMaxMinNormKernelsTest, MergesFollowTheStrictRuleAtEveryAlignment)
+TEST_P(TakeMaxMinNorm, MergesFollowTheStrictRuleAtEveryAlignment)
 {
+    const ExtremumFamily& ops = set().extremum;
     // Ties, both zeros and NaN in either array.
     SweepOptions options;
     options.input = [](std::mt19937& rng, int, std::size_t) {
@@ -82,11 +85,11 @@ TEST_F(TakeMaxMinNormKernelsTest, MergesFollowTheStrictRuleAtEveryAlignment)
     // head elements, a block of 32, a pair and one.
     sweepAgainstOracle(
         {{ArrayRole::inOut}, {ArrayRole::input}},
-        [](float* const* p, int n) { EXPECT_EQ(takeMax_avx(p[1], p[0], n), n > 0 ? kernelOk : kernelBadLength); },
+        [&ops](float* const* p, int n) { EXPECT_EQ(ops.takeMax(p[1], p[0], n), n > 0 ? kernelOk : kernelBadLength); },
         [](SweepValues& v, int) { takeRule(v[1], v[0], true); }, options);
     sweepAgainstOracle(
         {{ArrayRole::inOut}, {ArrayRole::input}},
-        [](float* const* p, int n) { takeMinFloat_avx(p[1], p[0], static_cast<unsigned>(n)); },
+        [&ops](float* const* p, int n) { ops.takeMinFloat(p[1], p[0], static_cast<unsigned>(n)); },
         [](SweepValues& v, int) { takeRule(v[1], v[0], false); }, options);
 }
 
@@ -137,7 +140,13 @@ float modelSumSquares(const Values& x, std::size_t offset)
     return (lane[1] + lane[3]) + (lane[0] + lane[2]);
 }
 
-TEST_F(TakeMaxMinNormKernelsTest, SumOfSquaresFollowsItsAccumulators)
+// The AVX set's sum of squares: the order of its two accumulators decides
+// the last bits.
+class NormAvx : public AvxKernelTest
+{
+};
+
+TEST_F(NormAvx, SumOfSquaresFollowsItsAccumulators)
 {
     std::mt19937 rng(29);
     std::vector<int> lengths;
@@ -162,18 +171,23 @@ TEST_F(TakeMaxMinNormKernelsTest, SumOfSquaresFollowsItsAccumulators)
     }
 }
 
-TEST_F(TakeMaxMinNormKernelsTest, KnownNorms)
+// Integers and a half: every order of the sum gives the exact 385.25 (the
+// AVX accumulators' model among them, checked above for this length and
+// offset).
+TEST_P(TakeMaxMinNorm, KnownNorms)
 {
+    const SumFamily& ops = set().sum;
     float norm = 0.0f;
-    EXPECT_EQ(computeNorm_avx(Values{3, 4}.data(), 2, &norm), kernelOk);
+    EXPECT_EQ(ops.computeNorm(Values{3, 4}.data(), 2, &norm), kernelOk);
     EXPECT_EQ(norm, 5.0f);
 
     // 8 bytes past a 16-byte boundary: two head elements, a block of 8, one.
     const Values x{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0.5f};
     const GuardedBuffer buffer = placedCopy(x, 8);
     float sum = 0.0f;
-    sumSquaresFloat_avx(buffer.as<float>(), 11, &sum);
-    EXPECT_EQ(floatBits(sum), floatBits(modelSumSquares(x, 8)));
-    EXPECT_EQ(sum, 385.25f);
+    ops.sumSquaresFloat(buffer.as<float>(), 11, &sum);
+    EXPECT_EQ(floatBits(sum), floatBits(385.25f));
 }
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET(TakeMaxMinNorm);
 } // namespace

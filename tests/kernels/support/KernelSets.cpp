@@ -16,6 +16,16 @@ KernelSetDescriptor avxSet()
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
                   fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx};
     set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
+    set.divideSqrt = {divide_avx, divideFloat_avx, applySqrt_avx};
+    set.complex = {computeMagnitude_avx, computePhase_avx, phaseSplitFloat_avx};
+    set.product = {multiplyAccumulate_avx,          dotProduct_avx,          multiplySpectrum_avx, dotProductFloat_avx,
+                   multiplyInPlaceComplexFloat_avx, multiplyComplexFloat_avx};
+    set.sum = {computeMean_avx, computeStdDev_avx, stdDevFloat_avx, computeNorm_avx, sumSquaresFloat_avx};
+    set.extremum = {findMax_avx,           findMin_avx,           findMaxFloat_avx,   findMinFloat_avx,
+                    findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
+                    maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
+                    takeMinFloat_avx};
+    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx};
     return set;
 }
 

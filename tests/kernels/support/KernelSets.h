@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/common/KernelStatus.h"
+#include "kernels/common/RealFftTables.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // What a kernel test needs to know of a set: its name, whether this
@@ -56,6 +58,72 @@ struct SinCosFamily
     bool runsInDefaultMode; // SSE: the caller's MXCSR mode set aside for the call
 };
 
+// The division and the square root.
+struct DivideSqrtFamily
+{
+    KernelStatus (*divide)(const float* pDivisor, float* pSrcDst, int iLength);
+    KernelStatus (*divideFloat)(const float* pDivisor, const float* pDividend, float* pDst, int iCount);
+    KernelStatus (*applySqrt)(float* pSrcDst, int iLength);
+};
+
+// The complex magnitudes and phases.
+struct ComplexFamily
+{
+    KernelStatus (*computeMagnitude)(const float* pSrcComplex, float* pDst, int iNumComplex);
+    KernelStatus (*computePhase)(const float* pSrcComplex, float* pDst, int iNumComplex);
+    void (*phaseSplitFloat)(const float* pRe, const float* pIm, float* pDst, int iCount);
+};
+
+// The multiply-accumulate, the dot product and the complex products.
+struct ProductFamily
+{
+    KernelStatus (*multiplyAccumulate)(const float* pSrc1, const float* pSrc2, float* pSrcDst, int iLength);
+    KernelStatus (*dotProduct)(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+    KernelStatus (*multiplySpectrum)(const float* pSrc, float* pSrcDst, int iLength);
+    void (*dotProductFloat)(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
+    void (*multiplyInPlaceComplexFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+    void (*multiplyComplexFloat)(const float* pSrc1, const float* pSrc2, float* pDst, unsigned iCount);
+};
+
+// The sums, means, standard deviations and the norm.
+struct SumFamily
+{
+    KernelStatus (*computeMean)(const float* pSrc, int iLength, float* pMean, int iHint);
+    KernelStatus (*computeStdDev)(const float* pSrc, int iLength, float* pStdDev, int iHint);
+    float (*stdDevFloat)(const float* pSrc, int iCount, float* pStdDev, int iHint);
+    KernelStatus (*computeNorm)(const float* pSrc, int iLength, float* pNorm);
+    void (*sumSquaresFloat)(const float* pSrc, unsigned iCount, float* pResult);
+};
+
+// The searches for the extremes and the element-wise maximum and minimum.
+struct ExtremumFamily
+{
+    KernelStatus (*findMax)(const float* pSrc, int iLength, float* pMax, int* piIndex);
+    KernelStatus (*findMin)(const float* pSrc, int iLength, float* pMin, int* piIndex);
+    void (*findMaxFloat)(const float* pSrc, int iCount, float* pMax, int* piIndex);
+    void (*findMinFloat)(const float* pSrc, int iCount, float* pMin, int* piIndex);
+    KernelStatus (*findMaxValueFloat)(const float* pSrc, int iCount, float* pMax);
+    KernelStatus (*findMinValueFloat)(const float* pSrc, int iCount, float* pMin);
+    void (*maxValueDouble)(const double* pSrc, int iLength, double* pOut);
+    void (*minValueDouble)(const double* pSrc, int iLength, double* pOut);
+    void (*maxValueInt16)(const std::int16_t* pSrc, int iLength, std::int16_t* pOut);
+    void (*minValueInt16)(const std::int16_t* pSrc, int iLength, std::int16_t* pOut);
+    KernelStatus (*takeMax)(const float* pSrc, float* pSrcDst, int iLength);
+    void (*takeMaxFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+    void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+};
+
+// The real FFT's size query, set-up and transforms.
+struct RealFftFamily
+{
+    KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
+                               int* piWorkBytes);
+    KernelStatus (*setup)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                          std::uint8_t* pInitMem);
+    KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -63,6 +131,12 @@ struct KernelSetDescriptor
     ElementwiseFamily elementwise;
     MemoryFamily memory;
     SinCosFamily sinCos;
+    DivideSqrtFamily divideSqrt;
+    ComplexFamily complex;
+    ProductFamily product;
+    SumFamily sum;
+    ExtremumFamily extremum;
+    RealFftFamily realFft;
 };
 
 // The set's name, for gtest's messages and test list.
@@ -84,6 +158,24 @@ protected:
     const KernelSetDescriptor& set() const { return GetParam(); }
 };
 
+// The same over every set and each value of a second parameter (an order):
+// the parameter is the pair.
+template <typename Value>
+class KernelSetValueTest : public KernelTest,
+                           public ::testing::WithParamInterface<std::tuple<KernelSetDescriptor, Value>>
+{
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        if (!set().runsHere())
+            GTEST_SKIP() << "this processor does not run the " << set().name << " set";
+    }
+
+    const KernelSetDescriptor& set() const { return std::get<0>(this->GetParam()); }
+    const Value& value() const { return std::get<1>(this->GetParam()); }
+};
+
 // Instantiates SUITE (a KernelSetTest) for every set, named SUITE.Test/set.
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
@@ -94,3 +186,11 @@ const std::vector<KernelSetDescriptor>& sinCosKernelSets();
 
 #define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)
+
+// Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
+// (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string
+// that VALUE_NAME gives for the value.
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(prefix, suite, values, valueName)                                         \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        prefix, suite, ::testing::Combine(::testing::ValuesIn(kernelSets()), values),                                  \
+        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
