@@ -228,7 +228,10 @@ TEST (MainComponent, TooltipWindowOnlyWhileOverAControlWithATooltip)
     auto& component = shown.component;
     auto* peer = shown.window.getPeer();
     ASSERT_NE (peer, nullptr);
+    // The pointer itself goes there too: the tooltip window follows the
+    // pointer's real position.
     const auto moveTo = [&] (const juce::Component& target) {
+        juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
         const auto centre = shown.window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
