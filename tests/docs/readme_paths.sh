@@ -9,7 +9,8 @@
 # hold a slash, read from ROOT: a folder, a file, or a file's stem (`app/Main`
 # for app/Main.h and app/Main.cpp). Words that cannot be a path of the tree
 # are left alone: build outputs (build/...), absolute paths, words with
-# placeholders (<set>, FILE, *, $VAR) or options, and single names, which
+# placeholders (<set>, FILE, *, $VAR) or options, test names
+# (kernels.Suite.Test/avx), and single names, which
 # the prose places in a folder it names nearby. A word starting with
 # scripts/ or .ci/ is a command: it must be an executable file.
 #
@@ -124,6 +125,8 @@ is_tree_path()
     local trimmed="${word%/}"
     [[ $trimmed == */* ]] || return 1
     IFS=/ read -r -a components <<<"$trimmed"
+    # A test's name (kernels.Sum.MeansOfKnownArrays/avx) names no file.
+    [[ ${components[0]} =~ ^[a-z_]+\.[A-Za-z] ]] && return 1
     for component in "${components[@]}"; do
         [[ -n $component && ! $component =~ ^[A-Z][A-Z0-9_]*$ ]] || return 1
     done
