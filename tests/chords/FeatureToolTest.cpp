@@ -29,7 +29,10 @@ std::string tempPath(const std::string& name)
 
 int runTool(const std::string& arguments)
 {
-    const std::string command = std::string("\"") + PELMO_FEATURES_TOOL + "\" " + arguments + " 2>/dev/null";
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) on the
+    // same string built by a chain of operator+ on temporaries.
+    std::string command = "\"";
+    command.append(PELMO_FEATURES_TOOL).append("\" ").append(arguments).append(" 2>/dev/null");
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
