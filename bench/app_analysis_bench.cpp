@@ -1,6 +1,7 @@
-#include "app/AnalysisLoop.h"
+#include "analysis/AnalysisLoop.h"
 #include "app/AudioAnalyser.h"
 #include "app/AudioFormats.h"
+#include "app/ReaderBlockSource.h"
 #include "bench/RatioReporter.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
@@ -24,8 +25,8 @@
 //
 // BM_AppAnalysis       AudioAnalyser::analyse on the calling thread
 // BM_ReferenceAnalysis analyse() of tools/analyse, reading with libsndfile
-// BM_AppReading        the application's block loop with nothing behind it:
-//                      reading the file through JUCE's reader source
+// BM_AppReading        the analysis's block loop with nothing behind it:
+//                      reading the file through the application's reader
 // BM_ChordMode/m       the wait when the user switches to vocabulary m
 //                      after an analysis (a collection on the beat grid)
 //
@@ -89,11 +90,10 @@ void BM_AppReading (benchmark::State& state)
     {
         juce::AudioFormatManager formats;
         registerAudioFormats (formats);
-        auto* reader = formats.createReaderFor (file);
-        juce::AudioFormatReaderSource source (reader, true);
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, analysisBlockSize);
+        ReaderBlockSource source (formats.createReaderFor (file));
+        juce::AudioBuffer<float> buffer (source.getNumOfChannels(), kAnalysisBlockFrames);
         AnalysisProgress progress;
-        runAnalysisLoop (source, buffer, reader->lengthInSamples, progress,
+        runAnalysisLoop (source, buffer.getArrayOfWritePointers(), progress,
                          [&buffer] (int) { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
     }
 }

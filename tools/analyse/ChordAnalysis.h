@@ -1,19 +1,13 @@
 #pragma once
 
+#include "analysis/AnalysisDriver.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class SoundFile;
-
-// Where the chords may change.
-enum class BeatGrid
-{
-    tracker, // on the beats the built-in tracker finds, as the application does
-    file,    // on the times of AnalysisOptions::beatTimes
-    none,    // anywhere: no beat grid
-};
 
 struct AnalysisOptions
 {
@@ -70,21 +64,11 @@ struct Analysis
     std::int64_t outOfRangeSamples = 0;
 };
 
-// The frames of every block the engines are fed but the last.
-constexpr int kAnalysisBlockFrames = 1024;
-
-// Fills channels (one array of kAnalysisBlockFrames floats per channel) with
-// the file's next block as far as the file goes: a short block only at its
-// end; answers its frames. rest holds one pointer per channel, for the part
-// still to fill.
-int readBlock(SoundFile& audio, const std::vector<float*>& channels, std::vector<float*>& rest);
-
 // Runs the chord engine and, for BeatGrid::tracker, the beat tracker over
-// the whole file in the application's order: both are fed the same blocks of
-// 1024 frames (a last block of 0 frames when the length is a multiple of
-// 1024), the engine first. For BeatGrid::file, the beats from 0 to the end of
-// the audio are the grid. The tracker's statuses are not examined, as in the
-// application. Raises std::runtime_error, before creating any engine, for a
-// sample rate or channel count outside those of dsp/AudioInputLimits.h, and
-// one naming the chord engine operation that failed and its status.
+// the whole file through AnalysisDriver, as the application does. For
+// BeatGrid::file, the beats from 0 to the end of the audio are the grid.
+// Raises std::runtime_error, before creating any engine, for a sample rate
+// or channel count outside those of dsp/AudioInputLimits.h or a file of no
+// frames, and as AnalysisDriver raises, for a chord engine that cannot be
+// made among others, naming the operation that failed and its status.
 Analysis analyse(SoundFile& audio, const AnalysisOptions& options);
