@@ -92,8 +92,7 @@ void AnalysisDriver::prepare(const BlockSource& source, AnalysisSettings setting
     {
         PelmoIf* engine = nullptr;
         const int length = static_cast<int>(std::min<std::int64_t>(source.getNumOfFrames(), INT_MAX));
-        m_engineStatus =
-            PelmoIf::createInstance(engine, static_cast<float>(m_sampleRate), length, m_numOfChannels);
+        m_engineStatus = PelmoIf::createInstance(engine, static_cast<float>(m_sampleRate), length, m_numOfChannels);
         m_engine.reset(engine);
         stageDone(AnalysisStage::chordsSetup);
     }

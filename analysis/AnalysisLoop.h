@@ -42,8 +42,7 @@ bool runAnalysisLoop(BlockSource& source, float* const* channels, AnalysisProgre
         progress.progress.exchange(1.0f - static_cast<float>(remaining) / static_cast<float>(length));
         if (progress.callback)
             progress.callback();
-    }
-    while (numFrames == kAnalysisBlockFrames);
+    } while (numFrames == kAnalysisBlockFrames);
 
     [[maybe_unused]] const auto stillWanted = [&progress] {
         if (progress.callback)

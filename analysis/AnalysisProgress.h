@@ -10,7 +10,7 @@
 // set. A default record never cancels.
 struct AnalysisProgress
 {
-    std::atomic<float> progress { 0.0f };
-    std::atomic<bool> cancel { false };
+    std::atomic<float> progress{0.0f};
+    std::atomic<bool> cancel{false};
     std::function<void()> callback;
 };

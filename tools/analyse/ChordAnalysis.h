@@ -32,35 +32,25 @@ struct ChordSegment
     float confidence;
 };
 
+// What AnalysisDriver hands back (analysis/AnalysisDriver.h: its
+// AnalysisResult and counts, where each field is described), with the
+// chords as segments and why the tracker is missing.
 struct Analysis
 {
     // Segments in time order, the first starting at 0, each ending where the
     // next starts and the last at the end of the audio. Empty for beatsOnly.
     std::vector<ChordSegment> chords;
-    // The tracker's row 0 (a mark every half beat) as the chord engine
-    // receives it: times in seconds. Empty when the tracker did not run or
-    // found no beats.
+    // AnalysisResult::marks.
     std::vector<float> beats;
-    // The tracker's tempo in beats per minute, its bar in marks, and the
-    // index in beats (the marks) of the first downbeat, less whole bars: 0 when the
-    // tracker did not run or found none.
     float tempo = 0.0f;
     int marksPerBar = 0;
     int firstDownbeat = 0;
-    // Why the tracker asked for could not be created, or empty; the chords
-    // then have no beat grid.
+    // AnalysisDriver::describeTrackerFailure: the chords then have no beat
+    // grid.
     std::string trackerFailure;
-    // How many of AnalysisOptions::beatTimes lay outside the audio (before 0
-    // or past its end) and were dropped.
     std::size_t droppedBeats = 0;
-    // Set when AnalysisOptions::beatTimes held beats but none after 0 within
-    // the audio: the chords then have no beat grid.
     bool beatFileUnused = false;
-    // How many samples of the file were NaN or infinite. The chord engine
-    // takes every frame that holds one for silence.
     std::int64_t nonFiniteSamples = 0;
-    // How many finite samples lay beyond kMaxSampleMagnitude
-    // (dsp/AudioInputLimits.h), where the analysis overflows.
     std::int64_t outOfRangeSamples = 0;
 };
 
