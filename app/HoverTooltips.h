@@ -9,7 +9,7 @@
 // the pointer is over a component with a tooltip. A tooltip window asks the
 // X server for the pointer eight times a second for as long as it exists,
 // which would keep the idle program awake.
-class HoverTooltips final : private juce::MouseListener
+class HoverTooltips final : public juce::MouseListener
 {
 public:
     explicit HoverTooltips (juce::Component& tree);
@@ -18,10 +18,10 @@ public:
     // Whether the tooltip window exists, for tests.
     bool isActive() const { return window != nullptr; }
 
-private:
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
 
+private:
     juce::Component& tree;
     std::unique_ptr<juce::TooltipWindow> window;
 

@@ -58,7 +58,7 @@ public:
     const juce::ComboBox& getChordModeBox() const { return chordModeBox; }
     const juce::DrawableImage& getIconImage() const { return iconImage; }
     const juce::BubbleMessageComponent& getDropMessage() const { return dropMessage; }
-    const HoverTooltips& getTooltips() const { return tooltips; }
+    HoverTooltips& getTooltips() { return tooltips; }
 
     // The vocabulary box for tests, which select items as a user does.
     juce::ComboBox& getChordModeBox() { return chordModeBox; }

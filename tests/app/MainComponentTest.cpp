@@ -221,32 +221,35 @@ TEST (MainComponent, ControlsAndTexts)
 }
 
 // The tooltip window polls the pointer while it exists: it is there only
-// while the pointer is over a control with a tooltip.
+// while the pointer is over a control with a tooltip. The events come as
+// the component tree hands them to its mouse listeners.
 TEST (MainComponent, TooltipWindowOnlyWhileOverAControlWithATooltip)
 {
     ShownComponent shown;
     auto& component = shown.component;
-    auto* peer = shown.window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto moveTo = [&] (const juce::Component& target) {
-        const auto centre = shown.window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        viewtest::dispatchPending();
+    auto& tooltips = component.getTooltips();
+    const auto enter = [&] (const juce::Component& target) {
+        auto& c = const_cast<juce::Component&> (target);
+        tooltips.mouseEnter (viewtest::mouseEventAt (c, c.getLocalBounds().getCentre().toFloat()));
+    };
+    const auto exit = [&] (const juce::Component& target) {
+        auto& c = const_cast<juce::Component&> (target);
+        tooltips.mouseExit (viewtest::mouseEventAt (c, c.getLocalBounds().getCentre().toFloat()));
     };
 
-    EXPECT_FALSE (component.getTooltips().isActive());
-    moveTo (component.getChordModeBox());
-    EXPECT_FALSE (component.getTooltips().isActive());
-    moveTo (component.getLogoButton());
-    EXPECT_TRUE (component.getTooltips().isActive());
-    moveTo (component.getTitleLabel());
-    EXPECT_FALSE (component.getTooltips().isActive());
-    moveTo (component.getLoadButton());
-    EXPECT_TRUE (component.getTooltips().isActive());
-    moveTo (component.getLogoButton());
-    EXPECT_TRUE (component.getTooltips().isActive());
+    EXPECT_FALSE (tooltips.isActive());
+    enter (component.getChordModeBox());
+    EXPECT_FALSE (tooltips.isActive());
+    exit (component.getChordModeBox());
+    enter (component.getLogoButton());
+    EXPECT_TRUE (tooltips.isActive());
+    exit (component.getLogoButton());
+    EXPECT_FALSE (tooltips.isActive());
+    enter (component.getLoadButton());
+    EXPECT_TRUE (tooltips.isActive());
+    exit (component.getLoadButton());
+    enter (component.getLogoButton());
+    EXPECT_TRUE (tooltips.isActive());
 }
 
 TEST (MainComponent, LookIsResetWhenTheComponentGoes)

@@ -1,0 +1,1 @@
+// Planted: a file the stem test finds.

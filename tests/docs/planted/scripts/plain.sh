@@ -1,0 +1,2 @@
+#!/usr/bin/env bash
+# Planted: a script without its executable bit.
