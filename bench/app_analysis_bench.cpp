@@ -17,10 +17,10 @@
 #include <string>
 #include <unistd.h>
 
-// The application's analysis of a file against the reference driver in
-// tools/analyse, which runs the same engines in the same order: the two
-// should cost the same, as the application adds only the reading through
-// JUCE and the progress reports. The file is four minutes of drums, pads
+// The application's analysis of a file against tools/analyse's, which run
+// the same AnalysisDriver: the two should cost the same, as they differ only
+// in the reader (JUCE's against libsndfile's) and the application's chord
+// markers. The file is four minutes of drums, pads
 // and bass at 100 BPM in stereo, 44.1 kHz, written as float WAV at start.
 //
 // BM_AppAnalysis       AudioAnalyser::analyse on the calling thread
