@@ -1,6 +1,7 @@
-#include "app/AnalysisLoop.h"
+#include "analysis/AnalysisLoop.h"
 #include "app/AudioAnalyser.h"
 #include "app/AudioFormats.h"
+#include "app/ReaderBlockSource.h"
 #include "bench/RatioReporter.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
@@ -16,16 +17,16 @@
 #include <string>
 #include <unistd.h>
 
-// The application's analysis of a file against the reference driver in
-// tools/analyse, which runs the same engines in the same order: the two
-// should cost the same, as the application adds only the reading through
-// JUCE and the progress reports. The file is four minutes of drums, pads
+// The application's analysis of a file against tools/analyse's, which run
+// the same AnalysisDriver: the two should cost the same, as they differ only
+// in the reader (JUCE's against libsndfile's) and the application's chord
+// markers. The file is four minutes of drums, pads
 // and bass at 100 BPM in stereo, 44.1 kHz, written as float WAV at start.
 //
 // BM_AppAnalysis       AudioAnalyser::analyse on the calling thread
 // BM_ReferenceAnalysis analyse() of tools/analyse, reading with libsndfile
-// BM_AppReading        the application's block loop with nothing behind it:
-//                      reading the file through JUCE's reader source
+// BM_AppReading        the analysis's block loop with nothing behind it:
+//                      reading the file through the application's reader
 // BM_ChordMode/m       the wait when the user switches to vocabulary m
 //                      after an analysis (a collection on the beat grid)
 //
@@ -89,11 +90,10 @@ void BM_AppReading (benchmark::State& state)
     {
         juce::AudioFormatManager formats;
         registerAudioFormats (formats);
-        auto* reader = formats.createReaderFor (file);
-        juce::AudioFormatReaderSource source (reader, true);
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, analysisBlockSize);
+        ReaderBlockSource source (formats.createReaderFor (file));
+        juce::AudioBuffer<float> buffer (source.getNumOfChannels(), kAnalysisBlockFrames);
         AnalysisProgress progress;
-        runAnalysisLoop (source, buffer, reader->lengthInSamples, progress,
+        runAnalysisLoop (source, buffer.getArrayOfWritePointers(), progress,
                          [&buffer] (int) { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
     }
 }

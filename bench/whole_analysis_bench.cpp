@@ -1,6 +1,6 @@
-// The whole analysis as the application runs it (the chord engine on the
-// beats of the bar-aware tracker, both fed the same 1024-frame blocks, the
-// engine first, as tools/analyse does), timed stage by stage from one run,
+// The whole analysis as the application runs it (AnalysisDriver: the chord
+// engine on the beats of the bar-aware tracker, both fed the same
+// 1024-frame blocks, the engine first), timed stage by stage from one run,
 // with the peak resident memory, and aubiotrack from Debian's aubio-tools
 // on the same file in the same run as the tracker's peer. aubio is GPL: it
 // runs as a separate program and is never linked; without it on the PATH
@@ -39,17 +39,15 @@
 // products. The decoding is split into the network (the first decoding less
 // the second) and the decoder alone (the same vocabulary decoded again).
 
-#include "beats/Beats.h"
-#include "chords/Chords.h"
+#include "analysis/AnalysisDriver.h"
 #include "chords/frontend/ChromagramExtractor.h"
 #include "chords/model/EmbeddedModel.h"
 #include "chords/results/FeatureData.h"
-#include "dsp/DestroyingPtr.h"
 #include "dsp/VectorOps.h"
 #include "nnet/Model.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
-#include "tools/analyse/ChordAnalysis.h"
+#include "tools/analyse/SoundFileSource.h"
 #include "tools/audio/SoundFile.h"
 #include "tools/cli/CommandLine.h"
 
@@ -81,17 +79,10 @@ extern char** environ;
 
 namespace
 {
-constexpr int kBlockFrames = kAnalysisBlockFrames;
-constexpr int kTrackerVersion = 1;
-constexpr float kTrackerWindowInS = 30.0f;
 constexpr int kLongRepeats = 10;
 constexpr int kHourRepeats = 15;
 
 using Clock = std::chrono::steady_clock;
-using EnginePtr = DestroyingPtr<PelmoIf, PelmoIf::destroyInstance>;
-using ChordResultPtr = DestroyingPtr<PelmoResultIf, PelmoResultIf::destroyInstance>;
-using BeatResultPtr = DestroyingPtr<CpolSENAResultIf, CpolSENAResultIf::destroyInstance>;
-using TrackerPtr = DestroyingPtr<CpolSENA_If, CpolSENA_If::destroyInstance>;
 
 struct BenchFile
 {
@@ -111,20 +102,23 @@ constexpr std::array kFiles{
     BenchFile{"44k1-stereo-60min", 44100, 2, kHourRepeats},
 };
 
-// The stages in the application's order; each gathers the time of its calls.
-enum Stage
+// The driver's stages (analysis/StageClock.h), each with the time of its
+// calls: reading is libsndfile's reading and splitting of the blocks with
+// the driver's counting of odd samples.
+constexpr std::size_t numOfStages = static_cast<std::size_t>(AnalysisStage::decoding) + 1;
+constexpr std::size_t stageIndex(AnalysisStage stage)
 {
-    chordsSetup,   // making the engine
-    trackerSetup,  // making the tracker
-    reading,       // libsndfile's reading and splitting of the blocks
-    chordsInput,   // the engine's process calls
-    trackerInput,  // the tracker's process calls
-    chordsFinish,  // the engine's finishProcessing
-    trackerFinish, // the tracker's finishProcessing
-    beatTracking,  // the tracker's trackBeats and getResult
-    decoding,      // the engine's computeChords and getResult on the beats
-    numOfStages,
-};
+    return static_cast<std::size_t>(stage);
+}
+constexpr std::size_t chordsSetup = stageIndex(AnalysisStage::chordsSetup);
+constexpr std::size_t trackerSetup = stageIndex(AnalysisStage::trackerSetup);
+constexpr std::size_t reading = stageIndex(AnalysisStage::reading);
+constexpr std::size_t chordsInput = stageIndex(AnalysisStage::chordsInput);
+constexpr std::size_t trackerInput = stageIndex(AnalysisStage::trackerInput);
+constexpr std::size_t chordsFinish = stageIndex(AnalysisStage::chordsFinish);
+constexpr std::size_t trackerFinish = stageIndex(AnalysisStage::trackerFinish);
+constexpr std::size_t beatTracking = stageIndex(AnalysisStage::beatTracking);
+constexpr std::size_t decoding = stageIndex(AnalysisStage::decoding);
 
 constexpr std::array<const char*, numOfStages> kStageNames{
     "chords setup",  "tracker setup",  "reading",       "chords input", "tracker input",
@@ -167,33 +161,24 @@ double threadCpuSeconds()
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// Times each call and adds it to its stage.
-class StageTimer
+// Charges each stage of the driver with the processor time since the
+// previous one ended.
+class StageTimer final : public StageClock
 {
 public:
-    explicit StageTimer(Figures& figures) : m_figures(figures) {}
+    explicit StageTimer(Figures& figures) : m_figures(figures), m_last(threadCpuSeconds()) {}
 
-    template <typename F>
-    auto operator()(Stage stage, F&& f)
+    void stageDone(AnalysisStage stage) override
     {
-        struct Add
-        {
-            double& sum;
-            double start;
-            ~Add() { sum += threadCpuSeconds() - start; }
-        } add{m_figures.seconds[stage], threadCpuSeconds()};
-        return f();
+        const double now = threadCpuSeconds();
+        m_figures.seconds[static_cast<std::size_t>(stage)] += now - m_last;
+        m_last = now;
     }
 
 private:
     Figures& m_figures;
+    double m_last;
 };
-
-void check(int status, const char* operation)
-{
-    if (status != kPelmoSuccess)
-        throw std::runtime_error(std::string(operation) + " failed with status " + std::to_string(status));
-}
 
 // A field of /proc/self/status in kB, or 0.
 long statusKb(std::string_view field)
@@ -220,77 +205,37 @@ bool resetPeakRss()
 Figures analyseFile(const std::string& path)
 {
     Figures figures;
-    StageTimer timed(figures);
     figures.rssBeforeKb = statusKb("VmRSS");
     const bool peakReset = resetPeakRss();
     const Clock::time_point wallStart = Clock::now();
 
     SoundFile audio(path);
-    const int numChannels = audio.getNumOfChannels();
-    const EnginePtr engine = timed(chordsSetup, [&] {
-        PelmoIf* raw = nullptr;
-        check(PelmoIf::createInstance(raw, static_cast<float>(audio.getSampleRate()),
-                                      static_cast<int>(audio.getNumOfFrames()), numChannels),
-              "createInstance");
-        return EnginePtr(raw);
-    });
-    const TrackerPtr tracker = timed(trackerSetup, [&] {
-        CpolSENA_If* raw = nullptr;
-        CpolSENA_If::createInstance(raw, static_cast<int>(static_cast<float>(audio.getSampleRate())), numChannels,
-                                    kTrackerVersion, kTrackerWindowInS);
-        if (raw == nullptr)
-            throw std::runtime_error("no beat tracker for this file");
-        raw->setPreferQuadrupleMeter(true);
-        return TrackerPtr(raw);
-    });
-
-    std::vector<float> samples(static_cast<std::size_t>(numChannels) * kBlockFrames);
-    std::vector<float*> channels(numChannels);
-    std::vector<float*> rest(numChannels);
-    for (int ch = 0; ch < numChannels; ++ch)
-        channels[ch] = samples.data() + static_cast<std::ptrdiff_t>(ch) * kBlockFrames;
-    for (int n = kBlockFrames; n == kBlockFrames;)
-    {
-        n = timed(reading, [&] { return readBlock(audio, channels, rest); });
-        timed(chordsInput, [&] { check(engine->process(channels.data(), n), "process"); });
-        timed(trackerInput, [&] { tracker->process(channels.data(), n); });
-    }
-    timed(chordsFinish, [&] { check(engine->finishProcessing(), "finishProcessing"); });
-    timed(trackerFinish, [&] { tracker->finishProcessing(true); });
-
-    BeatResultPtr beats;
-    timed(beatTracking, [&] {
-        tracker->trackBeats(0.0f, 0, false, false);
-        CpolSENAResultIf* raw = nullptr;
-        CpolSENAResultIf::createInstance(raw);
-        beats.reset(raw);
-        tracker->getResult(beats.get(), 0);
-    });
-    figures.beats = beats->getNumOfBeats();
-
-    PelmoResultIf* rawResult = nullptr;
-    if (!PelmoResultIf::createInstance(rawResult))
-        throw std::bad_alloc();
-    const ChordResultPtr result(rawResult);
-    timed(decoding, [&] {
-        check(engine->setDictionaryType(1), "setDictionaryType");
-        check(engine->computeChords(beats.get(), false), "computeChords");
-        check(engine->getResult(result.get(), false), "getResult");
-    });
-    figures.chords = static_cast<std::size_t>(result->getNumOfChords());
+    SoundFileSource source(audio);
+    AnalysisDriver driver;
+    StageTimer timer(figures);
+    driver.setStageClock(&timer);
+    driver.prepare(source, {});
+    if (driver.getChordEngineStatus() != kPelmoSuccess)
+        throw std::runtime_error("createInstance failed with status " + std::to_string(driver.getChordEngineStatus()));
+    if (!driver.hasTracker())
+        throw std::runtime_error("no beat tracker for this file");
+    AnalysisProgress progress;
+    driver.run(source, progress);
+    const AnalysisResult result = driver.collect(1, false);
+    driver.setStageClock(nullptr);
+    figures.beats = static_cast<int>(result.marks.size());
+    figures.chords = result.chords.size();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     figures.peakRssKb = peakReset ? statusKb("VmHWM") : 0;
 
     const auto decodeAgain = [&](int vocabulary) {
         const double start = threadCpuSeconds();
-        check(engine->setDictionaryType(vocabulary), "setDictionaryType");
-        check(engine->computeChords(beats.get(), false), "computeChords");
-        check(engine->getResult(result.get(), false), "getResult");
+        driver.collect(vocabulary, false);
         return threadCpuSeconds() - start;
     };
     figures.vocabularySwitch = decodeAgain(0);
     figures.decoderAlone = decodeAgain(1);
-    figures.networkFrames = static_cast<int>((engine->getFeatureDataSize(kFeatureNetworkInput) -
+    figures.networkFrames = static_cast<int>((driver.getChordEngine()->getFeatureDataSize(kFeatureNetworkInput) -
                                               getFeatureDataSize(kFeatureNetworkInput, 0, 0)) /
                                              (4 * ChromagramExtractor::kNetworkBands));
     return figures;
@@ -452,8 +397,8 @@ void printFigures(const BenchFile& file, const Figures& f, const PeerTime& peer)
 {
     const double seconds = 240.0 * file.repeats;
     std::printf("\n%s (%.0f s of audio)\n", file.name, seconds);
-    for (int s = 0; s < numOfStages; ++s)
-        std::printf("  %-17s %9.1f ms  %5.1f %%\n", kStageNames[static_cast<std::size_t>(s)], 1e3 * f.seconds[s],
+    for (std::size_t s = 0; s < numOfStages; ++s)
+        std::printf("  %-17s %9.1f ms  %5.1f %%\n", kStageNames[s], 1e3 * f.seconds[s],
                     100.0 * f.seconds[s] / f.total());
     std::printf("  %-17s %9.1f ms  (%.0f x real time; wall clock %.1f ms)\n", "total", 1e3 * f.total(),
                 seconds / f.total(), 1e3 * f.wallSeconds);

@@ -10,10 +10,10 @@
 #include <limits>
 #include <optional>
 
-// The analyser drives the chord engine and the beat tracker as the reference
-// driver in tools/analyse does, so its chords must be the driver's, bit for
-// bit. Both read 32-bit float WAV exactly, so any difference is a fault in
-// the driving.
+// The analyser and the reference in tools/analyse run the one analysis
+// driver over their own readers (JUCE's and libsndfile's), so its chords
+// must be the reference's, bit for bit. Both read 32-bit float WAV exactly,
+// so any difference is a fault in an adapter.
 
 namespace
 {

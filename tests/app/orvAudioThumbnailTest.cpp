@@ -16,7 +16,7 @@ namespace
 
 using juce::Rectangle;
 
-const juce::Colour red (0xffff0000);
+const juce::Colour thumbnailRed (0xffff0000);
 
 struct Frame
 {
@@ -286,7 +286,7 @@ TEST (orvAudioThumbnail, LoadingResetsTheZoomAndReadsTheSummary)
     Frame f;
     loadSeconds (f, 10.0, 3.0f);
     ASSERT_EQ (f.zone().getZoom(), 3.0f);
-    f.view.addZone (4.0, juce::Colours::transparentBlack, "C:maj", red);
+    f.view.addZone (4.0, juce::Colours::transparentBlack, "C:maj", thumbnailRed);
     ASSERT_EQ (f.zone().getNumZones(), 1);
 
     f.view.loadFile (file, 100000, 44100.0, 1.0f);
@@ -300,7 +300,7 @@ TEST (orvAudioThumbnail, LoadingResetsTheZoomAndReadsTheSummary)
     EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), 100000.0 / 44100.0);
 
     // A zone at a time in seconds lands at its share of the length.
-    f.view.addZone (100000.0 / 44100.0 / 4.0, juce::Colours::transparentBlack, "A:min", red);
+    f.view.addZone (100000.0 / 44100.0 / 4.0, juce::Colours::transparentBlack, "A:min", thumbnailRed);
     EXPECT_FLOAT_EQ (f.zone().getZoneStartFraction (0), 0.25f);
 
     // Clearing returns to the empty look.
@@ -329,17 +329,17 @@ TEST (orvAudioThumbnail, AddsNoZoneWithoutALength)
     viewtest::writeSineWav (empty, 0, 44100.0);
 
     Frame f;
-    f.view.addZone (1.0, juce::Colours::transparentBlack, "C:maj", red);
+    f.view.addZone (1.0, juce::Colours::transparentBlack, "C:maj", thumbnailRed);
     EXPECT_EQ (f.zone().getNumZones(), 0);
 
     f.view.loadFile (file, 44100, 44100.0, 1.0f);
     f.view.clear();
-    f.view.addZone (0.5, juce::Colours::transparentBlack, "C:maj", red);
+    f.view.addZone (0.5, juce::Colours::transparentBlack, "C:maj", thumbnailRed);
     EXPECT_EQ (f.zone().getNumZones(), 0);
 
     f.view.loadFile (empty, 0, 44100.0, 1.0f);
-    f.view.addZone (0.0, juce::Colours::transparentBlack, "N", red);
-    f.view.addZone (0.5, juce::Colours::transparentBlack, "C:maj", red);
+    f.view.addZone (0.0, juce::Colours::transparentBlack, "N", thumbnailRed);
+    f.view.addZone (0.5, juce::Colours::transparentBlack, "C:maj", thumbnailRed);
     EXPECT_EQ (f.zone().getNumZones(), 0);
 
     // The view still draws.

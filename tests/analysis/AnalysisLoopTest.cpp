@@ -1,8 +1,11 @@
-#include "app/AnalysisLoop.h"
+#include "analysis/AnalysisLoop.h"
+
+#include "tests/analysis/MemorySource.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 // The analysis's block loop without engines: which blocks it hands on, what
@@ -13,37 +16,37 @@ namespace
 
 // A mono file whose frame i holds i + 1, so that every frame handed on
 // shows where it came from.
-juce::AudioBuffer<float> numberedFrames (int length)
+std::vector<std::vector<float>> numberedFrames (int length)
 {
-    juce::AudioBuffer<float> frames (1, length);
+    std::vector<float> frames ((size_t) length);
     for (int i = 0; i < length; ++i)
-        frames.setSample (0, i, float (i + 1));
-    return frames;
+        frames[(size_t) i] = float (i + 1);
+    return { frames };
 }
 
 // One run of the loop over a numbered file, with what it handed on.
 struct LoopRun
 {
-    explicit LoopRun (int fileLength) : length (fileLength), file (numberedFrames (fileLength)) {}
+    explicit LoopRun (int fileLength) : length (fileLength), source (numberedFrames (fileLength), 44100.0) {}
 
     // Runs the loop with four finishing steps that record their index.
     bool operator()()
     {
         const auto step = [this] (int index) { return [this, index] { steps.push_back (index); }; };
         return runAnalysisLoop (
-            source, buffer, length, progress,
+            source, channels, progress,
             [this] (int numFrames)
             {
                 blocks.push_back (numFrames);
-                frames.insert (frames.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + numFrames);
+                frames.insert (frames.end(), buffer.begin(), buffer.begin() + numFrames);
             },
             step (0), step (1), step (2), step (3));
     }
 
     const int length;
-    juce::AudioBuffer<float> file;
-    juce::MemoryAudioSource source { file, false };
-    juce::AudioBuffer<float> buffer { 1, analysisBlockSize };
+    MemorySource source;
+    std::vector<float> buffer = std::vector<float> (kAnalysisBlockFrames);
+    float* const channels[1] = { buffer.data() };
     AnalysisProgress progress;
 
     std::vector<int> blocks;
@@ -91,10 +94,10 @@ TEST (AnalysisLoop, BlockScheduleTable)
 TEST (AnalysisLoop, HandsOnEveryFrameOnceInOrderForAnyLength)
 {
     std::mt19937 random (34);
-    std::uniform_int_distribution<int> lengths (1, 20 * analysisBlockSize);
+    std::uniform_int_distribution<int> lengths (1, 20 * kAnalysisBlockFrames);
     for (int trial = 0; trial < 100; ++trial)
     {
-        const auto length = trial < 3 ? (trial + 1) * analysisBlockSize : lengths (random);
+        const auto length = trial < 3 ? (trial + 1) * kAnalysisBlockFrames : lengths (random);
         SCOPED_TRACE ("length " + std::to_string (length));
         LoopRun run (length);
         std::vector<float> progress;
@@ -103,10 +106,10 @@ TEST (AnalysisLoop, HandsOnEveryFrameOnceInOrderForAnyLength)
         EXPECT_TRUE (run());
 
         // Whole blocks, then one shorter block, and the frames are the file's.
-        ASSERT_EQ (run.blocks.size(), size_t (length / analysisBlockSize + 1));
+        ASSERT_EQ (run.blocks.size(), size_t (length / kAnalysisBlockFrames + 1));
         for (size_t i = 0; i + 1 < run.blocks.size(); ++i)
-            EXPECT_EQ (run.blocks[i], analysisBlockSize);
-        EXPECT_EQ (run.blocks.back(), length % analysisBlockSize);
+            EXPECT_EQ (run.blocks[i], kAnalysisBlockFrames);
+        EXPECT_EQ (run.blocks.back(), length % kAnalysisBlockFrames);
         ASSERT_EQ (run.frames.size(), size_t (length));
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (run.frames[(size_t) i], float (i + 1));
@@ -174,7 +177,7 @@ TEST (AnalysisLoop, CancelRaisedDuringAFinishingStepEndsAfterThatStep)
         run.progress.callback = [] {};
 
         // A cancel in the last step finds nothing left to stop.
-        EXPECT_EQ (runAnalysisLoop (run.source, run.buffer, run.length, run.progress, [] (int) {}, step (0), step (1),
+        EXPECT_EQ (runAnalysisLoop (run.source, run.channels, run.progress, [] (int) {}, step (0), step (1),
                                     step (2), step (3)),
                    raisedIn == 3);
 
@@ -193,7 +196,7 @@ TEST (AnalysisLoop, TheCallbackRunsBeforeEveryFinishingStep)
     std::vector<int> order; // -1 a callback, else the step
     run.progress.callback = [&] { order.push_back (-1); };
 
-    EXPECT_TRUE (runAnalysisLoop (run.source, run.buffer, run.length, run.progress, [] (int) {},
+    EXPECT_TRUE (runAnalysisLoop (run.source, run.channels, run.progress, [] (int) {},
                                   [&] { order.push_back (0); }, [&] { order.push_back (1); }));
     EXPECT_EQ (order, (std::vector<int> { -1, -1, -1, -1, 0, -1, 1 }));
 }
