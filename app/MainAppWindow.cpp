@@ -38,6 +38,11 @@ MainAppWindow::~MainAppWindow()
     mainComponent.reset();
 }
 
+bool MainAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    return mainComponent->keyPressed (key);
+}
+
 void MainAppWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();

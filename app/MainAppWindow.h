@@ -19,6 +19,12 @@ public:
     // Asks the running application to quit, as the system's request does.
     void closeButtonPressed() override;
 
+    // Keys that reach the window itself go to the main component: when the
+    // system gives the window its focus, the framework hands it to the window
+    // and the main component takes it over only from a later callback, so a
+    // key read in the same batch of X events as the focus would be lost.
+    bool keyPressed (const juce::KeyPress& key) override;
+
     const MainComponent& getMainComponent() const { return *mainComponent; }
     MainComponent& getMainComponent() { return *mainComponent; }
 

@@ -1,5 +1,8 @@
 #include "app/MainAppWindow.h"
 #include "app/MainComponent.h"
+#include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MessageLoop.h"
+#include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +63,32 @@ TEST (MainAppWindow, SizeStaysWithinItsLimits)
         EXPECT_EQ (window.getHeight(), c.height);
         EXPECT_EQ (window.getMainComponent().getBounds(), window.getLocalBounds());
     }
+}
+
+// When the system gives the window its focus, the framework hands it to the
+// window itself, and the main component takes it over only from a later
+// callback; a key read before that callback still plays and stops.
+TEST (MainAppWindowFocus, KeysToTheWindowItselfReachTheMainComponent)
+{
+    MainAppWindow window;
+    auto& component = window.getMainComponent();
+    TemporaryFolder folder;
+    const auto file = folder.getChildFile ("band-4-4-100.wav");
+    writeFloatWav (file, rhythmFixture ("band-4-4-100"));
+    component.filesDropped ({ file.getFullPathName() }, 0, 0);
+    ASSERT_TRUE (dispatchUntil ([&] { return component.hasKeyboardFocus (false); }));
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (window.hasKeyboardFocus (false));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
+    EXPECT_TRUE (component.getEngine().isPlaying());
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress (' ', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (component.getEngine().isPlaying());
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
+    EXPECT_FALSE (component.getEngine().isPlaying());
+
+    // The component then takes the focus over.
+    EXPECT_TRUE (dispatchUntil ([&] { return component.hasKeyboardFocus (false); }));
 }
