@@ -22,7 +22,11 @@ namespace
 {
 std::vector<int> clipBlock()
 {
-    std::ifstream file(std::string(CHORDS_FIXTURES) + "/shipped_network_clip.features", std::ios::binary);
+    // Appended, not concatenated: GCC 12 warns falsely (-Warray-bounds) on
+    // operator+ of a temporary string.
+    std::string path(CHORDS_FIXTURES);
+    path.append("/shipped_network_clip.features");
+    std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<int> words(bytes.size() / sizeof(int));
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(sizeof(int) * words.size()),
