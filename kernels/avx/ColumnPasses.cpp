@@ -52,10 +52,7 @@ void pass(float* data, std::int64_t width, std::int64_t groups, const float* twi
             #pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
                 x[j] = twiddle<Inverse>(x[j], load(w + 16 * (j - 1)));
-            if constexpr (Radix == 8)
-                radix8<Inverse>(x, kSqrtHalf);
-            else
-                radix4<Inverse>(x[0], x[1], x[2], x[3]);
+            radixButterfly<Radix, Inverse>(x, kSqrtHalf);
             #pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
                 store(base + 2 * (q * width + p), x[q]);

@@ -136,10 +136,7 @@ void radixPass(float* work, std::int64_t begin, std::int64_t end, std::int64_t s
                 const Complex8 wj = {_mm256_load_ps(w + 16 * (j - 1)), _mm256_load_ps(w + 16 * (j - 1) + 8)};
                 x[j] = twiddle<Inverse>(x[j], wj);
             }
-            if constexpr (Radix == 8)
-                radix8<Inverse>(x, kSqrtHalf);
-            else
-                radix4<Inverse>(x[0], x[1], x[2], x[3]);
+            radixButterfly<Radix, Inverse>(x, kSqrtHalf);
             #pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
             {

@@ -113,6 +113,17 @@ template <bool Inverse>
     x[7] = e3 - turned3;
 }
 
+// The DFT of one radix-4 or radix-8 group, x[0..Radix-1] in natural order.
+template <int Radix, bool Inverse>
+[[gnu::always_inline]] inline void radixButterfly(Complex8 (&x)[Radix], float sqrtHalf)
+{
+    static_assert(Radix == 4 || Radix == 8);
+    if constexpr (Radix == 8)
+        radix8<Inverse>(x, sqrtHalf);
+    else
+        radix4<Inverse>(x[0], x[1], x[2], x[3]);
+}
+
 // 8 interleaved values from p into split form; the lanes hold values 0, 1,
 // 4, 5, 2, 3, 6, 7, which storeInterleaved undoes.
 [[gnu::always_inline]] inline Complex8 loadInterleaved(const float* p)

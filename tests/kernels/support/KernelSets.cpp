@@ -34,21 +34,13 @@ bool always()
     return true;
 }
 
-KernelSetDescriptor sse4SinCosSet()
+// An SSE set as far as it is built: the sine and cosine, baseline code.
+KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
 {
     KernelSetDescriptor set{};
-    set.name = "sse4";
-    set.runsHere = always; // baseline code
-    set.sinCos = {computeSinCos_sse4, sinCosElement_sse4, false, true};
-    return set;
-}
-
-KernelSetDescriptor sse3SinCosSet()
-{
-    KernelSetDescriptor set{};
-    set.name = "sse3";
-    set.runsHere = always; // baseline code
-    set.sinCos = {computeSinCos_sse3, sinCosElement_sse3, false, true};
+    set.name = name;
+    set.runsHere = always;
+    set.sinCos = sinCos;
     return set;
 }
 } // namespace
@@ -61,7 +53,11 @@ const std::vector<KernelSetDescriptor>& kernelSets()
 
 const std::vector<KernelSetDescriptor>& sinCosKernelSets()
 {
-    static const std::vector<KernelSetDescriptor> sets = {avxSet(), sse4SinCosSet(), sse3SinCosSet()};
+    static const std::vector<KernelSetDescriptor> sets = {
+        avxSet(),
+        sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true}),
+        sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
+    };
     return sets;
 }
 
