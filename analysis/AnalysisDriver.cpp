@@ -1,9 +1,9 @@
 #include "analysis/AnalysisDriver.h"
 
 #include "analysis/AnalysisLoop.h"
-#include "dsp/AudioInputLimits.h"
-#include "dsp/FloatArray.h"
-#include "dsp/NumericHelpers.h"
+#include "dsp/base/NumericHelpers.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/signal/AudioInputLimits.h"
 
 #include <algorithm>
 #include <climits>

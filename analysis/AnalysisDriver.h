@@ -5,7 +5,7 @@
 #include "analysis/StageClock.h"
 #include "beats/Beats.h"
 #include "chords/Chords.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +115,7 @@ public:
     // Of the last run, as far as it read: the frames the source gave, the
     // samples that were NaN or infinite (the chord engine takes the frames
     // that hold them for silence), and the finite ones beyond
-    // kMaxSampleMagnitude (dsp/AudioInputLimits.h), where the analysis
+    // kMaxSampleMagnitude (dsp/signal/AudioInputLimits.h), where the analysis
     // overflows.
     std::int64_t getNumOfFramesRead() const noexcept { return m_framesRead; }
     std::int64_t getNumOfNonFiniteSamples() const noexcept { return m_nonFiniteSamples; }

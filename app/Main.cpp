@@ -1,3 +1,3 @@
-#include "app/pelmoDemoApplication.h"
+#include "app/window/pelmoDemoApplication.h"
 
 START_JUCE_APPLICATION (pelmoDemoApplication)

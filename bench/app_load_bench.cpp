@@ -1,4 +1,4 @@
-#include "app/MainComponent.h"
+#include "app/view/MainComponent.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"

@@ -3,8 +3,8 @@
 // dotProduct of 12 (tuning), findMax and multiplyConstant of 180 (filter-bank
 // frames). After the table, the difference per call is printed in ns (goal:
 // at most 1 ns).
-#include "dsp/VectorOps.h"
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "kernels/avx/Kernels.h"
 
 #include "bench/RatioReporter.h"

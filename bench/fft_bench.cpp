@@ -8,11 +8,11 @@
 // inverse, against FFTW's r2c and c2r and against the portable transform.
 // Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT, 20
 // to 22 the cache-organised large-order FFT.
-#include "dsp/CorvfFFT_If.h"
-#include "dsp/GenericRealFft.h"
-#include "dsp/MathConstants.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/MathConstants.h"
+#include "dsp/fft/CorvfFFT_If.h"
+#include "dsp/fft/GenericRealFft.h"
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "kernels/avx/Kernels.h"
 
 #include "bench/RatioReporter.h"

@@ -4,8 +4,8 @@
 #include "bench/PlainLoopsAvx.h"
 #include "bench/RatioReporter.h"
 
-#include "dsp/GenericVectorOps.h"
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/vectorops/GenericVectorOps.h"
 #include "kernels/avx/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 

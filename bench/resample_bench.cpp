@@ -1,4 +1,4 @@
-#include "dsp/ResampleBase.h"
+#include "dsp/resample/ResampleBase.h"
 
 #include <benchmark/benchmark.h>
 

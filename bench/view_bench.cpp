@@ -1,5 +1,5 @@
-#include "app/AudioFormats.h"
-#include "app/DrawnZone.h"
+#include "app/audio/AudioFormats.h"
+#include "app/view/DrawnZone.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,5 +1,5 @@
-#include "dsp/FloatArray.h"
-#include "dsp/SpectralWhitening.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/signal/SpectralWhitening.h"
 
 #include <benchmark/benchmark.h>
 

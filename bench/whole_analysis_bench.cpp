@@ -43,7 +43,7 @@
 #include "chords/frontend/ChromagramExtractor.h"
 #include "chords/model/EmbeddedModel.h"
 #include "chords/results/FeatureData.h"
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "nnet/Model.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"

@@ -1,6 +1,6 @@
 #include "nnet/WeightMatrix.h"
 
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
 

@@ -3,9 +3,9 @@
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/eq/CParametricEqIf.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/CRingBuffer.h"
-#include "dsp/MonoMix.h"
-#include "dsp/VectorOps.h"
+#include "dsp/buffers/CRingBuffer.h"
+#include "dsp/signal/MonoMix.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

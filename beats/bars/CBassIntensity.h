@@ -1,10 +1,10 @@
 #pragma once
 
 #include "beats/eq/CParametricEqIf.h"
-#include "dsp/AlignedObject.h"
-#include "dsp/CRingBuffer.h"
-#include "dsp/DestroyingPtr.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/CRingBuffer.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/memory/AlignedObject.h"
+#include "dsp/memory/DestroyingPtr.h"
 
 // The bass level at every onset of a range: the audio is mixed to mono,
 // low-passed and measured by a moving RMS over a window of L samples; the

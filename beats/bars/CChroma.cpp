@@ -2,11 +2,11 @@
 
 #include "beats/bars/SegmentFeatureSizes.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/CRingBuffer.h"
-#include "dsp/CorvfFFT_If.h"
-#include "dsp/MathConstants.h"
-#include "dsp/MonoMix.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/MathConstants.h"
+#include "dsp/buffers/CRingBuffer.h"
+#include "dsp/fft/CorvfFFT_If.h"
+#include "dsp/signal/MonoMix.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

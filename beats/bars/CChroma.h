@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
-#include "dsp/CRingBuffer.h"
-#include "dsp/DestroyingPtr.h"
-#include "dsp/FftPtr.h"
-#include "dsp/FloatArray.h"
-#include "dsp/IntArray.h"
+#include "dsp/buffers/CRingBuffer.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/buffers/IntArray.h"
+#include "dsp/fft/FftPtr.h"
+#include "dsp/memory/AlignedObject.h"
+#include "dsp/memory/DestroyingPtr.h"
 
 // The chroma of one inter-onset segment: the audio is mixed to mono and cut
 // into Hann-windowed frames of N samples a hop apart; only stable spectral

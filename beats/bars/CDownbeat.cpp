@@ -3,9 +3,9 @@
 #include "beats/bars/CBassIntensity.h"
 #include "beats/bars/CChroma.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/MonoMix.h"
-#include "dsp/VectorOps.h"
 #include "dsp/platform/AlignedMemory.h"
+#include "dsp/signal/MonoMix.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 
 #include "beats/bars/CDownbeatIf.h"
 #include "beats/bars/TatumGrid.h"
-#include "dsp/DestroyingPtr.h"
-#include "dsp/FloatArray.h"
-#include "dsp/IntArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/buffers/IntArray.h"
+#include "dsp/memory/DestroyingPtr.h"
 #include "dsp/platform/AlignedMemory.h"
 
 #include <memory>

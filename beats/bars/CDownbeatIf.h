@@ -2,7 +2,7 @@
 
 #include "beats/bars/DownbeatResult.h"
 #include "beats/marks/BeatMark.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // The bar analysis as the bar-aware tracker uses it: onsets and a window in,
 // the window's audio fed in pieces, one result out. The tracker holds it

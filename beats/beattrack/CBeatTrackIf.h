@@ -1,7 +1,7 @@
 #pragma once
 
 #include "beats/beattrack/BeatTrackHypothesis.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // The multi-hypothesis beat tracker: turns an onset list into beat marks, a
 // mark every half beat of the tracked tempo.

@@ -1,6 +1,6 @@
 #include "beats/eq/CParametricEq.h"
 
-#include "dsp/MathConstants.h"
+#include "dsp/base/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>

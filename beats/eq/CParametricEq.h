@@ -1,7 +1,7 @@
 #pragma once
 
 #include "beats/eq/CParametricEqIf.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 namespace oParamEQ
 {

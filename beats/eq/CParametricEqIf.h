@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // A multichannel biquad equaliser: one filter type, three parameters
 // (frequency in Hz, Q, gain in dB), a bypass and an analytic magnitude

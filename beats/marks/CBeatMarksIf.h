@@ -1,7 +1,7 @@
 #pragma once
 
 #include "beats/marks/BeatMark.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // A growable list of marks (onsets, beats, steady grids). Positions are sample
 // indices. Operations answer the library's status codes unless they read a

@@ -1,6 +1,6 @@
 #include "beats/onsets/CBandSplitter.h"
 
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/memory/AlignedObject.h"
 
 // Lets the onset tracker choose its frequency bands from the audio: it keeps
 // a long-term average magnitude spectrum and, for every power-of-two width

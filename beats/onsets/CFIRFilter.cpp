@@ -1,7 +1,7 @@
 #include "beats/onsets/CFIRFilter.h"
 
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <cstring>
 

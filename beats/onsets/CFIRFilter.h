@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/memory/AlignedObject.h"
 
 namespace orvOnsetTracking
 {

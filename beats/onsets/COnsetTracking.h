@@ -2,7 +2,7 @@
 
 #include "beats/marks/BeatMark.h"
 #include "beats/marks/COnsetMarks.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // Finds note onsets in multichannel audio: sample positions with a strength
 // each, collected in an onset list that the tracker owns.

@@ -2,8 +2,8 @@
 
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/CorvfFFT_If.h"
-#include "dsp/VectorOps.h"
+#include "dsp/fft/CorvfFFT_If.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,9 +4,9 @@
 #include "beats/onsets/CFIRFilter.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/onsets/OnsetParameters.h"
-#include "dsp/FftPtr.h"
-#include "dsp/FloatArray.h"
-#include "dsp/IntArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/buffers/IntArray.h"
+#include "dsp/fft/FftPtr.h"
 
 #include <cstdint>
 #include <memory>

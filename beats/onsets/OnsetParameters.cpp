@@ -1,6 +1,6 @@
 #include "beats/onsets/OnsetParameters.h"
 
-#include "dsp/MathConstants.h"
+#include "dsp/base/MathConstants.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "beats/results/BeatEntry.h"
 #include "beats/results/CpolSENAResultIf.h"
-#include "dsp/CScopedPtr.h"
+#include "dsp/memory/CScopedPtr.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 // The container in which a beat tracker hands over its beats: tempo, beats per
 // bar, the first downbeat and, per beat, its time, local tempo and weight.

@@ -2,9 +2,9 @@
 
 #include "beats/tempo/COnset.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/CorvfFFT_If.h"
-#include "dsp/MathConstants.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/MathConstants.h"
+#include "dsp/fft/CorvfFFT_If.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

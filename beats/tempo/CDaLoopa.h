@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
-#include "dsp/FftPtr.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/fft/FftPtr.h"
+#include "dsp/memory/AlignedObject.h"
 
 #include <memory>
 

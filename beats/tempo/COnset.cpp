@@ -1,10 +1,10 @@
 #include "beats/tempo/COnset.h"
 
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/CorvfFFT_If.h"
-#include "dsp/NumericHelpers.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/NumericHelpers.h"
+#include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/platform/AlignedMemory.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cstdlib>

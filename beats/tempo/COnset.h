@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/AlignedObject.h"
-#include "dsp/FftPtr.h"
-#include "dsp/FloatArray.h"
-#include "dsp/IntArray.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/buffers/IntArray.h"
+#include "dsp/fft/FftPtr.h"
+#include "dsp/memory/AlignedObject.h"
 
 class CorvfFFT_If;
 

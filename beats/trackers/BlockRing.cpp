@@ -1,6 +1,6 @@
 #include "beats/trackers/BlockRing.h"
 
-#include "dsp/MonoMix.h"
+#include "dsp/signal/MonoMix.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "beats/trackers/BlockPieces.h"
 #include "beats/trackers/GrowingBuffer.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/MonoMix.h"
+#include "dsp/signal/MonoMix.h"
 
 #include <algorithm>
 #include <cmath>

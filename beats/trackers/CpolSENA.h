@@ -2,7 +2,7 @@
 
 #include "beats/tempo/BeatPeriodHistogram.h"
 #include "beats/trackers/CpolSENABase.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 #include <cstdint>
 

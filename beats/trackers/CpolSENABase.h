@@ -5,7 +5,7 @@
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/tempo/TempoHistogram.h"
 #include "beats/trackers/CpolSENA_If.h"
-#include "dsp/CScopedPtr.h"
+#include "dsp/memory/CScopedPtr.h"
 
 #include <cstdint>
 #include <memory>

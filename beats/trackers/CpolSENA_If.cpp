@@ -4,8 +4,8 @@
 #include "beats/trackers/CpolSENA.h"
 #include "beats/trackers/CpolSENA3.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/AudioInputLimits.h"
-#include "dsp/VectorOps.h"
+#include "dsp/signal/AudioInputLimits.h"
+#include "dsp/vectorops/VectorOps.h"
 
 
 namespace

@@ -3,7 +3,7 @@
 #include "beats/beattrack/BeatTrackHypothesis.h"
 #include "beats/marks/BeatMark.h"
 #include "beats/trackers/BeatPosition.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 class CpolSENAResultIf;
 
@@ -25,7 +25,7 @@ public:
     // fAnalysisWindowInS seconds. Answers kBeatInvalidArgument, before
     // allocating anything, for another version, a sample rate outside
     // kMinFileSampleRate to kMaxFileSampleRate or more than kMaxNumOfChannels
-    // channels (dsp/AudioInputLimits.h) or, for version 1, a window that is
+    // channels (dsp/signal/AudioInputLimits.h) or, for version 1, a window that is
     // not finite, not above 0, above 300 s or too short to hold two samples;
     // kBeatSampleRateTooLow for a rate below kBeatMinSampleRate (11025 Hz),
     // kBeatInvalidChannelCount for fewer than one channel, kBeatOutOfMemory

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 // The plain tracker's audio buffer holds seconds of audio at the file's
 // rate. It starts small and grows with the input, so that a short file at a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Guarded.h"
+#include "dsp/base/Guarded.h"
 
 // Status codes of the beat and tempo tracking library; 0 is success.
 enum BeatStatus : int

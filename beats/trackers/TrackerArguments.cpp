@@ -2,7 +2,7 @@
 
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/MonoMix.h"
+#include "dsp/signal/MonoMix.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "chords/handles/HandleIndices.h"
 #include "chords/vocabulary/ChordTones.h"
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/results/PelmoResult.h"
 #include "chords/vocabulary/ChordVocabulary.h"
-#include "dsp/NumericHelpers.h"
+#include "dsp/base/NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "chords/handles/PelmoGlobalsChord.h"
 #include "chords/handles/PelmoGlobalsKey.h"
 #include "chords/vocabulary/ChordTemplateSet.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "chords/decoder/UniformTransitionStep.h"
 #include "chords/frontend/CFrameMatrix.h"
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

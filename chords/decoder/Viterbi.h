@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chords/decoder/Segment.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "chords/engine/PelmoStatus.h"
 #include "chords/results/FeatureData.h"
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <new>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "chords/handles/PelmoDictionaryIf.h"
 #include "chords/handles/PelmoGlobalsKey.h"
 #include "chords/results/PelmoResultIf.h"
-#include "dsp/AlignedObject.h"
+#include "dsp/memory/AlignedObject.h"
 
 #include <cstdint>
 
@@ -20,7 +20,7 @@ class PelmoIf : public CAlignedObject
 {
 public:
     // Builds an engine for a file of the given sample rate (4 kHz to 768 kHz,
-    // kMinFileSampleRate to kMaxFileSampleRate of dsp/AudioInputLimits.h),
+    // kMinFileSampleRate to kMaxFileSampleRate of dsp/signal/AudioInputLimits.h),
     // length in frames (at least 1, otherwise unused) and channel count (1 to
     // kMaxNumOfChannels). kPelmoSuccess with the engine in pPelmo;
     // kPelmoInvalidParameter for an invalid argument, kPelmoOutOfMemory when

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Guarded.h"
+#include "dsp/base/Guarded.h"
 
 // Status codes of the chord engine's interface; 0 is success.
 enum PelmoStatus : int

@@ -1,7 +1,7 @@
 #include "chords/frontend/CTBuffer.h"
 
-#include "dsp/VectorOps.h"
 #include "dsp/platform/AlignedMemory.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <cstdint>
 #include <limits>

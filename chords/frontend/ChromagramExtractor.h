@@ -3,12 +3,12 @@
 #include "chords/frontend/FilterBank.h"
 #include "chords/frontend/TuningFrequency.h"
 #include "chords/frontend/TuningFrequencyEstimation.h"
-#include "dsp/CBuffSrc.h"
-#include "dsp/DestroyingPtr.h"
-#include "dsp/FftPtr.h"
-#include "dsp/FloatArray.h"
-#include "dsp/ResampleBase.h"
-#include "dsp/SpectralWhitening.h"
+#include "dsp/buffers/CBuffSrc.h"
+#include "dsp/buffers/FloatArray.h"
+#include "dsp/fft/FftPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
+#include "dsp/resample/ResampleBase.h"
+#include "dsp/signal/SpectralWhitening.h"
 #include "nnet/Model.h"
 #include "nnet/ModelText.h"
 #include "nnet/Tensor.h"
@@ -33,7 +33,7 @@ public:
     // process (nnet::ModelError when it cannot be used), then raises
     // std::invalid_argument with the parameter's name as text for a sample
     // rate outside kMinFileSampleRate to kMaxFileSampleRate
-    // of dsp/AudioInputLimits.h ("fSampleRate": a rate from a damaged header,
+    // of dsp/signal/AudioInputLimits.h ("fSampleRate": a rate from a damaged header,
     // 1 Hz, would make every input frame thousands of samples to analyse), a
     // length below 1 ("iFileSizeInFrames") or a channel count outside 1 to
     // kMaxNumOfChannels ("iNumOfChannels"); std::bad_alloc when the buffers

@@ -1,7 +1,7 @@
 #include "chords/frontend/TuningFrequency.h"
 
-#include "dsp/NumericHelpers.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/NumericHelpers.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/ComplexVector.h"
-#include "dsp/MathConstants.h"
+#include "dsp/base/MathConstants.h"
+#include "dsp/buffers/ComplexVector.h"
 
 struct FloatArray;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 template <typename T>
 class Vector;

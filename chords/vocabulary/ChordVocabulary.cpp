@@ -5,7 +5,7 @@
 #include "chords/vocabulary/BinaryChordTemplateGenerator.h"
 #include "chords/vocabulary/ChordTypeFilters.h"
 #include "chords/vocabulary/WeightedChordTemplateGenerator.h"
-#include "dsp/CScopedPtr.h"
+#include "dsp/memory/CScopedPtr.h"
 
 #include <memory>
 #include <stdexcept>

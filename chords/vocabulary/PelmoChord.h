@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 #include "musictheory/Chord.h"
 
 namespace Pelmo

@@ -1,7 +1,7 @@
 #include "analysis/AnalysisDriver.h"
 
 #include "analysis/AnalysisLoop.h"
-#include "dsp/AudioInputLimits.h"
+#include "dsp/signal/AudioInputLimits.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tests/analysis/MemorySource.h"

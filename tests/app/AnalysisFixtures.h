@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AnalysisRecords.h"
+#include "app/analysis/AnalysisRecords.h"
 #include "tools/analyse/ChordAnalysis.h"
 
 #include <juce_core/juce_core.h>

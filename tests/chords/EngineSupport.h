@@ -3,7 +3,7 @@
 // Helpers for driving the chord engine through its interface in tests.
 
 #include "chords/engine/PelmoIf.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 
 #include <memory>
 #include <ostream>

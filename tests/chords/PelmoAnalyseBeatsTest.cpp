@@ -8,7 +8,7 @@
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/HitRate.h"
 #include "support/rhythm/Render.h"

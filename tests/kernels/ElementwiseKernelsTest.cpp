@@ -1,7 +1,7 @@
 // The inline element-wise operations and the threshold kernel against the
 // portable operations over the sweep, and their special values.
 
-#include "dsp/GenericVectorOps.h"
+#include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelSets.h"

@@ -5,7 +5,7 @@
 
 #include "kernels/avx/Kernels.h"
 
-#include "dsp/GenericVectorOps.h"
+#include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelSets.h"

@@ -4,7 +4,7 @@
 
 #include "kernels/avx/Kernels.h"
 
-#include "dsp/GenericVectorOps.h"
+#include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/KernelSets.h"

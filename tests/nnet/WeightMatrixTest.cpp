@@ -1,4 +1,4 @@
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "nnet/Model.h"
 #include "nnet/WeightMatrix.h"
 

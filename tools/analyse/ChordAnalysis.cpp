@@ -1,6 +1,6 @@
 #include "tools/analyse/ChordAnalysis.h"
 
-#include "dsp/AudioInputLimits.h"
+#include "dsp/signal/AudioInputLimits.h"
 #include "tools/analyse/SoundFileSource.h"
 #include "tools/audio/SoundFile.h"
 

@@ -58,7 +58,7 @@ struct Analysis
 // the whole file through AnalysisDriver, as the application does. For
 // BeatGrid::file, the beats from 0 to the end of the audio are the grid.
 // Raises std::runtime_error, before creating any engine, for a sample rate
-// or channel count outside those of dsp/AudioInputLimits.h or a file of no
+// or channel count outside those of dsp/signal/AudioInputLimits.h or a file of no
 // frames, and as AnalysisDriver raises, for a chord engine that cannot be
 // made among others, naming the operation that failed and its status.
 Analysis analyse(SoundFile& audio, const AnalysisOptions& options);

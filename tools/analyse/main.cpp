@@ -3,7 +3,7 @@
 // per line: start, end (seconds), chord label and confidence, separated by
 // tabs. For evaluation and scripting.
 
-#include "dsp/AudioInputLimits.h"
+#include "dsp/signal/AudioInputLimits.h"
 #include "tools/analyse/BarBeats.h"
 #include "tools/analyse/BeatFile.h"
 #include "tools/analyse/ChordAnalysis.h"

@@ -3,7 +3,7 @@
 # (tests/app/data/) with the ffmpeg command-line tool. The source is exactly
 # 100000 frames of two enveloped chirps, one per channel: a chirp has no short
 # period, so a cross-correlation against the formula has a single peak. The
-# tests recompute the same formula (tests/app/ReaderFixtures.h) as their
+# tests recompute the same formula (tests/app/ffmpeg/ReaderFixtures.h) as their
 # oracle; change both together.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -8,7 +8,7 @@
 // one "time<TAB>name<TAB>confidence" per line, as that test sees them.
 
 #include "chords/Chords.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 #include "tools/audio/SoundFile.h"
 #include "tools/cli/CommandLine.h"
 

@@ -1,5 +1,5 @@
 #include "beats/eq/CParametricEqIf.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 #include "tests/beats/bars/BiquadReference.h"
 
 #include <gtest/gtest.h>

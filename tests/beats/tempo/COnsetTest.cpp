@@ -1,6 +1,6 @@
 #include "beats/tempo/COnset.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/NumericHelpers.h"
+#include "dsp/base/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
 #include "beats/trackers/StatusCodes.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/onsets/OnsetTrackerRun.h"
 #include "tests/beats/trackers/TrackerRun.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "beats/trackers/CpolSENA_If.h"
-#include "dsp/DestroyingPtr.h"
+#include "dsp/memory/DestroyingPtr.h"
 
 #include <memory>
 #include <span>

@@ -150,7 +150,7 @@ TEST(PelmoIf, CreationChecksItsArgumentsAndLeavesThePointerOnFailure)
 }
 
 // Rates and channel counts a damaged file header can give. The rates of
-// dsp/AudioInputLimits.h are accepted, and the engine then costs the same at
+// dsp/signal/AudioInputLimits.h are accepted, and the engine then costs the same at
 // every rate; the rest, and a channel count above 1024, are invalid
 // parameters: a rate of 1 Hz would make every frame thousands of samples at
 // the analysis rate, hours of work for a file of seconds.

@@ -2,7 +2,7 @@
 
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/frontend/TuningFrequency.h"
-#include "dsp/ResampleBase.h"
+#include "dsp/resample/ResampleBase.h"
 
 #include "tests/chords/FrontEndSignals.h"
 

@@ -6,7 +6,7 @@
 // on these values, so any departure in a detail shows here.
 
 #include "chords/frontend/ChromagramExtractor.h"
-#include "dsp/ResampleBase.h"
+#include "dsp/resample/ResampleBase.h"
 
 #include "tests/chords/FrontEndSignals.h"
 

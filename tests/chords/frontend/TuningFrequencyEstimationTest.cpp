@@ -1,7 +1,7 @@
 #include "chords/frontend/TuningFrequencyEstimation.h"
 
 #include "chords/frontend/TuningFrequency.h"
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"
 
 #include <gtest/gtest.h>
 

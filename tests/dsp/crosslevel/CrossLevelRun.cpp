@@ -15,8 +15,8 @@
 
 #include "beats/Beats.h"
 #include "chords/Chords.h"
-#include "dsp/DestroyingPtr.h"
-#include "dsp/VectorOps.h"
+#include "dsp/memory/DestroyingPtr.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/trackers/TrackerRun.h"

@@ -1,4 +1,4 @@
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include "tests/dsp/levels/LevelUnderTest.h"
 

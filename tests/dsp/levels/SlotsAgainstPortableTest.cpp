@@ -1,8 +1,8 @@
-#include "dsp/CorvfFFTGen.h"
-#include "dsp/GenericVectorOps.h"
-#include "dsp/StatusCodes.h"
-#include "dsp/VectorOps.h"
+#include "dsp/base/StatusCodes.h"
+#include "dsp/fft/CorvfFFTGen.h"
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/vectorops/GenericVectorOps.h"
+#include "dsp/vectorops/VectorOps.h"
 
 #include "tests/dsp/levels/LevelUnderTest.h"
 #include "tests/support/FftReference.h"

@@ -1,3 +1,3 @@
 // Planted for kernels.floors_catches: a set reaching the foundation above it.
 
-#include "dsp/VectorOps.h"
+#include "dsp/vectorops/VectorOps.h"

@@ -1,3 +1,3 @@
 // Planted for kernels.floors_catches: the shared floor reaching the foundation.
 
-#include "dsp/FloatArray.h"
+#include "dsp/buffers/FloatArray.h"

@@ -1,0 +1,137 @@
+#include "app/ffmpeg/FfmpegAudioReader.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// How far before a seek's target decoding starts. An mp3 frame takes up to
+// 511 bytes of its data from the frames before it (the bit reservoir), and its
+// first granule overlaps the previous one: the frame before the target and the
+// target's own must decode from complete data. The smallest frames (32 kb/s
+// at 48 kHz) hold about 58 bytes of data, so the reservoir reaches back nine
+// of them; twelve 1152-frame mp3 frames (24 of the 576-frame MPEG-2 ones)
+// before the target decode exactly as they do in sequence.
+constexpr juce::int64 prerollFrames = 12 * 1152;
+
+void clear (int* const* destChannels, int numDestChannels, int offset, int numSamples)
+{
+    for (int channel = 0; channel < numDestChannels; ++channel)
+        if (destChannels[channel] != nullptr)
+            std::fill_n (destChannels[channel] + offset, numSamples, 0);
+}
+
+} // namespace
+
+std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* stream,
+                                                           const juce::String& formatName)
+{
+    if (stream == nullptr)
+        return nullptr;
+    auto decoder = FfmpegDecoder::open (*stream);
+    if (decoder == nullptr)
+        return nullptr;
+
+    const auto origin = decoder->getFrameTime();
+    if (! decoder->rewind())
+        return nullptr;
+    // mp3 headers estimate the length, and demuxing alone counts it exactly;
+    // for wma only decoding does.
+    const auto length = decoder->isMp3Container() ? decoder->countByDemuxing() : decoder->countByDecoding();
+    if (length <= 0 || ! decoder->rewind())
+        return nullptr;
+
+    return std::unique_ptr<FfmpegAudioReader> (new FfmpegAudioReader (stream, formatName, std::move (decoder), length, origin));
+}
+
+FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
+                                      std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
+                                      std::optional<std::int64_t> originTime)
+    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime)
+{
+    sampleRate = decoder->getSampleRate();
+    numChannels = static_cast<unsigned int> (decoder->getNumChannels());
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+    lengthInSamples = length;
+}
+
+bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                     juce::int64 startSampleInFile, int numSamples)
+{
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                       numSamples, lengthInSamples);
+    if (startSampleInFile < 0 && numSamples > 0)
+    {
+        const auto silence = static_cast<int> (std::min<juce::int64> (-startSampleInFile, numSamples));
+        clear (destChannels, numDestChannels, startOffsetInDestBuffer, silence);
+        startOffsetInDestBuffer += silence;
+        numSamples -= silence;
+        startSampleInFile += silence;
+    }
+    if (numSamples <= 0)
+        return true;
+
+    if (startSampleInFile != nextPosition)
+        moveTo (startSampleInFile);
+
+    auto position = startSampleInFile;
+    auto offset = startOffsetInDestBuffer;
+    const auto end = position + numSamples;
+    while (position < end)
+    {
+        const auto frameEnd = frameStart + frameLength;
+        if (position >= frameStart && position < frameEnd)
+        {
+            const auto from = static_cast<int> (position - frameStart);
+            const auto count = static_cast<int> (std::min (end, frameEnd) - position);
+            for (int channel = 0; channel < numDestChannels; ++channel)
+                if (auto* dest = reinterpret_cast<float*> (destChannels[channel]))
+                    std::copy_n (decoder->getChannel (std::min (channel, decoder->getNumChannels() - 1)) + from,
+                                 count, dest + offset);
+            position += count;
+            offset += count;
+        }
+        else if (! ended && position >= frameEnd)
+        {
+            frameStart = frameEnd;
+            ended = ! decoder->decodeNextFrame();
+            frameLength = ended ? 0 : decoder->getNumFrames();
+        }
+        else
+        {
+            // The decoder delivered fewer frames than counted: a damaged tail.
+            clear (destChannels, numDestChannels, offset, static_cast<int> (end - position));
+            position = end;
+        }
+    }
+    nextPosition = end;
+    return true;
+}
+
+void FfmpegAudioReader::moveTo (juce::int64 target)
+{
+    if (target >= frameStart && target < frameStart + frameLength)
+        return;
+    if (target > prerollFrames && seekBefore (target))
+        return;
+
+    ended = ! decoder->rewind();
+    frameStart = 0;
+    frameLength = 0;
+}
+
+bool FfmpegAudioReader::seekBefore (juce::int64 target)
+{
+    if (! origin.has_value() || ! decoder->seekBefore (*origin + target - prerollFrames) || ! decoder->decodeNextFrame())
+        return false;
+    // The demuxer's time stamps place the first frame; from there frames follow
+    // one another as in sequence. A frame after the target cannot be used.
+    const auto time = decoder->getFrameTime();
+    if (! time.has_value() || *time - *origin > target)
+        return false;
+    frameStart = *time - *origin;
+    frameLength = decoder->getNumFrames();
+    ended = false;
+    return true;
+}

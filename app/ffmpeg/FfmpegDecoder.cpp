@@ -1,0 +1,403 @@
+#include "app/ffmpeg/FfmpegDecoder.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace
+{
+
+constexpr int ioBufferSize = 32768;
+
+// The program logs nothing; FFmpeg would write every oddity of a damaged file
+// to stderr.
+void silenceFfmpeg()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+
+bool isAcceptedCodec (bool mp3Container, AVCodecID codec)
+{
+    if (mp3Container)
+        return codec == AV_CODEC_ID_MP3;
+
+    constexpr std::array asfCodecs { AV_CODEC_ID_WMAV1,       AV_CODEC_ID_WMAV2,    AV_CODEC_ID_WMAPRO,
+                                     AV_CODEC_ID_WMALOSSLESS, AV_CODEC_ID_WMAVOICE, AV_CODEC_ID_MP3 };
+    return std::find (asfCodecs.begin(), asfCodecs.end(), codec) != asfCodecs.end();
+}
+
+std::int64_t saturatingAdd (std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    return __builtin_add_overflow (a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
+} // namespace
+
+FfmpegDecoder::FfmpegDecoder (juce::InputStream& stream)
+    : input (stream), inputStart (stream.getPosition())
+{
+}
+
+FfmpegDecoder::~FfmpegDecoder()
+{
+    av_frame_free (&frame);
+    av_packet_free (&packet);
+    swr_free (&resampler);
+    avcodec_free_context (&codec);
+    avformat_close_input (&format);
+    // FFmpeg may have replaced the buffer it was given.
+    if (io != nullptr)
+        av_freep (&io->buffer);
+    avio_context_free (&io);
+}
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open (juce::InputStream& stream)
+{
+    silenceFfmpeg();
+    std::unique_ptr<FfmpegDecoder> decoder (new FfmpegDecoder (stream));
+    if (! decoder->openStream() || ! decoder->decodeNextFrame())
+        return nullptr;
+    return decoder;
+}
+
+int FfmpegDecoder::readInput (void* opaque, std::uint8_t* buffer, int size)
+{
+    auto& self = *static_cast<FfmpegDecoder*> (opaque);
+    const auto read = self.input.read (buffer, size);
+    return read > 0 ? read : AVERROR_EOF;
+}
+
+std::int64_t FfmpegDecoder::seekInput (void* opaque, std::int64_t offset, int whence)
+{
+    auto& self = *static_cast<FfmpegDecoder*> (opaque);
+    const auto total = self.input.getTotalLength();
+    const auto size = total < 0 ? std::int64_t { -1 } : std::max<std::int64_t> (0, total - self.inputStart);
+
+    std::int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE)
+    {
+        case AVSEEK_SIZE: return size >= 0 ? size : AVERROR (ENOSYS);
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = self.input.getPosition() - self.inputStart; break;
+        case SEEK_END:
+            if (size < 0)
+                return AVERROR (ENOSYS);
+            base = size;
+            break;
+        default: return AVERROR (EINVAL);
+    }
+
+    // Offsets come from the file's own fields, so they may be anything.
+    std::int64_t target = 0, position = 0;
+    if (__builtin_add_overflow (base, offset, &target) || target < 0
+        || __builtin_add_overflow (self.inputStart, target, &position))
+        return AVERROR (EINVAL);
+    if (! self.input.setPosition (position))
+        return AVERROR (EIO);
+    return self.input.getPosition() - self.inputStart;
+}
+
+bool FfmpegDecoder::openStream()
+{
+    auto* buffer = static_cast<std::uint8_t*> (av_malloc (ioBufferSize));
+    if (buffer == nullptr)
+        return false;
+    io = avio_alloc_context (buffer, ioBufferSize, 0, this, readInput, nullptr, seekInput);
+    if (io == nullptr)
+    {
+        av_free (buffer);
+        return false;
+    }
+
+    format = avformat_alloc_context();
+    if (format == nullptr)
+        return false;
+    format->pb = io;
+    // Probing looks at every demuxer, but only these two ever parse the file:
+    // the program reads nothing beyond its five extensions.
+    format->format_whitelist = av_strdup ("mp3,asf");
+    if (format->format_whitelist == nullptr || avformat_open_input (&format, nullptr, nullptr, nullptr) < 0)
+        return false; // a failed open has freed the context and set it to null
+    mp3Container = std::strcmp (format->iformat->name, "mp3") == 0;
+
+    // The first stream we decode. The headers alone may not give an mp3
+    // stream's rate and channels (the first frame does), so FFmpeg's own
+    // choice of stream, which wants them, does not apply.
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+    {
+        const auto& candidate = *format->streams[i];
+        if (streamIndex < 0 && candidate.codecpar->codec_type == AVMEDIA_TYPE_AUDIO
+            && isAcceptedCodec (mp3Container, candidate.codecpar->codec_id) && candidate.time_base.num > 0
+            && candidate.time_base.den > 0)
+            streamIndex = static_cast<int> (i);
+        else
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (streamIndex < 0)
+        return false;
+
+    const auto& stream = *format->streams[streamIndex];
+
+    const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
+    codec = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
+    if (codec == nullptr || avcodec_parameters_to_context (codec, stream.codecpar) < 0)
+        return false;
+    // With the packets' time base, the decoder trims the encoder's delay and
+    // padding that the demuxer announces, and keeps the frames' time stamps.
+    codec->pkt_timebase = stream.time_base;
+    codec->thread_count = 1;
+    if (avcodec_open2 (codec, decoder, nullptr) < 0)
+        return false;
+
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    return packet != nullptr && frame != nullptr;
+}
+
+bool FfmpegDecoder::decodeNextFrame()
+{
+    while (receiveFrame())
+    {
+        const auto converted = convert (*frame);
+        av_frame_unref (frame);
+        if (converted)
+            return true;
+    }
+    return false;
+}
+
+bool FfmpegDecoder::receiveFrame()
+{
+    // A decoder that fails twice without a new packet is stuck.
+    bool failedSincePacket = false;
+    for (;;)
+    {
+        const auto received = avcodec_receive_frame (codec, frame);
+        if (received == 0)
+        {
+            if (accepts (*frame))
+                return true;
+            av_frame_unref (frame);
+            continue;
+        }
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR (EAGAIN))
+        {
+            // A damaged packet: skip it.
+            if (failedSincePacket)
+                return false;
+            failedSincePacket = true;
+            continue;
+        }
+
+        if (draining)
+            return false;
+        if (av_read_frame (format, packet) < 0)
+        {
+            // The end of the file, or data that cannot be read any further:
+            // collect the frames the decoder still holds.
+            draining = true;
+            if (avcodec_send_packet (codec, nullptr) < 0)
+                return false;
+            continue;
+        }
+        if (packet->stream_index == streamIndex)
+        {
+            if (! firstPacketRead)
+            {
+                firstPacketRead = true;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    firstPacketTime = packet->pts;
+            }
+            // A packet the decoder refuses is skipped like a damaged frame.
+            avcodec_send_packet (codec, packet);
+            failedSincePacket = false;
+        }
+        av_packet_unref (packet);
+    }
+}
+
+bool FfmpegDecoder::accepts (const AVFrame& decoded)
+{
+    if (decoded.nb_samples <= 0 || decoded.sample_rate <= 0 || decoded.ch_layout.nb_channels <= 0)
+        return false;
+
+    // The first frame fixes the output. A later frame at another rate is
+    // dropped rather than resampled: a change of rate within a stream is
+    // damage, and dropping keeps every frame's length.
+    if (outputRate == 0)
+    {
+        outputRate = decoded.sample_rate;
+        outputChannels = decoded.ch_layout.nb_channels == 1 ? 1 : 2;
+    }
+    return decoded.sample_rate == outputRate && configureResampler (decoded);
+}
+
+bool FfmpegDecoder::convert (const AVFrame& decoded)
+{
+    samples.setSize (outputChannels, decoded.nb_samples, false, false, true);
+    std::array<std::uint8_t*, 2> outputs {};
+    for (int channel = 0; channel < outputChannels; ++channel)
+        outputs[static_cast<size_t> (channel)] = reinterpret_cast<std::uint8_t*> (samples.getWritePointer (channel));
+    const auto converted = swr_convert (resampler, outputs.data(), decoded.nb_samples,
+                                        const_cast<const std::uint8_t**> (decoded.extended_data), decoded.nb_samples);
+    if (converted <= 0)
+        return false;
+    numFrames = converted;
+
+    const auto timestamp = decoded.pts != AV_NOPTS_VALUE ? decoded.pts : decoded.best_effort_timestamp;
+    frameTime.reset();
+    if (timestamp != AV_NOPTS_VALUE)
+        frameTime = av_rescale_q (timestamp, codec->pkt_timebase, AVRational { 1, outputRate });
+    return true;
+}
+
+bool FfmpegDecoder::configureResampler (const AVFrame& decoded)
+{
+    const auto& layout = decoded.ch_layout;
+    const auto mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+    if (resampler != nullptr && decoded.format == resamplerFormat && layout.order == resamplerOrder
+        && layout.nb_channels == resamplerChannels && mask == resamplerMask)
+        return true;
+
+    swr_free (&resampler);
+    resamplerFormat = -1;
+
+    AVChannelLayout in {};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default (&in, layout.nb_channels);
+    else if (av_channel_layout_copy (&in, &layout) < 0)
+        return false;
+    AVChannelLayout out {};
+    av_channel_layout_default (&out, outputChannels);
+
+    // Only the sample format and the channels change: the rate stays.
+    const auto allocated = swr_alloc_set_opts2 (&resampler, &out, AV_SAMPLE_FMT_FLTP, outputRate, &in,
+                                                static_cast<AVSampleFormat> (decoded.format), outputRate, 0, nullptr);
+    av_channel_layout_uninit (&in);
+    av_channel_layout_uninit (&out);
+    if (allocated < 0 || swr_init (resampler) < 0)
+    {
+        swr_free (&resampler);
+        return false;
+    }
+
+    resamplerFormat = decoded.format;
+    resamplerOrder = layout.order;
+    resamplerChannels = layout.nb_channels;
+    resamplerMask = mask;
+    return true;
+}
+
+void FfmpegDecoder::flush()
+{
+    avcodec_flush_buffers (codec);
+    draining = false;
+    numFrames = 0;
+    frameTime.reset();
+}
+
+bool FfmpegDecoder::rewind()
+{
+    // To the first packet, not to the stream's start time: an mp3's start
+    // time lies after the encoder's delay, which at the 576-frame MPEG-2
+    // frames spans more than the first frame, so a backward seek there lands
+    // on the second packet. Only the first packet carries the delay's trim.
+    const auto& stream = *format->streams[streamIndex];
+    const auto start = firstPacketTime.value_or (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
+    const auto sought = av_seek_frame (format, streamIndex, start, AVSEEK_FLAG_BACKWARD);
+    flush();
+    return sought >= 0;
+}
+
+bool FfmpegDecoder::seekBefore (std::int64_t time)
+{
+    const auto timestamp = av_rescale_q (time, AVRational { 1, outputRate }, format->streams[streamIndex]->time_base);
+    const auto sought = av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    flush();
+    return sought >= 0;
+}
+
+std::int64_t FfmpegDecoder::countByDemuxing()
+{
+    std::int64_t duration = 0; // in the stream's time base
+    std::int64_t skipped = 0;  // in frames
+    std::unique_ptr<AVPacket, void (*) (AVPacket*)> last (av_packet_alloc(), [] (AVPacket* p) { av_packet_free (&p); });
+    if (last == nullptr)
+        return 0;
+    while (av_read_frame (format, packet) >= 0)
+    {
+        if (packet->stream_index == streamIndex && packet->duration > 0)
+        {
+            duration = saturatingAdd (duration, packet->duration);
+            size_t size = 0;
+            // Little-endian frames to skip at the start, then at the end.
+            if (const auto* skip = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+                skip != nullptr && size >= 8)
+                skipped = saturatingAdd (skipped, std::int64_t { AV_RL32 (skip) } + AV_RL32 (skip + 4));
+            av_packet_unref (last.get());
+            av_packet_move_ref (last.get(), packet);
+        }
+        av_packet_unref (packet);
+    }
+    // A file cut short ends in a packet cut short, which the demuxer counts
+    // whole: the decoder refuses it when too little of it is left.
+    if (last->size > 0 && ! decodesAlone (*last))
+        duration -= last->duration;
+    const auto frames = av_rescale_q (duration, format->streams[streamIndex]->time_base, AVRational { 1, outputRate });
+    return frames > skipped ? frames - skipped : 0;
+}
+
+bool FfmpegDecoder::decodesAlone (const AVPacket& alone) const
+{
+    // A decoder of its own: what the stream's decoder has seen stays as it
+    // is, and so do its trims.
+    const auto& parameters = *format->streams[streamIndex]->codecpar;
+    const auto* decoder = avcodec_find_decoder (parameters.codec_id);
+    auto* context = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
+    auto* decoded = av_frame_alloc();
+    auto* bare = av_packet_alloc();
+    bool decodes = false;
+    if (context != nullptr && decoded != nullptr && bare != nullptr
+        && avcodec_parameters_to_context (context, &parameters) >= 0 && av_packet_ref (bare, &alone) >= 0)
+    {
+        context->thread_count = 1;
+        // Without its trim, which may take the whole frame.
+        av_packet_free_side_data (bare);
+        decodes = avcodec_open2 (context, decoder, nullptr) >= 0 && avcodec_send_packet (context, bare) >= 0
+                  && avcodec_receive_frame (context, decoded) == 0;
+    }
+    av_packet_free (&bare);
+    av_frame_free (&decoded);
+    avcodec_free_context (&context);
+    return decodes;
+}
+
+std::int64_t FfmpegDecoder::countByDecoding()
+{
+    // The frames decodeNextFrame would deliver, without converting them.
+    std::int64_t frames = 0;
+    while (receiveFrame())
+    {
+        frames += frame->nb_samples;
+        av_frame_unref (frame);
+    }
+    return frames;
+}

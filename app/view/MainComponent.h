@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/audio/AudioEngine.h"
+#include "app/view/DemoLook.h"
+#include "app/view/HoverTooltips.h"
+#include "app/view/orvAudioThumbnail.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+// The whole user interface, the main window's content: the waveform view
+// with its chord zones, the Load, Play and chord-cue buttons, the vocabulary
+// box, the heading, the credit line, the symbol and the logo button. Files
+// are loaded with Load or by a drop; the space bar plays and stops. The
+// component joins the audio engine's reports to the view and the view's
+// clicks to the engine. The controls that need a file are enabled exactly
+// while one is loaded.
+class MainComponent final : public juce::Component,
+                            public juce::FileDragAndDropTarget,
+                            public juce::ComboBox::Listener,
+                            public AudioEngine::Listener,
+                            public orvAudioThumbnail::Listener,
+                            private juce::FocusChangeListener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    // Plays, or stops and rewinds, and shows on the Play button what the
+    // transport does afterwards. The Play button and the space bar.
+    void togglePlayback();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Every file drag is taken: a file of a type the program does not read is
+    // answered with a message where it was dropped.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    void playbackStateChanged() override;
+    void playbackPositionChanged() override;
+    void positionClicked() override;
+
+    // Read-only views of the children, for tests.
+    const orvAudioThumbnail& getThumbnail() const { return thumbnail; }
+    const AudioEngine& getEngine() const { return engine; }
+    const juce::TextButton& getPlayButton() const { return playButton; }
+    const juce::TextButton& getLoadButton() const { return loadButton; }
+    const juce::ArrowButton& getCueForwardButton() const { return cueForwardButton; }
+    const juce::ArrowButton& getCueBackButton() const { return cueBackButton; }
+    const juce::ImageButton& getLogoButton() const { return logoButton; }
+    const juce::Label& getCreditLabel() const { return creditLabel; }
+    const juce::Label& getTitleLabel() const { return titleLabel; }
+    const juce::Label& getAppNameLabel() const { return appNameLabel; }
+    const juce::ComboBox& getChordModeBox() const { return chordModeBox; }
+    const juce::DrawableImage& getIconImage() const { return iconImage; }
+    const juce::BubbleMessageComponent& getDropMessage() const { return dropMessage; }
+    HoverTooltips& getTooltips() { return tooltips; }
+
+    // The vocabulary box for tests, which select items as a user does.
+    juce::ComboBox& getChordModeBox() { return chordModeBox; }
+
+private:
+    // Load: asks for a file, starting in the folder of the last file loaded;
+    // once one is chosen, stops, clears the view and loads it. Cancel leaves
+    // everything as it was.
+    void loadButtonClicked();
+
+    // Analyses the file and makes it the playback source; on success shows
+    // it with its chord zones.
+    void loadFile (const juce::File& file);
+
+    void addZones();
+    void updateControls();
+    // Moves the playhead to the engine's position.
+    void showPosition();
+
+    // Takes the keyboard focus from the window whenever the window itself
+    // has it: the window has no use for keys, the space bar needs it here.
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    DemoLook demoLook;
+    // The engine comes before the view, which reads through the engine's
+    // format manager: built first, the manager exists when the view takes
+    // it, and it goes only after the view's reading thread has ended.
+    AudioEngine engine;
+    orvAudioThumbnail thumbnail;
+    juce::TextButton playButton { "Play", "Play" };
+    juce::TextButton loadButton { "Load", "Load" };
+    juce::ArrowButton cueForwardButton { "cueFwd", 0.0f, juce::Colour (0xff000000) };
+    juce::ArrowButton cueBackButton { "cueBack", 0.5f, juce::Colour (0xff000000) };
+    juce::ImageButton logoButton;
+    juce::Label creditLabel;
+    juce::Label titleLabel;
+    juce::Label appNameLabel;
+    juce::ComboBox chordModeBox;
+    juce::DrawableImage iconImage;
+    juce::BubbleMessageComponent dropMessage;
+    juce::File chooserFolder { juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
+    HoverTooltips tooltips { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

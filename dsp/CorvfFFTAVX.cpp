@@ -1,3 +1,0 @@
-#include "dsp/CorvfFFTAVX.h"
-
-template class CorvfFFTKernel<AvxRealFft, AvxRealFft>;

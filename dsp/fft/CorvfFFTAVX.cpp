@@ -1,0 +1,3 @@
+#include "dsp/fft/CorvfFFTAVX.h"
+
+template class CorvfFFTKernel<AvxRealFft, AvxRealFft>;

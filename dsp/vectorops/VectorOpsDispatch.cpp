@@ -1,0 +1,175 @@
+#include "dsp/fft/CorvfCcf_If.h"
+#include "dsp/fft/CorvfFFTAVX.h"
+#include "dsp/fft/CorvfFFTGen.h"
+#include "dsp/platform/AlignedMemory.h"
+#include "dsp/platform/CpuLevel.h"
+#include "dsp/vectorops/GenericVectorOps.h"
+#include "dsp/vectorops/KernelForwarding.h"
+#include "dsp/vectorops/KernelLevelOps.h"
+#include "dsp/vectorops/VectorOps.h"
+#include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+// kCpuLevelUnset until the first fill is complete; stored last, so a caller
+// that sees a level also sees the slots written for it.
+constinit std::atomic<int> s_cpuLevel{kCpuLevelUnset};
+constinit std::mutex s_fillMutex;
+
+constexpr int kSseAlignment = 16;
+constexpr int kAvxAlignment = 32;
+
+void installPortableOps()
+{
+#define VECTOR_OP_SLOT(name, signature, portable) vectorOps.name.set(portable);
+#include "dsp/vectorops/VectorOpSlots.def"
+#undef VECTOR_OP_SLOT
+}
+
+// A level's slots are the constant function pointers of its struct below,
+// each named as the slot it fills. Installing a level writes those slots on
+// top of the portable operations; every other slot keeps its portable
+// operation.
+template <typename LevelSlots>
+void installLevelSlots()
+{
+#define VECTOR_OP_SLOT(name, signature, portable) \
+    if constexpr (requires { LevelSlots::name; }) \
+        vectorOps.name.set(LevelSlots::name);
+#include "dsp/vectorops/VectorOpSlots.def"
+#undef VECTOR_OP_SLOT
+}
+
+// The kernel sets load and store whole vectors, so float arrays are aligned
+// to the vector width of the level.
+template <int Alignment>
+float* allocLevelFloats(int count)
+{
+    return allocAlignedFloats(count, Alignment);
+}
+
+// Level 6: the AVX set. Slots 17 and 19 keep their portable operations until
+// the set has its exponential and logarithm operations.
+struct AvxSlots
+{
+    static constexpr auto allocFloats = &allocLevelFloats<kAvxAlignment>;
+    static constexpr auto setZero = &kernelForwarding::inPlace<setZero_avx>;
+    static constexpr auto findMax = &kernelForwarding::extremum<findMax_avx>;
+    static constexpr auto findMin = &kernelForwarding::extremum<findMin_avx>;
+    static constexpr auto computeMean = &kernelForwarding::hintedReduction<computeMean_avx>;
+    static constexpr auto computeStdDev = &kernelForwarding::hintedReduction<computeStdDev_avx>;
+    static constexpr auto computeRms = &kernelForwarding::rootMeanSquare<computeNorm_avx>;
+    static constexpr auto takeMax = &kernelForwarding::binary<takeMax_avx>;
+    static constexpr auto add = &kernelForwarding::binary<add_avx>;
+    static constexpr auto addConstant = &kernelForwarding::withConstant<addConstant_avx>;
+    static constexpr auto subtract = &kernelForwarding::binary<subtract_avx>;
+    static constexpr auto multiply = &kernelForwarding::binary<multiply_avx>;
+    static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_avx>;
+    static constexpr auto divide = &kernelForwarding::binary<divide_avx>;
+    static constexpr auto multiplyAccumulate = &kernelForwarding::multiplyAccumulate<multiplyAccumulate_avx>;
+    static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_avx>;
+    static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_avx>;
+    static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_avx>;
+    static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_avx>;
+    static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_avx>;
+    static constexpr auto multiplySpectrum = &kernelForwarding::multiplySpectrum<multiplySpectrum_avx>;
+    static constexpr auto computePhase = &kernelForwarding::phase<computePhase_avx>;
+    static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
+    static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_avx>;
+    static constexpr auto wrapPhase = &wrapPhaseAvx;
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_avx>;
+    static constexpr auto createFft = &CorvfFFTAVX::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTAVX::destroyInstance;
+};
+
+// What levels 3 to 5 share: the operations built for baseline SSE2.
+struct SseSlots
+{
+    static constexpr auto allocFloats = &allocLevelFloats<kSseAlignment>;
+    static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
+    static constexpr auto wrapPhase = &wrapPhaseSse;
+};
+
+struct Sse4Slots : SseSlots
+{
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
+};
+
+// A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
+// level 3 installs only code proven free of it (objects built for baseline
+// x86-64): the SSE4 set's add, addConstant, subtract, multiply and
+// multiplyAccumulate, slots 0, 29 and 32, the SSE2 sine/cosine routine and
+// the real FFT object on the SSE3 set's real FFT, which is SSE2 code. Every
+// other slot keeps its portable operation there; level 4 adds the rest of the
+// SSE3 set.
+struct Sse2Slots : SseSlots
+{
+    static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse3>;
+};
+
+struct Sse3Slots : Sse2Slots
+{
+};
+
+void installLevelOps(CpuLevel level)
+{
+    switch (level)
+    {
+    case kCpuLevelAvx:
+        installLevelSlots<AvxSlots>();
+        break;
+    case kCpuLevelSse4:
+        installLevelSlots<Sse4Slots>();
+        break;
+    case kCpuLevelSse3:
+        installLevelSlots<Sse3Slots>();
+        break;
+    case kCpuLevelSse2:
+        installLevelSlots<Sse2Slots>();
+        break;
+    case kCpuLevelUnset:
+    case kCpuLevelPortable:
+        break;
+    }
+}
+
+bool isFilledFor(int level, int cap)
+{
+    return level != kCpuLevelUnset && level <= cap;
+}
+} // namespace
+
+void initVectorOps(int cap)
+{
+    if (cap < 0)
+        cap = kCpuLevelAvx;
+    if (isFilledFor(s_cpuLevel.load(std::memory_order_acquire), cap))
+        return;
+
+    std::lock_guard<std::mutex> lock(s_fillMutex);
+    if (isFilledFor(s_cpuLevel.load(std::memory_order_relaxed), cap))
+        return;
+    installPortableOps();
+    const CpuLevel level = detectCpuLevel(cap);
+    installLevelOps(level);
+    s_cpuLevel.store(level, std::memory_order_release);
+}
+
+CpuLevel vectorOpsLevel()
+{
+    initVectorOps(-1);
+    return static_cast<CpuLevel>(s_cpuLevel.load(std::memory_order_acquire));
+}
+
+namespace
+{
+// Fills the table before main in every program that links the dispatch.
+// Nothing relies on it: the table is valid from the start, and the chord
+// engine and the beat tracker call initVectorOps when they are created.
+[[maybe_unused]] const bool vectorOpsStaticInit = (initVectorOps(-1), true);
+} // namespace

@@ -1,0 +1,569 @@
+#include "app/audio/AudioFormats.h"
+#include "app/ffmpeg/FfmpegAudioFormat.h"
+#include "app/ffmpeg/FfmpegDecoder.h"
+#include "tests/app/TemporaryFolder.h"
+#include "tests/app/ffmpeg/ReaderFixtures.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+// The mp3 and wma reader: exact lengths against the formula the fixtures were
+// encoded from, seeks against the sequential decode, the ends, hostile input,
+// and its place among the program's formats.
+
+namespace
+{
+
+using readerFixtures::file;
+using readerFixtures::readAll;
+using readerFixtures::sourceFrames;
+
+std::unique_ptr<juce::AudioFormatReader> openWithFormat (const juce::File& source)
+{
+    FfmpegAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (new juce::FileInputStream (source), true));
+}
+
+std::unique_ptr<juce::AudioFormatReader> openFromMemory (const juce::MemoryBlock& data)
+{
+    FfmpegAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (
+        format.createReaderFor (new juce::MemoryInputStream (data, true), true));
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int fromInB)
+{
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel, fromInB),
+                         sizeof (float) * static_cast<size_t> (a.getNumSamples()))
+            != 0)
+            return false;
+    return true;
+}
+
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples() && identical (a, b, 0);
+}
+
+// One full decode: everything a fresh decoder delivers from opening to the
+// end, with no rewind or seek. The reader's length and reads must agree with
+// it; empty when the data does not open.
+juce::AudioBuffer<float> decodeAll (const juce::MemoryBlock& data)
+{
+    juce::MemoryInputStream stream (data, false);
+    auto decoder = FfmpegDecoder::open (stream);
+    if (decoder == nullptr)
+        return {};
+    std::vector<std::vector<float>> channels (static_cast<size_t> (decoder->getNumChannels()));
+    do
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+            channels[channel].insert (channels[channel].end(), decoder->getChannel (static_cast<int> (channel)),
+                                      decoder->getChannel (static_cast<int> (channel)) + decoder->getNumFrames());
+    while (decoder->decodeNextFrame());
+
+    juce::AudioBuffer<float> all (static_cast<int> (channels.size()), static_cast<int> (channels[0].size()));
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        std::copy (channels[channel].begin(), channels[channel].end(), all.getWritePointer (static_cast<int> (channel)));
+    return all;
+}
+
+juce::MemoryBlock load (const juce::File& source)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    return data;
+}
+
+// The lag in [-maxLag, maxLag] at which signal best matches reference over
+// reference's frames [from, from + length): signal[from + lag + i] against
+// reference[from + i]. Frames outside signal count as silence.
+int correlationPeak (const float* signal, int signalLength, const float* reference, int from, int length, int maxLag)
+{
+    int best = 0;
+    double bestValue = -1.0e300;
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto at = from + lag + i;
+            if (at >= 0 && at < signalLength)
+                sum += static_cast<double> (signal[at]) * reference[from + i];
+        }
+        if (sum > bestValue)
+        {
+            bestValue = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+std::vector<float> formulaChannel (int channel, std::int64_t frames)
+{
+    std::vector<float> samples (static_cast<size_t> (frames));
+    for (std::int64_t i = 0; i < frames; ++i)
+        samples[static_cast<size_t> (i)] = static_cast<float> (readerFixtures::formula (channel, i));
+    return samples;
+}
+
+struct FixtureCase
+{
+    const char* name;
+    double sampleRate;
+    unsigned int channels;
+    std::int64_t length; // what the reader reports, and delivers
+    int lag;             // where the decode best matches the formula
+};
+
+class Fixture : public testing::TestWithParam<FixtureCase>
+{
+};
+
+std::string caseName (const testing::TestParamInfo<FixtureCase>& info)
+{
+    auto name = juce::String (info.param.name).upToLastOccurrenceOf (".", false, false).retainCharacters (
+        "abcdefghijklmnopqrstuvwxyz0123456789");
+    return (name + juce::File (info.param.name).getFileExtension().substring (1)).toStdString();
+}
+
+// The MPEG-2 and 2.5 files (8 to 24 kHz) have 576-frame frames, so their
+// encoder's delay (1105 frames) spans two of them. Without a LAME/Xing tag nothing tells the encoder's delay and padding (1105
+// and 271 frames): the reader delivers them, and the music starts 1105
+// frames late. FFmpeg's wma codec pair loses the first 2048-frame block and
+// ends on a whole block.
+const FixtureCase fixtureCases[] {
+    { "chirps-cbr128.mp3", 44100.0, 2, sourceFrames, 0 },
+    { "chirps-vbr.mp3", 44100.0, 2, sourceFrames, 0 },
+    { "chirps-48k-mono.mp3", 48000.0, 1, sourceFrames, 0 },
+    { "chirps-8000-cbr-stereo.mp3", 8000.0, 2, sourceFrames, 0 },
+    { "chirps-8000-vbr-mono.mp3", 8000.0, 1, sourceFrames, 0 },
+    { "chirps-11025-cbr-mono.mp3", 11025.0, 1, sourceFrames, 0 },
+    { "chirps-11025-vbr-stereo.mp3", 11025.0, 2, sourceFrames, 0 },
+    { "chirps-12000-cbr-stereo.mp3", 12000.0, 2, sourceFrames, 0 },
+    { "chirps-12000-vbr-mono.mp3", 12000.0, 1, sourceFrames, 0 },
+    { "chirps-16000-cbr-mono.mp3", 16000.0, 1, sourceFrames, 0 },
+    { "chirps-16000-vbr-stereo.mp3", 16000.0, 2, sourceFrames, 0 },
+    { "chirps-22050-cbr-stereo.mp3", 22050.0, 2, sourceFrames, 0 },
+    { "chirps-22050-vbr-mono.mp3", 22050.0, 1, sourceFrames, 0 },
+    { "chirps-24000-cbr-mono.mp3", 24000.0, 1, sourceFrames, 0 },
+    { "chirps-24000-vbr-stereo.mp3", 24000.0, 2, sourceFrames, 0 },
+    { "chirps-no-xing.mp3", 44100.0, 2, 101376, 1105 },
+    { "chirps-wmav2.wma", 44100.0, 2, 98304, -2048 },
+};
+
+} // namespace
+
+TEST_P (Fixture, LengthIsTheFramesDeliveredAndTheAudioIsTheFormula)
+{
+    const auto& expected = GetParam();
+    const auto source = file (expected.name);
+    auto reader = openWithFormat (source);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, expected.sampleRate);
+    EXPECT_EQ (reader->numChannels, expected.channels);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->lengthInSamples, expected.length);
+
+    // Decoded once through, independently of the reader's count and seeks.
+    const auto audio = readAll (*reader);
+    const auto decoded = decodeAll (load (source));
+    EXPECT_EQ (decoded.getNumSamples(), expected.length);
+    EXPECT_TRUE (sameAudio (audio, decoded));
+    const auto length = static_cast<int> (expected.length);
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        SCOPED_TRACE (channel);
+        const auto reference = formulaChannel (channel, sourceFrames);
+        // A middle stretch, where both chirps are loud; the chirps never
+        // repeat, so the peak is unique.
+        EXPECT_EQ (correlationPeak (audio.getReadPointer (channel), length, reference.data(), 30000, 8192, 2500),
+                   expected.lag);
+    }
+    // The last frames are music, not padding: the length ends where the
+    // decoded audio does.
+    EXPECT_GT (audio.getMagnitude (length - 4096, 4096), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Reader, Fixture, testing::ValuesIn (fixtureCases), caseName);
+
+namespace
+{
+
+// Positions 0, 20 random ones over the whole file (in random order, so seeks
+// go both ways) and the last block, each read as 4096 frames.
+std::vector<std::int64_t> seekPositions (std::int64_t length, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_int_distribution<std::int64_t> anywhere (1, length - 1);
+    std::vector<std::int64_t> positions { 0 };
+    for (int i = 0; i < 20; ++i)
+        positions.push_back (anywhere (random));
+    positions.push_back (length - 4096);
+    return positions;
+}
+
+juce::AudioBuffer<float> readAt (juce::AudioFormatReader& reader, std::int64_t start, int frames)
+{
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), frames);
+    reader.read (&buffer, 0, frames, start, true, true);
+    return buffer;
+}
+
+// The whole file read in blocks of 1024 frames, as playback and the analysis
+// read it.
+juce::AudioBuffer<float> readSequentially (juce::AudioFormatReader& reader)
+{
+    const auto length = static_cast<int> (reader.lengthInSamples);
+    juce::AudioBuffer<float> all (static_cast<int> (reader.numChannels), length);
+    for (int start = 0; start < length; start += 1024)
+        reader.read (&all, start, std::min (1024, length - start), start, true, true);
+    return all;
+}
+
+bool silent (const juce::AudioBuffer<float>& buffer, int from, int count)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = from; i < from + count; ++i)
+            if (buffer.getSample (channel, i) != 0.0f)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST (Reader, Mp3SeeksGiveTheSequentialDecodeBitForBit)
+{
+    for (const auto& fixture : fixtureCases)
+    {
+        const auto* name = fixture.name;
+        if (! juce::String (name).endsWith (".mp3"))
+            continue;
+        SCOPED_TRACE (name);
+        auto reader = openWithFormat (file (name));
+        ASSERT_NE (reader, nullptr);
+        const auto sequential = readSequentially (*reader);
+        for (const auto position : seekPositions (reader->lengthInSamples, 33))
+        {
+            SCOPED_TRACE (position);
+            const auto frames = static_cast<int> (std::min<std::int64_t> (4096, reader->lengthInSamples - position));
+            EXPECT_TRUE (identical (readAt (*reader, position, frames), sequential, static_cast<int> (position)));
+        }
+    }
+}
+
+// ASF time stamps count whole milliseconds: a seek lands within one of them
+// (playback would accept 52 ms; a lost 2048-frame block is 46 ms).
+TEST (Reader, WmaSeeksLandWithinTwoMilliseconds)
+{
+    auto reader = openWithFormat (file ("chirps-wmav2.wma"));
+    ASSERT_NE (reader, nullptr);
+    const auto sequential = readSequentially (*reader);
+    const auto length = static_cast<int> (reader->lengthInSamples);
+    const auto tolerance = static_cast<int> (0.002 * reader->sampleRate);
+    for (const auto position : seekPositions (length, 34))
+    {
+        SCOPED_TRACE (position);
+        // Where both chirps are loud enough to place the read.
+        if (position < 8000 || position > length - 12000)
+            continue;
+        // The read placed where it was asked for, against the sequential
+        // decode: a read that landed late is the sequential decode further on.
+        const auto read = readAt (*reader, position, 4096);
+        std::vector<float> placed (static_cast<size_t> (length));
+        std::copy_n (read.getReadPointer (0), 4096, placed.begin() + position);
+        const auto lag = correlationPeak (placed.data(), length, sequential.getReadPointer (0),
+                                          static_cast<int> (position), 4096, tolerance + 512);
+        EXPECT_LE (std::abs (lag), tolerance);
+    }
+}
+
+TEST (Reader, ReadsBeyondEitherEndGiveZeros)
+{
+    for (const auto* name : { "chirps-cbr128.mp3", "chirps-wmav2.wma" })
+    {
+        SCOPED_TRACE (name);
+        auto reader = openWithFormat (file (name));
+        ASSERT_NE (reader, nullptr);
+        const auto sequential = readSequentially (*reader);
+        const auto length = reader->lengthInSamples;
+
+        // Straddling the end: samples, then zeros.
+        const auto straddling = readAt (*reader, length - 300, 1000);
+        juce::AudioBuffer<float> samples (straddling.getNumChannels(), 300);
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+            samples.copyFrom (channel, 0, straddling, channel, 0, 300);
+        EXPECT_TRUE (identical (samples, sequential, static_cast<int> (length - 300)));
+        EXPECT_TRUE (silent (straddling, 300, 700));
+
+        // Wholly past the end, into a buffer that held something.
+        juce::AudioBuffer<float> past (straddling.getNumChannels(), 1000);
+        for (int channel = 0; channel < past.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (past.getWritePointer (channel), 1.0f, 1000);
+        reader->read (&past, 0, 1000, length + 10, true, true);
+        EXPECT_TRUE (silent (past, 0, 1000));
+
+        // A negative start: zeros, then the file's first samples.
+        const auto before = readAt (*reader, -300, 1000);
+        EXPECT_TRUE (silent (before, 0, 300));
+        juce::AudioBuffer<float> first (before.getNumChannels(), 700);
+        for (int channel = 0; channel < first.getNumChannels(); ++channel)
+            first.copyFrom (channel, 0, before, channel, 300, 700);
+        EXPECT_TRUE (identical (first, sequential, 0));
+    }
+}
+
+namespace
+{
+
+juce::MemoryBlock randomBytes (size_t size, unsigned seed)
+{
+    std::mt19937 random (seed);
+    juce::MemoryBlock data (size);
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char> (random() & 0xff);
+    return data;
+}
+
+// Opens, reads everything in blocks, seeks about: nothing may crash, a
+// reader's length must be what it delivers, and what it delivers is one full
+// decode, not shifted by its rewinds.
+void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
+{
+    auto reader = openFromMemory (data);
+    if (reader == nullptr)
+        return;
+    EXPECT_GT (reader->lengthInSamples, 0);
+    EXPECT_LE (reader->lengthInSamples, maxLength);
+    const auto sequential = readSequentially (*reader);
+    const auto decoded = decodeAll (data);
+    ASSERT_EQ (decoded.getNumChannels(), sequential.getNumChannels());
+    const auto common = std::min (sequential.getNumSamples(), decoded.getNumSamples());
+    juce::AudioBuffer<float> start (sequential.getNumChannels(), common);
+    for (int channel = 0; channel < start.getNumChannels(); ++channel)
+        start.copyFrom (channel, 0, sequential, channel, 0, common);
+    EXPECT_TRUE (identical (start, decoded, 0));
+    for (const auto position : seekPositions (reader->lengthInSamples + 1, 7))
+        readAt (*reader, position, 1500);
+}
+
+// Writes one second of noise through one of JUCE's writers.
+void writeWithJuce (juce::AudioFormat& format, const juce::File& target)
+{
+    juce::AudioBuffer<float> noise (2, 44100);
+    juce::Random random (3);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (channel, i, random.nextFloat() - 0.5f);
+    auto stream = std::make_unique<juce::FileOutputStream> (target);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples()));
+}
+
+// A stream that tells when it is destroyed.
+class RecordingStream final : public juce::MemoryInputStream
+{
+public:
+    RecordingStream (const juce::MemoryBlock& data, bool& destroyedFlag)
+        : MemoryInputStream (data, false), destroyed (destroyedFlag)
+    {
+    }
+    ~RecordingStream() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
+} // namespace
+
+TEST (Reader, RefusesWhatIsNotMp3OrWma)
+{
+    TemporaryFolder folder;
+    const auto wav = folder.getChildFile ("noise.mp3");
+    juce::WavAudioFormat wavFormat;
+    writeWithJuce (wavFormat, wav);
+    const auto ogg = folder.getChildFile ("noise.wma");
+    juce::OggVorbisAudioFormat oggFormat;
+    writeWithJuce (oggFormat, ogg);
+
+    EXPECT_EQ (openFromMemory (load (wav)), nullptr);
+    EXPECT_EQ (openFromMemory (load (ogg)), nullptr);
+    EXPECT_EQ (openFromMemory (juce::MemoryBlock()), nullptr);
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        EXPECT_EQ (openFromMemory (randomBytes (40000, seed)), nullptr);
+
+    // The manager asks only the formats of the file's extension: a renamed
+    // file is not read at all.
+    juce::AudioFormatManager manager;
+    registerAudioFormats (manager);
+    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (wav)), nullptr);
+    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (ogg)), nullptr);
+    for (const auto* name : { "random.mp3", "random.wma" })
+    {
+        const auto noise = folder.getChildFile (name);
+        const auto bytes = randomBytes (40000, 4);
+        ASSERT_TRUE (noise.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (noise)), nullptr) << name;
+    }
+}
+
+TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
+{
+    for (const auto& fixture : fixtureCases)
+    {
+        SCOPED_TRACE (fixture.name);
+        const auto whole = load (file (fixture.name));
+
+        // Cut in half: what is left is read exactly.
+        const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
+        if (auto reader = openFromMemory (half))
+        {
+            EXPECT_LT (reader->lengthInSamples, fixture.length);
+            const auto audio = readAll (*reader);
+            const auto decoded = decodeAll (half);
+            EXPECT_TRUE (sameAudio (audio, decoded));
+            EXPECT_GT (audio.getMagnitude (audio.getNumSamples() - 1024, 1024), 0.0f);
+        }
+
+        // Cut anywhere in the headers and the first frames.
+        for (size_t size = 0; size < std::min<size_t> (whole.getSize(), 6000); size += 97)
+            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length);
+
+        // Bytes overwritten at random, a few or many.
+        std::mt19937 random (static_cast<unsigned> (whole.getSize()));
+        for (int variant = 0; variant < 24; ++variant)
+        {
+            auto damaged = whole;
+            std::uniform_int_distribution<size_t> anywhere (0, damaged.getSize() - 1);
+            const auto count = variant < 12 ? 4 : 400;
+            for (int i = 0; i < count; ++i)
+                damaged[anywhere (random)] = static_cast<char> (random() & 0xff);
+            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max());
+        }
+    }
+}
+
+TEST (Reader, AFailedOpenLeavesTheStreamToTheCallerUnlessAskedToDeleteIt)
+{
+    FfmpegAudioFormat format;
+    const auto noise = randomBytes (4000, 9);
+
+    bool destroyed = false;
+    auto* kept = new RecordingStream (noise, destroyed);
+    EXPECT_EQ (format.createReaderFor (kept, false), nullptr);
+    EXPECT_FALSE (destroyed);
+    delete kept;
+    EXPECT_TRUE (destroyed);
+
+    destroyed = false;
+    EXPECT_EQ (format.createReaderFor (new RecordingStream (noise, destroyed), true), nullptr);
+    EXPECT_TRUE (destroyed);
+
+    // On success the reader owns the stream, whatever the flag said.
+    const auto mp3 = load (file ("chirps-cbr128.mp3"));
+    destroyed = false;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new RecordingStream (mp3, destroyed), false));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_FALSE (destroyed);
+    reader.reset();
+    EXPECT_TRUE (destroyed);
+}
+
+TEST (Reader, WritesNothing)
+{
+    FfmpegAudioFormat format;
+    juce::MemoryOutputStream stream;
+    EXPECT_EQ (format.createWriterFor (&stream, 44100.0, 2, 16, {}, 0), nullptr);
+    EXPECT_EQ (format.createWriterFor (&stream, 44100.0, juce::AudioChannelSet::stereo(), 16, {}, 0), nullptr);
+    EXPECT_EQ (format.getFileExtensions(), juce::StringArray (".mp3", ".wma"));
+}
+
+TEST (Reader, TheManagerKeepsWavWithJuceAndOpensMp3BothWays)
+{
+    TemporaryFolder folder;
+    const auto wav = folder.getChildFile ("noise.wav");
+    juce::WavAudioFormat wavFormat;
+    writeWithJuce (wavFormat, wav);
+
+    juce::AudioFormatManager manager;
+    registerAudioFormats (manager);
+    FfmpegAudioFormat ours;
+
+    std::unique_ptr<juce::AudioFormatReader> fromWavFile (manager.createReaderFor (wav));
+    ASSERT_NE (fromWavFile, nullptr);
+    EXPECT_EQ (fromWavFile->getFormatName(), wavFormat.getFormatName());
+    // A stream has no extension: every format is offered it in turn.
+    std::unique_ptr<juce::AudioFormatReader> fromWavStream (
+        manager.createReaderFor (std::make_unique<juce::FileInputStream> (wav)));
+    ASSERT_NE (fromWavStream, nullptr);
+    EXPECT_EQ (fromWavStream->getFormatName(), wavFormat.getFormatName());
+
+    const auto mp3 = file ("chirps-cbr128.mp3");
+    std::unique_ptr<juce::AudioFormatReader> fromFile (manager.createReaderFor (mp3));
+    std::unique_ptr<juce::AudioFormatReader> fromStream (
+        manager.createReaderFor (std::make_unique<juce::FileInputStream> (mp3)));
+    for (auto* reader : { fromFile.get(), fromStream.get() })
+    {
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), ours.getFormatName());
+        EXPECT_EQ (reader->lengthInSamples, sourceFrames);
+    }
+    EXPECT_TRUE (identical (readAll (*fromFile), readAll (*fromStream), 0));
+}
+
+TEST (Reader, ReadersOnOneFileInThreeThreadsEachGiveTheSequentialDecode)
+{
+    const auto mp3 = file ("chirps-vbr.mp3");
+    auto reference = openWithFormat (mp3);
+    ASSERT_NE (reference, nullptr);
+    const auto sequential = readSequentially (*reference);
+
+    std::vector<std::unique_ptr<juce::AudioFormatReader>> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.push_back (openWithFormat (mp3));
+    std::vector<juce::AudioBuffer<float>> results (3);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < 3; ++i)
+        threads.emplace_back ([&, i] {
+            if (readers[i] != nullptr)
+                results[i] = readSequentially (*readers[i]);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    for (const auto& result : results)
+    {
+        ASSERT_EQ (result.getNumSamples(), sequential.getNumSamples());
+        EXPECT_TRUE (identical (result, sequential, 0));
+    }
+}
+
+TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    juce::AudioThumbnailCache cache (4);
+    juce::AudioThumbnail thumbnail (512, formats, cache);
+    ASSERT_TRUE (thumbnail.setSource (new juce::FileInputSource (file ("chirps-cbr128.mp3"))));
+
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (! thumbnail.isFullyLoaded() && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (thumbnail.isFullyLoaded());
+    EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), static_cast<double> (sourceFrames) / 44100.0);
+    EXPECT_EQ (thumbnail.getNumChannels(), 2);
+    EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.45f, 0.05f);
+}
+
