@@ -12,8 +12,9 @@ KernelSetDescriptor avxSet()
     KernelSetDescriptor set;
     set.name = "avx";
     set.runsHere = avxAvailable;
-    set.elementwise = {add_avx,          subtract_avx,     multiply_avx, addConstant_avx, multiplyConstant_avx,
-                       replaceAbove_avx, replaceBelow_avx, applyAbs_avx, setZero_avx,     replaceBelowKernel_avx};
+    set.elementwise = {
+        add_avx,          subtract_avx, multiply_avx, addConstant_avx,        multiplyConstant_avx,   replaceAbove_avx,
+        replaceBelow_avx, applyAbs_avx, setZero_avx,  replaceBelowKernel_avx, replaceAboveKernel_avx, absKernel_avx};
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
                   fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx,    zeroFillKernel_avx};
     set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
@@ -38,8 +39,18 @@ bool always()
 // The SSE4 set's element-wise operations, zero fill and multiply-accumulate.
 void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
 {
-    set.elementwise = {add_sse4,          subtract_sse4,     multiply_sse4, addConstant_sse4, multiplyConstant_sse4,
-                       replaceAbove_sse4, replaceBelow_sse4, applyAbs_sse4, setZero_sse4,     replaceBelowKernel_sse4};
+    set.elementwise = {add_sse4,
+                       subtract_sse4,
+                       multiply_sse4,
+                       addConstant_sse4,
+                       multiplyConstant_sse4,
+                       replaceAbove_sse4,
+                       replaceBelow_sse4,
+                       applyAbs_sse4,
+                       setZero_sse4,
+                       replaceBelowKernel_sse4,
+                       replaceAboveKernel_sse4,
+                       absKernel_sse4};
     set.memory.zeroFillKernel = zeroFillKernel_sse4;
     set.product.multiplyAccumulate = multiplyAccumulate_sse4;
 }

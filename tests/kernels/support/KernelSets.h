@@ -32,6 +32,8 @@ struct ElementwiseFamily
     KernelStatus (*applyAbs)(float* pSrcDst, int iLength);
     KernelStatus (*setZero)(float* pDst, int iLength);
     void (*replaceBelowKernel)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*replaceAboveKernel)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*absKernel)(const float* pSrc, float* pDst, int iLength);
 };
 
 // The zero, fill and byte-copy kernels.
