@@ -2,6 +2,7 @@
 // the compiler vectorises for AVX. After the table, the ratio of each
 // kernel's time to its peer's is printed (below 1: faster than the peer).
 #include "bench/PlainLoopsAvx.h"
+#include "bench/PlainLoopsSse4.h"
 #include "bench/RatioReporter.h"
 
 #include "dsp/platform/CpuLevel.h"
@@ -665,6 +666,157 @@ void printSinCosRatios(const RatioReporter& reporter)
         }
 }
 
+} // namespace
+
+// ---- The SSE4 set's element-wise operations ----
+// Each entry point against the same rule as a plain loop built for SSE4.2,
+// the portable operation and the AVX entry point, in place on 24 to 65536
+// floats; setZero_sse4 also against memset. elementwiseRun's operands stay
+// finite and normal over any number of runs (sums grow by at most 1.5 a
+// run, factors are +-1), so no run meets the slow path of subnormals.
+namespace
+{
+const std::int64_t kSse4ElementCounts[] = {24, 133, 180, 1024, 65536};
+
+using ElementwiseCall = void (*)(const float* a, const float* b, float* d, int n);
+
+// One operation's entry point and its peers.
+struct Sse4Row
+{
+    const char* operation;
+    ElementwiseCall sse4;
+    ElementwiseCall plain;
+    ElementwiseCall portable;
+    ElementwiseCall avx;
+};
+
+const Sse4Row kSse4Rows[] = {
+    {"SetZero", [](const float*, const float*, float* d, int n) { setZero_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainSetZeroSse4(d, n); },
+     [](const float*, const float*, float* d, int n) { genericOps::setZero(d, n); },
+     [](const float*, const float*, float* d, int n) { setZero_avx(d, n); }},
+    {"ReplaceBelow", [](const float*, const float*, float* d, int n) { replaceBelow_sse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { plainReplaceBelowSse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { genericOps::replaceBelow(d, kReplaceLevel, kReplaceValue, n); },
+     [](const float*, const float*, float* d, int n) { replaceBelow_avx(d, n, kReplaceLevel, kReplaceValue); }},
+    {"ReplaceAbove", [](const float*, const float*, float* d, int n) { replaceAbove_sse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { plainReplaceAboveSse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { genericOps::replaceAbove(d, kReplaceLevel, kReplaceValue, n); },
+     [](const float*, const float*, float* d, int n) { replaceAbove_avx(d, n, kReplaceLevel, kReplaceValue); }},
+    {"AddConstant", [](const float*, const float*, float* d, int n) { addConstant_sse4(kReplaceValue, d, n); },
+     [](const float*, const float*, float* d, int n) { plainAddConstantSse4(kReplaceValue, d, n); },
+     [](const float*, const float*, float* d, int n) { genericOps::addConstant(d, kReplaceValue, n); },
+     [](const float*, const float*, float* d, int n) { addConstant_avx(kReplaceValue, d, n); }},
+    {"MultiplyConstant", [](const float*, const float*, float* d, int n) { multiplyConstant_sse4(kScale, d, n); },
+     [](const float*, const float*, float* d, int n) { plainMultiplyConstantSse4(kScale, d, n); },
+     [](const float*, const float*, float* d, int n) { genericOps::multiplyConstant(d, kScale, n); },
+     [](const float*, const float*, float* d, int n) { multiplyConstant_avx(kScale, d, n); }},
+    {"Add", [](const float* a, const float*, float* d, int n) { add_sse4(a, d, n); },
+     [](const float* a, const float*, float* d, int n) { plainAddSse4(a, d, n); },
+     [](const float* a, const float*, float* d, int n) { genericOps::add(d, a, n); },
+     [](const float* a, const float*, float* d, int n) { add_avx(a, d, n); }},
+    {"Subtract", [](const float* a, const float*, float* d, int n) { subtract_sse4(a, d, n); },
+     [](const float* a, const float*, float* d, int n) { plainSubtractSse4(a, d, n); },
+     [](const float* a, const float*, float* d, int n) { genericOps::subtract(d, a, n); },
+     [](const float* a, const float*, float* d, int n) { subtract_avx(a, d, n); }},
+    {"Multiply", [](const float*, const float* b, float* d, int n) { multiply_sse4(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { plainMultiplySse4(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { genericOps::multiply(d, b, n); },
+     [](const float*, const float* b, float* d, int n) { multiply_avx(b, d, n); }},
+    {"MultiplyAccumulate", [](const float* a, const float* b, float* d, int n) { multiplyAccumulate_sse4(a, b, d, n); },
+     [](const float* a, const float* b, float* d, int n) { plainMultiplyAccumulateSse4(a, b, d, n); },
+     [](const float* a, const float* b, float* d, int n) { genericOps::multiplyAccumulate(d, a, b, n); },
+     [](const float* a, const float* b, float* d, int n) { multiplyAccumulate_avx(a, b, d, n); }},
+    {"ApplyAbs", [](const float*, const float*, float* d, int n) { applyAbs_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainAbsSse4(d, n); },
+     [](const float*, const float*, float* d, int n) { genericOps::applyAbs(d, n); },
+     [](const float*, const float*, float* d, int n) { applyAbs_avx(d, n); }},
+};
+
+// What a row's peer is called in the table, and what it needs.
+struct Sse4Peer
+{
+    const char* name;
+    ElementwiseCall Sse4Row::*call;
+    bool needsSse4;
+    bool needsAvx;
+};
+
+const Sse4Peer kSse4Peers[] = {
+    {"Sse4", &Sse4Row::sse4, true, false},
+    {"PlainSse4", &Sse4Row::plain, true, false},
+    {"Portable", &Sse4Row::portable, false, false},
+    {"Avx", &Sse4Row::avx, false, true},
+};
+
+bool sse4Available()
+{
+    static const bool available = detectCpuLevel(kCpuLevelAvx) >= kCpuLevelSse4;
+    return available;
+}
+
+std::string sse4RowName(const char* operation, const char* peer)
+{
+    return std::string("BM_Sse4Row_") + operation + "_" + peer;
+}
+
+void sse4RowRun(benchmark::State& state, ElementwiseCall call, bool needsSse4, bool needsAvx)
+{
+    if (needsSse4 && !sse4Available())
+    {
+        state.SkipWithError("this processor does not run the SSE4 level");
+        return;
+    }
+    elementwiseRun(state, call, needsAvx);
+}
+
+void sse4ElementCounts(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t count : kSse4ElementCounts)
+        b->Arg(count);
+}
+
+const bool kSse4RowsRegistered = [] {
+    for (const Sse4Row& row : kSse4Rows)
+        for (const Sse4Peer& peer : kSse4Peers)
+            benchmark::RegisterBenchmark(sse4RowName(row.operation, peer.name).c_str(), sse4RowRun, row.*peer.call,
+                                         peer.needsSse4, peer.needsAvx)
+                ->Apply(sse4ElementCounts);
+    benchmark::RegisterBenchmark(sse4RowName("SetZero", "Memset").c_str(), [](benchmark::State& state) {
+        elementwiseRun(
+            state,
+            [](const float*, const float*, float* d, int n) { std::memset(d, 0, sizeof(float) * static_cast<std::size_t>(n)); },
+            false);
+    })->Apply(sse4ElementCounts);
+    return true;
+}();
+
+void printSse4Ratios(const RatioReporter& reporter)
+{
+    std::printf("\nSSE4 entry point time / plain SSE4.2 loop time, / portable time, / AVX entry point time"
+                " (setZero: also / memset):\n");
+    for (const Sse4Row& row : kSse4Rows)
+        for (std::int64_t count : kSse4ElementCounts)
+        {
+            const std::string ours = sse4RowName(row.operation, "Sse4");
+            const std::string args = std::to_string(count);
+            const double plain = reporter.ratio(ours, sse4RowName(row.operation, "PlainSse4"), args);
+            const double portable = reporter.ratio(ours, sse4RowName(row.operation, "Portable"), args);
+            const double avx = reporter.ratio(ours, sse4RowName(row.operation, "Avx"), args);
+            const double memset = reporter.ratio(ours, sse4RowName(row.operation, "Memset"), args);
+            if (plain <= 0.0 && portable <= 0.0 && avx <= 0.0)
+                continue;
+            std::printf("  %-20s %8lld: %.2f  %.3f  %.2f", row.operation, static_cast<long long>(count), plain,
+                        portable, avx);
+            if (memset > 0.0)
+                std::printf("  memset %.2f", memset);
+            std::printf("\n");
+        }
+}
+} // namespace
+
+namespace
+{
 void printAllRatios(const RatioReporter& reporter)
 {
     printRatios(reporter);
@@ -672,6 +824,7 @@ void printAllRatios(const RatioReporter& reporter)
     printComplexRatios(reporter);
     printReductionRatios(reporter);
     printSinCosRatios(reporter);
+    printSse4Ratios(reporter);
 }
 } // namespace
 

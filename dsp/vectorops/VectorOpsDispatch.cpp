@@ -87,16 +87,27 @@ struct AvxSlots
     static constexpr auto destroyFft = &CorvfFFTAVX::destroyInstance;
 };
 
-// What levels 3 to 5 share: the operations built for baseline SSE2.
+// What levels 3 to 5 share: the operations built for baseline SSE2, the
+// SSE4 set's arithmetic among them.
 struct SseSlots
 {
     static constexpr auto allocFloats = &allocLevelFloats<kSseAlignment>;
+    static constexpr auto add = &kernelForwarding::binary<add_sse4>;
+    static constexpr auto addConstant = &kernelForwarding::withConstant<addConstant_sse4>;
+    static constexpr auto subtract = &kernelForwarding::binary<subtract_sse4>;
+    static constexpr auto multiply = &kernelForwarding::binary<multiply_sse4>;
+    static constexpr auto multiplyAccumulate = &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>;
     static constexpr auto multiplyAccumulateSpectrum = &multiplyAccumulateSpectrumSse;
     static constexpr auto wrapPhase = &wrapPhaseSse;
 };
 
 struct Sse4Slots : SseSlots
 {
+    static constexpr auto setZero = &kernelForwarding::inPlace<setZero_sse4>;
+    static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_sse4>;
+    static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_sse4>;
+    static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse4>;
+    static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
 };
 

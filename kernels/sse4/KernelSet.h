@@ -10,3 +10,9 @@
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0
+
+// The element-wise kernels prefetch: the second source 64 bytes ahead of
+// every block, and the constant kernels' array (non-temporal) when it holds
+// more than 262144 elements.
+#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
+#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144

@@ -94,6 +94,19 @@ TEST_P(Elementwise, ReplaceAboveAbsAndSetZeroGiveThePortableBits)
     sweepInPlace(ops.setZero, genericOps::setZero);
 }
 
+// Past 262144 elements a set may prefetch its constant kernels' array
+// (SSE4): the same bits on either side of that length.
+TEST_P(Elementwise, ConstantOperationsOnLongArraysGiveThePortableBits)
+{
+    const ElementwiseFamily& ops = set().elementwise;
+    SweepOptions options;
+    options.lengths = {262144, 262145, 262153};
+    sweepInPlace([&ops](float* p, int n) { return ops.addConstant(1.75f, p, n); },
+                 [](float* p, int n) { genericOps::addConstant(p, 1.75f, n); }, options);
+    sweepInPlace([&ops](float* p, int n) { return ops.multiplyConstant(-0.3f, p, n); },
+                 [](float* p, int n) { genericOps::multiplyConstant(p, -0.3f, n); }, options);
+}
+
 // Above 2 MB the zeros may bypass the caches: still exactly the array.
 TEST_P(Elementwise, SetZeroAboveTwoMegabytesZeroesExactlyTheArray)
 {
@@ -157,11 +170,43 @@ TEST_P(Elementwise, ReplaceBelowKernelOutOfPlaceFollowsTheSameRule)
         {{ArrayRole::output}, {ArrayRole::input}},
         [&](float* const* a, int n) {
             if (n > 0)
-                ops.replaceBelowFloat(a[1], a[0], n, &level, &value);
+                ops.replaceBelowKernel(a[1], a[0], n, &level, &value);
         },
         [&](SweepValues& v, int n) {
             v[0] = v[1];
             replaceBelowRule(v[0].data(), n, level, value);
+        },
+        options);
+}
+
+// The other out-of-place kernels likewise.
+TEST_P(Elementwise, ReplaceAboveAndAbsKernelsOutOfPlaceFollowTheirRules)
+{
+    const ElementwiseFamily& ops = set().elementwise;
+    SweepOptions options;
+    options.input = thresholdInput;
+    const float level = 0.5f;
+    const float value = -7.0f;
+    sweepAgainstOracle(
+        {{ArrayRole::output}, {ArrayRole::input}},
+        [&](float* const* a, int n) {
+            if (n > 0)
+                ops.replaceAboveKernel(a[1], a[0], n, &level, &value);
+        },
+        [&](SweepValues& v, int n) {
+            v[0] = v[1];
+            genericOps::replaceAbove(v[0].data(), level, value, n);
+        },
+        options);
+    sweepAgainstOracle(
+        {{ArrayRole::output}, {ArrayRole::input}},
+        [&](float* const* a, int n) {
+            if (n > 0)
+                ops.absKernel(a[1], a[0], n);
+        },
+        [&](SweepValues& v, int n) {
+            v[0] = v[1];
+            genericOps::applyAbs(v[0].data(), n);
         },
         options);
 }
@@ -229,5 +274,5 @@ TEST_P(Elementwise, SpecialValues)
         run({0.0f, kInf, -kInf}, [nan, &ops](float* p, int n) { return ops.replaceBelow(p, n, nan, 4.0f); });
     EXPECT_EQ(bits(nanLevel), bits({4.0f, 4.0f, 4.0f}));
 }
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Elementwise);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Elementwise, elementwise.add);
 } // namespace

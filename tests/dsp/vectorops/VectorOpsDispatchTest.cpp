@@ -203,7 +203,9 @@ namespace
 {
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX set
 // for all but the exponential and the logarithm; levels 3 to 5: the
-// foundation's own SSE2 operations and the SSE sets' sine and cosine so far.
+// foundation's own SSE2 operations, the SSE sets' sine and cosine and the
+// SSE4 set's arithmetic (baseline code); level 5 also the SSE4 set's other
+// element-wise operations so far.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -232,7 +234,28 @@ const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "computeSinCos",
                                          "createFft",
                                          "destroyFft"};
-const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos"};
+const std::set<std::string> kSse2Slots = {"allocFloats",
+                                          "add",
+                                          "addConstant",
+                                          "subtract",
+                                          "multiply",
+                                          "multiplyAccumulate",
+                                          "multiplyAccumulateSpectrum",
+                                          "wrapPhase",
+                                          "computeSinCos"};
+const std::set<std::string> kSse3Slots = kSse2Slots;
+std::set<std::string> sse4Slots()
+{
+    std::set<std::string> slots = kSse2Slots;
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove"});
+    return slots;
+}
+const std::set<std::string> kSse4Slots = sse4Slots();
+
+const std::set<std::string>& sseSlotsOf(CpuLevel level)
+{
+    return level == kCpuLevelSse4 ? kSse4Slots : level == kCpuLevelSse3 ? kSse3Slots : kSse2Slots;
+}
 } // namespace
 
 TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
@@ -257,8 +280,14 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 }
                 else if (level >= kCpuLevelSse2)
                 {
-                    checks.expectRewrittenExactly(kSseSlots, when);
+                    checks.expectRewrittenExactly(sseSlotsOf(level), when);
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
+                    checks.expect(vectorOps.multiplyAccumulate.get() ==
+                                      &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>,
+                                  when + ": multiplyAccumulate");
+                    if (level == kCpuLevelSse4)
+                        checks.expect(vectorOps.setZero.get() == &kernelForwarding::inPlace<setZero_sse4>,
+                                      when + ": setZero");
                     // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
                     // SSE2 routine.
                     const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>

@@ -1,5 +1,6 @@
 #include "tests/kernels/support/KernelSets.h"
 
+#include "dsp/platform/CpuProbes.h"
 #include "kernels/avx/Kernels.h"
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
@@ -11,10 +12,11 @@ KernelSetDescriptor avxSet()
     KernelSetDescriptor set;
     set.name = "avx";
     set.runsHere = avxAvailable;
-    set.elementwise = {add_avx,          subtract_avx,     multiply_avx, addConstant_avx, multiplyConstant_avx,
-                       replaceAbove_avx, replaceBelow_avx, applyAbs_avx, setZero_avx,     replaceBelowFloat_avx};
+    set.elementwise = {
+        add_avx,          subtract_avx, multiply_avx, addConstant_avx,        multiplyConstant_avx,   replaceAbove_avx,
+        replaceBelow_avx, applyAbs_avx, setZero_avx,  replaceBelowKernel_avx, replaceAboveKernel_avx, absKernel_avx};
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
-                  fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx};
+                  fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx,    zeroFillKernel_avx};
     set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
     set.divideSqrt = {divide_avx, divideFloat_avx, applySqrt_avx};
     set.complex = {computeMagnitude_avx, computePhase_avx, phaseSplitFloat_avx};
@@ -34,6 +36,31 @@ bool always()
     return true;
 }
 
+// The SSE4 set's element-wise operations, zero fill and multiply-accumulate.
+void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
+{
+    set.elementwise = {add_sse4,
+                       subtract_sse4,
+                       multiply_sse4,
+                       addConstant_sse4,
+                       multiplyConstant_sse4,
+                       replaceAbove_sse4,
+                       replaceBelow_sse4,
+                       applyAbs_sse4,
+                       setZero_sse4,
+                       replaceBelowKernel_sse4,
+                       replaceAboveKernel_sse4,
+                       absKernel_sse4};
+    set.memory.zeroFillKernel = zeroFillKernel_sse4;
+    set.product.multiplyAccumulate = multiplyAccumulate_sse4;
+}
+
+// The SSE4 set's ISA objects need SSE4.1 and SSE4.2.
+bool sse4Available()
+{
+    return hasSse41() && hasSse42();
+}
+
 // An SSE set as far as it is built: the sine and cosine, baseline code.
 KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
 {
@@ -48,6 +75,26 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
 const std::vector<KernelSetDescriptor>& kernelSets()
 {
     static const std::vector<KernelSetDescriptor> sets = {avxSet()};
+    return sets;
+}
+
+const std::vector<KernelSetDescriptor>& kernelSetsSoFar()
+{
+    static const std::vector<KernelSetDescriptor> sets = [] {
+        KernelSetDescriptor sse4 = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
+        sse4.runsHere = sse4Available;
+        addSse4ElementwiseFamilies(sse4);
+        return std::vector<KernelSetDescriptor>{avxSet(), sse4};
+    }();
+    return sets;
+}
+
+std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescriptor& set))
+{
+    std::vector<KernelSetDescriptor> sets;
+    for (const KernelSetDescriptor& set : kernelSetsSoFar())
+        if (has(set))
+            sets.push_back(set);
     return sets;
 }
 

@@ -31,7 +31,9 @@ struct ElementwiseFamily
     KernelStatus (*replaceBelow)(float* pSrcDst, int iLength, float fLevel, float fValue);
     KernelStatus (*applyAbs)(float* pSrcDst, int iLength);
     KernelStatus (*setZero)(float* pDst, int iLength);
-    void (*replaceBelowFloat)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*replaceBelowKernel)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*replaceAboveKernel)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*absKernel)(const float* pSrc, float* pDst, int iLength);
 };
 
 // The zero, fill and byte-copy kernels.
@@ -46,6 +48,7 @@ struct MemoryFamily
     void* (*fillInt8)(std::uint8_t value, void* pDst, std::int64_t iCount);
     void* (*copyBytesVector)(const void* pSrc, void* pDst, std::int64_t iBytes);
     void* (*copyBytesString)(const void* pSrc, void* pDst, std::int64_t iBytes);
+    void (*zeroFillKernel)(void* pDst, std::int64_t iBytes); // setZero's, by the set's rule
 };
 
 // The array sine and cosine, its element routine and the traits in which
@@ -179,6 +182,20 @@ protected:
 // Instantiates SUITE (a KernelSetTest) for every set, named SUITE.Test/set.
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
+
+// Every set, also those whose families are not all built yet, highest
+// level first: a family missing in a set holds null pointers.
+const std::vector<KernelSetDescriptor>& kernelSetsSoFar();
+
+// The sets of kernelSetsSoFar() with a member (as set.elementwise.add):
+// the ones that have the family a suite tests.
+std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescriptor& set));
+
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, member)                                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        , suite,                                                                                                       \
+        ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })),     \
+        kernelSetName)
 
 // Every set with the array sine and cosine: the AVX set and the two SSE
 // sets, whose descriptors hold only that family so far.
