@@ -1,7 +1,9 @@
 // The AVX set's kernels against the C library and against plain loops that
-// the compiler vectorises for AVX. After the table, the ratio of each
-// kernel's time to its peer's is printed (below 1: faster than the peer).
+// the compiler vectorises for AVX, the SSE4 set's against loops for SSE4.2.
+// After the table, the ratio of each kernel's time to its peer's is printed
+// (below 1: faster than the peer).
 #include "bench/PlainLoopsAvx.h"
+#include "bench/PlainLoopsSse4.h"
 #include "bench/RatioReporter.h"
 
 #include "dsp/GenericVectorOps.h"
@@ -344,6 +346,81 @@ void printElementwiseRatios(const RatioReporter& reporter)
 
 } // namespace
 
+// ---- SSE4 division and square root ----
+// The SSE4 entry points against the same rule as a plain loop built for
+// SSE4.2, the portable operation and the AVX entry point, at a chroma-sized
+// array, two odd sizes with a head and a tail, and two powers of two. The
+// operands are those of the AVX rows (divisors +-1, roots tending to 1), so
+// they stay normal over any number of runs.
+namespace
+{
+const std::int64_t kSse4ElementCounts[] = {24, 133, 180, 1024, 65536};
+
+template <typename Run>
+void sse4Run(benchmark::State& state, Run run)
+{
+    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
+    if (!available)
+    {
+        state.SkipWithError("this processor does not run the SSE4 level");
+        return;
+    }
+    elementwiseRun(state, run, false);
+}
+
+void BM_DivideSse4(benchmark::State& state)
+{
+    sse4Run(state, [](const float*, const float* b, float* d, int n) { divide_sse4(b, d, n); });
+}
+void BM_DividePlainSse4(benchmark::State& state)
+{
+    sse4Run(state, [](const float*, const float* b, float* d, int n) { plainDivideSse4(b, d, n); });
+}
+void BM_ApplySqrtSse4(benchmark::State& state)
+{
+    sse4Run(state, [](const float*, const float*, float* d, int n) { applySqrt_sse4(d, n); });
+}
+void BM_ApplySqrtPlainSse4(benchmark::State& state)
+{
+    sse4Run(state, [](const float*, const float*, float* d, int n) { plainSqrtSse4(d, n); });
+}
+
+void sse4ElementCounts(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t count : kSse4ElementCounts)
+        b->Arg(count);
+}
+
+BENCHMARK(BM_DivideSse4)->Apply(sse4ElementCounts);
+BENCHMARK(BM_DividePlainSse4)->Apply(sse4ElementCounts);
+BENCHMARK(BM_ApplySqrtSse4)->Apply(sse4ElementCounts);
+BENCHMARK(BM_ApplySqrtPlainSse4)->Apply(sse4ElementCounts);
+// The peers at the one size the element-wise rows do not run.
+BENCHMARK(BM_DivideAvx)->Arg(133);
+BENCHMARK(BM_DividePortable)->Arg(133);
+BENCHMARK(BM_ApplySqrtAvx)->Arg(133);
+BENCHMARK(BM_ApplySqrtPortable)->Arg(133);
+
+void printSse4DivideSqrtRatios(const RatioReporter& reporter)
+{
+    std::printf("\nSSE4 time / plain SSE4.2 loop time, / portable time, / AVX time:\n");
+    for (const char* operation : {"Divide", "ApplySqrt"})
+    {
+        const std::string ours = std::string("BM_") + operation + "Sse4";
+        for (std::int64_t count : kSse4ElementCounts)
+        {
+            const std::string args = std::to_string(count);
+            const double plain = reporter.ratio(ours, std::string("BM_") + operation + "PlainSse4", args);
+            const double portable = reporter.ratio(ours, std::string("BM_") + operation + "Portable", args);
+            const double avx = reporter.ratio(ours, std::string("BM_") + operation + "Avx", args);
+            if (plain > 0.0 || portable > 0.0 || avx > 0.0)
+                std::printf("  %-10s %6lld: %.2f  %.3f  %.2f\n", operation, static_cast<long long>(count), plain,
+                            portable, avx);
+        }
+    }
+}
+} // namespace
+
 // ---- Complex magnitude and phase ----
 // Spectrum-sized arrays of pairs (out of place) against the portable
 // operations and plain loops.
@@ -669,6 +746,7 @@ void printAllRatios(const RatioReporter& reporter)
 {
     printRatios(reporter);
     printElementwiseRatios(reporter);
+    printSse4DivideSqrtRatios(reporter);
     printComplexRatios(reporter);
     printReductionRatios(reporter);
     printSinCosRatios(reporter);

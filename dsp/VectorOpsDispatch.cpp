@@ -95,8 +95,11 @@ struct SseSlots
     static constexpr auto wrapPhase = &wrapPhaseSse;
 };
 
+// Level 5: the SSE4 set, as far as it is built.
 struct Sse4Slots : SseSlots
 {
+    static constexpr auto divide = &kernelForwarding::binary<divide_sse4>;
+    static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
 };
 

@@ -10,3 +10,8 @@
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0
+
+// The square-root loop over two 16-byte aligned arrays does not prefetch
+// (the SSE3 set's does); its other difference, the all-zero test of a mask,
+// is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
+#define SQRT_LOOP_PREFETCHES_ALIGNED 0

@@ -203,7 +203,8 @@ namespace
 {
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX set
 // for all but the exponential and the logarithm; levels 3 to 5: the
-// foundation's own SSE2 operations and the SSE sets' sine and cosine so far.
+// foundation's own SSE2 operations and the SSE sets' sine and cosine so far,
+// level 5 also the SSE4 set's division and square root.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -233,6 +234,9 @@ const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "createFft",
                                          "destroyFft"};
 const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos"};
+// Level 5 adds the SSE4 set's division and square root.
+const std::set<std::string> kSse4Slots = {
+    "allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos", "divide", "applySqrt"};
 } // namespace
 
 TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
@@ -257,7 +261,7 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 }
                 else if (level >= kCpuLevelSse2)
                 {
-                    checks.expectRewrittenExactly(kSseSlots, when);
+                    checks.expectRewrittenExactly(level == kCpuLevelSse4 ? kSse4Slots : kSseSlots, when);
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
                     // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
                     // SSE2 routine.

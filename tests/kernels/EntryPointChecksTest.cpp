@@ -19,6 +19,7 @@ constexpr unsigned char kOldByte = 0x5C;
 struct Entry
 {
     std::string name;
+    KernelFamily family; // the set's descriptor may not hold it yet
     int arrays;
     std::function<KernelStatus(float* const* arrays, int length)> call;
 };
@@ -26,53 +27,71 @@ struct Entry
 std::vector<Entry> entries(const KernelSetDescriptor& set)
 {
     return {
-        {"setZero", 1, [&set](float* const* a, int n) { return set.elementwise.setZero(a[0], n); }},
-        {"replaceBelow", 1,
+        {"setZero", KernelFamily::elementwise, 1,
+         [&set](float* const* a, int n) { return set.elementwise.setZero(a[0], n); }},
+        {"replaceBelow", KernelFamily::elementwise, 1,
          [&set](float* const* a, int n) { return set.elementwise.replaceBelow(a[0], n, 0.5f, 1.0f); }},
-        {"replaceAbove", 1,
+        {"replaceAbove", KernelFamily::elementwise, 1,
          [&set](float* const* a, int n) { return set.elementwise.replaceAbove(a[0], n, 0.5f, 1.0f); }},
-        {"addConstant", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(2.0f, a[0], n); }},
-        {"addConstant zero", 1, [&set](float* const* a, int n) { return set.elementwise.addConstant(0.0f, a[0], n); }},
-        {"multiplyConstant", 1,
+        {"addConstant", KernelFamily::elementwise, 1,
+         [&set](float* const* a, int n) { return set.elementwise.addConstant(2.0f, a[0], n); }},
+        {"addConstant zero", KernelFamily::elementwise, 1,
+         [&set](float* const* a, int n) { return set.elementwise.addConstant(0.0f, a[0], n); }},
+        {"multiplyConstant", KernelFamily::elementwise, 1,
          [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(2.0f, a[0], n); }},
-        {"multiplyConstant one", 1,
+        {"multiplyConstant one", KernelFamily::elementwise, 1,
          [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(1.0f, a[0], n); }},
-        {"multiplyConstant zero", 1,
+        {"multiplyConstant zero", KernelFamily::elementwise, 1,
          [&set](float* const* a, int n) { return set.elementwise.multiplyConstant(-0.0f, a[0], n); }},
-        {"add", 2, [&set](float* const* a, int n) { return set.elementwise.add(a[0], a[1], n); }},
-        {"subtract", 2, [&set](float* const* a, int n) { return set.elementwise.subtract(a[0], a[1], n); }},
-        {"multiply", 2, [&set](float* const* a, int n) { return set.elementwise.multiply(a[0], a[1], n); }},
-        {"multiplyAccumulate", 3,
+        {"add", KernelFamily::elementwise, 2,
+         [&set](float* const* a, int n) { return set.elementwise.add(a[0], a[1], n); }},
+        {"subtract", KernelFamily::elementwise, 2,
+         [&set](float* const* a, int n) { return set.elementwise.subtract(a[0], a[1], n); }},
+        {"multiply", KernelFamily::elementwise, 2,
+         [&set](float* const* a, int n) { return set.elementwise.multiply(a[0], a[1], n); }},
+        {"multiplyAccumulate", KernelFamily::product, 3,
          [&set](float* const* a, int n) { return set.product.multiplyAccumulate(a[0], a[1], a[2], n); }},
-        {"divide", 2, [&set](float* const* a, int n) { return set.divideSqrt.divide(a[0], a[1], n); }},
-        {"divideFloat", 3, [&set](float* const* a, int n) { return set.divideSqrt.divideFloat(a[0], a[1], a[2], n); }},
-        {"applySqrt", 1, [&set](float* const* a, int n) { return set.divideSqrt.applySqrt(a[0], n); }},
-        {"applyAbs", 1, [&set](float* const* a, int n) { return set.elementwise.applyAbs(a[0], n); }},
-        {"computeMagnitude", 2, [&set](float* const* a, int n) { return set.complex.computeMagnitude(a[0], a[1], n); }},
-        {"computePhase", 2, [&set](float* const* a, int n) { return set.complex.computePhase(a[0], a[1], n); }},
-        {"computeMean", 2, [&set](float* const* a, int n) { return set.sum.computeMean(a[0], n, a[1], 1); }},
-        {"computeStdDev", 2, [&set](float* const* a, int n) { return set.sum.computeStdDev(a[0], n, a[1], 1); }},
+        {"divide", KernelFamily::divideSqrt, 2,
+         [&set](float* const* a, int n) { return set.divideSqrt.divide(a[0], a[1], n); }},
+        {"divideFloat", KernelFamily::divideSqrt, 3,
+         [&set](float* const* a, int n) { return set.divideSqrt.divideFloat(a[0], a[1], a[2], n); }},
+        {"applySqrt", KernelFamily::divideSqrt, 1,
+         [&set](float* const* a, int n) { return set.divideSqrt.applySqrt(a[0], n); }},
+        {"applyAbs", KernelFamily::elementwise, 1,
+         [&set](float* const* a, int n) { return set.elementwise.applyAbs(a[0], n); }},
+        {"computeMagnitude", KernelFamily::complex, 2,
+         [&set](float* const* a, int n) { return set.complex.computeMagnitude(a[0], a[1], n); }},
+        {"computePhase", KernelFamily::complex, 2,
+         [&set](float* const* a, int n) { return set.complex.computePhase(a[0], a[1], n); }},
+        {"computeMean", KernelFamily::sum, 2,
+         [&set](float* const* a, int n) { return set.sum.computeMean(a[0], n, a[1], 1); }},
+        {"computeStdDev", KernelFamily::sum, 2,
+         [&set](float* const* a, int n) { return set.sum.computeStdDev(a[0], n, a[1], 1); }},
         // The index pointer may be null (a value-only search): a valid one here.
-        {"findMax", 2,
+        {"findMax", KernelFamily::extremum, 2,
          [&set](float* const* a, int n) {
              int index = -1;
              return set.extremum.findMax(a[0], n, a[1], &index);
          }},
-        {"findMin", 2,
+        {"findMin", KernelFamily::extremum, 2,
          [&set](float* const* a, int n) {
              int index = -1;
              return set.extremum.findMin(a[0], n, a[1], &index);
          }},
-        {"findMax value only", 2,
+        {"findMax value only", KernelFamily::extremum, 2,
          [&set](float* const* a, int n) { return set.extremum.findMax(a[0], n, a[1], nullptr); }},
-        {"findMaxValueFloat", 2,
+        {"findMaxValueFloat", KernelFamily::extremum, 2,
          [&set](float* const* a, int n) { return set.extremum.findMaxValueFloat(a[0], n, a[1]); }},
-        {"findMinValueFloat", 2,
+        {"findMinValueFloat", KernelFamily::extremum, 2,
          [&set](float* const* a, int n) { return set.extremum.findMinValueFloat(a[0], n, a[1]); }},
-        {"takeMax", 2, [&set](float* const* a, int n) { return set.extremum.takeMax(a[0], a[1], n); }},
-        {"dotProduct", 3, [&set](float* const* a, int n) { return set.product.dotProduct(a[0], a[1], n, a[2]); }},
-        {"multiplySpectrum", 2, [&set](float* const* a, int n) { return set.product.multiplySpectrum(a[0], a[1], n); }},
-        {"computeNorm", 2, [&set](float* const* a, int n) { return set.sum.computeNorm(a[0], n, a[1]); }},
+        {"takeMax", KernelFamily::extremum, 2,
+         [&set](float* const* a, int n) { return set.extremum.takeMax(a[0], a[1], n); }},
+        {"dotProduct", KernelFamily::product, 3,
+         [&set](float* const* a, int n) { return set.product.dotProduct(a[0], a[1], n, a[2]); }},
+        {"multiplySpectrum", KernelFamily::product, 2,
+         [&set](float* const* a, int n) { return set.product.multiplySpectrum(a[0], a[1], n); }},
+        {"computeNorm", KernelFamily::sum, 2,
+         [&set](float* const* a, int n) { return set.sum.computeNorm(a[0], n, a[1]); }},
     };
 }
 
@@ -85,6 +104,8 @@ TEST_P(EntryPointChecks, NullBeforeLengthAndNothingTouchedOnError)
 {
     for (const Entry& entry : entries(set()))
     {
+        if (!holds(set(), entry.family))
+            continue;
         SCOPED_TRACE(entry.name);
         std::vector<GuardedBuffer> buffers;
         for (int k = 0; k < entry.arrays; ++k)
@@ -121,6 +142,8 @@ TEST_P(EntryPointChecks, NullBeforeLengthAndNothingTouchedOnError)
 // the search writes the value only.
 TEST_P(EntryPointChecks, StandardDeviationOfOneAndSearchWithoutIndex)
 {
+    if (!holds(set(), KernelFamily::sum) || !holds(set(), KernelFamily::extremum))
+        GTEST_SKIP() << "the " << set().name << " set has no standard deviation and search yet";
     GuardedBuffer src(sizeof(float) * 3, 0);
     src.assign(std::vector<float>{4.0f, 9.0f, 1.0f});
     GuardedBuffer out(sizeof(float) * 2, 0);
@@ -135,5 +158,6 @@ TEST_P(EntryPointChecks, StandardDeviationOfOneAndSearchWithoutIndex)
     EXPECT_TRUE(out.guardsIntact());
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(EntryPointChecks);
+// Every set, each with the entry points it holds.
+INSTANTIATE_TEST_SUITE_P(, EntryPointChecks, ::testing::ValuesIn(allKernelSets()), kernelSetName);
 } // namespace

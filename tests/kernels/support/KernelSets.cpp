@@ -4,11 +4,16 @@
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
+#include "dsp/platform/CpuLevel.h"
+
+#include <map>
+#include <mutex>
+
 namespace
 {
 KernelSetDescriptor avxSet()
 {
-    KernelSetDescriptor set;
+    KernelSetDescriptor set{};
     set.name = "avx";
     set.runsHere = avxAvailable;
     set.elementwise = {add_avx,          subtract_avx,     multiply_avx, addConstant_avx, multiplyConstant_avx,
@@ -43,7 +48,55 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
     set.sinCos = sinCos;
     return set;
 }
+
+// The SSE4 set's ISA objects need the SSE4 level.
+bool sse4LevelAvailable()
+{
+    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
+    return available;
+}
+
+KernelSetDescriptor sse4Set()
+{
+    KernelSetDescriptor set = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
+
+    // The division, the square root and the routines the SSE sets share.
+    set.runsHere = sse4LevelAvailable;
+    set.divideSqrt = {divide_sse4, divideChecked_sse4, applySqrt_sse4};
+    set.sseShared = {divideLoop_sse4,
+                     applySqrtLoop_sse4,
+                     sumByHint_sse4,
+                     sumFloatsBlocked_sse4,
+                     sumFloatsDouble_sse4,
+                     stdDevBlocked_sse4,
+                     stdDevDoubleSums_sse4,
+                     maxValueKernel_sse4,
+                     minValueKernel_sse4,
+                     sumComplexFloatBlocked_sse4,
+                     sumComplexFloatDouble_sse4,
+                     sumComplexDouble_sse4};
+
+    return set;
+}
 } // namespace
+
+bool holds(const KernelSetDescriptor& set, KernelFamily family)
+{
+    switch (family)
+    {
+    case KernelFamily::elementwise: return set.elementwise.add != nullptr;
+    case KernelFamily::memory: return set.memory.setZeroBytes != nullptr;
+    case KernelFamily::sinCos: return set.sinCos.computeSinCos != nullptr;
+    case KernelFamily::divideSqrt: return set.divideSqrt.divide != nullptr;
+    case KernelFamily::complex: return set.complex.computeMagnitude != nullptr;
+    case KernelFamily::product: return set.product.multiplyAccumulate != nullptr;
+    case KernelFamily::sum: return set.sum.computeMean != nullptr;
+    case KernelFamily::extremum: return set.extremum.findMax != nullptr;
+    case KernelFamily::realFft: return set.realFft.forward != nullptr;
+    case KernelFamily::sseShared: return set.sseShared.divideLoop != nullptr;
+    }
+    return false;
+}
 
 const std::vector<KernelSetDescriptor>& kernelSets()
 {
@@ -51,14 +104,34 @@ const std::vector<KernelSetDescriptor>& kernelSets()
     return sets;
 }
 
-const std::vector<KernelSetDescriptor>& sinCosKernelSets()
+const std::vector<KernelSetDescriptor>& allKernelSets()
 {
     static const std::vector<KernelSetDescriptor> sets = {
         avxSet(),
-        sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true}),
+        sse4Set(),
         sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
     };
     return sets;
+}
+
+const std::vector<KernelSetDescriptor>& kernelSetsWith(KernelFamily family)
+{
+    static std::map<KernelFamily, std::vector<KernelSetDescriptor>> lists;
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto [where, added] = lists.try_emplace(family);
+    if (added)
+    {
+        for (const KernelSetDescriptor& set : allKernelSets())
+            if (holds(set, family))
+                where->second.push_back(set);
+    }
+    return where->second;
+}
+
+const std::vector<KernelSetDescriptor>& sinCosKernelSets()
+{
+    return kernelSetsWith(KernelFamily::sinCos);
 }
 
 void PrintTo(const KernelSetDescriptor& set, std::ostream* os)

@@ -124,6 +124,25 @@ struct RealFftFamily
     KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
 };
 
+// The routines both SSE sets build from one source, behind their division,
+// square root, mean, standard deviation and value-only extremes; their
+// steps decide the last bits, so the tests model them.
+struct SseSharedFamily
+{
+    int (*divideLoop)(const float* pDivisor, const float* pDividend, float* pDst, int iCount);
+    int (*applySqrtLoop)(const float* pSrc, float* pDst, int iCount);
+    double (*sumByHint)(const float* pSrc, int iCount, int iHint);
+    void (*sumFloatsBlocked)(const float* pSrc, int iCount, double* pSum);
+    void (*sumFloatsDouble)(const float* pSrc, int iCount, double* pSum);
+    void (*stdDevBlocked)(const float* pSrc, int iCount, float* pStdDev);
+    void (*stdDevDoubleSums)(const float* pSrc, int iCount, float* pStdDev);
+    void (*maxValue)(const float* pSrc, int iCount, float* pMax);
+    void (*minValue)(const float* pSrc, int iCount, float* pMin);
+    void (*sumComplexFloatBlocked)(const float* pSrc, int iCount, double* pSum);
+    void (*sumComplexFloatDouble)(const float* pSrc, int iCount, double* pSum);
+    void (*sumComplexDouble)(const double* pSrc, int iCount, double* pSum);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -137,6 +156,7 @@ struct KernelSetDescriptor
     SumFamily sum;
     ExtremumFamily extremum;
     RealFftFamily realFft;
+    SseSharedFamily sseShared;
 };
 
 // The set's name, for gtest's messages and test list.
@@ -180,12 +200,38 @@ protected:
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
 
-// Every set with the array sine and cosine: the AVX set and the two SSE
-// sets, whose descriptors hold only that family so far.
+// The families of a descriptor. A set that is not complete yet fills the
+// families built so far and leaves the others null; a test of one family
+// runs for every set that holds it.
+enum class KernelFamily
+{
+    elementwise,
+    memory,
+    sinCos,
+    divideSqrt,
+    complex,
+    product,
+    sum,
+    extremum,
+    realFft,
+    sseShared,
+};
+
+bool holds(const KernelSetDescriptor& set, KernelFamily family);
+
+// Every set, complete or not, highest level first.
+const std::vector<KernelSetDescriptor>& allKernelSets();
+
+// Every set that holds the family.
+const std::vector<KernelSetDescriptor>& kernelSetsWith(KernelFamily family);
+
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, family)                                                           \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSetsWith(KernelFamily::family)), kernelSetName)
+
+// Every set with the array sine and cosine: the AVX set and the two SSE sets.
 const std::vector<KernelSetDescriptor>& sinCosKernelSets();
 
-#define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)
+#define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite) INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, sinCos)
 
 // Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
 // (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string
