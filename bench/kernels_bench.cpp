@@ -1,6 +1,7 @@
 // The AVX set's kernels against the C library and against plain loops that
-// the compiler vectorises for AVX. After the table, the ratio of each
-// kernel's time to its peer's is printed (below 1: faster than the peer).
+// the compiler vectorises for AVX, the SSE4 set's against loops for SSE4.2.
+// After the table, the ratio of each kernel's time to its peer's is printed
+// (below 1: faster than the peer).
 #include "bench/PlainLoopsAvx.h"
 #include "bench/PlainLoopsSse4.h"
 #include "bench/RatioReporter.h"
@@ -673,7 +674,8 @@ void printSinCosRatios(const RatioReporter& reporter)
 // the portable operation and the AVX entry point, in place on 24 to 65536
 // floats; setZero_sse4 also against memset. elementwiseRun's operands stay
 // finite and normal over any number of runs (sums grow by at most 1.5 a
-// run, factors are +-1), so no run meets the slow path of subnormals.
+// run, factors and divisors are +-1, roots tend to 1), so no run meets the
+// slow path of subnormals.
 namespace
 {
 const std::int64_t kSse4ElementCounts[] = {24, 133, 180, 1024, 65536};
@@ -727,6 +729,14 @@ const Sse4Row kSse4Rows[] = {
      [](const float* a, const float* b, float* d, int n) { plainMultiplyAccumulateSse4(a, b, d, n); },
      [](const float* a, const float* b, float* d, int n) { genericOps::multiplyAccumulate(d, a, b, n); },
      [](const float* a, const float* b, float* d, int n) { multiplyAccumulate_avx(a, b, d, n); }},
+    {"Divide", [](const float*, const float* b, float* d, int n) { divide_sse4(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { plainDivideSse4(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { genericOps::divide(d, b, n); },
+     [](const float*, const float* b, float* d, int n) { divide_avx(b, d, n); }},
+    {"ApplySqrt", [](const float*, const float*, float* d, int n) { applySqrt_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainSqrtSse4(d, n); },
+     [](const float*, const float*, float* d, int n) { genericOps::applySqrt(d, n); },
+     [](const float*, const float*, float* d, int n) { applySqrt_avx(d, n); }},
     {"ApplyAbs", [](const float*, const float*, float* d, int n) { applyAbs_sse4(d, n); },
      [](const float*, const float*, float* d, int n) { plainAbsSse4(d, n); },
      [](const float*, const float*, float* d, int n) { genericOps::applyAbs(d, n); },

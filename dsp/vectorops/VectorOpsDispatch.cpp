@@ -101,11 +101,14 @@ struct SseSlots
     static constexpr auto wrapPhase = &wrapPhaseSse;
 };
 
+// Level 5: the SSE4 set, as far as it is built.
 struct Sse4Slots : SseSlots
 {
     static constexpr auto setZero = &kernelForwarding::inPlace<setZero_sse4>;
     static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_sse4>;
+    static constexpr auto divide = &kernelForwarding::binary<divide_sse4>;
     static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_sse4>;
+    static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_sse4>;
     static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse4>;
     static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;

@@ -16,3 +16,8 @@
 // more than 262144 elements.
 #define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
 #define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
+
+// The square-root loop over two 16-byte aligned arrays does not prefetch
+// (the SSE3 set's does); its other difference, the all-zero test of a mask,
+// is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
+#define SQRT_LOOP_PREFETCHES_ALIGNED 0

@@ -1,13 +1,16 @@
 #pragma once
 
 // The SSE4 set's whole interface so far: the element-wise operations and
-// their kernels, the small-order FFT codelets and their handler tables and
-// the array sine and cosine, with the _sse4 suffix.
+// their kernels, the division and square root, the reductions both SSE sets
+// share, the small-order FFT codelets and their handler tables and the array
+// sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
+#include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
+#include "kernels/sse4/ReductionKernels.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"
 #include "kernels/sse4/ThresholdKernels.h"

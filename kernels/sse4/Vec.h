@@ -22,5 +22,12 @@ inline Float select(Float mask, Float whenSet, Float whenClear)
 {
     return _mm_blendv_ps(whenClear, whenSet, mask);
 }
+
+// Whether any bit of the mask is set: SSE4.1's all-zero test.
+inline bool anyLaneSet(Float mask)
+{
+    const __m128i bits = _mm_castps_si128(mask);
+    return _mm_testz_si128(bits, bits) == 0;
+}
 } // namespace vec
 } // namespace

@@ -372,6 +372,6 @@ TEST_P(Sqrt, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
     EXPECT_TRUE(std::isnan(buffer.get<float>(32)));
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Divide);
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Sqrt);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Divide, divideSqrt.divide);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Sqrt, divideSqrt.applySqrt);
 } // namespace

@@ -205,7 +205,7 @@ namespace
 // for all but the exponential and the logarithm; levels 3 to 5: the
 // foundation's own SSE2 operations, the SSE sets' sine and cosine and the
 // SSE4 set's arithmetic (baseline code); level 5 also the SSE4 set's other
-// element-wise operations so far.
+// element-wise operations, division and square root so far.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -247,7 +247,7 @@ const std::set<std::string> kSse3Slots = kSse2Slots;
 std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove"});
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();

@@ -5,11 +5,14 @@
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
+#include "dsp/platform/CpuLevel.h"
+
+
 namespace
 {
 KernelSetDescriptor avxSet()
 {
-    KernelSetDescriptor set;
+    KernelSetDescriptor set{};
     set.name = "avx";
     set.runsHere = avxAvailable;
     set.elementwise = {
@@ -55,12 +58,6 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.multiplyAccumulate = multiplyAccumulate_sse4;
 }
 
-// The SSE4 set's ISA objects need SSE4.1 and SSE4.2.
-bool sse4Available()
-{
-    return hasSse41() && hasSse42();
-}
-
 // An SSE set as far as it is built: the sine and cosine, baseline code.
 KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
 {
@@ -68,6 +65,38 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
     set.name = name;
     set.runsHere = always;
     set.sinCos = sinCos;
+    return set;
+}
+
+// The SSE4 set's ISA objects need the SSE4 level.
+bool sse4LevelAvailable()
+{
+    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
+    return available;
+}
+
+KernelSetDescriptor sse4Set()
+{
+    KernelSetDescriptor set = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
+
+    set.runsHere = sse4LevelAvailable;
+    addSse4ElementwiseFamilies(set);
+
+    // The division, the square root and the routines the SSE sets share.
+    set.divideSqrt = {divide_sse4, divideChecked_sse4, applySqrt_sse4};
+    set.sseShared = {divideLoop_sse4,
+                     applySqrtLoop_sse4,
+                     sumByHint_sse4,
+                     sumFloatsBlocked_sse4,
+                     sumFloatsDouble_sse4,
+                     stdDevBlocked_sse4,
+                     stdDevDoubleSums_sse4,
+                     maxValueKernel_sse4,
+                     minValueKernel_sse4,
+                     sumComplexFloatBlocked_sse4,
+                     sumComplexFloatDouble_sse4,
+                     sumComplexDouble_sse4};
+
     return set;
 }
 } // namespace
@@ -80,12 +109,11 @@ const std::vector<KernelSetDescriptor>& kernelSets()
 
 const std::vector<KernelSetDescriptor>& kernelSetsSoFar()
 {
-    static const std::vector<KernelSetDescriptor> sets = [] {
-        KernelSetDescriptor sse4 = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
-        sse4.runsHere = sse4Available;
-        addSse4ElementwiseFamilies(sse4);
-        return std::vector<KernelSetDescriptor>{avxSet(), sse4};
-    }();
+    static const std::vector<KernelSetDescriptor> sets = {
+        avxSet(),
+        sse4Set(),
+        sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
+    };
     return sets;
 }
 
@@ -95,16 +123,6 @@ std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescr
     for (const KernelSetDescriptor& set : kernelSetsSoFar())
         if (has(set))
             sets.push_back(set);
-    return sets;
-}
-
-const std::vector<KernelSetDescriptor>& sinCosKernelSets()
-{
-    static const std::vector<KernelSetDescriptor> sets = {
-        avxSet(),
-        sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true}),
-        sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
-    };
     return sets;
 }
 

@@ -127,6 +127,25 @@ struct RealFftFamily
     KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
 };
 
+// The routines both SSE sets build from one source, behind their division,
+// square root, mean, standard deviation and value-only extremes; their
+// steps decide the last bits, so the tests model them.
+struct SseSharedFamily
+{
+    int (*divideLoop)(const float* pDivisor, const float* pDividend, float* pDst, int iCount);
+    int (*applySqrtLoop)(const float* pSrc, float* pDst, int iCount);
+    double (*sumByHint)(const float* pSrc, int iCount, int iHint);
+    void (*sumFloatsBlocked)(const float* pSrc, int iCount, double* pSum);
+    void (*sumFloatsDouble)(const float* pSrc, int iCount, double* pSum);
+    void (*stdDevBlocked)(const float* pSrc, int iCount, float* pStdDev);
+    void (*stdDevDoubleSums)(const float* pSrc, int iCount, float* pStdDev);
+    void (*maxValue)(const float* pSrc, int iCount, float* pMax);
+    void (*minValue)(const float* pSrc, int iCount, float* pMin);
+    void (*sumComplexFloatBlocked)(const float* pSrc, int iCount, double* pSum);
+    void (*sumComplexFloatDouble)(const float* pSrc, int iCount, double* pSum);
+    void (*sumComplexDouble)(const double* pSrc, int iCount, double* pSum);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -140,6 +159,7 @@ struct KernelSetDescriptor
     SumFamily sum;
     ExtremumFamily extremum;
     RealFftFamily realFft;
+    SseSharedFamily sseShared;
 };
 
 // The set's name, for gtest's messages and test list.
@@ -197,12 +217,8 @@ std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescr
         ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })),     \
         kernelSetName)
 
-// Every set with the array sine and cosine: the AVX set and the two SSE
-// sets, whose descriptors hold only that family so far.
-const std::vector<KernelSetDescriptor>& sinCosKernelSets();
-
-#define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)
+// Every set with the array sine and cosine: the AVX set and the two SSE sets.
+#define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite) INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, sinCos.computeSinCos)
 
 // Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
 // (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string
