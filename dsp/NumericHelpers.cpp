@@ -81,12 +81,13 @@ inline std::int32_t magnitudeBits(float x)
 }
 
 // How many samples hold a magnitude's bits in (low, high]. The samples go in
-// groups of a fixed size, each lane of a group counted apart, which the
-// compiler vectorises; the rest one by one.
+// groups of four, each lane of a group counted apart, which the compiler
+// turns into one vector of the baseline's four lanes whose counts stay in a
+// register; the rest one by one.
 std::int64_t countBitsWithin(const float* const* channels, int numOfChannels, int numOfFrames, std::int32_t low,
                              std::int32_t high)
 {
-    constexpr int kGroup = 8;
+    constexpr int kGroup = 4;
     const auto inside = [low, high](float x) {
         const std::int32_t bits = magnitudeBits(x);
         return bits > low && bits <= high ? 1 : 0;
