@@ -64,6 +64,27 @@ inline float riseOverNeighbourhood(const float* previous, const float* current, 
     for (; j < end; ++j)
         riseAt(j);
 }
+
+// dst[i] = src[i] / divisor, or dst[i] += src[i] / divisor, over [0, count),
+// in groups of a fixed size that the compiler vectorises; the rest one by
+// one. Out of line, so that the arrays' promise not to overlap survives.
+template <bool kAdd>
+[[gnu::noinline]] void divideInto(float* __restrict dst, const float* __restrict src, float divisor, int count)
+{
+    constexpr int kGroup = 8;
+    const auto at = [&](int i) {
+        if constexpr (kAdd)
+            dst[i] += src[i] / divisor;
+        else
+            dst[i] = src[i] / divisor;
+    };
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup)
+        for (int k = 0; k < kGroup; ++k)
+            at(i + k);
+    for (; i < count; ++i)
+        at(i);
+}
 } // namespace
 
 COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
@@ -183,15 +204,9 @@ void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames
     // Each channel is divided before it is added, in channel order.
     float* dst = m_input.data + m_fill;
     const float channels = static_cast<float>(m_numOfChannels);
-    const float* src = ppfInput[0] + iOffset;
-    for (int i = 0; i < iNumOfFrames; ++i)
-        dst[i] = src[i] / channels;
+    divideInto<false>(dst, ppfInput[0] + iOffset, channels, iNumOfFrames);
     for (int c = 1; c < m_numOfChannels; ++c)
-    {
-        src = ppfInput[c] + iOffset;
-        for (int i = 0; i < iNumOfFrames; ++i)
-            dst[i] += src[i] / channels;
-    }
+        divideInto<true>(dst, ppfInput[c] + iOffset, channels, iNumOfFrames);
     m_fill += iNumOfFrames;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 int nextPowerOfTwo(int n)
@@ -70,23 +71,60 @@ void sortDescendingWithIndex(float* values, int* indices, int n, int order)
 
 namespace
 {
-template <typename Predicate>
-std::int64_t countSamples(const float* const* channels, int numOfChannels, int numOfFrames, Predicate predicate)
+// The magnitude's bits of a float: its order is that of the magnitude for
+// every value that is not NaN, and from kInfinityBits on the value is not
+// finite.
+constexpr std::int32_t kInfinityBits = 0x7F800000;
+inline std::int32_t magnitudeBits(float x)
 {
+    return std::bit_cast<std::int32_t>(x) & 0x7FFFFFFF;
+}
+
+// How many samples hold a magnitude's bits in (low, high]. The samples go in
+// groups of four, each lane of a group counted apart, which the compiler
+// turns into one vector of the baseline's four lanes whose counts stay in a
+// register; the rest one by one.
+std::int64_t countBitsWithin(const float* const* channels, int numOfChannels, int numOfFrames, std::int32_t low,
+                             std::int32_t high)
+{
+    constexpr int kGroup = 4;
+    const auto inside = [low, high](float x) {
+        const std::int32_t bits = magnitudeBits(x);
+        return bits > low && bits <= high ? 1 : 0;
+    };
     std::int64_t count = 0;
     for (int ch = 0; ch < numOfChannels; ++ch)
-        count += std::count_if(channels[ch], channels[ch] + std::max(numOfFrames, 0), predicate);
+    {
+        const float* samples = channels[ch];
+        // A lane counts at most 2^31 / kGroup samples of a channel.
+        std::int32_t lanes[kGroup] = {};
+        int i = 0;
+        for (; i + kGroup <= numOfFrames; i += kGroup)
+            for (int k = 0; k < kGroup; ++k)
+                lanes[k] += inside(samples[i + k]);
+        for (; i < numOfFrames; ++i)
+            count += inside(samples[i]);
+        for (const std::int32_t lane : lanes)
+            count += lane;
+    }
     return count;
 }
 } // namespace
 
 std::int64_t countNonFinite(const float* const* channels, int numOfChannels, int numOfFrames)
 {
-    return countSamples(channels, numOfChannels, numOfFrames, [](float x) { return !std::isfinite(x); });
+    // NaN's bits lie above the infinity's.
+    return countBitsWithin(channels, numOfChannels, numOfFrames, kInfinityBits - 1,
+                           std::numeric_limits<std::int32_t>::max());
 }
 
 std::int64_t countFiniteAbove(const float* const* channels, int numOfChannels, int numOfFrames, float limit)
 {
-    return countSamples(channels, numOfChannels, numOfFrames,
-                        [limit](float x) { return std::isfinite(x) && std::fabs(x) > limit; });
+    // Any finite magnitude lies above a negative limit, none above NaN.
+    std::int32_t low = magnitudeBits(limit);
+    if (std::isnan(limit))
+        low = kInfinityBits - 1;
+    else if (limit < 0.0f)
+        low = -1;
+    return countBitsWithin(channels, numOfChannels, numOfFrames, low, kInfinityBits - 1);
 }

@@ -1,14 +1,17 @@
-// The tools' audio reader says what is wrong with a file it cannot open.
+// The tools' audio reader says what is wrong with a file it cannot open, and
+// hands every sample of a file it reads to its channel.
 
 #include "tools/audio/SoundFile.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -43,7 +46,64 @@ std::string wavHeaderWithoutData()
     header += std::string("\x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 20);
     return header;
 }
+// The sample of frame i, channel c of the files the reading test writes:
+// every sample differs from every other.
+float sampleOf(int frame, int channel)
+{
+    return static_cast<float>(frame) + 0.125f * static_cast<float>(channel);
+}
+
+// A float WAV of frames frames and channels channels of sampleOf.
+void writeNumberedWav(const fs::path& path, int frames, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> interleaved;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(sampleOf(i, c));
+    EXPECT_EQ(sf_writef_float(file, interleaved.data(), frames), frames);
+    sf_close(file);
+}
 } // namespace
+
+// Mono, stereo (which has a path of its own) and three channels, read in
+// pieces shorter and longer than the reader's groups of frames.
+TEST(SoundFile, ReadsEverySampleIntoItsChannelInPiecesOfAnySize)
+{
+    const fs::path dir = fs::temp_directory_path() / ("sound-file-read-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    constexpr int kFrames = 53;
+    for (const int channels : {1, 2, 3})
+        for (const int piece : {1, 7, 8, 19, 64})
+        {
+            SCOPED_TRACE(testing::Message() << channels << " channels, pieces of " << piece);
+            const fs::path path = dir / ("numbered-" + std::to_string(channels) + ".wav");
+            writeNumberedWav(path, kFrames, channels);
+            SoundFile audio(path.string());
+            ASSERT_EQ(audio.getNumOfChannels(), channels);
+            std::vector<std::vector<float>> read(static_cast<std::size_t>(channels), std::vector<float>(kFrames + 64, -1.0f));
+            std::vector<float*> pointers(static_cast<std::size_t>(channels));
+            int done = 0;
+            for (int n = 1; n > 0; done += n)
+            {
+                for (int c = 0; c < channels; ++c)
+                    pointers[static_cast<std::size_t>(c)] = read[static_cast<std::size_t>(c)].data() + done;
+                n = audio.read(pointers.data(), piece);
+            }
+            EXPECT_EQ(done, kFrames);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < kFrames + 64; ++i)
+                    ASSERT_EQ(read[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                              i < kFrames ? sampleOf(i, c) : -1.0f)
+                        << "frame " << i << ", channel " << c;
+        }
+    fs::remove_all(dir);
+}
 
 TEST(SoundFile, SaysWhatIsWrongWithAFileItCannotOpen)
 {

@@ -11,6 +11,25 @@
 
 namespace
 {
+// The frames of a stereo file into their two channels, in groups of a fixed
+// size that the compiler vectorises; the rest one by one. Out of line, so
+// that the arrays' promise not to overlap survives.
+[[gnu::noinline]] void splitStereo(const float* __restrict in, float* __restrict left, float* __restrict right,
+                                   sf_count_t frames)
+{
+    constexpr int kGroup = 8;
+    const auto split = [&](sf_count_t i) {
+        left[i] = in[2 * i];
+        right[i] = in[2 * i + 1];
+    };
+    sf_count_t i = 0;
+    for (; i + kGroup <= frames; i += kGroup)
+        for (int k = 0; k < kGroup; ++k)
+            split(i + k);
+    for (; i < frames; ++i)
+        split(i);
+}
+
 // libsndfile's own code for a file its MP3 reader could not start on: it
 // reads "File does not exist or is not a regular file", also for a file that
 // exists and merely holds no MPEG audio (a text named .mp3, a cut-off MP3).
@@ -76,6 +95,11 @@ int SoundFile::read(float* const* channels, int maxFrames)
     if (frames < maxFrames && sf_error(m_file) != SF_ERR_NO_ERROR)
         throw std::runtime_error(sf_strerror(m_file));
     const float* in = m_interleaved.data();
+    if (m_numChannels == 2)
+    {
+        splitStereo(in, channels[0], channels[1], frames);
+        return static_cast<int>(frames);
+    }
     for (sf_count_t i = 0; i < frames; ++i)
         for (int ch = 0; ch < m_numChannels; ++ch)
             channels[ch][i] = *in++;

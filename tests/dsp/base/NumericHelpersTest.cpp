@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -163,4 +166,47 @@ TEST(NumericHelpers, CountFiniteAboveCountsLargeSamplesOfEitherSignWithinTheFram
     EXPECT_EQ(countFiniteAbove(channels, 1, 6, limit), 3);
     EXPECT_EQ(countFiniteAbove(channels, 2, 0, limit), 0);
     EXPECT_EQ(countFiniteAbove(channels, 2, -1, limit), 0);
+}
+
+// Both counts against their definitions over channels long enough for the
+// grouped path and its rest, with every kind of special value, for limits of
+// every kind.
+TEST(NumericHelpers, SampleCountsMatchTheirDefinitionsForEveryLengthAndLimit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(),
+                              std::bit_cast<float>(0x7FFFFFFFu), std::bit_cast<float>(0xFFFFFFFFu),
+                              std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 1.0f, -4.0f};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 2 * static_cast<int>(std::size(specials)) - 1);
+    std::uniform_real_distribution<float> uniform(-8.0f, 8.0f);
+    std::vector<float> left(45), right(45);
+    for (std::vector<float>* channel : {&left, &right})
+        for (float& x : *channel)
+        {
+            const int k = pick(random);
+            x = k < static_cast<int>(std::size(specials)) ? specials[k] : uniform(random);
+        }
+    const float* channels[] = {left.data(), right.data()};
+    const auto reference = [&](int numOfChannels, int frames, auto predicate) {
+        std::int64_t count = 0;
+        for (int c = 0; c < numOfChannels; ++c)
+            count += std::count_if(channels[c], channels[c] + frames, predicate);
+        return count;
+    };
+    const float limits[] = {4.0f, 0.0f, -0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), inf,
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+    for (int channelsUsed = 1; channelsUsed <= 2; ++channelsUsed)
+        for (int frames = 0; frames <= static_cast<int>(left.size()); ++frames)
+        {
+            SCOPED_TRACE(testing::Message() << channelsUsed << " channels, " << frames << " frames");
+            EXPECT_EQ(countNonFinite(channels, channelsUsed, frames),
+                      reference(channelsUsed, frames, [](float x) { return !std::isfinite(x); }));
+            for (const float limit : limits)
+                EXPECT_EQ(countFiniteAbove(channels, channelsUsed, frames, limit),
+                          reference(channelsUsed, frames,
+                                    [limit](float x) { return std::isfinite(x) && std::fabs(x) > limit; }))
+                    << "limit " << limit;
+        }
 }
