@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window/XEventQueueWaker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<MainComponent> mainComponent;
+    XEventQueueWaker xEventQueueWaker { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };
