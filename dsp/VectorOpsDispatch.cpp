@@ -1,5 +1,6 @@
 #include "dsp/CorvfCcf_If.h"
 #include "dsp/CorvfFFTAVX.h"
+#include "dsp/CorvfFFTSSE4.h"
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/GenericVectorOps.h"
 #include "dsp/KernelForwarding.h"
@@ -98,6 +99,8 @@ struct SseSlots
 struct Sse4Slots : SseSlots
 {
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
+    static constexpr auto createFft = &CorvfFFTSSE4::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTSSE4::destroyInstance;
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so

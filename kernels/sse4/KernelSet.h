@@ -10,3 +10,6 @@
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0
+
+// The two-level split-step tables from real order 21 (M = 2^20).
+#define REAL_FFT_TWO_LEVEL_ORDER 21

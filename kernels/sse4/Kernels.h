@@ -1,8 +1,13 @@
 #pragma once
 
-// The SSE4 set's whole interface so far: the small-order FFT codelets and
-// their handler tables and the array sine and cosine, with the _sse4 suffix.
+// The SSE4 set's whole interface so far: the real FFT of orders 0 to 18 with
+// its radix complex FFT, split steps, small-order codelets and handler
+// tables, and the array sine and cosine, with the _sse4 suffix.
 
+#include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
+#include "kernels/sse4/RealFftSetup.h"
+#include "kernels/sse4/RealFftSplitSteps.h"
+#include "kernels/sse4/RealFftTransforms.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"

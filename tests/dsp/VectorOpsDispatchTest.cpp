@@ -1,5 +1,6 @@
 #include "dsp/CorvfCcf_If.h"
 #include "dsp/CorvfFFTAVX.h"
+#include "dsp/CorvfFFTSSE4.h"
 #include "dsp/CorvfFFTGen.h"
 #include "dsp/GenericVectorOps.h"
 #include "dsp/KernelForwarding.h"
@@ -203,7 +204,8 @@ namespace
 {
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX set
 // for all but the exponential and the logarithm; levels 3 to 5: the
-// foundation's own SSE2 operations and the SSE sets' sine and cosine so far.
+// foundation's own SSE2 operations and the SSE sets' sine and cosine so far,
+// and level 5 the SSE4 set's real FFT objects.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -233,6 +235,9 @@ const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "createFft",
                                          "destroyFft"};
 const std::set<std::string> kSseSlots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos"};
+// Level 5 adds the real FFT objects of the SSE4 set.
+const std::set<std::string> kSse4Slots = {"allocFloats", "multiplyAccumulateSpectrum", "wrapPhase", "computeSinCos",
+                                          "createFft",   "destroyFft"};
 } // namespace
 
 TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
@@ -257,7 +262,13 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 }
                 else if (level >= kCpuLevelSse2)
                 {
-                    checks.expectRewrittenExactly(kSseSlots, when);
+                    checks.expectRewrittenExactly(level == kCpuLevelSse4 ? kSse4Slots : kSseSlots, when);
+                    if (level == kCpuLevelSse4)
+                    {
+                        checks.expect(vectorOps.createFft.get() == &CorvfFFTSSE4::createInstance, when + ": createFft");
+                        checks.expect(vectorOps.destroyFft.get() == &CorvfFFTSSE4::destroyInstance,
+                                      when + ": destroyFft");
+                    }
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
                     // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
                     // SSE2 routine.

@@ -25,7 +25,7 @@ KernelSetDescriptor avxSet()
                     findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
-    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx};
+    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
     return set;
 }
 
@@ -43,6 +43,15 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
     set.sinCos = sinCos;
     return set;
 }
+// The SSE4 set as far as its real FFT is built: orders 0 to 18.
+KernelSetDescriptor sse4RealFftSet()
+{
+    KernelSetDescriptor set{};
+    set.name = "sse4";
+    set.runsHere = sse4Available;
+    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
+    return set;
+}
 } // namespace
 
 const std::vector<KernelSetDescriptor>& kernelSets()
@@ -58,6 +67,12 @@ const std::vector<KernelSetDescriptor>& sinCosKernelSets()
         sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true}),
         sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
     };
+    return sets;
+}
+
+const std::vector<KernelSetDescriptor>& realFftKernelSets()
+{
+    static const std::vector<KernelSetDescriptor> sets = {avxSet(), sse4RealFftSet()};
     return sets;
 }
 

@@ -113,7 +113,8 @@ struct ExtremumFamily
     void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
 };
 
-// The real FFT's size query, set-up and transforms.
+// The real FFT's size query, set-up and transforms, and the last order the
+// set-up and the transforms serve.
 struct RealFftFamily
 {
     KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
@@ -122,6 +123,7 @@ struct RealFftFamily
                           std::uint8_t* pInitMem);
     KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
     KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    int lastOrder;
 };
 
 struct KernelSetDescriptor
@@ -186,6 +188,18 @@ const std::vector<KernelSetDescriptor>& sinCosKernelSets();
 
 #define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)
+
+// Every set with the real FFT: the AVX set and the SSE4 set, whose
+// descriptor holds only that family so far.
+const std::vector<KernelSetDescriptor>& realFftKernelSets();
+
+#define INSTANTIATE_FOR_EVERY_REAL_FFT_SET(suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(realFftKernelSets()), kernelSetName)
+
+#define INSTANTIATE_FOR_EVERY_REAL_FFT_SET_AND(prefix, suite, values, valueName)                                       \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        prefix, suite, ::testing::Combine(::testing::ValuesIn(realFftKernelSets()), values),                          \
+        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
 
 // Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
 // (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string

@@ -29,6 +29,9 @@ private:
 // True when this processor and its operating system run the AVX level.
 bool avxAvailable();
 
+// True when this processor runs the SSE4 level.
+bool sse4Available();
+
 // The tests of the AVX set: skipped on a processor without the AVX level.
 class AvxKernelTest : public KernelTest
 {
@@ -39,5 +42,18 @@ protected:
 // The same for value-parameterised tests.
 template <typename Param>
 class AvxKernelParamTest : public AvxKernelTest, public ::testing::WithParamInterface<Param>
+{
+};
+
+// The tests of the SSE4 set's own paths: skipped on a processor without the
+// SSE4 level.
+class Sse4KernelTest : public KernelTest
+{
+protected:
+    void SetUp() override;
+};
+
+template <typename Param>
+class Sse4KernelParamTest : public Sse4KernelTest, public ::testing::WithParamInterface<Param>
 {
 };
