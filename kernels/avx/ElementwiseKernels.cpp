@@ -1,4 +1,4 @@
-// Built with -mavx: the element-wise kernels' shared source with the AVX
+// Built with -mavx: the element-wise kernels' shared sources with the AVX
 // set's names. Only functions of internal linkage besides the declared
 // kernels, and no header that could bring an inline function (see
 // kernels/CMakeLists.txt).
@@ -10,4 +10,5 @@
 #include "kernels/avx/ThresholdKernels.h"
 #include "kernels/avx/Vec.h"
 
+#include "kernels/common/ArithmeticKernels.inc"
 #include "kernels/common/ElementwiseKernels.inc"

@@ -12,7 +12,7 @@
 // reach a whole block, is done one element at a time. Every path computes
 // the same expression, so the results do not depend on alignment.
 
-// iLength zeros (+0.0); above 2 MB the stores may bypass the caches.
+// iLength zeros (+0.0), through zeroFillKernel_avx.
 KernelStatus setZero_avx(float* pDst, int iLength);
 
 // Every element that is not >= fLevel becomes fValue: NaN elements are
@@ -41,3 +41,14 @@ KernelStatus multiply_avx(const float* pSrc, float* pSrcDst, int iLength);
 
 // Clears every element's sign bit, a NaN's included.
 KernelStatus applyAbs_avx(float* pSrcDst, int iLength);
+
+// The kernels behind them: no checks (iLength >= 1, valid pointers); a
+// source may be the written array, no other overlap. Level and value are
+// read before anything is written.
+void addKernel_avx(const float* pSrc, float* pSrcDst, int iLength);
+void subtractKernel_avx(const float* pSrc, float* pSrcDst, int iLength);
+void multiplyKernel_avx(const float* pSrc, float* pSrcDst, int iLength);
+void addConstantKernel_avx(float fValue, float* pSrcDst, int iLength);
+void scaleInPlaceKernel_avx(float fValue, float* pSrcDst, int iLength);
+void replaceAboveKernel_avx(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+void absKernel_avx(const float* pSrc, float* pDst, int iLength);

@@ -14,8 +14,11 @@
 // overlap. Each returns its destination.
 
 // pDst null: kernelNullPointer; iBytes <= 0: kernelBadLength; otherwise
-// zeroes iBytes bytes, above 2 MB through zeroBytesStreaming_avx.
+// zeroFillKernel_avx.
 KernelStatus setZeroBytes_avx(void* pDst, int iBytes);
+
+// iBytes zero bytes, above 2 MB through zeroBytesStreaming_avx.
+void zeroFillKernel_avx(void* pDst, std::int64_t iBytes);
 
 // iBytes zero bytes with plain stores.
 void* zeroBytes_avx(void* pDst, std::int64_t iBytes);

@@ -130,5 +130,35 @@ inline Float selectByBits(Float mask, Float whenSet, Float whenClear)
 {
     return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, whenClear));
 }
+
+// Whole vectors of bytes, for the zero fill.
+using Bytes = __m128i;
+
+inline void storeBytes(void* p, Bytes x)
+{
+    _mm_storeu_si128(static_cast<Bytes*>(p), x);
+}
+
+inline void storeBytesAligned(void* p, Bytes x)
+{
+    _mm_store_si128(static_cast<Bytes*>(p), x);
+}
+
+// A store that bypasses the caches; aligned.
+inline void streamBytes(void* p, Bytes x)
+{
+    _mm_stream_si128(static_cast<Bytes*>(p), x);
+}
+
+inline Bytes zeroBytes()
+{
+    return _mm_setzero_si128();
+}
+
+// The first 16 bytes: all of them.
+inline __m128i lowBytes(Bytes x)
+{
+    return x;
+}
 } // namespace vec_sse2
 } // namespace

@@ -1,13 +1,19 @@
 #pragma once
 
-// The SSE4 set's whole interface so far: the real FFT of orders 0 to 18 with
-// its radix complex FFT, split steps, small-order codelets and handler
-// tables, and the array sine and cosine, with the _sse4 suffix.
+// The SSE4 set's whole interface so far: the element-wise operations and
+// their kernels, the real FFT of orders 0 to 18 with its radix complex FFT,
+// split steps, small-order codelets and handler tables, and the array sine
+// and cosine, with the _sse4 suffix.
 
+#include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/ComplexFftRadix.h"
+#include "kernels/sse4/ElementwiseKernels.h"
+#include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/RealFftSetup.h"
 #include "kernels/sse4/RealFftSplitSteps.h"
 #include "kernels/sse4/RealFftTransforms.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"
+#include "kernels/sse4/ThresholdKernels.h"
+#include "kernels/sse4/ZeroFillKernel.h"

@@ -157,7 +157,7 @@ TEST_P(Elementwise, ReplaceBelowKernelOutOfPlaceFollowsTheSameRule)
         {{ArrayRole::output}, {ArrayRole::input}},
         [&](float* const* a, int n) {
             if (n > 0)
-                ops.replaceBelowFloat(a[1], a[0], n, &level, &value);
+                ops.replaceBelowKernel(a[1], a[0], n, &level, &value);
         },
         [&](SweepValues& v, int n) {
             v[0] = v[1];
@@ -229,5 +229,5 @@ TEST_P(Elementwise, SpecialValues)
         run({0.0f, kInf, -kInf}, [nan, &ops](float* p, int n) { return ops.replaceBelow(p, n, nan, 4.0f); });
     EXPECT_EQ(bits(nanLevel), bits({4.0f, 4.0f, 4.0f}));
 }
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Elementwise);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Elementwise, elementwise.add);
 } // namespace

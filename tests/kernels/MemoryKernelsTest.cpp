@@ -119,6 +119,17 @@ TEST_P(ZeroBytes, PlainStoresZeroExactlyTheRange)
     expectZeroesExactly([&memory](void* p, std::int64_t bytes) { EXPECT_EQ(memory.zeroBytes(p, bytes), p); });
 }
 
+// Every set's zero fill behind setZero, whatever rule picks its stores on
+// this processor.
+class ZeroFill : public KernelSetTest
+{
+};
+
+TEST_P(ZeroFill, ZeroesExactlyTheRange)
+{
+    expectZeroesExactly(set().memory.zeroFillKernel);
+}
+
 // A 3 MB cache sends ranges above 3 MB through the non-temporal stores on
 // any processor; with no cache known the plain stores run. Both must give
 // the same bytes.
@@ -305,6 +316,7 @@ TEST_P(Copy, StringEqualsMemcpyForEveryRelativeAlignment)
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET(ZeroBytes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ZeroFill, memory.zeroFillKernel);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Fill);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Copy);
 } // namespace

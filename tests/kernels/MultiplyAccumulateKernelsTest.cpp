@@ -72,5 +72,5 @@ TEST_F(MultiplyAccumulateAvx, KernelGivesThePortableBitsWithAndWithoutPrefetchin
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(MultiplyAccumulate);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(MultiplyAccumulate, product.multiplyAccumulate);
 } // namespace

@@ -94,7 +94,7 @@ TEST_P(RealFftQuerySizes, ChecksInOrder)
     EXPECT_EQ(querySizes(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
 
-INSTANTIATE_FOR_EVERY_REAL_FFT_SET(RealFftQuerySizes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftQuerySizes, realFft.querySizes);
 
 // Every set's set-up checks its arguments in one order and leaves no record
 // a transform accepts when it fails.
@@ -134,7 +134,7 @@ TEST_P(RealFftSetup, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(header->iId, realFftTablesId);
 }
 
-INSTANTIATE_FOR_EVERY_REAL_FFT_SET(RealFftSetup);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftSetup, realFft.querySizes);
 
 // The large orders pass the AVX set-up's order check: without init memory
 // they stop at the sine table, as order 11 does.

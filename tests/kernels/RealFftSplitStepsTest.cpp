@@ -196,6 +196,7 @@ TEST_P(RealFftConstantSignal, GivesOnlyTheDcTerm)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_FOR_EVERY_REAL_FFT_SET_AND(Orders, RealFftConstantSignal, ::testing::Values(5, 8, 10, 13, 18, 19),
-                                     [](int order) { return "order" + std::to_string(order); });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftConstantSignal, realFft.querySizes,
+                                          ::testing::Values(5, 8, 10, 13, 18, 19),
+                                          [](int order) { return "order" + std::to_string(order); });
 } // namespace

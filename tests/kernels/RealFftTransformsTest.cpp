@@ -217,7 +217,8 @@ std::string orderName(int order)
     return "order" + std::to_string(order);
 }
 
-INSTANTIATE_FOR_EVERY_REAL_FFT_SET_AND(Orders, RealFftTransforms, ::testing::Range(7, 20), orderName);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftTransforms, realFft.querySizes, ::testing::Range(7, 20),
+                                          orderName);
 
 // Every set's argument checks and work-buffer failure.
 class RealFftTransformChecks : public KernelSetTest
@@ -319,5 +320,5 @@ TEST_P(RealFftTransformChecks, FailedWorkBufferLeavesTheDestination)
     }
 }
 
-INSTANTIATE_FOR_EVERY_REAL_FFT_SET(RealFftTransformChecks);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftTransformChecks, realFft.querySizes);
 } // namespace

@@ -12,9 +12,9 @@ KernelSetDescriptor avxSet()
     set.name = "avx";
     set.runsHere = avxAvailable;
     set.elementwise = {add_avx,          subtract_avx,     multiply_avx, addConstant_avx, multiplyConstant_avx,
-                       replaceAbove_avx, replaceBelow_avx, applyAbs_avx, setZero_avx,     replaceBelowFloat_avx};
+                       replaceAbove_avx, replaceBelow_avx, applyAbs_avx, setZero_avx,     replaceBelowKernel_avx};
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
-                  fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx};
+                  fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx,    zeroFillKernel_avx};
     set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
     set.divideSqrt = {divide_avx, divideFloat_avx, applySqrt_avx};
     set.complex = {computeMagnitude_avx, computePhase_avx, phaseSplitFloat_avx};
@@ -34,6 +34,17 @@ bool always()
     return true;
 }
 
+// The SSE4 set's element-wise operations, zero fill, multiply-accumulate and
+// real FFT (orders 0 to 18).
+void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
+{
+    set.elementwise = {add_sse4,          subtract_sse4,     multiply_sse4, addConstant_sse4, multiplyConstant_sse4,
+                       replaceAbove_sse4, replaceBelow_sse4, applyAbs_sse4, setZero_sse4,     replaceBelowKernel_sse4};
+    set.memory.zeroFillKernel = zeroFillKernel_sse4;
+    set.product.multiplyAccumulate = multiplyAccumulate_sse4;
+    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
+}
+
 // An SSE set as far as it is built: the sine and cosine, baseline code.
 KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
 {
@@ -41,15 +52,6 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
     set.name = name;
     set.runsHere = always;
     set.sinCos = sinCos;
-    return set;
-}
-// The SSE4 set as far as its real FFT is built: orders 0 to 18.
-KernelSetDescriptor sse4RealFftSet()
-{
-    KernelSetDescriptor set{};
-    set.name = "sse4";
-    set.runsHere = sse4Available;
-    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
     return set;
 }
 } // namespace
@@ -60,6 +62,26 @@ const std::vector<KernelSetDescriptor>& kernelSets()
     return sets;
 }
 
+const std::vector<KernelSetDescriptor>& kernelSetsSoFar()
+{
+    static const std::vector<KernelSetDescriptor> sets = [] {
+        KernelSetDescriptor sse4 = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
+        sse4.runsHere = sse4Available;
+        addSse4ElementwiseFamilies(sse4);
+        return std::vector<KernelSetDescriptor>{avxSet(), sse4};
+    }();
+    return sets;
+}
+
+std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescriptor& set))
+{
+    std::vector<KernelSetDescriptor> sets;
+    for (const KernelSetDescriptor& set : kernelSetsSoFar())
+        if (has(set))
+            sets.push_back(set);
+    return sets;
+}
+
 const std::vector<KernelSetDescriptor>& sinCosKernelSets()
 {
     static const std::vector<KernelSetDescriptor> sets = {
@@ -67,12 +89,6 @@ const std::vector<KernelSetDescriptor>& sinCosKernelSets()
         sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true}),
         sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
     };
-    return sets;
-}
-
-const std::vector<KernelSetDescriptor>& realFftKernelSets()
-{
-    static const std::vector<KernelSetDescriptor> sets = {avxSet(), sse4RealFftSet()};
     return sets;
 }
 

@@ -31,7 +31,7 @@ struct ElementwiseFamily
     KernelStatus (*replaceBelow)(float* pSrcDst, int iLength, float fLevel, float fValue);
     KernelStatus (*applyAbs)(float* pSrcDst, int iLength);
     KernelStatus (*setZero)(float* pDst, int iLength);
-    void (*replaceBelowFloat)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
+    void (*replaceBelowKernel)(const float* pSrc, float* pDst, int iLength, const float* pLevel, const float* pValue);
 };
 
 // The zero, fill and byte-copy kernels.
@@ -46,6 +46,7 @@ struct MemoryFamily
     void* (*fillInt8)(std::uint8_t value, void* pDst, std::int64_t iCount);
     void* (*copyBytesVector)(const void* pSrc, void* pDst, std::int64_t iBytes);
     void* (*copyBytesString)(const void* pSrc, void* pDst, std::int64_t iBytes);
+    void (*zeroFillKernel)(void* pDst, std::int64_t iBytes); // setZero's, by the set's rule
 };
 
 // The array sine and cosine, its element routine and the traits in which
@@ -182,24 +183,36 @@ protected:
 #define INSTANTIATE_FOR_EVERY_KERNEL_SET(suite)                                                                        \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(kernelSets()), kernelSetName)
 
+// Every set, also those whose families are not all built yet, highest
+// level first: a family missing in a set holds null pointers.
+const std::vector<KernelSetDescriptor>& kernelSetsSoFar();
+
+// The sets of kernelSetsSoFar() with a member (as set.elementwise.add):
+// the ones that have the family a suite tests.
+std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescriptor& set));
+
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, member)                                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        , suite,                                                                                                       \
+        ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })),     \
+        kernelSetName)
+
+// The same for a KernelSetValueTest and each of VALUES, named as
+// INSTANTIATE_FOR_EVERY_KERNEL_SET_AND names them.
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(prefix, suite, member, values, valueName)                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        prefix, suite,                                                                                                 \
+        ::testing::Combine(                                                                                            \
+            ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })), \
+            values),                                                                                                   \
+        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
+
 // Every set with the array sine and cosine: the AVX set and the two SSE
 // sets, whose descriptors hold only that family so far.
 const std::vector<KernelSetDescriptor>& sinCosKernelSets();
 
 #define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite)                                                                       \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(sinCosKernelSets()), kernelSetName)
-
-// Every set with the real FFT: the AVX set and the SSE4 set, whose
-// descriptor holds only that family so far.
-const std::vector<KernelSetDescriptor>& realFftKernelSets();
-
-#define INSTANTIATE_FOR_EVERY_REAL_FFT_SET(suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(realFftKernelSets()), kernelSetName)
-
-#define INSTANTIATE_FOR_EVERY_REAL_FFT_SET_AND(prefix, suite, values, valueName)                                       \
-    INSTANTIATE_TEST_SUITE_P(                                                                                          \
-        prefix, suite, ::testing::Combine(::testing::ValuesIn(realFftKernelSets()), values),                          \
-        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
 
 // Instantiates SUITE (a KernelSetValueTest) for every set and each of VALUES
 // (a gtest generator), named PREFIX/SUITE.Test/set_NAME, NAME the string

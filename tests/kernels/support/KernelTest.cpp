@@ -1,6 +1,7 @@
 #include "tests/kernels/support/KernelTest.h"
 
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/platform/CpuProbes.h"
 
 #include <xmmintrin.h>
 
@@ -33,7 +34,7 @@ bool avxAvailable()
 
 bool sse4Available()
 {
-    static const bool available = detectCpuLevel(kCpuLevelSse4) == kCpuLevelSse4;
+    static const bool available = hasSse41() && hasSse42();
     return available;
 }
 

@@ -29,7 +29,8 @@ private:
 // True when this processor and its operating system run the AVX level.
 bool avxAvailable();
 
-// True when this processor runs the SSE4 level.
+// True when this processor runs the SSE4 set's ISA objects (SSE4.1 and
+// SSE4.2).
 bool sse4Available();
 
 // The tests of the AVX set: skipped on a processor without the AVX level.

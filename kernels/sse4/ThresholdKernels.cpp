@@ -1,0 +1,11 @@
+// Built with -msse4.2: the threshold kernel's shared source with the SSE4
+// set's names. Only functions of internal linkage besides the declared
+// kernels, and no header that could bring an inline function (see
+// kernels/CMakeLists.txt).
+
+#include "kernels/sse4/KernelSet.h"
+
+#include "kernels/sse4/ThresholdKernels.h"
+#include "kernels/sse4/Vec.h"
+
+#include "kernels/common/ThresholdKernels.inc"
