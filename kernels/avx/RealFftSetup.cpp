@@ -10,8 +10,6 @@
 #include "kernels/common/FftTableBuilders.h"
 #include "kernels/common/LargeBitReversal.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -27,11 +25,6 @@ constexpr std::int64_t kLargeOrderWorkBytes = 65536; // two tiles
 constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
 constexpr int kTwoLevelOrder = REAL_FFT_TWO_LEVEL_ORDER; // first order of the two-level split tables
 constexpr std::int64_t kHeaderBytes = sizeof(RealFftTables);
-
-bool isScalingFlag(int iFlag)
-{
-    return iFlag == fftScaleForward || iFlag == fftScaleInverse || iFlag == fftScaleBothSqrt || iFlag == fftScaleNone;
-}
 
 std::int64_t splitTableEntries(int order)
 {
@@ -141,33 +134,8 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
     record->iHint = iHint;
     record->iReserved = 0;
 
-    const std::int64_t n = std::int64_t{1} << iOrder;
-    switch (iFlag)
-    {
-    case fftScaleNone:
-        break;
-    case fftScaleForward:
-        record->iScaleForward = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleInverse:
-        record->iScaleInverse = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleBothSqrt:
-    {
-        record->iScaleForward = 1;
-        record->iScaleInverse = 1;
-        // The processor's estimate refined by one Newton step in single
-        // precision.
-        const float fn = static_cast<float>(n);
-        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(fn)));
-        record->fScale = (r * ((fn * r) * r - 3.0f)) * -0.5f;
-        break;
-    }
-    default:
-        return kernelBadFftFlag;
-    }
+    if (const KernelStatus status = writeRecordScaling(record, iOrder, iFlag); status != kernelOk)
+        return status;
 
     // The codelets of the small orders carry their constants.
     if (iOrder <= kLastCodeletOrder)

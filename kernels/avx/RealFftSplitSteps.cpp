@@ -7,7 +7,8 @@
 
 #include "kernels/avx/RealFftSplitSteps.h"
 #include "kernels/avx/Vec.h"
-#include "kernels/common/VecComplex.h"
+
+#include "kernels/common/VecComplex.h" // over the set's vector layer
 
 #include <immintrin.h>
 

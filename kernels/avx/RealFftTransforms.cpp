@@ -29,7 +29,8 @@ KernelStatus realFftForward_avx(const float* pSrc, float* pDst, const RealFftTab
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastComplexCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_avx.forward, tables, kLastRealCodeletOrder, tables.iScaleForward, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_avx.forward, tables, kLastRealCodeletOrder, tables.iScaleForward,
+                               pSrc, pDst);
             if (tables.iOrder <= kLastRealCodeletOrder)
                 return; // the real codelet wrote the packed spectrum
         }
@@ -57,7 +58,8 @@ KernelStatus realFftInverse_avx(const float* pSrc, float* pDst, const RealFftTab
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastRealCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_avx.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_avx.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse,
+                               pSrc, pDst);
             return;
         }
         const float a = pSrc[0]; // R0
@@ -67,7 +69,8 @@ KernelStatus realFftInverse_avx(const float* pSrc, float* pDst, const RealFftTab
         realPreProcessInverse_avx(pSrc, pDst, m, -1, tables.pPreTwiddles);
         if (tables.iOrder <= kLastComplexCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_avx.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse, pDst, pDst);
+            runCodelet<Tables>(realFftHandlerTables_avx.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse,
+                               pDst, pDst);
             return;
         }
         if (tables.iOrder > kLastRadixOrder)

@@ -1,5 +1,7 @@
 #include "kernels/common/FftTableBuilders.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -14,6 +16,40 @@ std::int64_t splitTableAngle(std::int64_t e)
     return (e & 1) == 0 ? e + 2 : e;
 }
 } // namespace
+
+bool isScalingFlag(int iFlag)
+{
+    return iFlag == fftScaleForward || iFlag == fftScaleInverse || iFlag == fftScaleBothSqrt || iFlag == fftScaleNone;
+}
+
+KernelStatus writeRecordScaling(RealFftTables* record, int order, int iFlag)
+{
+    const float n = static_cast<float>(std::int64_t{1} << order);
+    switch (iFlag)
+    {
+    case fftScaleNone:
+        break;
+    case fftScaleForward:
+        record->iScaleForward = 1;
+        record->fScale = 1.0f / n;
+        break;
+    case fftScaleInverse:
+        record->iScaleInverse = 1;
+        record->fScale = 1.0f / n;
+        break;
+    case fftScaleBothSqrt:
+    {
+        record->iScaleForward = 1;
+        record->iScaleInverse = 1;
+        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(n)));
+        record->fScale = (r * ((n * r) * r - 3.0f)) * -0.5f;
+        break;
+    }
+    default:
+        return kernelBadFftFlag;
+    }
+    return kernelOk;
+}
 
 void buildQuarterSineTable(int order, float* p)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "kernels/common/KernelStatus.h"
+#include "kernels/common/RealFftTables.h"
+
 #include <cstdint>
 
-// What the real-FFT set-ups of the sets build alike: the quarter-wave sine
-// table of an order, the split steps' tables (one-level below the set's
+// What the real-FFT set-ups of the sets build alike: the scaling fields of
+// the record, the quarter-wave sine table of an order, the split steps' tables (one-level below the set's
 // two-level order, two-level from it) and the reading of any angle from a
 // sine table. Built for baseline x86-64; the helpers below have internal
 // linkage so that an ISA object may include this header too.
@@ -65,6 +68,16 @@ private:
     std::int64_t m_quarter;
 };
 } // namespace
+
+// Whether iFlag is one of the FftScaling values.
+bool isScalingFlag(int iFlag);
+
+// The scaling fields of a record of order (its header cleared before) for
+// iFlag: fScale 1/N for fftScaleForward and fftScaleInverse, the processor's
+// reciprocal-square-root estimate of N refined by one Newton step in single
+// precision for fftScaleBothSqrt, 0 for fftScaleNone. kernelBadFftFlag,
+// nothing written, for any other flag.
+KernelStatus writeRecordScaling(RealFftTables* record, int order, int iFlag);
 
 // sin(2 pi k / N) for k = 0..N/4 (N = 2^order) into p, from the C runtime's
 // double sin up to N/8 and its cos of the complementary angle above, each

@@ -7,7 +7,8 @@
 #include "kernels/common/FftButterflies.h"
 #include "kernels/sse4/RealFftSetup.h"
 #include "kernels/sse4/Vec.h"
-#include "kernels/common/VecComplex.h"
+
+#include "kernels/common/VecComplex.h" // over the set's vector layer
 
 #include <smmintrin.h>
 
@@ -116,8 +117,7 @@ void firstPassConsecutive(const float* src, float* work, std::int64_t points)
         Complex4 a1 = {re[2], im[2]};
         Complex4 a3 = {re[3], im[3]};
         radix4<Inverse>(a0, a1, a2, a3);
-        float* const blocks[4] = {work + 8 * group, work + 8 * group + 8, work + 8 * group + 16,
-                                  work + 8 * group + 24};
+        float* const blocks[4] = {work + 8 * group, work + 8 * group + 8, work + 8 * group + 16, work + 8 * group + 24};
         storeGroups(a0, a1, a2, a3, blocks);
     }
 }
@@ -230,8 +230,8 @@ bool isAligned16(const void* p)
 }
 
 template <bool Inverse>
-void transform(const float* pSrc, float* pDst, std::int64_t points, const float* table,
-               const std::int32_t* bitReversal, float* pWork)
+void transform(const float* pSrc, float* pDst, std::int64_t points, const float* table, const std::int32_t* bitReversal,
+               float* pWork)
 {
     if (points == 8)
     {

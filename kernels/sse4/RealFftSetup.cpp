@@ -9,8 +9,6 @@
 #include "kernels/common/FftTableBuilders.h"
 #include "kernels/sse4/Kernels.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -26,11 +24,6 @@ constexpr std::int64_t kLargeOrderWorkBytes = 65536;
 constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
 constexpr int kTwoLevelOrder = REAL_FFT_TWO_LEVEL_ORDER;
 constexpr std::int64_t kHeaderBytes = sizeof(RealFftTables);
-
-bool isScalingFlag(int iFlag)
-{
-    return iFlag == fftScaleForward || iFlag == fftScaleInverse || iFlag == fftScaleBothSqrt || iFlag == fftScaleNone;
-}
 
 // One level of the large-order size rule, and the levels inside it.
 FftLargeOrderSizes largeOrderLevelSizes(int m)
@@ -149,33 +142,8 @@ KernelStatus realFftSetup_sse4(RealFftTables** ppTables, int iOrder, int iFlag, 
     record->iHint = iHint;
     record->iReserved = 0;
 
-    const std::int64_t n = std::int64_t{1} << iOrder;
-    switch (iFlag)
-    {
-    case fftScaleNone:
-        break;
-    case fftScaleForward:
-        record->iScaleForward = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleInverse:
-        record->iScaleInverse = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleBothSqrt:
-    {
-        record->iScaleForward = 1;
-        record->iScaleInverse = 1;
-        // The processor's estimate refined by one Newton step in single
-        // precision.
-        const float fn = static_cast<float>(n);
-        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(fn)));
-        record->fScale = (r * ((fn * r) * r - 3.0f)) * -0.5f;
-        break;
-    }
-    default:
-        return kernelBadFftFlag;
-    }
+    if (const KernelStatus status = writeRecordScaling(record, iOrder, iFlag); status != kernelOk)
+        return status;
 
     // The codelets of the small orders carry their constants.
     if (iOrder <= kLastCodeletOrder)

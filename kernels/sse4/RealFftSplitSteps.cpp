@@ -7,7 +7,8 @@
 
 #include "kernels/sse4/RealFftSplitSteps.h"
 #include "kernels/sse4/Vec.h"
-#include "kernels/common/VecComplex.h"
+
+#include "kernels/common/VecComplex.h" // over the set's vector layer
 
 #include <smmintrin.h>
 

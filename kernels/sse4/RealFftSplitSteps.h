@@ -9,5 +9,4 @@
 
 void realPostProcessForward_sse4(float* pSrcDst, int iNumComplex, int direction, const float* pTwiddles);
 
-void realPreProcessInverse_sse4(const float* pSrc, float* pDst, int iNumComplex, int direction,
-                                const float* pTwiddles);
+void realPreProcessInverse_sse4(const float* pSrc, float* pDst, int iNumComplex, int direction, const float* pTwiddles);

@@ -25,8 +25,8 @@ KernelStatus realFftForward_sse4(const float* pSrc, float* pDst, const RealFftTa
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastComplexCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse4.forward, tables, kLastRealCodeletOrder,
-                               tables.iScaleForward, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse4.forward, tables, kLastRealCodeletOrder, tables.iScaleForward,
+                               pSrc, pDst);
             if (tables.iOrder <= kLastRealCodeletOrder)
                 return; // the real codelet wrote the packed spectrum
         }
@@ -50,8 +50,8 @@ KernelStatus realFftInverse_sse4(const float* pSrc, float* pDst, const RealFftTa
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastRealCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse4.inverse, tables, kLastRealCodeletOrder,
-                               tables.iScaleInverse, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse4.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse,
+                               pSrc, pDst);
             return;
         }
         const float a = pSrc[0]; // R0
@@ -61,8 +61,8 @@ KernelStatus realFftInverse_sse4(const float* pSrc, float* pDst, const RealFftTa
         realPreProcessInverse_sse4(pSrc, pDst, m, -1, tables.pPreTwiddles);
         if (tables.iOrder <= kLastComplexCodeletOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse4.inverse, tables, kLastRealCodeletOrder,
-                               tables.iScaleInverse, pDst, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse4.inverse, tables, kLastRealCodeletOrder, tables.iScaleInverse,
+                               pDst, pDst);
             return;
         }
         complexFftRadixInverse_sse4(pDst, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);

@@ -373,7 +373,8 @@ TEST(RealFftTablesSse4, SplitTablesOneLevelTo20TwoLevelFrom21)
             if (order == 20)
             {
                 same = same && floatBits(post[2 * e]) == floatBits(0.5f * c);
-                same = same && floatBits(post[2 * e + 1]) == floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(s)));
+                same = same &&
+                       floatBits(post[2 * e + 1]) == floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(s)));
             }
             else
             {

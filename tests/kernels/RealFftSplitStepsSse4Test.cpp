@@ -36,8 +36,7 @@ struct Sse4SplitTables
         return order < 21 ? n / 4 : 1024 + n / 4096;
     }
 
-    explicit Sse4SplitTables(int order)
-        : sineTable(order), storage(4 * pairsOf(order) + 16)
+    explicit Sse4SplitTables(int order) : sineTable(order), storage(4 * pairsOf(order) + 16)
     {
         float* inverse = buildForwardPostTwiddles_sse4(order, sineTable.sine, sineTable.sineOrder, storage.data());
         buildInversePreTwiddles_sse4(order, sineTable.sine, sineTable.sineOrder, inverse);
@@ -75,7 +74,8 @@ TEST_P(RealFftSplitStepsSse4, StepsAgainstTheDoubleSpectra)
     const int points = static_cast<int>(n / 2);
     const Sse4SplitTables tables(order);
     const std::vector<float> x = randomValues(n, 1200u + static_cast<unsigned>(order));
-    const std::vector<double> exact = fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
+    const std::vector<double> exact =
+        fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
 
     AlignedFloats data(n, 4);
     data.assign(halfSpectrum(x));
