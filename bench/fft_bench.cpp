@@ -419,25 +419,30 @@ BENCHMARK(BM_FftwSse2C2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchm
 BENCHMARK(BM_FftwNoSimdC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwPreservingC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
 
-// Whether FFTW's plans of order 10 name an AVX codelet, with the codelets
-// asked for.
+// Whether the plan names an AVX codelet; the plan is destroyed. Each plan
+// is printed before the next one is made (a fresh planner ends the plans of
+// the one before).
+bool namesAvxCodelet(fftwf_plan plan)
+{
+    char* text = fftwf_sprint_plan(plan);
+    const bool avx = std::strstr(text, "avx") != nullptr;
+    std::free(text);
+    fftwf_destroy_plan(plan);
+    return avx;
+}
+
+// Whether FFTW's r2c or c2r plan of order 10 names an AVX codelet, with the
+// codelets asked for.
 bool fftwPlansUseAvx(FftwCodelets codelets)
 {
     const int n = 1024;
     float* real = fftwf_alloc_real(n);
     fftwf_complex* complex = fftwf_alloc_complex(n / 2 + 1);
-    bool avx = false;
-    for (const fftwf_plan plan :
-         {planR2c(codelets, n, real, complex), planC2r(codelets, n, complex, real, FFTW_PRESERVE_INPUT)})
-    {
-        char* text = fftwf_sprint_plan(plan);
-        avx = avx || std::strstr(text, "avx") != nullptr;
-        std::free(text);
-        fftwf_destroy_plan(plan);
-    }
+    const bool r2c = namesAvxCodelet(planR2c(codelets, n, real, complex));
+    const bool c2r = namesAvxCodelet(planC2r(codelets, n, complex, real, FFTW_PRESERVE_INPUT));
     fftwf_free(complex);
     fftwf_free(real);
-    return avx;
+    return r2c || c2r;
 }
 
 // ours / reference at an order, or "-" when either did not run.
