@@ -8,12 +8,24 @@
 // inverse, against FFTW's r2c and c2r and against the portable transform.
 // Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT, 20
 // to 22 the cache-organised large-order FFT.
+//
+// Last the SSE4 set's real FFT of orders 5 to 18, called as CorvfFFTSSE4
+// calls it (16-byte aligned buffers, the work buffer given, out of place),
+// against FFTW limited to its SSE2 codelets (the peer of the same vector
+// width), FFTW unrestricted and FFTW_NO_SIMD (c2r with FFTW_PRESERVE_INPUT,
+// out of place, FFTW_MEASURE), the portable transform and the AVX set.
+// FFTW picks its codelets when a planner is made, asking
+// fftwf_have_simd_avx() through its PLT: this program defines that function,
+// answering no while the SSE2-limited plans are made, and every plan starts
+// from a fresh planner (fftwf_cleanup) so that the answer holds for it.
 #include "dsp/base/MathConstants.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/fft/GenericRealFft.h"
 #include "dsp/platform/CpuLevel.h"
+#include "dsp/platform/CpuProbes.h"
 #include "dsp/vectorops/VectorOps.h"
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "bench/RatioReporter.h"
 
@@ -23,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -30,6 +43,51 @@
 
 namespace
 {
+// Whether the plans being made may use FFTW's AVX codelets.
+bool s_fftwAvxAllowed = true;
+} // namespace
+
+// FFTW's own answers whether the processor and the system run AVX; here
+// also whether the plan being made may use it.
+extern "C" int fftwf_have_simd_avx(void)
+{
+    return s_fftwAvxAllowed && isOsAvxEnabled() ? 1 : 0;
+}
+
+namespace
+{
+enum class FftwCodelets
+{
+    unrestricted,
+    sse2,   // the SSE2 codelets only
+    noSimd, // FFTW_NO_SIMD
+};
+
+// A plan from a fresh planner, with the codelets asked for.
+template <typename Plan>
+fftwf_plan makeFftwPlan(FftwCodelets codelets, const Plan& plan)
+{
+    fftwf_cleanup();
+    s_fftwAvxAllowed = codelets == FftwCodelets::unrestricted;
+    const fftwf_plan made = plan(codelets == FftwCodelets::noSimd ? FFTW_NO_SIMD : 0u);
+    s_fftwAvxAllowed = true;
+    return made;
+}
+
+fftwf_plan planR2c(FftwCodelets codelets, int n, float* in, fftwf_complex* out)
+{
+    return makeFftwPlan(codelets, [&](unsigned flags) {
+        return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE | flags);
+    });
+}
+
+fftwf_plan planC2r(FftwCodelets codelets, int n, fftwf_complex* in, float* out, unsigned extraFlags)
+{
+    return makeFftwPlan(codelets, [&](unsigned flags) {
+        return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_MEASURE | extraFlags | flags);
+    });
+}
+
 constexpr int kMinOrder = 9;
 constexpr int kMaxOrder = 14;
 
@@ -71,7 +129,7 @@ void BM_FftwForward(benchmark::State& state)
     const int n = 1 << state.range(0);
     float* buffer = fftwf_alloc_real(static_cast<std::size_t>(n));
     fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, buffer, spectrum, FFTW_MEASURE);
+    const fftwf_plan plan = planR2c(FftwCodelets::unrestricted, n, buffer, spectrum);
 
     const std::vector<float> in = noise(n);
     std::vector<float> window(static_cast<std::size_t>(n));
@@ -97,35 +155,54 @@ BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNa
 constexpr int kMinAvxOrder = 2;
 constexpr int kMaxAvxOrder = 22;
 
-// A record of the AVX set with its three buffers, 32-byte aligned as the
-// foundation allocates them.
-class AvxRealFft
+// The entry points of a kernel set's real FFT, the level it needs and the
+// alignment its FFT object gives the buffers.
+struct AvxSet
+{
+    static constexpr auto querySizes = &realFftQuerySizes_avx;
+    static constexpr auto setup = &realFftSetup_avx;
+    static constexpr CpuLevel kLevel = kCpuLevelAvx;
+    static constexpr int kAlignment = 32;
+};
+
+struct Sse4Set
+{
+    static constexpr auto querySizes = &realFftQuerySizes_sse4;
+    static constexpr auto setup = &realFftSetup_sse4;
+    static constexpr CpuLevel kLevel = kCpuLevelSse4;
+    static constexpr int kAlignment = 16;
+};
+
+// A record of a set with its three buffers, aligned as the foundation
+// allocates them.
+template <typename Set>
+class KernelRealFft
 {
 public:
-    explicit AvxRealFft(int order)
+    explicit KernelRealFft(int order)
     {
         int tables = 0;
         int init = 0;
         int work = 0;
-        m_ok = detectCpuLevel(kCpuLevelAvx) == kCpuLevelAvx &&
-               realFftQuerySizes_avx(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
+        m_ok = detectCpuLevel(Set::kLevel) == Set::kLevel &&
+               Set::querySizes(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
         if (!m_ok)
             return;
-        m_tables = static_cast<std::uint8_t*>(allocAligned(tables, 32));
-        m_init = static_cast<std::uint8_t*>(allocAligned(init, 32));
-        m_work = static_cast<std::uint8_t*>(allocAligned(work, 32));
-        m_ok = realFftSetup_avx(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
+        m_tables = static_cast<std::uint8_t*>(allocAligned(tables, Set::kAlignment));
+        m_init = static_cast<std::uint8_t*>(allocAligned(init, Set::kAlignment));
+        m_work = static_cast<std::uint8_t*>(allocAligned(work, Set::kAlignment));
+        m_ok = Set::setup(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
     }
 
-    ~AvxRealFft()
+    ~KernelRealFft()
     {
         freeAligned(m_work);
         freeAligned(m_init);
         freeAligned(m_tables);
     }
 
-    AvxRealFft(const AvxRealFft&) = delete;
-    AvxRealFft& operator=(const AvxRealFft&) = delete;
+    KernelRealFft(const KernelRealFft&) = delete;
+    KernelRealFft& operator=(const KernelRealFft&) = delete;
 
     bool ok() const { return m_ok; }
     const RealFftTables* record() const { return m_record; }
@@ -139,19 +216,20 @@ private:
     std::uint8_t* m_work = nullptr;
 };
 
-// One transform of the AVX set, forward or inverse, on noise.
-void runAvxRealFft(benchmark::State& state,
-                   KernelStatus (*transform)(const float*, float*, const RealFftTables*, std::uint8_t*))
+// One transform of a set, forward or inverse, on noise.
+template <typename Set>
+void runKernelRealFft(benchmark::State& state,
+                      KernelStatus (*transform)(const float*, float*, const RealFftTables*, std::uint8_t*))
 {
     const int n = 1 << state.range(0);
-    const AvxRealFft fft(static_cast<int>(state.range(0)));
+    const KernelRealFft<Set> fft(static_cast<int>(state.range(0)));
     if (!fft.ok())
     {
-        state.SkipWithError("no AVX level or set-up failed");
+        state.SkipWithError("the processor lacks the set's level, or its set-up failed");
         return;
     }
-    float* in = allocAlignedFloats(n, 32);
-    float* out = allocAlignedFloats(n, 32);
+    float* in = allocAlignedFloats(n, Set::kAlignment);
+    float* out = allocAlignedFloats(n, Set::kAlignment);
     const std::vector<float> x = noise(n);
     std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
     for (auto _ : state)
@@ -166,12 +244,12 @@ void runAvxRealFft(benchmark::State& state,
 
 void BM_AvxRealForward(benchmark::State& state)
 {
-    runAvxRealFft(state, realFftForward_avx);
+    runKernelRealFft<AvxSet>(state, realFftForward_avx);
 }
 
 void BM_AvxRealInverse(benchmark::State& state)
 {
-    runAvxRealFft(state, realFftInverse_avx);
+    runKernelRealFft<AvxSet>(state, realFftInverse_avx);
 }
 
 void BM_FftwR2c(benchmark::State& state)
@@ -179,7 +257,7 @@ void BM_FftwR2c(benchmark::State& state)
     const int n = 1 << state.range(0);
     float* in = fftwf_alloc_real(static_cast<std::size_t>(n));
     fftwf_complex* out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    const fftwf_plan plan = planR2c(FftwCodelets::unrestricted, n, in, out);
     const std::vector<float> x = noise(n);
     std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
     for (auto _ : state)
@@ -199,7 +277,7 @@ void BM_FftwC2r(benchmark::State& state)
     const int n = 1 << state.range(0);
     fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
     float* out = fftwf_alloc_real(static_cast<std::size_t>(n));
-    const fftwf_plan plan = fftwf_plan_dft_c2r_1d(n, in, out, FFTW_MEASURE);
+    const fftwf_plan plan = planC2r(FftwCodelets::unrestricted, n, in, out, 0u);
     std::vector<float> spectrum = noise(n + 2);
     spectrum[1] = 0.0f;
     spectrum[static_cast<std::size_t>(n) + 1] = 0.0f;
@@ -254,6 +332,153 @@ BENCHMARK(BM_AvxRealInverse)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(bench
 BENCHMARK(BM_FftwC2r)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PortableRealInverse)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
 
+constexpr int kMinSse4Order = 5;
+constexpr int kMaxSse4Order = 18;
+
+void BM_Sse4RealForward(benchmark::State& state)
+{
+    runKernelRealFft<Sse4Set>(state, realFftForward_sse4);
+}
+
+void BM_Sse4RealInverse(benchmark::State& state)
+{
+    runKernelRealFft<Sse4Set>(state, realFftInverse_sse4);
+}
+
+void runFftwR2c(benchmark::State& state, FftwCodelets codelets)
+{
+    const int n = 1 << state.range(0);
+    float* in = fftwf_alloc_real(static_cast<std::size_t>(n));
+    fftwf_complex* out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    const fftwf_plan plan = planR2c(codelets, n, in, out);
+    const std::vector<float> x = noise(n);
+    std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
+    for (auto _ : state)
+    {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(out);
+    fftwf_free(in);
+}
+
+// Out of place, keeping its input: no copy needed between calls.
+void runFftwC2rPreserving(benchmark::State& state, FftwCodelets codelets)
+{
+    const int n = 1 << state.range(0);
+    fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    float* out = fftwf_alloc_real(static_cast<std::size_t>(n));
+    const fftwf_plan plan = planC2r(codelets, n, in, out, FFTW_PRESERVE_INPUT);
+    std::vector<float> spectrum = noise(n + 2);
+    spectrum[1] = 0.0f;
+    spectrum[static_cast<std::size_t>(n) + 1] = 0.0f;
+    std::memcpy(in, spectrum.data(), sizeof(float) * spectrum.size());
+    for (auto _ : state)
+    {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(out);
+    fftwf_free(in);
+}
+
+void BM_FftwSse2R2c(benchmark::State& state)
+{
+    runFftwR2c(state, FftwCodelets::sse2);
+}
+
+void BM_FftwSse2C2r(benchmark::State& state)
+{
+    runFftwC2rPreserving(state, FftwCodelets::sse2);
+}
+
+void BM_FftwNoSimdR2c(benchmark::State& state)
+{
+    runFftwR2c(state, FftwCodelets::noSimd);
+}
+
+void BM_FftwNoSimdC2r(benchmark::State& state)
+{
+    runFftwC2rPreserving(state, FftwCodelets::noSimd);
+}
+
+void BM_FftwPreservingC2r(benchmark::State& state)
+{
+    runFftwC2rPreserving(state, FftwCodelets::unrestricted);
+}
+
+BENCHMARK(BM_Sse4RealForward)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FftwSse2R2c)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FftwNoSimdR2c)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Sse4RealInverse)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FftwSse2C2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FftwNoSimdC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FftwPreservingC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
+
+// Whether the plan names an AVX codelet; the plan is destroyed. Each plan
+// is printed before the next one is made (a fresh planner ends the plans of
+// the one before).
+bool namesAvxCodelet(fftwf_plan plan)
+{
+    char* text = fftwf_sprint_plan(plan);
+    const bool avx = std::strstr(text, "avx") != nullptr;
+    std::free(text);
+    fftwf_destroy_plan(plan);
+    return avx;
+}
+
+// Whether FFTW's r2c or c2r plan of order 10 names an AVX codelet, with the
+// codelets asked for.
+bool fftwPlansUseAvx(FftwCodelets codelets)
+{
+    const int n = 1024;
+    float* real = fftwf_alloc_real(n);
+    fftwf_complex* complex = fftwf_alloc_complex(n / 2 + 1);
+    const bool r2c = namesAvxCodelet(planR2c(codelets, n, real, complex));
+    const bool c2r = namesAvxCodelet(planC2r(codelets, n, complex, real, FFTW_PRESERVE_INPUT));
+    fftwf_free(complex);
+    fftwf_free(real);
+    return r2c || c2r;
+}
+
+// ours / reference at an order, or "-" when either did not run.
+std::string ratioText(const RatioReporter& reporter, const char* ours, const char* reference, int order)
+{
+    const double ratio = reporter.ratio(ours, reference, std::to_string(order));
+    char text[16];
+    std::snprintf(text, sizeof text, ratio > 0.0 ? "%.2f" : "-", ratio);
+    return text;
+}
+
+void printSse4Ratios(const RatioReporter& reporter)
+{
+    std::printf("\nFFTW's plans of order 10 name an AVX codelet: SSE2-limited %s, unrestricted %s\n",
+                fftwPlansUseAvx(FftwCodelets::sse2) ? "yes (the limit failed)" : "no",
+                fftwPlansUseAvx(FftwCodelets::unrestricted) ? "yes" : "no");
+    std::printf("\nraw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at "
+                "9-14):\n");
+    std::printf("  order        forward: SSE2  FFTW  no-SIMD  portable  AVX    inverse: SSE2  FFTW  no-SIMD  "
+                "portable  AVX\n");
+    for (int order = kMinSse4Order; order <= kMaxSse4Order; ++order)
+    {
+        std::printf("  %2d (N = %6d)     %5s %5s  %7s  %8s %5s           %5s %5s  %7s  %8s %5s\n", order, 1 << order,
+                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwSse2R2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwR2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwNoSimdR2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealForward", "BM_PortableRealForward", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealForward", "BM_AvxRealForward", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwSse2C2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwPreservingC2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwNoSimdC2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealInverse", "BM_PortableRealInverse", order).c_str(),
+                    ratioText(reporter, "BM_Sse4RealInverse", "BM_AvxRealInverse", order).c_str());
+    }
+}
+
 void printRatios(const RatioReporter& reporter)
 {
     std::printf("\nforward FFT time, ours / FFTW (r2c, FFTW_MEASURE):\n");
@@ -275,6 +500,7 @@ void printRatios(const RatioReporter& reporter)
                     reporter.ratio("BM_AvxRealInverse", "BM_FftwC2r", args),
                     reporter.ratio("BM_AvxRealInverse", "BM_PortableRealInverse", args));
     }
+    printSse4Ratios(reporter);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "dsp/fft/CorvfCcf_If.h"
 #include "dsp/fft/CorvfFFTAVX.h"
+#include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/fft/CorvfFFTGen.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
@@ -112,6 +113,8 @@ struct Sse4Slots : SseSlots
     static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse4>;
     static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
+    static constexpr auto createFft = &CorvfFFTSSE4::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTSSE4::destroyInstance;
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so

@@ -16,15 +16,6 @@ namespace
 // factor, not the radix routines' one.
 constexpr float kSqrtHalf = 0x1.6a09e6p-1f;
 
-constexpr int kLegResidue4[4] = {0, 2, 1, 3};
-constexpr int kLegResidue8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-template <int Radix>
-constexpr int legResidue(int leg)
-{
-    return Radix == 8 ? kLegResidue8[leg] : kLegResidue4[leg];
-}
-
 [[gnu::always_inline]] inline Complex8 load(const float* p)
 {
     return {_mm256_load_ps(p), _mm256_load_ps(p + 8)};

@@ -90,16 +90,6 @@ void secondPass(float* work, std::int64_t begin, std::int64_t end, const float* 
     }
 }
 
-// The residue whose sub-transform stands at each leg of a group.
-constexpr int kLegResidue4[4] = {0, 2, 1, 3};
-constexpr int kLegResidue8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-template <int Radix>
-constexpr int legResidue(int leg)
-{
-    return Radix == 8 ? kLegResidue8[leg] : kLegResidue4[leg];
-}
-
 // Where a pass leaves its results: in 8-blocks in the work area (every pass
 // but the last), or, for the last, interleaved or in 8-blocks at dst (the
 // work area itself, or the destination at any alignment).

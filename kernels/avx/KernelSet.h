@@ -10,3 +10,6 @@
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
 #define SMALL_FFT_AVX 1
+
+// The two-level split-step tables from real order 19 (M = 2^18).
+#define REAL_FFT_TWO_LEVEL_ORDER 19

@@ -1,18 +1,17 @@
 // Built for baseline x86-64: the set-up needs no AVX instruction, and the
 // double-precision sine table takes the C runtime's sin and cos.
 
+#include "kernels/avx/KernelSet.h"
+
 #include "kernels/avx/RealFftSetup.h"
 
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/common/FftSharedTables.h"
+#include "kernels/common/FftTableBuilders.h"
 #include "kernels/common/LargeBitReversal.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 
 namespace
 {
@@ -24,33 +23,12 @@ constexpr int kLastLeafOrder = 18; // the longest sub-transform a large-order le
 constexpr int kTileBits = 6;       // the large orders' bit reversal by 64 x 64 tiles
 constexpr std::int64_t kLargeOrderWorkBytes = 65536; // two tiles
 constexpr int kSineTableOrder = 10; // quarterSineTable's resolution
-constexpr int kTwoLevelOrder = 19; // first order of the two-level split tables
-constexpr int kFinePairs = 1024;
+constexpr int kTwoLevelOrder = REAL_FFT_TWO_LEVEL_ORDER; // first order of the two-level split tables
 constexpr std::int64_t kHeaderBytes = sizeof(RealFftTables);
 
-std::int64_t roundUp32(std::int64_t bytes)
-{
-    return (bytes + 31) & ~std::int64_t{31};
-}
-
-template <typename T>
-T* alignUp32(T* p)
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(p) + ((32 - (address & 31)) & 31));
-}
-
-bool isScalingFlag(int iFlag)
-{
-    return iFlag == fftScaleForward || iFlag == fftScaleInverse || iFlag == fftScaleBothSqrt || iFlag == fftScaleNone;
-}
-
-// Entries of a split-step table: N/4 below the two-level order, 1024 fine
-// and N/4096 coarse pairs from it.
 std::int64_t splitTableEntries(int order)
 {
-    const std::int64_t n = std::int64_t{1} << order;
-    return order < kTwoLevelOrder ? n / 4 : kFinePairs + n / 4096;
+    return splitTablePairs(order, kTwoLevelOrder);
 }
 
 struct LargeOrderSizes
@@ -82,104 +60,6 @@ LargeOrderSizes largeOrderSizes(int m, bool outermost)
         sizes.work = std::max(sizes.work, kLargeOrderWorkBytes);
     }
     return sizes;
-}
-
-// The quarter-wave sine table s of resolution 2^order, read at any angle.
-// Negative values are formed as 0 - x, so that no table holds a -0.
-class SineReader
-{
-public:
-    SineReader(const float* sine, int order) : m_sine(sine), m_quarter(std::int64_t{1} << (order - 2)) {}
-
-    // cos and sin of 2 pi t / 2^order for 0 <= t < 2^order, folded into the
-    // first quadrant; each quadrant includes its upper end.
-    void read(std::int64_t t, float& c, float& s) const
-    {
-        if (t <= m_quarter)
-        {
-            c = m_sine[m_quarter - t];
-            s = m_sine[t];
-        }
-        else if (t <= 2 * m_quarter)
-        {
-            const std::int64_t u = t - m_quarter;
-            c = negate(m_sine[u]);
-            s = m_sine[m_quarter - u];
-        }
-        else if (t <= 3 * m_quarter)
-        {
-            const std::int64_t u = t - 2 * m_quarter;
-            c = negate(m_sine[m_quarter - u]);
-            s = negate(m_sine[u]);
-        }
-        else
-        {
-            const std::int64_t u = t - 3 * m_quarter;
-            c = m_sine[u];
-            s = negate(m_sine[m_quarter - u]);
-        }
-    }
-
-    static float negate(float x) { return 0.0f - x; }
-
-private:
-    const float* m_sine;
-    std::int64_t m_quarter;
-};
-
-// The angle k of the split-step tables' entry e: pairs stored high first.
-std::int64_t splitTableAngle(std::int64_t e)
-{
-    return (e & 1) == 0 ? e + 2 : e;
-}
-
-enum class SplitTable
-{
-    forward,
-    inverse,
-};
-
-float* buildSplitTwiddles(SplitTable table, int order, const float* sine, int sineOrder, float* p)
-{
-    const SineReader reader(sine, sineOrder);
-    const int stride = 1 << (sineOrder - order); // table steps per angle step 2 pi / N
-    float* out = p;
-    if (order < kTwoLevelOrder)
-    {
-        const std::int64_t entries = splitTableEntries(order);
-        for (std::int64_t e = 0; e < entries; ++e)
-        {
-            float c = 0.0f;
-            float s = 0.0f;
-            reader.read(splitTableAngle(e) * stride, c, s);
-            if (table == SplitTable::forward)
-            {
-                out[0] = 0.5f * c;
-                out[1] = static_cast<float>(0.5 - 0.5 * static_cast<double>(s));
-            }
-            else
-            {
-                out[0] = c;
-                out[1] = SineReader::negate(s);
-            }
-            out += 2;
-        }
-    }
-    else
-    {
-        const std::int64_t coarse = (std::int64_t{1} << order) / 4096;
-        for (std::int64_t e = 0; e < kFinePairs + coarse; ++e)
-        {
-            const std::int64_t angle = e < kFinePairs ? splitTableAngle(e) : kFinePairs * (e - kFinePairs);
-            float c = 0.0f;
-            float s = 0.0f;
-            reader.read(angle * stride, c, s);
-            out[0] = c;
-            out[1] = SineReader::negate(s);
-            out += 2;
-        }
-    }
-    return alignUp32(out);
 }
 
 constexpr FftSplitTables makeSplitTables()
@@ -254,33 +134,8 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
     record->iHint = iHint;
     record->iReserved = 0;
 
-    const std::int64_t n = std::int64_t{1} << iOrder;
-    switch (iFlag)
-    {
-    case fftScaleNone:
-        break;
-    case fftScaleForward:
-        record->iScaleForward = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleInverse:
-        record->iScaleInverse = 1;
-        record->fScale = 1.0f / static_cast<float>(n);
-        break;
-    case fftScaleBothSqrt:
-    {
-        record->iScaleForward = 1;
-        record->iScaleInverse = 1;
-        // The processor's estimate refined by one Newton step in single
-        // precision.
-        const float fn = static_cast<float>(n);
-        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(fn)));
-        record->fScale = (r * ((fn * r) * r - 3.0f)) * -0.5f;
-        break;
-    }
-    default:
-        return kernelBadFftFlag;
-    }
+    if (const KernelStatus status = writeRecordScaling(record, iOrder, iFlag); status != kernelOk)
+        return status;
 
     // The codelets of the small orders carry their constants.
     if (iOrder <= kLastCodeletOrder)
@@ -335,14 +190,7 @@ KernelStatus realFftSetup_avx(RealFftTables** ppTables, int iOrder, int iFlag, i
 
 void buildQuarterSineTable_avx(int order, float* p)
 {
-    const std::int64_t n = std::int64_t{1} << order;
-    const double twoPi = 2.0 * std::numbers::pi;
-    for (std::int64_t k = 0; k <= n / 4; ++k)
-    {
-        const double value = k <= n / 8 ? std::sin(twoPi * static_cast<double>(k) / static_cast<double>(n))
-                                        : std::cos(twoPi * static_cast<double>(n / 4 - k) / static_cast<double>(n));
-        p[k] = static_cast<float>(value);
-    }
+    buildQuarterSineTable(order, p);
 }
 
 int radixPassRadix_avx(int m, int s)
@@ -387,12 +235,12 @@ float* buildRadixTwiddles_avx(int m, const float* sine, int sineOrder, float* p)
 
 float* buildForwardPostTwiddles_avx(int order, const float* sine, int sineOrder, float* p)
 {
-    return buildSplitTwiddles(SplitTable::forward, order, sine, sineOrder, p);
+    return buildSplitTwiddles(SplitTable::forward, order, kTwoLevelOrder, sine, sineOrder, p);
 }
 
 float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, float* p)
 {
-    return buildSplitTwiddles(SplitTable::inverse, order, sine, sineOrder, p);
+    return buildSplitTwiddles(SplitTable::inverse, order, kTwoLevelOrder, sine, sineOrder, p);
 }
 
 float* buildLargeOrderTwiddles_avx(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder, float* p)

@@ -79,12 +79,6 @@ float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, 
 float* buildLargeOrderTwiddles_avx(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder,
                                    float* p);
 
-// The large-order split per complex order m = 0..30: the split bits a(m)
-// and the slab parameter b(m) (0 where the large-order path is not used).
-struct FftSplitTables
-{
-    std::int32_t split[31];
-    std::int32_t slab[31];
-};
-
+// The AVX set's large-order split per complex order: a(m) 4 and b(m) 10 for
+// m = 19..22, 8 and 14 from 23.
 extern const FftSplitTables fftSplitTables_avx;

@@ -62,3 +62,11 @@ static_assert(offsetof(RealFftTables, pPreTwiddles) == 80);
 static_assert(offsetof(RealFftTables, apReserved) == 88);
 static_assert(offsetof(RealFftTables, apLevelTwiddles) == 112);
 static_assert(sizeof(RealFftTables) == 136);
+
+// A set's large-order split per complex order m = 0..30: the split bits a(m)
+// and the slab parameter b(m) (0 where the large-order path is not used).
+struct FftSplitTables
+{
+    std::int32_t split[31];
+    std::int32_t slab[31];
+};

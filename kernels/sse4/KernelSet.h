@@ -11,6 +11,9 @@
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0
 
+// The two-level split-step tables from real order 21 (M = 2^20).
+#define REAL_FFT_TWO_LEVEL_ORDER 21
+
 // The element-wise kernels prefetch: the second source 64 bytes ahead of
 // every block, and the constant kernels' array (non-temporal) when it holds
 // more than 262144 elements.

@@ -2,14 +2,19 @@
 
 // The SSE4 set's whole interface so far: the element-wise operations and
 // their kernels, the division and square root, the reductions both SSE sets
-// share, the small-order FFT codelets and their handler tables and the array
-// sine and cosine, with the _sse4 suffix.
+// share, the real FFT of orders 0 to 18 with its radix complex FFT, split
+// steps, small-order codelets and handler tables, and the array sine and
+// cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
+#include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
+#include "kernels/sse4/RealFftSetup.h"
+#include "kernels/sse4/RealFftSplitSteps.h"
+#include "kernels/sse4/RealFftTransforms.h"
 #include "kernels/sse4/ReductionKernels.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"

@@ -151,10 +151,13 @@ inline Value twoLevelPair(const float* table, std::int64_t k)
     return {coarse.re * fine.re - coarse.im * fine.im, coarse.re * fine.im + coarse.im * fine.re};
 }
 
+// The AVX set's first two-level size; the SSE4 set's is 2^20.
 constexpr std::int64_t kTwoLevelPoints = std::int64_t{1} << 18;
 
-// The forward split step on slots 1..M-1 of data (M complex values).
-inline std::vector<float> postProcess(const std::vector<float>& data, const float* table)
+// The forward split step on slots 1..M-1 of data (M complex values), with
+// the two-level table from twoLevelPoints.
+inline std::vector<float> postProcess(const std::vector<float>& data, const float* table,
+                                      std::int64_t twoLevelPoints = kTwoLevelPoints)
 {
     const std::int64_t points = static_cast<std::int64_t>(data.size() / 2);
     std::vector<float> out = data;
@@ -165,7 +168,7 @@ inline std::vector<float> postProcess(const std::vector<float>& data, const floa
         const Value g = at(points - k);
         Value front;
         Value back;
-        if (points < kTwoLevelPoints)
+        if (points < twoLevelPoints)
         {
             const Value pair = tablePair(table, k);
             const float a = pair.re;
@@ -197,7 +200,8 @@ inline std::vector<float> postProcess(const std::vector<float>& data, const floa
 
 // The inverse split step: slots 1..M-1 from the packed spectrum, slot 0 of
 // dst kept.
-inline std::vector<float> preProcess(const std::vector<float>& spectrum, std::vector<float> dst, const float* table)
+inline std::vector<float> preProcess(const std::vector<float>& spectrum, std::vector<float> dst, const float* table,
+                                     std::int64_t twoLevelPoints = kTwoLevelPoints)
 {
     const std::int64_t points = static_cast<std::int64_t>(spectrum.size() / 2);
     const auto at = [&](std::int64_t i) { return Value{spectrum[2 * i], spectrum[2 * i + 1]}; };
@@ -205,7 +209,7 @@ inline std::vector<float> preProcess(const std::vector<float>& spectrum, std::ve
     {
         const Value f = at(k);
         const Value g = at(points - k);
-        const Value w = points < kTwoLevelPoints ? tablePair(table, k) : twoLevelPair(table, k);
+        const Value w = points < twoLevelPoints ? tablePair(table, k) : twoLevelPair(table, k);
         const float c = w.re;
         const float s = w.im;
         const Value sum = {f.re + g.re, f.im - g.im};

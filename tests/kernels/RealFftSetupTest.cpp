@@ -1,8 +1,7 @@
 // The real FFT's size query and set-up: every set's check order of the
-// query; the AVX set's byte counts as data, its set-up's check order, the
-// record's header, the fit of every table in memory of the queried sizes at
-// any alignment, and each table against an independent reading of its sine
-// table.
+// query and the set-up, and the fit of every table in memory of the queried
+// sizes at any alignment; the AVX set's byte counts as data, the record's
+// header, and each table against an independent reading of its sine table.
 
 #include "kernels/avx/Kernels.h"
 
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,27 +94,29 @@ TEST_P(RealFftQuerySizes, ChecksInOrder)
     EXPECT_EQ(querySizes(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftQuerySizes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftQuerySizes, realFft.querySizes);
 
-TEST_F(RealFftSetupAvx, ChecksInOrderAndNoUsableRecordOnFailure)
+// Every set's set-up checks its arguments in one order and leaves no record
+// a transform accepts when it fails.
+class RealFftSetup : public KernelSetTest
 {
+};
+
+TEST_P(RealFftSetup, ChecksInOrderAndNoUsableRecordOnFailure)
+{
+    const auto setup = set().realFft.setup;
     std::vector<std::uint8_t> tables(20000, 0xAB);
-    std::vector<std::uint8_t> init(4096);
     RealFftTables unwritten{};
     RealFftTables* record = &unwritten;
 
-    EXPECT_EQ(realFftSetup_avx(nullptr, 10, 8, 1, tables.data(), nullptr), kernelNullPointer);
-    EXPECT_EQ(realFftSetup_avx(&record, 30, 3, 1, tables.data(), nullptr), kernelBadFftOrder);
-    EXPECT_EQ(realFftSetup_avx(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
-    EXPECT_EQ(realFftSetup_avx(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
-    // The large orders pass the order check: without init memory they stop
-    // at the sine table, as order 11 does.
-    for (int order : {20, 29})
-        EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), nullptr), kernelNullPointer) << order;
-    EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
+    EXPECT_EQ(setup(nullptr, 10, 8, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(setup(&record, 30, 3, 1, tables.data(), nullptr), kernelBadFftOrder);
+    EXPECT_EQ(setup(&record, 30, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
+    EXPECT_EQ(setup(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
+    EXPECT_EQ(setup(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
 
     auto* header = reinterpret_cast<RealFftTables*>(tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
-    EXPECT_EQ(realFftSetup_avx(&record, 10, 5, 7, tables.data(), nullptr), kernelBadFftFlag);
+    EXPECT_EQ(setup(&record, 10, 5, 7, tables.data(), nullptr), kernelBadFftFlag);
     EXPECT_EQ(header->iId, 0);
     EXPECT_EQ(header->iOrder, 10);
     EXPECT_EQ(header->iHint, 7);
@@ -122,14 +124,28 @@ TEST_F(RealFftSetupAvx, ChecksInOrderAndNoUsableRecordOnFailure)
 
     // Above order 10 the sine table needs the init memory; the header is
     // left without the identifier a transform asks for.
-    EXPECT_EQ(realFftSetup_avx(&record, 11, 8, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(setup(&record, 11, 8, 1, tables.data(), nullptr), kernelNullPointer);
     EXPECT_EQ(header->iId, 0);
     EXPECT_EQ(header->iOrder, 11);
     EXPECT_EQ(record, &unwritten);
 
-    EXPECT_EQ(realFftSetup_avx(&record, 10, 8, 1, tables.data(), nullptr), kernelOk);
+    EXPECT_EQ(setup(&record, 10, 8, 1, tables.data(), nullptr), kernelOk);
     EXPECT_EQ(record, header);
     EXPECT_EQ(header->iId, realFftTablesId);
+}
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftSetup, realFft.querySizes);
+
+// The large orders pass the AVX set-up's order check: without init memory
+// they stop at the sine table, as order 11 does.
+TEST_F(RealFftSetupAvx, LargeOrdersPassTheOrderCheck)
+{
+    std::vector<std::uint8_t> tables(20000, 0xAB);
+    RealFftTables unwritten{};
+    RealFftTables* record = &unwritten;
+    for (int order : {20, 29})
+        EXPECT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.data(), nullptr), kernelNullPointer) << order;
+    EXPECT_EQ(record, &unwritten);
 }
 
 // The header of every served order and scaling, and where each class of
@@ -225,24 +241,26 @@ TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
 }
 
 // Tables and init memory of exactly the queried sizes at each offset from a
-// 32-byte boundary, ending at an inaccessible page: the set-up fits.
-TEST_F(RealFftSetupAvx, EveryTableFitsTheQueriedSizesAtAnyAlignment)
+// 32-byte boundary, ending at an inaccessible page: every set's set-up fits,
+// up to order 19 or its last.
+TEST_P(RealFftSetup, EveryTableFitsTheQueriedSizesAtAnyAlignment)
 {
-    for (int order = 0; order <= 19; ++order)
+    const RealFftFamily& fft = set().realFft;
+    for (int order = 0; order <= std::min(19, fft.lastOrder); ++order)
     {
         SCOPED_TRACE(order);
         int tablesBytes = 0;
         int initBytes = 0;
         int workBytes = 0;
-        ASSERT_EQ(realFftQuerySizes_avx(order, 8, 1, &tablesBytes, &initBytes, &workBytes), kernelOk);
+        ASSERT_EQ(fft.querySizes(order, 8, 1, &tablesBytes, &initBytes, &workBytes), kernelOk);
         for (std::size_t offset = 0; offset < 32; ++offset)
         {
             SCOPED_TRACE(offset);
             GuardedBuffer tables(static_cast<std::size_t>(tablesBytes), offset);
             GuardedBuffer init(static_cast<std::size_t>(initBytes), 31 - offset);
             RealFftTables* record = nullptr;
-            ASSERT_EQ(realFftSetup_avx(&record, order, 8, 1, tables.as<std::uint8_t>(),
-                                       initBytes > 0 ? init.as<std::uint8_t>() : nullptr),
+            ASSERT_EQ(fft.setup(&record, order, 8, 1, tables.as<std::uint8_t>(),
+                                initBytes > 0 ? init.as<std::uint8_t>() : nullptr),
                       kernelOk);
             EXPECT_TRUE(tables.guardsIntact());
             EXPECT_TRUE(init.guardsIntact());

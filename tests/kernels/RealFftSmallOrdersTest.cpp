@@ -160,7 +160,8 @@ TEST_P(RealFftSmallOrdersAvx, ChainTheHandlerTablesBitForBitWithoutAllocating)
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftSmallOrders, ::testing::Range(0, 8), orderName);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftSmallOrders, realFft.querySizes, ::testing::Range(0, 8),
+                                          orderName);
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersAvx, ::testing::Range(0, 8),
                          [](const ::testing::TestParamInfo<int>& info) { return orderName(info.param); });
 
@@ -189,5 +190,5 @@ TEST_P(RealFftSmallOrderCases, OrdersZeroAndOne)
     EXPECT_TRUE(sameBits(run(fft.inverse, one, spectrum), {3.0f, 0.5f}));
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftSmallOrderCases);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftSmallOrderCases, realFft.querySizes);
 } // namespace

@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 1
 
 class RealFftConstantSignal : public KernelSetValueTest<int>
 {
+protected:
+    void SetUp() override
+    {
+        KernelSetValueTest<int>::SetUp();
+        if (!IsSkipped() && value() > set().realFft.lastOrder)
+            GTEST_SKIP() << "the " << set().name << " set serves orders up to " << set().realFft.lastOrder;
+    }
 };
 
 // A constant a gives R0 = N a and exact zeros everywhere else.
@@ -189,6 +196,7 @@ TEST_P(RealFftConstantSignal, GivesOnlyTheDcTerm)
         ASSERT_EQ(v, 0.0f);
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftConstantSignal, ::testing::Values(8, 10, 13, 18, 19),
-                                     [](int order) { return "order" + std::to_string(order); });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftConstantSignal, realFft.querySizes,
+                                          ::testing::Values(5, 8, 10, 13, 18, 19),
+                                          [](int order) { return "order" + std::to_string(order); });
 } // namespace

@@ -1,4 +1,4 @@
-// The real FFT of orders 8 to 19 through its entry points: every set's
+// The real FFT of orders 7 to 19 through its entry points: every set's
 // spectra against the double-precision DFT, known spectra with their signs,
 // the scalings, the checks and the work-buffer rule; the AVX set's chain of
 // its steps bit for bit.
@@ -23,9 +23,16 @@ namespace
 {
 using namespace realFftTest;
 
-// Every set's transforms of an order.
+// Every set's transforms of an order it serves.
 class RealFftTransforms : public KernelSetValueTest<int>
 {
+protected:
+    void SetUp() override
+    {
+        KernelSetValueTest<int>::SetUp();
+        if (!IsSkipped() && value() > set().realFft.lastOrder)
+            GTEST_SKIP() << "the " << set().name << " set serves orders up to " << set().realFft.lastOrder;
+    }
 };
 
 using Transform = KernelStatus (*)(const float*, float*, const RealFftTables*, std::uint8_t*);
@@ -156,7 +163,8 @@ TEST_P(RealFftTransforms, SqrtScalingOfAnImpulse)
 
 // In place, and with the caller's work buffer at every offset within 32
 // bytes, the same bits as out of place with an aligned one; without a work
-// buffer one is acquired and released per call, with one none.
+// buffer one is acquired and released per call where the order needs one,
+// with one none.
 TEST_P(RealFftTransforms, WorkBuffersAndPlacementsGiveTheSameBits)
 {
     const RealFftFamily& fft = set().realFft;
@@ -180,10 +188,11 @@ TEST_P(RealFftTransforms, WorkBuffersAndPlacementsGiveTheSameBits)
         AlignedFloats data(n);
         data.assign(in);
         {
+            const int acquired = record.get()->iWorkBytes > 0 ? 1 : 0;
             const CountingKernelMemoryHooks hooks;
             EXPECT_EQ(run(data.data(), data.data(), nullptr), kernelOk);
-            EXPECT_EQ(hooks.allocations(), 1);
-            EXPECT_EQ(hooks.releases(), 1);
+            EXPECT_EQ(hooks.allocations(), acquired);
+            EXPECT_EQ(hooks.releases(), acquired);
         }
         EXPECT_TRUE(sameBits(data.values(), expected)) << "in place";
 
@@ -208,7 +217,8 @@ std::string orderName(int order)
     return "order" + std::to_string(order);
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET_AND(Orders, RealFftTransforms, ::testing::Range(8, 20), orderName);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftTransforms, realFft.querySizes, ::testing::Range(7, 20),
+                                          orderName);
 
 // Every set's argument checks and work-buffer failure.
 class RealFftTransformChecks : public KernelSetTest
@@ -310,5 +320,5 @@ TEST_P(RealFftTransformChecks, FailedWorkBufferLeavesTheDestination)
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(RealFftTransformChecks);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftTransformChecks, realFft.querySizes);
 } // namespace

@@ -1,6 +1,7 @@
 #include "dsp/base/StatusCodes.h"
 #include "dsp/fft/CorvfFFTAVX.h"
 #include "dsp/fft/CorvfFFTGen.h"
+#include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/platform/CpuLevel.h"
 
 #include "tests/dsp/CountingMemoryHooks.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -16,16 +18,31 @@ namespace
 using fftReference::randomSignal;
 using fftReference::relativeDistance;
 
-// The smallest order an FFT object has (a block of 4), and the largest these
-// object tests take: the first two orders of the AVX set's large-order path
-// (it serves up to 29; its kernel tests take the rest).
-constexpr int kFirstAvxOrder = 2;
-constexpr int kLastAvxOrder = 21;
+// The smallest order an FFT object has (a block of 4).
+constexpr int kFirstOrder = 2;
 
 bool hasAvx()
 {
     return detectCpuLevel(kCpuLevelAvx) == kCpuLevelAvx;
 }
+
+// The classes of the kernel levels, each with the level it needs and the
+// largest order its object tests take: for the AVX set the first two orders
+// of its large-order path (it serves up to 29; its kernel tests take the
+// rest), for the SSE4 set its last served order.
+struct AvxClass
+{
+    using Fft = CorvfFFTAVX;
+    static constexpr CpuLevel kLevel = kCpuLevelAvx;
+    static constexpr int kLastOrder = 21;
+};
+
+struct Sse4Class
+{
+    using Fft = CorvfFFTSSE4;
+    static constexpr CpuLevel kLevel = kCpuLevelSse4;
+    static constexpr int kLastOrder = 18;
+};
 
 // One object of a class, destroyed through the same class.
 template <typename Fft>
@@ -59,39 +76,67 @@ protected:
             GTEST_SKIP() << "the processor has no AVX";
     }
 };
+
+// The tests every kernel level's class passes.
+template <typename Class>
+class CorvfFFTKernelClassTest : public testing::Test
+{
+protected:
+    using Fft = typename Class::Fft;
+
+    void SetUp() override
+    {
+        if (detectCpuLevel(Class::kLevel) != Class::kLevel)
+            GTEST_SKIP() << "the processor does not run level " << Class::kLevel;
+    }
+};
+
+using KernelClasses = testing::Types<AvxClass, Sse4Class>;
+
+class KernelClassNames
+{
+public:
+    template <typename Class>
+    static std::string GetName(int)
+    {
+        return Class::kLevel == kCpuLevelAvx ? "AVX" : "SSE4";
+    }
+};
+
+TYPED_TEST_SUITE(CorvfFFTKernelClassTest, KernelClasses, KernelClassNames);
 } // namespace
 
-TEST_F(CorvfFFTAVXTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndPadding)
+TYPED_TEST(CorvfFFTKernelClassTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndPadding)
 {
-    for (int order = kFirstAvxOrder; order <= kLastAvxOrder; ++order)
+    for (int order = kFirstOrder; order <= TypeParam::kLastOrder; ++order)
     {
         for (int padFactor : {1, 2})
         {
-            if (order == kFirstAvxOrder && padFactor == 2)
+            if (order == kFirstOrder && padFactor == 2)
                 continue; // a block of 2
             const int n = 1 << order;
             const int blockSize = n / padFactor;
             const std::vector<float> x = randomSignal(static_cast<std::size_t>(blockSize), 11u + order);
             const std::vector<float> user = randomSignal(static_cast<std::size_t>(blockSize), 5u);
-            // Every window up to order 14; above, where the transforms take
-            // their large-order paths, one window of each kind (formula, user).
+            // Every window up to order 14; above, one window of each kind
+            // (formula, user).
             for (int type = 0; type <= 7; ++type)
             {
                 if (order > 14 && type != CorvfFFT_If::kWindowHann && type != CorvfFFT_If::kWindowUser)
                     continue;
                 SCOPED_TRACE(testing::Message() << "N " << n << " pad " << padFactor << " window " << type);
-                Owned<CorvfFFTAVX> avx(blockSize, padFactor, type);
+                Owned<typename TypeParam::Fft> level(blockSize, padFactor, type);
                 Owned<CorvfFFTGen> gen(blockSize, padFactor, type);
-                ASSERT_EQ(avx.status, kDspSuccess);
+                ASSERT_EQ(level.status, kDspSuccess);
                 ASSERT_EQ(gen.status, kDspSuccess);
                 if (type == CorvfFFT_If::kWindowUser)
                 {
-                    avx->setWindow(user.data());
+                    level->setWindow(user.data());
                     gen->setWindow(user.data());
                 }
                 std::vector<float> got(static_cast<std::size_t>(n));
                 std::vector<float> want(static_cast<std::size_t>(n));
-                avx->forward(got.data(), x.data());
+                level->forward(got.data(), x.data());
                 gen->forward(want.data(), x.data());
                 EXPECT_LT(relativeDistance(got, want), tolerance(n));
             }
@@ -99,13 +144,13 @@ TEST_F(CorvfFFTAVXTest, SpectraEqualThePortableClassForEveryServedSizeWindowAndP
     }
 }
 
-TEST_F(CorvfFFTAVXTest, InverseOfForwardIsNTimesTheBlockAndForwardWorksInPlace)
+TYPED_TEST(CorvfFFTKernelClassTest, InverseOfForwardIsNTimesTheBlockAndForwardWorksInPlace)
 {
-    for (int order = kFirstAvxOrder; order <= kLastAvxOrder; ++order)
+    for (int order = kFirstOrder; order <= TypeParam::kLastOrder; ++order)
     {
         const int n = 1 << order;
         SCOPED_TRACE(testing::Message() << "N " << n);
-        Owned<CorvfFFTAVX> fft(n, 1, CorvfFFT_If::kWindowRectangular);
+        Owned<typename TypeParam::Fft> fft(n, 1, CorvfFFT_If::kWindowRectangular);
         ASSERT_EQ(fft.status, kDspSuccess);
         const std::vector<float> x = randomSignal(static_cast<std::size_t>(n), 3u);
 
@@ -126,26 +171,61 @@ TEST_F(CorvfFFTAVXTest, InverseOfForwardIsNTimesTheBlockAndForwardWorksInPlace)
     }
 }
 
-TEST_F(CorvfFFTAVXTest, EachDestroyFunctionRefusesTheOtherClass)
+TYPED_TEST(CorvfFFTKernelClassTest, EachDestroyFunctionRefusesTheOtherClass)
 {
-    Owned<CorvfFFTAVX> avx(256, 1, CorvfFFT_If::kWindowHann);
+    using Fft = typename TypeParam::Fft;
+    Owned<Fft> level(256, 1, CorvfFFT_If::kWindowHann);
     Owned<CorvfFFTGen> gen(256, 1, CorvfFFT_If::kWindowHann);
-    ASSERT_EQ(avx.status, kDspSuccess);
+    ASSERT_EQ(level.status, kDspSuccess);
     ASSERT_EQ(gen.status, kDspSuccess);
 
-    CorvfFFT_If* const avxObject = avx.fft;
+    CorvfFFT_If* const levelObject = level.fft;
     CorvfFFT_If* const genObject = gen.fft;
-    EXPECT_EQ(CorvfFFTGen::destroyInstance(&avx.fft), kDspInvalidArgument);
-    EXPECT_EQ(CorvfFFTAVX::destroyInstance(&gen.fft), kDspInvalidArgument);
-    ASSERT_EQ(avx.fft, avxObject);
+    EXPECT_EQ(CorvfFFTGen::destroyInstance(&level.fft), kDspInvalidArgument);
+    EXPECT_EQ(Fft::destroyInstance(&gen.fft), kDspInvalidArgument);
+    ASSERT_EQ(level.fft, levelObject);
     ASSERT_EQ(gen.fft, genObject);
     // Both still transform.
     std::vector<float> x = randomSignal(256, 1u);
     std::vector<float> a(256);
     std::vector<float> g(256);
-    avx->forward(a.data(), x.data());
+    level->forward(a.data(), x.data());
     gen->forward(g.data(), x.data());
     EXPECT_LT(relativeDistance(a, g), tolerance(256));
+}
+
+// The two kernel levels' classes refuse each other's objects, which stay
+// alive.
+TEST_F(CorvfFFTAVXTest, AvxAndSse4DestroyFunctionsRefuseEachOther)
+{
+    Owned<CorvfFFTAVX> avx(256, 1, CorvfFFT_If::kWindowHann);
+    Owned<CorvfFFTSSE4> sse4(256, 1, CorvfFFT_If::kWindowHann);
+    ASSERT_EQ(avx.status, kDspSuccess);
+    ASSERT_EQ(sse4.status, kDspSuccess);
+    CorvfFFT_If* const avxObject = avx.fft;
+    CorvfFFT_If* const sse4Object = sse4.fft;
+    EXPECT_EQ(CorvfFFTSSE4::destroyInstance(&avx.fft), kDspInvalidArgument);
+    EXPECT_EQ(CorvfFFTAVX::destroyInstance(&sse4.fft), kDspInvalidArgument);
+    ASSERT_EQ(avx.fft, avxObject);
+    ASSERT_EQ(sse4.fft, sse4Object);
+    std::vector<float> x = randomSignal(256, 2u);
+    std::vector<float> a(256);
+    std::vector<float> b(256);
+    avx->forward(a.data(), x.data());
+    sse4->forward(b.data(), x.data());
+    EXPECT_LT(relativeDistance(a, b), tolerance(256));
+}
+
+// The SSE4 set serves orders up to 18 so far: a longer FFT is no object.
+TYPED_TEST(CorvfFFTKernelClassTest, LongerThanTheSetServesIsRefused)
+{
+    if (TypeParam::kLevel != kCpuLevelSse4)
+        GTEST_SKIP() << "the AVX set serves every order the factory accepts";
+    CorvfFFT_If* fft = nullptr;
+    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << 18, 2, CorvfFFT_If::kWindowHann), kDspInvalidArgument);
+    EXPECT_EQ(fft, nullptr);
+    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << 19, 1, CorvfFFT_If::kWindowRectangular), kDspInvalidArgument);
+    EXPECT_EQ(fft, nullptr);
 }
 
 namespace
@@ -186,8 +266,9 @@ TEST_F(CorvfFFTAVXTest, AFailingSetUpOrSizeQueryMakesTheFactoryRefuse)
 
 // Every allocation of the factory fails once in turn, as for the portable
 // class: std::bad_alloc with nothing left allocated.
-TEST_F(CorvfFFTAVXTest, AllocationFailureThrowsAndLeavesNothingBehind)
+TYPED_TEST(CorvfFFTKernelClassTest, AllocationFailureThrowsAndLeavesNothingBehind)
 {
+    using Fft = typename TypeParam::Fft;
     int failures = 0;
     for (int failAt = 1;; ++failAt)
     {
@@ -195,7 +276,7 @@ TEST_F(CorvfFFTAVXTest, AllocationFailureThrowsAndLeavesNothingBehind)
         CorvfFFT_If* fft = nullptr;
         try
         {
-            ASSERT_EQ(CorvfFFTAVX::createInstance(&fft, 256, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
+            ASSERT_EQ(Fft::createInstance(&fft, 256, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
         }
         catch (const std::bad_alloc&)
         {
@@ -204,7 +285,7 @@ TEST_F(CorvfFFTAVXTest, AllocationFailureThrowsAndLeavesNothingBehind)
             ++failures;
             continue;
         }
-        EXPECT_EQ(CorvfFFTAVX::destroyInstance(&fft), kDspSuccess);
+        EXPECT_EQ(Fft::destroyInstance(&fft), kDspSuccess);
         EXPECT_EQ(memory.live(), 0);
         break;
     }

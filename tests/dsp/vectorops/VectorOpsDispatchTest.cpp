@@ -1,6 +1,7 @@
 #include "dsp/fft/CorvfCcf_If.h"
 #include "dsp/fft/CorvfFFTAVX.h"
 #include "dsp/fft/CorvfFFTGen.h"
+#include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
@@ -205,7 +206,7 @@ namespace
 // for all but the exponential and the logarithm; levels 3 to 5: the
 // foundation's own SSE2 operations, the SSE sets' sine and cosine and the
 // SSE4 set's arithmetic (baseline code); level 5 also the SSE4 set's other
-// element-wise operations, division and square root so far.
+// element-wise operations, division, square root and real FFT objects so far.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -247,7 +248,7 @@ const std::set<std::string> kSse3Slots = kSse2Slots;
 std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt"});
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt", "createFft", "destroyFft"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
@@ -281,6 +282,12 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 else if (level >= kCpuLevelSse2)
                 {
                     checks.expectRewrittenExactly(sseSlotsOf(level), when);
+                    if (level == kCpuLevelSse4)
+                    {
+                        checks.expect(vectorOps.createFft.get() == &CorvfFFTSSE4::createInstance, when + ": createFft");
+                        checks.expect(vectorOps.destroyFft.get() == &CorvfFFTSSE4::destroyInstance,
+                                      when + ": destroyFft");
+                    }
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
                     checks.expect(vectorOps.multiplyAccumulate.get() ==
                                       &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>,

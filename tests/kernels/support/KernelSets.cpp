@@ -1,6 +1,5 @@
 #include "tests/kernels/support/KernelSets.h"
 
-#include "dsp/platform/CpuProbes.h"
 #include "kernels/avx/Kernels.h"
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
@@ -30,7 +29,7 @@ KernelSetDescriptor avxSet()
                     findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
-    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx};
+    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
     return set;
 }
 
@@ -39,7 +38,8 @@ bool always()
     return true;
 }
 
-// The SSE4 set's element-wise operations, zero fill and multiply-accumulate.
+// The SSE4 set's element-wise operations, zero fill, multiply-accumulate and
+// real FFT (orders 0 to 18).
 void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
 {
     set.elementwise = {add_sse4,
@@ -56,6 +56,7 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
                        absKernel_sse4};
     set.memory.zeroFillKernel = zeroFillKernel_sse4;
     set.product.multiplyAccumulate = multiplyAccumulate_sse4;
+    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
 }
 
 // An SSE set as far as it is built: the sine and cosine, baseline code.
@@ -68,18 +69,11 @@ KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
     return set;
 }
 
-// The SSE4 set's ISA objects need the SSE4 level.
-bool sse4LevelAvailable()
-{
-    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
-    return available;
-}
-
 KernelSetDescriptor sse4Set()
 {
     KernelSetDescriptor set = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
 
-    set.runsHere = sse4LevelAvailable;
+    set.runsHere = sse4Available;
     addSse4ElementwiseFamilies(set);
 
     // The division, the square root and the routines the SSE sets share.

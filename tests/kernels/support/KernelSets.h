@@ -116,7 +116,8 @@ struct ExtremumFamily
     void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
 };
 
-// The real FFT's size query, set-up and transforms.
+// The real FFT's size query, set-up and transforms, and the last order the
+// set-up and the transforms serve.
 struct RealFftFamily
 {
     KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
@@ -125,6 +126,7 @@ struct RealFftFamily
                           std::uint8_t* pInitMem);
     KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
     KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    int lastOrder;
 };
 
 // The routines both SSE sets build from one source, behind their division,
@@ -216,6 +218,16 @@ std::vector<KernelSetDescriptor> kernelSetsWith(bool (*has)(const KernelSetDescr
         , suite,                                                                                                       \
         ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })),     \
         kernelSetName)
+
+// The same for a KernelSetValueTest and each of VALUES, named as
+// INSTANTIATE_FOR_EVERY_KERNEL_SET_AND names them.
+#define INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(prefix, suite, member, values, valueName)                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        prefix, suite,                                                                                                 \
+        ::testing::Combine(                                                                                            \
+            ::testing::ValuesIn(kernelSetsWith([](const KernelSetDescriptor& set) { return set.member != nullptr; })), \
+            values),                                                                                                   \
+        [](const auto& info) { return std::get<0>(info.param).name + "_" + valueName(std::get<1>(info.param)); })
 
 // Every set with the array sine and cosine: the AVX set and the two SSE sets.
 #define INSTANTIATE_FOR_EVERY_SIN_COS_SET(suite) INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(suite, sinCos.computeSinCos)

@@ -31,9 +31,22 @@ bool avxAvailable()
     return available;
 }
 
+bool sse4Available()
+{
+    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
+    return available;
+}
+
 void AvxKernelTest::SetUp()
 {
     KernelTest::SetUp();
     if (!avxAvailable())
         GTEST_SKIP() << "this processor does not run the AVX level";
+}
+
+void Sse4KernelTest::SetUp()
+{
+    KernelTest::SetUp();
+    if (!sse4Available())
+        GTEST_SKIP() << "this processor does not run the SSE4 level";
 }

@@ -29,6 +29,10 @@ private:
 // True when this processor and its operating system run the AVX level.
 bool avxAvailable();
 
+// True when this processor runs the SSE4 level, which the SSE4 set's ISA
+// objects (SSE4.1 and SSE4.2) need.
+bool sse4Available();
+
 // The tests of the AVX set: skipped on a processor without the AVX level.
 class AvxKernelTest : public KernelTest
 {
@@ -39,5 +43,18 @@ protected:
 // The same for value-parameterised tests.
 template <typename Param>
 class AvxKernelParamTest : public AvxKernelTest, public ::testing::WithParamInterface<Param>
+{
+};
+
+// The tests of the SSE4 set's own paths: skipped on a processor without the
+// SSE4 level.
+class Sse4KernelTest : public KernelTest
+{
+protected:
+    void SetUp() override;
+};
+
+template <typename Param>
+class Sse4KernelParamTest : public Sse4KernelTest, public ::testing::WithParamInterface<Param>
 {
 };

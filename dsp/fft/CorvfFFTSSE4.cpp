@@ -1,0 +1,3 @@
+#include "dsp/fft/CorvfFFTSSE4.h"
+
+template class CorvfFFTKernel<Sse4RealFft, Sse4RealFft>;
