@@ -440,15 +440,9 @@ private:
     // Real key presses and clicks through the X server, which delivers keys
     // to the window that has its focus; there is no window manager to hand
     // the focus back when a popup closes. The space bar plays and stops,
-    // also after the vocabulary box's popup was used. The message loop reads
-    // X events only when the connection's socket is readable, and a call that
-    // reads the socket outside that loop (a round trip, or the check for the
-    // completion of a shared-memory paint on each repaint) moves a waiting
-    // event into Xlib's queue, where it stays until the next X event. The
-    // window's focus, given at the load, arrived that way together with the
-    // first key, which went to the window itself (it now passes keys on).
-    // Run by hand, not by CTest: on a loaded machine a key still at times
-    // stays unread, mostly the stop while the playhead is repainted.
+    // also after the vocabulary box's popup was used, and each key acts at
+    // once, also when a repaint's check for finished paints has read it into
+    // Xlib's queue.
     void spaceBarAfterTheVocabularyBox()
     {
         if (! runs ({ "xdotool", "version" }))
