@@ -4,9 +4,6 @@
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
-#include "dsp/platform/CpuLevel.h"
-
-
 namespace
 {
 KernelSetDescriptor avxSet()
