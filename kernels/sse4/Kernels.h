@@ -8,6 +8,7 @@
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
+#include "kernels/sse4/ExpLogKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/ReductionKernels.h"
