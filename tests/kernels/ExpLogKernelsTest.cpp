@@ -385,6 +385,7 @@ TEST_P(ExpLog, ExpIsWithinSixUlpOverItsRange)
     for (std::size_t i = 0; i < x.size(); ++i)
         worst = std::max(worst, ulpDistance(y[i], static_cast<float>(std::exp(static_cast<double>(x[i])))));
     EXPECT_LE(worst, 6);
+    RecordProperty("worstUlp", static_cast<int>(worst));
 }
 
 // ---- Logarithm ----
@@ -581,7 +582,9 @@ TEST_P(ExpLog, LogChunksKeepTheFirstChunksCode)
     }
 }
 
-TEST_P(ExpLog, LogIsWithinFourUlpOnTheBodyAndTwoOnGroups)
+// Measured on these inputs: 2 on the body, 1 on groups (the bounds stated
+// for the method are about 4 and 2).
+TEST_P(ExpLog, LogIsWithinTwoUlpOnTheBodyAndOneOnGroups)
 {
     std::mt19937 rng(65);
     alignas(16) float x[kLogChunk];
@@ -591,7 +594,7 @@ TEST_P(ExpLog, LogIsWithinFourUlpOnTheBodyAndTwoOnGroups)
         int count; // 256 aligned elements: all body; 31: groups only
         std::int64_t bound;
     };
-    for (const Path& path : {Path{"body", kLogChunk, 4}, Path{"groups", 31, 2}})
+    for (const Path& path : {Path{"body", kLogChunk, 2}, Path{"groups", 31, 1}})
     {
         SCOPED_TRACE(path.name);
         std::int64_t worst = 0;
