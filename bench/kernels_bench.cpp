@@ -9,6 +9,7 @@
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
 #include <benchmark/benchmark.h>
@@ -825,6 +826,109 @@ void printSse4Ratios(const RatioReporter& reporter)
 }
 } // namespace
 
+// ---- Exponential and logarithm ----
+// Each set's entry point against the portable slot and a loop over the C
+// library's function, in place on 1024 floats. Every run first copies the
+// same input into the array (all rows alike), so that repeated runs do not
+// drift: exponents in [-10, 10), logarithm inputs in [0.5, 1.5) with the
+// portable slot's floor below them. The ratios are of the times less that of
+// the copy alone (the Copy rows).
+namespace
+{
+constexpr int kExpLogCount = 1024;
+constexpr float kLogFloor = 1e-6f;
+
+using InPlaceCall = void (*)(float* p, int n);
+
+struct ExpLogRow
+{
+    const char* name;
+    InPlaceCall call;
+    int needsLevel; // kCpuLevelPortable when every processor runs it
+};
+
+const ExpLogRow kExpRows[] = {
+    {"Avx", [](float* p, int n) { applyExp_avx(p, n); }, kCpuLevelAvx},
+    {"Sse4", [](float* p, int n) { applyExp_sse4(p, n); }, kCpuLevelSse4},
+    {"Sse3", [](float* p, int n) { applyExp_sse3(p, n); }, kCpuLevelSse3},
+    {"Portable", [](float* p, int n) { genericOps::applyExp(p, n); }, kCpuLevelPortable},
+    {"Loop", [](float* p, int n) {
+         for (int i = 0; i < n; ++i)
+             p[i] = expf(p[i]);
+     }, kCpuLevelPortable},
+    {"Copy", [](float*, int) {}, kCpuLevelPortable},
+};
+
+const ExpLogRow kLogRows[] = {
+    {"Avx", [](float* p, int n) { applyLog_avx(p, n); }, kCpuLevelAvx},
+    {"Sse4", [](float* p, int n) { applyLog_sse4(p, n); }, kCpuLevelSse4},
+    {"Sse3", [](float* p, int n) { applyLog_sse3(p, n); }, kCpuLevelSse3},
+    {"Portable", [](float* p, int n) { genericOps::applyLogWithFloor(p, kLogFloor, kLogFloor, n); }, kCpuLevelPortable},
+    {"Loop", [](float* p, int n) {
+         for (int i = 0; i < n; ++i)
+             p[i] = logf(p[i]);
+     }, kCpuLevelPortable},
+    {"Copy", [](float*, int) {}, kCpuLevelPortable},
+};
+
+void expLogRun(benchmark::State& state, InPlaceCall call, int needsLevel, float inputOffset, float inputSpan)
+{
+    if (detectCpuLevel(kCpuLevelAvx) < needsLevel)
+    {
+        state.SkipWithError("this processor does not run the set's level");
+        return;
+    }
+    const auto input = floats(kExpLogCount);
+    for (int i = 0; i < kExpLogCount; ++i)
+        asFloats(input)[i] = inputOffset + inputSpan * static_cast<float>((i * 7919) % kExpLogCount) / kExpLogCount;
+    const auto work = floats(kExpLogCount);
+    for (auto _ : state)
+    {
+        std::memcpy(work.get(), input.get(), sizeof(float) * kExpLogCount);
+        call(asFloats(work), kExpLogCount);
+        benchmark::DoNotOptimize(work.get());
+        benchmark::ClobberMemory();
+    }
+    setBytesProcessed(state, std::int64_t{kExpLogCount} * 4);
+}
+
+std::string expLogRowName(const char* operation, const char* row)
+{
+    return std::string("BM_") + operation + "_" + row;
+}
+
+const bool kExpLogRowsRegistered = [] {
+    for (const ExpLogRow& row : kExpRows)
+        benchmark::RegisterBenchmark(expLogRowName("Exp", row.name).c_str(), expLogRun, row.call, row.needsLevel, -10.0f,
+                                     20.0f)
+            ->Arg(kExpLogCount);
+    for (const ExpLogRow& row : kLogRows)
+        benchmark::RegisterBenchmark(expLogRowName("Log", row.name).c_str(), expLogRun, row.call, row.needsLevel, 0.5f,
+                                     1.0f)
+            ->Arg(kExpLogCount);
+    return true;
+}();
+
+void printExpLogRatios(const RatioReporter& reporter)
+{
+    std::printf("\nexponential and logarithm time (1024 elements) / portable time, / expf or logf loop time:\n");
+    for (const char* operation : {"Exp", "Log"})
+        for (const char* set : {"Avx", "Sse4", "Sse3"})
+        {
+            const std::string args = std::to_string(kExpLogCount);
+            const auto net = [&](const char* row) {
+                const double t = reporter.time(expLogRowName(operation, row), args);
+                return t > 0.0 ? t - reporter.time(expLogRowName(operation, "Copy"), args) : 0.0;
+            };
+            const double ours = net(set);
+            const double portable = ours > 0.0 && net("Portable") > 0.0 ? ours / net("Portable") : 0.0;
+            const double loop = ours > 0.0 && net("Loop") > 0.0 ? ours / net("Loop") : 0.0;
+            if (portable > 0.0 || loop > 0.0)
+                std::printf("  %s %-5s: %.3f  %.3f\n", operation, set, portable, loop);
+        }
+}
+} // namespace
+
 namespace
 {
 void printAllRatios(const RatioReporter& reporter)
@@ -835,6 +939,7 @@ void printAllRatios(const RatioReporter& reporter)
     printReductionRatios(reporter);
     printSinCosRatios(reporter);
     printSse4Ratios(reporter);
+    printExpLogRatios(reporter);
 }
 } // namespace
 

@@ -54,8 +54,7 @@ float* allocLevelFloats(int count)
     return allocAlignedFloats(count, Alignment);
 }
 
-// Level 6: the AVX set. Slots 17 and 19 keep their portable operations until
-// the set has its exponential and logarithm operations.
+// Level 6: the AVX set.
 struct AvxSlots
 {
     static constexpr auto allocFloats = &allocLevelFloats<kAvxAlignment>;
@@ -75,6 +74,8 @@ struct AvxSlots
     static constexpr auto multiplyAccumulate = &kernelForwarding::multiplyAccumulate<multiplyAccumulate_avx>;
     static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_avx>;
     static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_avx>;
+    static constexpr auto applyExp = &kernelForwarding::inPlace<applyExp_avx>;
+    static constexpr auto applyLogWithFloor = &kernelForwarding::logWithFloor<replaceBelow_avx, applyLog_avx>;
     static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_avx>;
     static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_avx>;
     static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_avx>;
@@ -115,6 +116,9 @@ struct Sse4Slots : SseSlots
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
     static constexpr auto createFft = &CorvfFFTSSE4::createInstance;
     static constexpr auto destroyFft = &CorvfFFTSSE4::destroyInstance;
+
+    static constexpr auto applyExp = &kernelForwarding::inPlace<applyExp_sse4>;
+    static constexpr auto applyLogWithFloor = &kernelForwarding::logWithFloor<replaceBelow_sse4, applyLog_sse4>;
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
@@ -129,8 +133,11 @@ struct Sse2Slots : SseSlots
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse3>;
 };
 
+// Level 4 so far: the SSE3 set's exponential. Slot 19 keeps its portable
+// operation until the set has its own replaceBelow to floor with.
 struct Sse3Slots : Sse2Slots
 {
+    static constexpr auto applyExp = &kernelForwarding::inPlace<applyExp_sse3>;
 };
 
 void installLevelOps(CpuLevel level)

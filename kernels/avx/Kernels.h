@@ -8,6 +8,7 @@
 #include "kernels/avx/ComplexFftRadix.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementwiseKernels.h"
+#include "kernels/avx/ExpLogKernels.h"
 #include "kernels/avx/ExtremumKernels.h"
 #include "kernels/avx/LargeBitReversal.h"
 #include "kernels/avx/MagnitudeKernels.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-// The SSE3 set's whole interface so far: the array sine and cosine, with the
-// _sse3 suffix.
+// The SSE3 set's interface so far: the exponential and the logarithm, the
+// array sine and cosine, with the _sse3 suffix.
 
+#include "kernels/sse3/ExpLogKernels.h"
 #include "kernels/sse3/SinCosKernels.h"

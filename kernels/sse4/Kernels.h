@@ -10,6 +10,7 @@
 #include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
+#include "kernels/sse4/ExpLogKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/RealFftSetup.h"

@@ -179,3 +179,18 @@ TEST(Forwarding, SinCosOfAnInfinityIsNanInBothOutputs)
     EXPECT_FLOAT_EQ(sinOut[0], 0.47942554f);
     EXPECT_FLOAT_EQ(cosOut[0], 0.87758255f);
 }
+
+// Slot 19 through a kernel set floors with the set's replaceBelow, which
+// replaces a NaN element too, before the logarithm: ln value for the NaN.
+TEST(Forwarding, LogWithFloorReplacesANanByTheValueFirst)
+{
+    if (vectorOps.applyLogWithFloor.get() == genericOps::applyLogWithFloor)
+        GTEST_SKIP() << "the portable operation keeps a NaN";
+    std::vector<float> x(9, 4.0f);
+    x[1] = std::numeric_limits<float>::quiet_NaN();
+    x[7] = 1e-9f;
+    EXPECT_EQ(vectorOps.applyLogWithFloor(x.data(), 1e-6f, 2.0f, 9), 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(x[1]), 0x3F317218u); // ln 2 exactly
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(x[7]), 0x3F317218u);
+    EXPECT_NEAR(x[0], 1.3862944f, 2e-7f);
+}

@@ -202,11 +202,12 @@ TEST(VectorOpsDispatchDeathTest, CapsBelowTheFirstKernelLevelKeepThePortableTabl
 
 namespace
 {
-// The slots each kernel level fills besides allocFloats. Level 6: the AVX set
-// for all but the exponential and the logarithm; levels 3 to 5: the
-// foundation's own SSE2 operations, the SSE sets' sine and cosine and the
-// SSE4 set's arithmetic (baseline code); level 5 also the SSE4 set's other
-// element-wise operations, division, square root and real FFT objects so far.
+// The slots each kernel level fills besides allocFloats. Level 6: the AVX
+// set; levels 3 to 5: the foundation's own SSE2 operations, the SSE sets'
+// sine and cosine and the SSE4 set's arithmetic (baseline code); level 5 also
+// the SSE4 set's other element-wise operations, division, square root,
+// exponential, logarithm and real FFT objects so far; level 4 the SSE3 set's
+// exponential.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -224,6 +225,8 @@ const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "multiplyAccumulate",
                                          "applyAbs",
                                          "applySqrt",
+                                         "applyExp",
+                                         "applyLogWithFloor",
                                          "dotProduct",
                                          "replaceBelow",
                                          "replaceAbove",
@@ -244,11 +247,18 @@ const std::set<std::string> kSse2Slots = {"allocFloats",
                                           "multiplyAccumulateSpectrum",
                                           "wrapPhase",
                                           "computeSinCos"};
-const std::set<std::string> kSse3Slots = kSse2Slots;
+std::set<std::string> sse3Slots()
+{
+    std::set<std::string> slots = kSse2Slots;
+    slots.insert("applyExp");
+    return slots;
+}
+const std::set<std::string> kSse3Slots = sse3Slots();
 std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt", "createFft", "destroyFft"});
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt"});
+    slots.insert({"applyExp", "applyLogWithFloor", "createFft", "destroyFft"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
@@ -300,6 +310,9 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                     const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>
                                                                : &kernelForwarding::sinCos<computeSinCos_sse3>;
                     checks.expect(vectorOps.computeSinCos.get() == sinCos, when + ": computeSinCos");
+                    if (level == kCpuLevelSse3)
+                        checks.expect(vectorOps.applyExp.get() == &kernelForwarding::inPlace<applyExp_sse3>,
+                                      when + ": applyExp");
                 }
                 else
                 {

@@ -27,6 +27,9 @@ KernelSetDescriptor avxSet()
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
     set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
+
+    set.expLog = {applyExp_avx, applyLog_avx, expFloat_avx,
+                  [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
     return set;
 }
 
@@ -88,6 +91,14 @@ KernelSetDescriptor sse4Set()
                      sumComplexFloatDouble_sse4,
                      sumComplexDouble_sse4};
 
+    set.expLog = {applyExp_sse4, applyLog_sse4, applyExpKernel_sse4, applyLogKernel_sse4};
+
+    return set;
+}
+KernelSetDescriptor sse3Set()
+{
+    KernelSetDescriptor set = sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true});
+    set.expLog = {applyExp_sse3, applyLog_sse3, applyExpKernel_sse3, applyLogKernel_sse3};
     return set;
 }
 } // namespace
@@ -103,7 +114,7 @@ const std::vector<KernelSetDescriptor>& kernelSetsSoFar()
     static const std::vector<KernelSetDescriptor> sets = {
         avxSet(),
         sse4Set(),
-        sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true}),
+        sse3Set(),
     };
     return sets;
 }

@@ -148,6 +148,16 @@ struct SseSharedFamily
     void (*sumComplexDouble)(const double* pSrc, int iCount, double* pSum);
 };
 
+// The exponential and the logarithm: the entry points and the kernels
+// behind them.
+struct ExpLogFamily
+{
+    KernelStatus (*applyExp)(float* pSrcDst, int iLength);
+    KernelStatus (*applyLog)(float* pSrcDst, int iLength);
+    void (*expKernel)(const float* pSrc, float* pDst, int iCount);
+    int (*logKernel)(float* pSrcDst, int iCount, void* pScratch); // 1 to 256 elements, 2048 bytes of scratch
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -162,6 +172,7 @@ struct KernelSetDescriptor
     ExtremumFamily extremum;
     RealFftFamily realFft;
     SseSharedFamily sseShared;
+    ExpLogFamily expLog;
 };
 
 // The set's name, for gtest's messages and test list.
