@@ -36,13 +36,12 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
     const Index kernelValues = valueCount({inputs, gates});
     const Index recurrentValues = valueCount({units_, gates});
     const char* prefixes[2] = {"forward_", "backward_"};
-    std::vector<float> weights[2];
     std::vector<float> recurrent[2];
     std::vector<float> biasValues[2];
     for (int d = 0; d < 2; ++d)
     {
         const std::string prefix = prefixes[d];
-        weights[d] = readFloats(params, prefix + "weights", kernelValues);
+        requireFloats(params, prefix + "weights", kernelValues);
         recurrent[d] = readFloats(params, prefix + "recurrent_weights", recurrentValues);
         if (useBias)
             biasValues[d] = readFloats(params, prefix + "bias", gates);
@@ -55,10 +54,15 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
         if (useBias)
             biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
-    // Both directions' input weights side by side, laid out straight from
-    // what was read: a joined copy would be one more first touch of 2.5 MB.
-    projection_ = std::make_unique<LstmProjection>(
-        WeightMatrix({weights[0].data(), weights[1].data()}, inputs, gates), std::move(biases));
+    // Both directions' input weights side by side, laid out straight as
+    // they are decoded: the largest arrays of a model, which a copy of
+    // their own would cost as much memory first touched again.
+    WeightMatrix kernels(inputs, 2 * gates);
+    for (int d = 0; d < 2; ++d)
+        readFloats(
+            params, prefixes[d] + std::string("weights"), kernelValues,
+            [&](Index first, std::span<const float> values) { kernels.setColumns(d * gates, gates, first, values); });
+    projection_ = std::make_unique<LstmProjection>(std::move(kernels), std::move(biases));
 }
 
 std::unique_ptr<LstmProjection> BidirectionalLstm::takeProjection()

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -105,6 +107,29 @@ std::string bigIntegersAsDoubles(std::string_view text)
     return out;
 }
 
+// Characters of base64 decoded at a time when the floats are handed on
+// piece by piece: whole groups of four, a few kilobytes on the stack.
+constexpr std::size_t kStreamChars = 4096;
+
+// The bytes of base64 pieces of length characters in all, where each piece
+// but the last holds whole groups of four and no padding, as the exporter
+// cuts the text, and they make whole floats: then each piece decodes on its
+// own to its part of the bytes. None when they are cut otherwise or do not
+// make whole floats.
+std::optional<std::size_t> exporterCutSize(const std::vector<std::string_view>& pieces, std::size_t length)
+{
+    if (length % 4 != 0)
+        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+        if (pieces[i].size() % 4 != 0 || (!pieces[i].empty() && pieces[i].back() == '='))
+            return std::nullopt;
+    const std::string_view last = pieces.empty() ? std::string_view() : pieces.back();
+    const std::size_t size = (length - last.size()) / 4 * 3 + decodedSize(last);
+    if (size % sizeof(float) != 0)
+        return std::nullopt;
+    return size;
+}
+
 // Decodes base64 pieces of length characters in all into whole floats
 // without joining them, where each piece but the last holds whole groups of
 // four and no padding, as the exporter cuts the text: then each piece
@@ -112,16 +137,10 @@ std::string bigIntegersAsDoubles(std::string_view text)
 // otherwise or do not decode to whole floats.
 bool decodePieces(const std::vector<std::string_view>& pieces, std::size_t length, std::vector<float>& values)
 {
-    if (length % 4 != 0)
+    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
+    if (!size)
         return false;
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-        if (pieces[i].size() % 4 != 0 || (!pieces[i].empty() && pieces[i].back() == '='))
-            return false;
-    const std::string_view last = pieces.empty() ? std::string_view() : pieces.back();
-    const std::size_t size = (length - last.size()) / 4 * 3 + decodedSize(last);
-    if (size % sizeof(float) != 0)
-        return false;
-    values.resize(size / sizeof(float));
+    values.resize(*size / sizeof(float));
     auto* out = reinterpret_cast<std::uint8_t*>(values.data());
     try
     {
@@ -299,20 +318,37 @@ std::string_view readString(const JsonValue& object, std::string_view key)
     return v.string();
 }
 
-std::vector<float> readFloats(const JsonValue& object, std::string_view key)
+namespace
+{
+// The base64 pieces of key's list; length is their characters in all.
+std::vector<std::string_view> floatPieces(const JsonValue& object, std::string_view key, std::size_t& length)
 {
     static_assert(std::endian::native == std::endian::little, "the format stores little-endian floats");
     simdjson::dom::array array;
     if (of(member(object, key)).get(array) != simdjson::SUCCESS)
         throw ModelError(quoted(key) + " must be a list of base64 strings");
     std::vector<std::string_view> pieces;
-    std::size_t length = 0;
+    length = 0;
     for (const element piece : array)
     {
         if (piece.get(pieces.emplace_back()) != simdjson::SUCCESS)
             throw ModelError(quoted(key) + " must be a list of base64 strings");
         length += pieces.back().size();
     }
+    return pieces;
+}
+
+void checkCount(std::string_view key, std::size_t size, Index count)
+{
+    if (Index(size) != count)
+        throw ModelError(quoted(key) + " holds " + std::to_string(size) + " values, expected " + std::to_string(count));
+}
+} // namespace
+
+std::vector<float> readFloats(const JsonValue& object, std::string_view key)
+{
+    std::size_t length = 0;
+    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
     if (std::vector<float> values; decodePieces(pieces, length, values))
         return values;
 
@@ -342,9 +378,59 @@ std::vector<float> readFloats(const JsonValue& object, std::string_view key)
 std::vector<float> readFloats(const JsonValue& object, std::string_view key, Index count)
 {
     std::vector<float> values = readFloats(object, key);
-    if (Index(values.size()) != count)
-        throw ModelError(quoted(key) + " holds " + std::to_string(values.size()) + " values, expected " +
-                         std::to_string(count));
+    checkCount(key, values.size(), count);
     return values;
+}
+
+void readFloats(const JsonValue& object, std::string_view key, Index count, const FloatSink& take)
+{
+    std::size_t length = 0;
+    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
+    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
+    if (!size)
+    {
+        // Cut otherwise: read whole, as readFloats names its faults.
+        const std::vector<float> values = readFloats(object, key, count);
+        take(0, values);
+        return;
+    }
+    checkCount(key, *size / sizeof(float), count);
+
+    // Each piece in runs of whole groups of four characters, their bytes
+    // after those left over from the run before; the whole floats handed on,
+    // the bytes of a float cut by the run's end kept for the next.
+    std::array<float, kStreamChars / 4 * 3 / sizeof(float) + 1> buffer;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+    std::size_t held = 0;
+    Index first = 0;
+    try
+    {
+        for (const std::string_view piece : pieces)
+            for (std::size_t at = 0; at < piece.size(); at += kStreamChars)
+            {
+                const std::string_view run = piece.substr(at, kStreamChars);
+                decodeBase64(run, bytes + held);
+                held += decodedSize(run);
+                const std::size_t whole = held / sizeof(float);
+                take(first, std::span<const float>(buffer.data(), whole));
+                first += Index(whole);
+                held -= whole * sizeof(float);
+                std::memmove(bytes, bytes + whole * sizeof(float), held);
+            }
+    }
+    catch (const ModelError&)
+    {
+        readFloats(object, key); // the joined text names the fault
+        throw;
+    }
+}
+
+void requireFloats(const JsonValue& object, std::string_view key, Index count)
+{
+    std::size_t length = 0;
+    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
+    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
+    if (!size || Index(*size) != count * Index(sizeof(float)))
+        readFloats(object, key, count); // it names the fault
 }
 } // namespace nnet

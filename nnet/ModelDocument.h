@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -115,4 +117,20 @@ std::vector<float> readFloats(const JsonValue& object, std::string_view key);
 
 // As readFloats, requiring exactly count values.
 std::vector<float> readFloats(const JsonValue& object, std::string_view key, Index count);
+
+// Receives values[first .. first + size) of an array, the pieces in order.
+using FloatSink = std::function<void(Index first, std::span<const float> values)>;
+
+// As readFloats with count, handing the values to take a few kilobytes at a
+// time from a buffer on the stack, so that a large array is laid out where
+// it is kept without a copy of its own in memory first touched for it. The
+// count is checked before anything is handed on; a character outside the
+// alphabet may be found after some values were.
+void readFloats(const JsonValue& object, std::string_view key, Index count, const FloatSink& take);
+
+// Throws as readFloats with count does when key's text does not decode to
+// exactly count values, judged by its length alone, so that what a text
+// declares is checked before room is made for it; a character outside the
+// alphabet is found when the values are read.
+void requireFloats(const JsonValue& object, std::string_view key, Index count);
 } // namespace nnet

@@ -15,34 +15,33 @@ WeightMatrix::Kernel WeightMatrix::fastestKernel()
 }
 
 WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel)
-    : WeightMatrix(std::vector<const float*>{values}, rows, cols, kernel)
+    : WeightMatrix(rows, cols, kernel)
 {
+    setColumns(0, cols, 0, {values, std::size_t(rows * cols)});
 }
 
-WeightMatrix::WeightMatrix(const std::vector<const float*>& blocks, Index rows, Index blockCols, Kernel kernel)
-    : kernel_(kernel), rows_(rows), cols_(Index(blocks.size()) * blockCols)
+WeightMatrix::WeightMatrix(Index rows, Index cols, Kernel kernel) : kernel_(kernel), rows_(rows), cols_(cols)
 {
-    // Element (r, j) of the whole, row-major within its block.
-    const auto at = [&](Index r, Index j) { return blocks[std::size_t(j / blockCols)] + r * blockCols + j % blockCols; };
-    if (kernel_ == Kernel::portable)
-    {
-        values_.resize(std::size_t(rows * cols_));
-        for (Index r = 0; r < rows; ++r)
-            for (Index j = 0; j < cols_; j += blockCols)
-                std::copy_n(at(r, j), blockCols, values_.begin() + r * cols_ + j);
-        return;
-    }
-    // A strip's columns may straddle two blocks: copied one run at a time.
+    // The AVX kernel's strips are whole: the columns past cols stay zero.
     const Index numStrips = (cols_ + kStripWidth - 1) / kStripWidth;
-    values_.assign(std::size_t(numStrips * rows * kStripWidth), 0.0f);
-    for (Index s = 0; s < numStrips; ++s)
-        for (Index r = 0; r < rows; ++r)
-            for (Index j = s * kStripWidth; j < std::min(cols_, (s + 1) * kStripWidth);)
-            {
-                const Index run = std::min({(s + 1) * kStripWidth, cols_, (j / blockCols + 1) * blockCols}) - j;
-                std::copy_n(at(r, j), run, values_.begin() + (s * rows + r) * kStripWidth + j - s * kStripWidth);
-                j += run;
-            }
+    values_.assign(std::size_t(kernel_ == Kernel::portable ? rows_ * cols_ : numStrips * rows_ * kStripWidth), 0.0f);
+}
+
+void WeightMatrix::setColumns(Index first, Index width, Index at, std::span<const float> values)
+{
+    // One run of a row at a time, within a strip for the AVX kernel.
+    const Index stripWidth = kernel_ == Kernel::portable ? cols_ : kStripWidth;
+    for (const float* from = values.data(); from != values.data() + values.size();)
+    {
+        const Index r = at / width;
+        const Index j = first + at % width;
+        const Index strip = j / stripWidth;
+        const Index run =
+            std::min({first + width - j, (strip + 1) * stripWidth - j, Index(values.data() + values.size() - from)});
+        std::copy_n(from, run, values_.begin() + (strip * rows_ + r) * stripWidth + j - strip * stripWidth);
+        from += run;
+        at += run;
+    }
 }
 
 void WeightMatrix::multiply(const float* in, Index count, Index inStride, float* out, ProductFinish finish) const

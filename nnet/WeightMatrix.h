@@ -2,6 +2,7 @@
 
 #include "nnet/Tensor.h"
 
+#include <span>
 #include <vector>
 
 namespace nnet
@@ -36,10 +37,13 @@ public:
     WeightMatrix() = default;
     // values: rows x cols, row-major.
     WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel = fastestKernel());
-    // The blocks side by side: blocks[b] holds columns b * blockCols onwards,
-    // rows x blockCols row-major.
-    WeightMatrix(const std::vector<const float*>& blocks, Index rows, Index blockCols,
-                 Kernel kernel = fastestKernel());
+    // rows x cols zeros, to be set a piece at a time (setColumns), so that
+    // values read one after another need not be held together.
+    WeightMatrix(Index rows, Index cols, Kernel kernel = fastestKernel());
+
+    // Of the block of columns first .. first + width - 1 (within cols), as
+    // rows x width row-major, sets the elements at onwards to values.
+    void setColumns(Index first, Index width, Index at, std::span<const float> values);
 
     Index rows() const noexcept { return rows_; }
     Index cols() const noexcept { return cols_; }

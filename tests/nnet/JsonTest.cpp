@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,89 @@ TEST(Json, FloatsReadTheSameWhereverTheirTextIsCut)
         const std::vector<float> read = nnet::readFloats(nnet::ModelDocument(json).root(), "w");
         ASSERT_EQ(read.size(), values.size()) << cut;
         EXPECT_EQ(std::memcmp(read.data(), values.data(), bytes.size()), 0) << cut;
+    }
+}
+
+// Handed on piece by piece, the floats are those read whole, in order, for
+// a text long enough to be decoded in several runs, cut as the exporter
+// cuts it (in groups of four, floats straddling the pieces) or anywhere.
+TEST(Json, FloatsHandedOnInPiecesAreTheFloatsReadWhole)
+{
+    std::vector<float> values(3001);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.37f * float(i) - 3.0f;
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    const std::string text = nnettest::encodeBase64(bytes);
+    for (std::size_t cut :
+         {std::size_t(4), std::size_t(12), std::size_t(1024), std::size_t(4100), std::size_t(5001), text.size()})
+    {
+        Oracle pieces = Oracle::array();
+        for (std::size_t at = 0; at < text.size(); at += cut)
+            pieces.push_back(text.substr(at, cut));
+        const nnet::ModelDocument document(Oracle{{"w", pieces}}.dump());
+        std::vector<float> read;
+        nnet::readFloats(document.root(), "w", nnet::Index(values.size()),
+                         [&](nnet::Index first, std::span<const float> got) {
+                             ASSERT_EQ(first, nnet::Index(read.size())) << cut;
+                             read.insert(read.end(), got.begin(), got.end());
+                         });
+        ASSERT_EQ(read.size(), values.size()) << cut;
+        EXPECT_EQ(std::memcmp(read.data(), values.data(), bytes.size()), 0) << cut;
+        EXPECT_NO_THROW(nnet::requireFloats(document.root(), "w", nnet::Index(values.size()))) << cut;
+    }
+}
+
+// Handed on or only measured, a float text's faults are named as when it is
+// read whole; a wrong count is found before anything is handed on.
+TEST(Json, FloatsHandedOnOrMeasuredNameTheFaultsOfFloatsReadWhole)
+{
+    const struct
+    {
+        const char* json;
+        nnet::Index count;
+    } cases[] = {
+        {R"({"w": ["AAAAAAAA", "AAAAA*AA"]})", 3},
+        {R"({"w": ["AAAA", "AA*AAAAA"]})", 2},
+        {R"({"w": ["AAAA", "AAAAAAAA"]})", 2},
+        {R"({"w": ["AAAA", "AAAAAA"]})", 2},
+        {R"({"w": ["AAA=", "AAAAAAAA"]})", 2},
+        {R"({"w": ["AAAA", "AAA="]})", 1},
+        {R"({"w": ["AAAA", 7]})", 1},
+        {R"({"w": ["AAAAAA", "AA"]})", 3},
+        {R"({"w": "AAAAAAAA"})", 2},
+    };
+    const auto message = [](const auto& read) -> std::string {
+        try
+        {
+            read();
+        }
+        catch (const nnet::ModelError& e)
+        {
+            return e.what();
+        }
+        return "no error";
+    };
+    for (const auto& c : cases)
+    {
+        const nnet::ModelDocument document(c.json);
+        const std::string whole = message([&] { nnet::readFloats(document.root(), "w", c.count); });
+        ASSERT_NE(whole, "no error") << c.json;
+        bool handed = false;
+        EXPECT_EQ(message([&] {
+                      nnet::readFloats(document.root(), "w", c.count,
+                                       [&](nnet::Index, std::span<const float>) { handed = true; });
+                  }),
+                  whole)
+            << c.json;
+        if (whole.find("values, expected") != std::string::npos)
+        {
+            EXPECT_FALSE(handed) << c.json;
+        }
+        if (whole.find("invalid base64") == std::string::npos)
+        {
+            EXPECT_EQ(message([&] { nnet::requireFloats(document.root(), "w", c.count); }), whole) << c.json;
+        }
     }
 }
 

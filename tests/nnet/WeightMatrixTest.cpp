@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,49 @@ TEST(WeightMatrix, EveryKernelFinishesItsProductsWithTheBiasThenTheRectifier)
                     EXPECT_EQ(bitsOf(out), bitsOf(biased));
                     matrix.multiply(in.data(), count, depth, out.data(), {bias.data(), true});
                     EXPECT_EQ(bitsOf(out), bitsOf(rectified));
+                }
+}
+
+TEST(WeightMatrix, EveryKernelLaysOutBlocksSetPieceByPieceAsTheWholeMatrix)
+{
+    // Blocks of columns side by side, as a recurrent layer's two directions
+    // are, each handed in pieces that end anywhere in a row and straddle the
+    // kernel's strips of 16; the products show the layout, padding and all.
+    std::mt19937 random(17);
+    for (WeightMatrix::Kernel kernel : kernelsHere())
+        for (Index depth : {1, 3, 40})
+            for (const std::vector<Index>& widths : {std::vector<Index>{7, 9}, {16, 16}, {5, 20, 3}, {33}})
+                for (Index piece : {1, 5, 16, 1000})
+                {
+                    Index cols = 0;
+                    for (Index width : widths)
+                        cols += width;
+                    const std::vector<float> w = uniformValues(std::size_t(depth * cols), random);
+                    WeightMatrix pieces(depth, cols, kernel);
+                    Index first = 0;
+                    for (Index width : widths)
+                    {
+                        std::vector<float> block;
+                        for (Index r = 0; r < depth; ++r)
+                            block.insert(block.end(), w.begin() + r * cols + first,
+                                         w.begin() + r * cols + first + width);
+                        for (Index at = 0; at < Index(block.size()); at += piece)
+                            pieces.setColumns(
+                                first, width, at,
+                                std::span<const float>(block).subspan(
+                                    std::size_t(at), std::size_t(std::min(piece, Index(block.size()) - at))));
+                        first += width;
+                    }
+
+                    constexpr Index count = 3;
+                    const std::vector<float> in = uniformValues(std::size_t(count * depth), random);
+                    const auto product = [&](const WeightMatrix& matrix) {
+                        std::vector<float> out(std::size_t(count * cols));
+                        matrix.multiply(in.data(), count, depth, out.data());
+                        return out;
+                    };
+                    EXPECT_EQ(bitsOf(product(pieces)), bitsOf(product(WeightMatrix(w.data(), depth, cols, kernel))))
+                        << "kernel " << int(kernel) << ", " << depth << " rows, pieces of " << piece;
                 }
 }
 
