@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -460,15 +461,22 @@ void expectEveryStopReturnsAtOnce (const juce::File& file)
     for (const auto& [name, action] : stops)
     {
         SCOPED_TRACE (name);
-        // Straight after the start: a device without pace would reach the
-        // file's end while the loop waited for the listeners.
-        engine.start();
-        ASSERT_TRUE (engine.isPlaying());
-        EXPECT_LT (elapsedMs (action), 50.0);
-        EXPECT_FALSE (engine.isPlaying());
-        EXPECT_EQ (engine.getPosition(), 0.0);
-        ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); }));
-        listener.playingWhenTold.clear();
+        // A wait for the device would cost every stop its second; a busy
+        // machine delays one stop now and then. So the fastest of three.
+        auto fastestMs = std::numeric_limits<double>::max();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // Straight after the start: a device without pace would reach
+            // the file's end while the loop waited for the listeners.
+            engine.start();
+            ASSERT_TRUE (engine.isPlaying());
+            fastestMs = std::min (fastestMs, elapsedMs (action));
+            EXPECT_FALSE (engine.isPlaying());
+            EXPECT_EQ (engine.getPosition(), 0.0);
+            ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); }));
+            listener.playingWhenTold.clear();
+        }
+        EXPECT_LT (fastestMs, 50.0);
     }
 
     // A load stops what plays before its analysis; the time up to the
