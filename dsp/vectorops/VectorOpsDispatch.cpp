@@ -112,6 +112,8 @@ struct Sse4Slots : SseSlots
     static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse4>;
     static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
+    static constexpr auto computePhase = &kernelForwarding::phase<computePhase_sse4>;
+    static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_sse4>;
 };
 
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so

@@ -3,9 +3,10 @@
 // The SSE4 set's whole interface so far: the element-wise operations and
 // their kernels, the division and square root, the reductions both SSE sets
 // share, the small-order FFT codelets and their handler tables and the array
-// sine and cosine, with the _sse4 suffix.
+// sine and cosine, the complex magnitudes and phases, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
+#include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"

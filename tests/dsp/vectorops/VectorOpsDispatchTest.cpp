@@ -247,7 +247,8 @@ const std::set<std::string> kSse3Slots = kSse2Slots;
 std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt"});
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt",
+                  "computePhase", "computeMagnitude"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
@@ -286,8 +287,15 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                                       &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>,
                                   when + ": multiplyAccumulate");
                     if (level == kCpuLevelSse4)
+                    {
                         checks.expect(vectorOps.setZero.get() == &kernelForwarding::inPlace<setZero_sse4>,
                                       when + ": setZero");
+                        checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse4>,
+                                      when + ": computePhase");
+                        checks.expect(vectorOps.computeMagnitude.get() ==
+                                          &kernelForwarding::magnitude<computeMagnitude_sse4>,
+                                      when + ": computeMagnitude");
+                    }
                     // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
                     // SSE2 routine.
                     const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>

@@ -84,6 +84,7 @@ KernelSetDescriptor sse4Set()
 
     // The division, the square root and the routines the SSE sets share.
     set.divideSqrt = {divide_sse4, divideChecked_sse4, applySqrt_sse4};
+    set.complex = {computeMagnitude_sse4, computePhase_sse4, computePhaseSplitKernel_sse4};
     set.sseShared = {divideLoop_sse4,
                      applySqrtLoop_sse4,
                      sumByHint_sse4,
