@@ -3,16 +3,21 @@
 // The SSE4 set's whole interface so far: the element-wise operations and
 // their kernels, the division and square root, the reductions both SSE sets
 // share, the small-order FFT codelets and their handler tables and the array
-// sine and cosine, the complex magnitudes and phases, with the _sse4 suffix.
+// sine and cosine, the complex magnitudes and phases, the mean, standard
+// deviation, searches for the extremes, element-wise maximum and norm, with
+// the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
+#include "kernels/sse4/NormKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/ReductionKernels.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"
+#include "kernels/sse4/StatisticsKernels.h"
+#include "kernels/sse4/TakeMaxMinKernels.h"
 #include "kernels/sse4/ThresholdKernels.h"
 #include "kernels/sse4/ZeroFillKernel.h"

@@ -110,4 +110,22 @@ TEST_F(Sse4GivesAvxBits, Phase)
         ASSERT_TRUE(sameBits(avx, sse4)) << "split, count " << n;
     }
 }
+TEST_F(Sse4GivesAvxBits, Norm)
+{
+    std::mt19937 rng(5804);
+    for (int n = 1; n <= kLongestCount; ++n)
+    {
+        const std::vector<float> x = mixedValues(static_cast<std::size_t>(n), rng);
+        for (std::size_t offset : kOffsets)
+        {
+            GuardedBuffer src(sizeof(float) * x.size(), offset);
+            src.assign(x);
+            std::vector<float> avx(1);
+            std::vector<float> sse4(1);
+            ASSERT_EQ(computeNorm_avx(src.as<float>(), n, avx.data()), kernelOk);
+            ASSERT_EQ(computeNorm_sse4(src.as<float>(), n, sse4.data()), kernelOk);
+            ASSERT_TRUE(sameBits(avx, sse4)) << "count " << n << ", offset " << offset;
+        }
+    }
+}
 } // namespace

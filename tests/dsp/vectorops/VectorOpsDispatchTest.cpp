@@ -248,7 +248,8 @@ std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
     slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt",
-                  "computePhase", "computeMagnitude"});
+                  "findMax", "findMin", "computeMean", "computeStdDev", "computeRms", "takeMax", "computePhase",
+                  "computeMagnitude"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
@@ -290,6 +291,21 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                     {
                         checks.expect(vectorOps.setZero.get() == &kernelForwarding::inPlace<setZero_sse4>,
                                       when + ": setZero");
+                        checks.expect(vectorOps.findMax.get() == &kernelForwarding::extremum<findMax_sse4>,
+                                      when + ": findMax");
+                        checks.expect(vectorOps.findMin.get() == &kernelForwarding::extremum<findMin_sse4>,
+                                      when + ": findMin");
+                        checks.expect(vectorOps.computeMean.get() ==
+                                          &kernelForwarding::hintedReduction<computeMean_sse4>,
+                                      when + ": computeMean");
+                        checks.expect(vectorOps.computeStdDev.get() ==
+                                          &kernelForwarding::hintedReduction<computeStdDev_sse4>,
+                                      when + ": computeStdDev");
+                        checks.expect(vectorOps.computeRms.get() ==
+                                          &kernelForwarding::rootMeanSquare<computeNorm_sse4>,
+                                      when + ": computeRms");
+                        checks.expect(vectorOps.takeMax.get() == &kernelForwarding::binary<takeMax_sse4>,
+                                      when + ": takeMax");
                         checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse4>,
                                       when + ": computePhase");
                         checks.expect(vectorOps.computeMagnitude.get() ==

@@ -85,6 +85,12 @@ KernelSetDescriptor sse4Set()
     // The division, the square root and the routines the SSE sets share.
     set.divideSqrt = {divide_sse4, divideChecked_sse4, applySqrt_sse4};
     set.complex = {computeMagnitude_sse4, computePhase_sse4, computePhaseSplitKernel_sse4};
+    // No double or 16-bit searches, no kernel of the search with index alone
+    // and no standard deviation returning its result.
+    set.sum = {computeMean_sse4, computeStdDev_sse4, nullptr, computeNorm_sse4, sumSquaresFloat_sse4};
+    set.extremum = {findMax_sse4, findMin_sse4, nullptr,         nullptr,           findMaxValue_sse4, findMinValue_sse4,
+                    nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse4,      takeMaxFloat_sse4,
+                    takeMinFloat_sse4, true};
     set.sseShared = {divideLoop_sse4,
                      applySqrtLoop_sse4,
                      sumByHint_sse4,
