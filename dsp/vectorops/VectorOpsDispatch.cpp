@@ -118,6 +118,8 @@ struct Sse4Slots : SseSlots
     static constexpr auto computeStdDev = &kernelForwarding::hintedReduction<computeStdDev_sse4>;
     static constexpr auto computeRms = &kernelForwarding::rootMeanSquare<computeNorm_sse4>;
     static constexpr auto takeMax = &kernelForwarding::binary<takeMax_sse4>;
+    static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_sse4>;
+    static constexpr auto multiplySpectrum = &kernelForwarding::multiplySpectrum<multiplySpectrum_sse4>;
     static constexpr auto computePhase = &kernelForwarding::phase<computePhase_sse4>;
     static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_sse4>;
 };

@@ -4,8 +4,8 @@
 // their kernels, the division and square root, the reductions both SSE sets
 // share, the small-order FFT codelets and their handler tables and the array
 // sine and cosine, the complex magnitudes and phases, the mean, standard
-// deviation, searches for the extremes, element-wise maximum and norm, with
-// the _sse4 suffix.
+// deviation, searches for the extremes, element-wise maximum, norm, dot and
+// spectrum products, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/ComplexKernels.h"
@@ -13,6 +13,7 @@
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/NormKernels.h"
+#include "kernels/sse4/ProductKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/ReductionKernels.h"
 #include "kernels/sse4/SinCosKernels.h"

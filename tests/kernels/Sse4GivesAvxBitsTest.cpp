@@ -128,4 +128,37 @@ TEST_F(Sse4GivesAvxBits, Norm)
         }
     }
 }
+// Both arrays at every pair of offsets: each alignment branch of the dot
+// product, and the spectrum product in place.
+TEST_F(Sse4GivesAvxBits, DotAndSpectrumProducts)
+{
+    std::mt19937 rng(5805);
+    for (int n = 1; n <= kLongestCount; ++n)
+    {
+        const std::vector<float> a = mixedValues(static_cast<std::size_t>(n), rng);
+        const std::vector<float> b = mixedValues(static_cast<std::size_t>(n), rng);
+        for (std::size_t offsetA : kOffsets)
+            for (std::size_t offsetB : kOffsets)
+            {
+                SCOPED_TRACE(::testing::Message() << "count " << n << ", offsets " << offsetA << ", " << offsetB);
+                GuardedBuffer x(sizeof(float) * a.size(), offsetA);
+                GuardedBuffer y(sizeof(float) * b.size(), offsetB);
+                x.assign(a);
+                y.assign(b);
+                std::vector<float> avx(1);
+                std::vector<float> sse4(1);
+                ASSERT_EQ(dotProduct_avx(x.as<float>(), y.as<float>(), n, avx.data()), kernelOk);
+                ASSERT_EQ(dotProduct_sse4(x.as<float>(), y.as<float>(), n, sse4.data()), kernelOk);
+                ASSERT_TRUE(sameBits(avx, sse4)) << "dot product";
+
+                ASSERT_EQ(multiplySpectrum_avx(x.as<float>(), y.as<float>(), n), kernelOk);
+                avx = y.values<float>();
+                y.assign(b);
+                ASSERT_EQ(multiplySpectrum_sse4(x.as<float>(), y.as<float>(), n), kernelOk);
+                ASSERT_TRUE(sameBits(avx, y.values<float>())) << "spectrum product";
+                ASSERT_TRUE(x.guardsIntact());
+                ASSERT_TRUE(y.guardsIntact());
+            }
+    }
+}
 } // namespace

@@ -248,8 +248,8 @@ std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
     slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt",
-                  "findMax", "findMin", "computeMean", "computeStdDev", "computeRms", "takeMax", "computePhase",
-                  "computeMagnitude"});
+                  "findMax", "findMin", "computeMean", "computeStdDev", "computeRms", "takeMax", "dotProduct",
+                  "multiplySpectrum", "computePhase", "computeMagnitude"});
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
@@ -306,6 +306,11 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                                       when + ": computeRms");
                         checks.expect(vectorOps.takeMax.get() == &kernelForwarding::binary<takeMax_sse4>,
                                       when + ": takeMax");
+                        checks.expect(vectorOps.dotProduct.get() == &kernelForwarding::dotProduct<dotProduct_sse4>,
+                                      when + ": dotProduct");
+                        checks.expect(vectorOps.multiplySpectrum.get() ==
+                                          &kernelForwarding::multiplySpectrum<multiplySpectrum_sse4>,
+                                      when + ": multiplySpectrum");
                         checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse4>,
                                       when + ": computePhase");
                         checks.expect(vectorOps.computeMagnitude.get() ==

@@ -56,6 +56,11 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
                        absKernel_sse4};
     set.memory.zeroFillKernel = zeroFillKernel_sse4;
     set.product.multiplyAccumulate = multiplyAccumulate_sse4;
+    set.product.dotProduct = dotProduct_sse4;
+    set.product.multiplySpectrum = multiplySpectrum_sse4;
+    set.product.dotProductFloat = dotProductFloat_sse4;
+    set.product.multiplyInPlaceComplexFloat = multiplyInPlaceComplexFloat_sse4;
+    set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
 }
 
 // An SSE set as far as it is built: the sine and cosine, baseline code.
