@@ -118,12 +118,20 @@ TEST_P(Product, DotProductFollowsTheGroupingOfEachAlignment)
         {
             for (std::size_t offsetB : offsets)
             {
-                SCOPED_TRACE(testing::Message() << "length " << n << ", offsets " << offsetA << " and " << offsetB);
-                const GuardedBuffer bufferA = placedCopy(a, offsetA);
-                const GuardedBuffer bufferB = placedCopy(b, offsetB, GuardSide::before);
-                float result = 0.0f;
-                ASSERT_EQ(ops.dotProduct(bufferA.as<float>(), bufferB.as<float>(), n, &result), kernelOk);
-                ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB)));
+                // Each array once with the page after it and once with the
+                // page before: the realigned loads stay within both.
+                for (GuardSide sideA : {GuardSide::after, GuardSide::before})
+                {
+                    const GuardSide sideB = sideA == GuardSide::after ? GuardSide::before : GuardSide::after;
+                    SCOPED_TRACE(testing::Message() << "length " << n << ", offsets " << offsetA << " and " << offsetB
+                                                    << (sideA == GuardSide::after ? ", pages after and before"
+                                                                                  : ", pages before and after"));
+                    const GuardedBuffer bufferA = placedCopy(a, offsetA, sideA);
+                    const GuardedBuffer bufferB = placedCopy(b, offsetB, sideB);
+                    float result = 0.0f;
+                    ASSERT_EQ(ops.dotProduct(bufferA.as<float>(), bufferB.as<float>(), n, &result), kernelOk);
+                    ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB)));
+                }
             }
         }
     }
