@@ -18,3 +18,12 @@ void plainMultiplyAccumulateSse4(const float* src1, const float* src2, float* sr
 void plainDivideSse4(const float* divisor, float* srcDst, int count);
 void plainSqrtSse4(float* srcDst, int count);
 void plainAbsSse4(float* srcDst, int count);
+
+// The reductions' and the complex rows' peers: sums in index order, the
+// first-index maximum, sqrt and atan2f per pair.
+float plainDotProductSse4(const float* a, const float* b, int count);
+int plainFindMaxSse4(const float* src, int count, float* max);
+float plainMeanSse4(const float* src, int count);
+float plainStdDevSse4(const float* src, int count);
+void plainMagnitudeSse4(const float* pairs, float* dst, int count);
+void plainPhaseSse4(const float* pairs, float* dst, int count);

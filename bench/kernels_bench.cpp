@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -802,6 +803,110 @@ const bool kSse4RowsRegistered = [] {
     return true;
 }();
 
+// The SSE4 set's reductions and complex rows at the counts the system runs
+// them (Reductions and Complex magnitude and phase above; phase also over the
+// bar chroma's 1 and 2 pairs, where the call's overhead dominates), against
+// the same peers as the element-wise rows.
+struct Sse4CountedRow
+{
+    const char* operation;
+    bool complex; // pairs into a destination (complexRun), else reductionRun
+    std::vector<std::int64_t> counts;
+    ElementwiseCall sse4;
+    ElementwiseCall plain;
+    ElementwiseCall portable;
+    ElementwiseCall avx;
+};
+
+const Sse4CountedRow kSse4CountedRows[] = {
+    {"DotProduct", false, {12, 19, 180, 1024},
+     [](const float* a, const float* b, float*, int n) { float r; dotProduct_sse4(a, b, n, &r); keep(r); },
+     [](const float* a, const float* b, float*, int n) { keep(plainDotProductSse4(a, b, n)); },
+     [](const float* a, const float* b, float*, int n) { float r; genericOps::dotProduct(a, b, &r, n); keep(r); },
+     [](const float* a, const float* b, float*, int n) { float r; dotProduct_avx(a, b, n, &r); keep(r); }},
+    {"FindMax", false, {180, 1024},
+     [](const float* a, const float*, float*, int n) { float m; int i; findMax_sse4(a, n, &m, &i); keep(i); },
+     [](const float* a, const float*, float*, int n) { float m; keep(plainFindMaxSse4(a, n, &m)); },
+     [](const float* a, const float*, float*, int n) { float m; int i; genericOps::findMax(a, &m, &i, n); keep(i); },
+     [](const float* a, const float*, float*, int n) { float m; int i; findMax_avx(a, n, &m, &i); keep(i); }},
+    {"ComputeMean", false, {1024},
+     [](const float* a, const float*, float*, int n) { float m; computeMean_sse4(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { keep(plainMeanSse4(a, n)); },
+     [](const float* a, const float*, float*, int n) { float m; genericOps::computeMean(a, &m, n); keep(m); },
+     [](const float* a, const float*, float*, int n) { float m; computeMean_avx(a, n, &m, 1); keep(m); }},
+    {"ComputeStdDev", false, {1024},
+     [](const float* a, const float*, float*, int n) { float m; computeStdDev_sse4(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { keep(plainStdDevSse4(a, n)); },
+     [](const float* a, const float*, float*, int n) { float m; genericOps::computeStdDev(a, &m, n); keep(m); },
+     [](const float* a, const float*, float*, int n) { float m; computeStdDev_avx(a, n, &m, 1); keep(m); }},
+    {"ComputeMagnitude", true, {512, 2048},
+     [](const float* s, const float*, float* d, int n) { computeMagnitude_sse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { plainMagnitudeSse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { genericOps::computeMagnitude(d, s, n); },
+     [](const float* s, const float*, float* d, int n) { computeMagnitude_avx(s, d, n); }},
+    {"ComputePhase", true, {1, 2, 2048},
+     [](const float* s, const float*, float* d, int n) { computePhase_sse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { plainPhaseSse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { genericOps::computePhase(d, s, n); },
+     [](const float* s, const float*, float* d, int n) { computePhase_avx(s, d, n); }},
+};
+
+const struct
+{
+    const char* name;
+    ElementwiseCall Sse4CountedRow::*call;
+    bool needsSse4;
+    bool needsAvx;
+} kSse4CountedPeers[] = {
+    {"Sse4", &Sse4CountedRow::sse4, true, false},
+    {"PlainSse4", &Sse4CountedRow::plain, true, false},
+    {"Portable", &Sse4CountedRow::portable, false, false},
+    {"Avx", &Sse4CountedRow::avx, false, true},
+};
+
+void sse4CountedRowRun(benchmark::State& state, const Sse4CountedRow* row, ElementwiseCall call, bool needsSse4,
+                       bool needsAvx)
+{
+    if (needsSse4 && !sse4Available())
+    {
+        state.SkipWithError("this processor does not run the SSE4 level");
+        return;
+    }
+    if (row->complex)
+        complexRun(state, [call](const float* s, float* d, int n) { call(s, nullptr, d, n); }, needsAvx);
+    else
+        reductionRun(state, [call](const float* a, const float* b, int n) { call(a, b, nullptr, n); }, needsAvx);
+}
+
+const bool kSse4CountedRowsRegistered = [] {
+    for (const Sse4CountedRow& row : kSse4CountedRows)
+        for (const auto& peer : kSse4CountedPeers)
+        {
+            auto* benchmark = benchmark::RegisterBenchmark(sse4RowName(row.operation, peer.name).c_str(),
+                                                           sse4CountedRowRun, &row, row.*peer.call, peer.needsSse4,
+                                                           peer.needsAvx);
+            for (std::int64_t count : row.counts)
+                benchmark->Arg(count);
+        }
+    return true;
+}();
+
+void printSse4CountedRatios(const RatioReporter& reporter)
+{
+    for (const Sse4CountedRow& row : kSse4CountedRows)
+        for (std::int64_t count : row.counts)
+        {
+            const std::string ours = sse4RowName(row.operation, "Sse4");
+            const std::string args = std::to_string(count);
+            const double plain = reporter.ratio(ours, sse4RowName(row.operation, "PlainSse4"), args);
+            const double portable = reporter.ratio(ours, sse4RowName(row.operation, "Portable"), args);
+            const double avx = reporter.ratio(ours, sse4RowName(row.operation, "Avx"), args);
+            if (plain > 0.0 || portable > 0.0 || avx > 0.0)
+                std::printf("  %-20s %8lld: %.2f  %.3f  %.2f\n", row.operation, static_cast<long long>(count), plain,
+                            portable, avx);
+        }
+}
+
 void printSse4Ratios(const RatioReporter& reporter)
 {
     std::printf("\nSSE4 entry point time / plain SSE4.2 loop time, / portable time, / AVX entry point time"
@@ -823,6 +928,7 @@ void printSse4Ratios(const RatioReporter& reporter)
                 std::printf("  memset %.2f", memset);
             std::printf("\n");
         }
+    printSse4CountedRatios(reporter);
 }
 } // namespace
 

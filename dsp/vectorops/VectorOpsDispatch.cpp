@@ -114,6 +114,16 @@ struct Sse4Slots : SseSlots
     static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse4>;
     static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse4>;
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse4>;
+    static constexpr auto findMax = &kernelForwarding::extremum<findMax_sse4>;
+    static constexpr auto findMin = &kernelForwarding::extremum<findMin_sse4>;
+    static constexpr auto computeMean = &kernelForwarding::hintedReduction<computeMean_sse4>;
+    static constexpr auto computeStdDev = &kernelForwarding::hintedReduction<computeStdDev_sse4>;
+    static constexpr auto computeRms = &kernelForwarding::rootMeanSquare<computeNorm_sse4>;
+    static constexpr auto takeMax = &kernelForwarding::binary<takeMax_sse4>;
+    static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_sse4>;
+    static constexpr auto multiplySpectrum = &kernelForwarding::multiplySpectrum<multiplySpectrum_sse4>;
+    static constexpr auto computePhase = &kernelForwarding::phase<computePhase_sse4>;
+    static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_sse4>;
     static constexpr auto createFft = &CorvfFFTSSE4::createInstance;
     static constexpr auto destroyFft = &CorvfFFTSSE4::destroyInstance;
 

@@ -2,16 +2,21 @@
 
 // The SSE4 set's whole interface so far: the element-wise operations and
 // their kernels, the division and square root, the reductions both SSE sets
-// share, the real FFT of orders 0 to 18 with its radix complex FFT, split
-// steps, small-order codelets and handler tables, and the array sine and
-// cosine, with the _sse4 suffix.
+// share, the complex magnitudes and phases, the mean, standard deviation,
+// searches for the extremes, element-wise maximum, norm, dot and spectrum
+// products, the exponential and logarithm, the real FFT of orders 0 to 18
+// with its radix complex FFT, split steps, small-order codelets and handler
+// tables, and the array sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/ComplexFftRadix.h"
+#include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/ExpLogKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
+#include "kernels/sse4/NormKernels.h"
+#include "kernels/sse4/ProductKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
 #include "kernels/sse4/RealFftSetup.h"
 #include "kernels/sse4/RealFftSplitSteps.h"
@@ -19,5 +24,7 @@
 #include "kernels/sse4/ReductionKernels.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"
+#include "kernels/sse4/StatisticsKernels.h"
+#include "kernels/sse4/TakeMaxMinKernels.h"
 #include "kernels/sse4/ThresholdKernels.h"
 #include "kernels/sse4/ZeroFillKernel.h"

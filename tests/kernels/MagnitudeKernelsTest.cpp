@@ -3,8 +3,6 @@
 // alignment, in place and out of place; close to the exact magnitude and to
 // the portable operation; and the inputs that pick the exact path.
 
-#include "kernels/avx/Kernels.h"
-
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -27,14 +25,10 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kMinNormal = std::numeric_limits<float>::min(); // 2^-126
 
-// Every set's magnitudes: the special values, and the bound on the error.
+// Every set's magnitudes: the paths, which of the estimate and the exact
+// root a pair takes deciding the last bits (every set has the same steps),
+// the special values, and the bound on the error.
 class Magnitude : public KernelSetTest
-{
-};
-
-// The AVX set's paths: which of its estimate and exact paths a pair takes
-// decides the last bits.
-class MagnitudeAvx : public AvxKernelTest
 {
 };
 
@@ -127,7 +121,7 @@ std::vector<float> mixedPairs(int n, std::mt19937& rng)
 // Every count 1..17 and 100 from every destination offset within 32 bytes,
 // with the page after and before the arrays, out of place and in place
 // (where the other half of the array must stay as it was).
-TEST_F(MagnitudeAvx, FollowsThePathModelBitForBitAtEveryOffset)
+TEST_P(Magnitude, FollowsThePathModelBitForBitAtEveryOffset)
 {
     std::mt19937 rng(41);
     std::vector<int> counts;
@@ -145,7 +139,7 @@ TEST_F(MagnitudeAvx, FollowsThePathModelBitForBitAtEveryOffset)
                 GuardedBuffer dst(sizeof(float) * static_cast<std::size_t>(n), point.offset, point.side);
                 src.assign(pairs);
                 dst.fill(0xA5);
-                ASSERT_EQ(computeMagnitude_avx(src.as<float>(), dst.as<float>(), n), kernelOk);
+                ASSERT_EQ(set().complex.computeMagnitude(src.as<float>(), dst.as<float>(), n), kernelOk);
                 const std::vector<float> expected = magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(dst.data()));
                 for (int k = 0; k < n; ++k)
                     ASSERT_TRUE(sameResult(expected[k], dst.get<float>(k))) << "out of place, pair " << k;
@@ -157,7 +151,7 @@ TEST_F(MagnitudeAvx, FollowsThePathModelBitForBitAtEveryOffset)
             {
                 GuardedBuffer both(pairBytes, point.offset, point.side);
                 both.assign(pairs);
-                ASSERT_EQ(computeMagnitude_avx(both.as<float>(), both.as<float>(), n), kernelOk);
+                ASSERT_EQ(set().complex.computeMagnitude(both.as<float>(), both.as<float>(), n), kernelOk);
                 const std::vector<float> expected = magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(both.data()));
                 for (int k = 0; k < n; ++k)
                     ASSERT_TRUE(sameResult(expected[k], both.get<float>(k))) << "in place, pair " << k;
@@ -200,7 +194,7 @@ std::vector<float> ordinaryPairs()
     return pairs;
 }
 
-TEST_F(MagnitudeAvx, ExactSpecialSumMakesItsWholeGroupExact)
+TEST_P(Magnitude, ExactSpecialSumMakesItsWholeGroupExact)
 {
     const struct
     {
@@ -219,7 +213,7 @@ TEST_F(MagnitudeAvx, ExactSpecialSumMakesItsWholeGroupExact)
         std::vector<float> pairs = ordinaryPairs();
         pairs[2 * 5] = row.re;
         pairs[2 * 5 + 1] = row.im;
-        const std::vector<float> got = magnitudesOf(computeMagnitude_avx, pairs, 0);
+        const std::vector<float> got = magnitudesOf(set().complex.computeMagnitude, pairs, 0);
         EXPECT_EQ(floatBits(got[5]), floatBits(row.magnitude));
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(floatBits(got[k]), floatBits(std::sqrt(squareSum(pairs[2 * k], pairs[2 * k + 1])))) << "pair " << k;
@@ -231,7 +225,7 @@ TEST_F(MagnitudeAvx, ExactSpecialSumMakesItsWholeGroupExact)
 // A sum of exactly 2^-126 is not below the smallest normal: one pair alone
 // in the head takes the estimate. In a group or the tail it takes the exact
 // root, 2^-63.
-TEST_F(MagnitudeAvx, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
+TEST_P(Magnitude, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
 {
     const float m = squareSum(0x1p-63f, 0.0f);
     ASSERT_EQ(m, kMinNormal);
@@ -239,13 +233,13 @@ TEST_F(MagnitudeAvx, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
     pairs[0] = 0x1p-63f;
     pairs[1] = 0.0f;
     // From 4 bytes past a boundary, pairs 0..2 are the head.
-    std::vector<float> got = magnitudesOf(computeMagnitude_avx, pairs, 4);
+    std::vector<float> got = magnitudesOf(set().complex.computeMagnitude, pairs, 4);
     EXPECT_EQ(floatBits(got[0]), floatBits(estimateRoot(m)));
 
-    got = magnitudesOf(computeMagnitude_avx, pairs, 0);
+    got = magnitudesOf(set().complex.computeMagnitude, pairs, 0);
     EXPECT_EQ(floatBits(got[0]), floatBits(0x1p-63f));
     const std::vector<float> tail(pairs.begin(), pairs.begin() + 6);
-    EXPECT_EQ(floatBits(magnitudesOf(computeMagnitude_avx, tail, 0)[0]), floatBits(0x1p-63f));
+    EXPECT_EQ(floatBits(magnitudesOf(set().complex.computeMagnitude, tail, 0)[0]), floatBits(0x1p-63f));
 }
 
 // The head, the vector body and the tail each give +inf for a sum that
@@ -330,5 +324,5 @@ TEST_P(Magnitude, AgreesWithThePortableOperationWithinThreeUlps)
         options);
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Magnitude);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Magnitude, complex.computeMagnitude);
 } // namespace

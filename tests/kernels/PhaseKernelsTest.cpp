@@ -3,8 +3,6 @@
 // inputs, close to atan2 and to the portable operation, in place, the split
 // twin, and the MXCSR flags.
 
-#include "kernels/avx/Kernels.h"
-
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -38,15 +36,11 @@ constexpr double kBound = 6.0e-7;
 constexpr unsigned kInvalidFlag = 0x01;
 constexpr unsigned kUnderflowFlag = 0x10;
 
-// Every set's phases: the bound on the error, in place against out of
-// place and the split twin, and the MXCSR flags.
+// Every set's phases: the arithmetic, built on the processor's reciprocal
+// estimate, which decides the last bits (every set has the same steps), the
+// fixed values of the special inputs, the bound on the error, in place
+// against out of place and the split twin, and the MXCSR flags.
 class Phase : public KernelSetTest
-{
-};
-
-// The AVX set's arithmetic, built on the processor's reciprocal estimate,
-// which decides the last bits, and its fixed values of the special inputs.
-class PhaseAvx : public AvxKernelTest
 {
 };
 
@@ -172,7 +166,7 @@ struct EdgeCase
 
 // Each case alone (the padded tail), among ordinary values in the vector
 // body, and all of them in one array; the other values follow the model.
-TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
+TEST_P(Phase, EdgeCasesGiveTheirFixedValues)
 {
     const float nanWithSign = floatFromBits(0xFFC01234u);
     const EdgeCase cases[] = {
@@ -206,7 +200,7 @@ TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
     for (const EdgeCase& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
-        EXPECT_TRUE(sameBits(c.angle, phasesOf(computePhase_avx, {c.x}, {c.y})[0]));
+        EXPECT_TRUE(sameBits(c.angle, phasesOf(set().complex.computePhase, {c.x}, {c.y})[0]));
 
         std::vector<float> re(16);
         std::vector<float> im(16);
@@ -217,7 +211,7 @@ TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
         }
         re[5] = c.x;
         im[5] = c.y;
-        const std::vector<float> got = phasesOf(computePhase_avx, re, im);
+        const std::vector<float> got = phasesOf(set().complex.computePhase, re, im);
         const std::vector<float> expected = phaseModel(re, im);
         EXPECT_TRUE(sameBits(c.angle, got[5]));
         for (int k = 0; k < 16; ++k)
@@ -225,13 +219,13 @@ TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
         allRe.push_back(c.x);
         allIm.push_back(c.y);
     }
-    const std::vector<float> got = phasesOf(computePhase_avx, allRe, allIm);
+    const std::vector<float> got = phasesOf(set().complex.computePhase, allRe, allIm);
     for (std::size_t k = 0; k < std::size(cases); ++k)
         EXPECT_TRUE(sameBits(cases[k].angle, got[k])) << "value " << k << " of all";
 
     // The two diagonals, within the bound.
     const std::vector<float> diagonals =
-        phasesOf(computePhase_avx, {1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
+        phasesOf(set().complex.computePhase, {1.0f, -1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f, -1.0f});
     const double quarter = std::atan2(1.0, 1.0);
     EXPECT_NEAR(diagonals[0], quarter, kBound);
     EXPECT_NEAR(diagonals[1], 3.0 * quarter, kBound);
@@ -240,9 +234,9 @@ TEST_F(PhaseAvx, EdgeCasesGiveTheirFixedValues)
 }
 
 // A zero real part is special whatever else its group holds.
-TEST_F(PhaseAvx, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
+TEST_P(Phase, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 {
-    const std::vector<float> got = phasesOf(computePhase_avx, {0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
+    const std::vector<float> got = phasesOf(set().complex.computePhase, {0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
     EXPECT_TRUE(sameBits(kHalfPi, got[0]));
     EXPECT_TRUE(sameBits(0.0f, got[1]));
     // The infinite real part makes the group divide.
@@ -252,7 +246,7 @@ TEST_F(PhaseAvx, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 
 // A real part of 1e36 switches its group of four (and only it) to true
 // division; the results stay within the bound of the reciprocal path's.
-TEST_F(PhaseAvx, LargeRealPartSwitchesItsGroupToDivision)
+TEST_P(Phase, LargeRealPartSwitchesItsGroupToDivision)
 {
     std::vector<float> re(12);
     std::vector<float> im(12);
@@ -263,7 +257,7 @@ TEST_F(PhaseAvx, LargeRealPartSwitchesItsGroupToDivision)
     }
     re[6] = kDivisionFloor;
     im[6] = 3.0e35f;
-    const std::vector<float> got = phasesOf(computePhase_avx, re, im);
+    const std::vector<float> got = phasesOf(set().complex.computePhase, re, im);
     bool pathShows = false;
     for (int k = 0; k < 12; ++k)
     {
@@ -277,18 +271,18 @@ TEST_F(PhaseAvx, LargeRealPartSwitchesItsGroupToDivision)
 
     // Just below the floor the group keeps the reciprocal path.
     re[6] = std::nextafter(kDivisionFloor, 0.0f);
-    const std::vector<float> below = phasesOf(computePhase_avx, re, im);
+    const std::vector<float> below = phasesOf(set().complex.computePhase, re, im);
     EXPECT_TRUE(sameBits(ordinaryAngle(re[6], im[6], false), below[6]));
 }
 
 // Subnormal real parts and ratios beyond the float range: the angle is
 // pi/2 with y's sign (pi - pi/2 for a negative real part).
-TEST_F(PhaseAvx, SubnormalRealPartsAndOverflowingRatiosGiveHalfPi)
+TEST_P(Phase, SubnormalRealPartsAndOverflowingRatiosGiveHalfPi)
 {
     const float subnormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
     const std::vector<float> re = {subnormal, -subnormal, 1.0e-30f, -1.0e-30f, 1.0f, 3.0e-39f, 1.0e-30f, -1.0e-40f};
     const std::vector<float> im = {1.0f, -2.0f, 1.0e30f, 3.0e38f, 2.0f, 0.0f, -1.0e-9f, -1.0e-40f};
-    const std::vector<float> got = phasesOf(computePhase_avx, re, im);
+    const std::vector<float> got = phasesOf(set().complex.computePhase, re, im);
     EXPECT_TRUE(sameBits(kHalfPi, got[0]));
     EXPECT_TRUE(sameBits(-kHalfPi, got[1]));
     EXPECT_TRUE(sameBits(kHalfPi, got[2]));
@@ -348,7 +342,7 @@ TEST_P(Phase, RandomPairsAreWithinTheBoundOfAtan2AndThePortableOperation)
 
 // Over the sweep's lengths and offsets, bit for bit against the model;
 // inputs with special values one in ten.
-TEST_F(PhaseAvx, FollowsTheModelBitForBitAtEveryOffset)
+TEST_P(Phase, FollowsTheModelBitForBitAtEveryOffset)
 {
     SweepOptions options;
     options.input = [](std::mt19937& rng, int, std::size_t) {
@@ -371,15 +365,15 @@ TEST_F(PhaseAvx, FollowsTheModelBitForBitAtEveryOffset)
     };
     sweepAgainstOracle(
         {{ArrayRole::output}, {ArrayRole::input, 2}},
-        [](float* const* a, int n) { EXPECT_EQ(computePhase_avx(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength); },
+        [this](float* const* a, int n) { EXPECT_EQ(set().complex.computePhase(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength); },
         [&](SweepValues& v, int n) { oracle(v, n, 1, 0); }, options);
 
     // The split twin, from three arrays at their own offsets.
     sweepAgainstOracle(
         {{ArrayRole::output}, {ArrayRole::input}, {ArrayRole::input}},
-        [](float* const* a, int n) {
+        [this](float* const* a, int n) {
             if (n > 0)
-                phaseSplitFloat_avx(a[1], a[2], a[0], n);
+                set().complex.phaseSplitFloat(a[1], a[2], a[0], n);
         },
         [](SweepValues& v, int n) {
             std::vector<float> re(v[1].begin(), v[1].begin() + n);
@@ -457,5 +451,5 @@ TEST_P(Phase, ClearsTheInvalidAndUnderflowFlagsOnly)
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Phase);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Phase, complex.computePhase);
 } // namespace

@@ -2,8 +2,6 @@
 // complex products against their formula, and the packed-spectrum product
 // against the portable operation.
 
-#include "kernels/avx/Kernels.h"
-
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
@@ -100,14 +98,11 @@ class Product : public KernelSetTest
 {
 };
 
-// The AVX set's dot product: the grouping of each alignment branch decides
-// the last bits.
-class ProductAvx : public AvxKernelTest
+// The dot product: the grouping of each alignment branch, the AVX and SSE4
+// sets' one, decides the last bits.
+TEST_P(Product, DotProductFollowsTheGroupingOfEachAlignment)
 {
-};
-
-TEST_F(ProductAvx, DotProductFollowsTheGroupingOfEachAlignment)
-{
+    const ProductFamily& ops = set().product;
     std::mt19937 rng(17);
     std::vector<int> lengths;
     for (int n = 1; n <= 70; ++n)
@@ -123,12 +118,20 @@ TEST_F(ProductAvx, DotProductFollowsTheGroupingOfEachAlignment)
         {
             for (std::size_t offsetB : offsets)
             {
-                SCOPED_TRACE(testing::Message() << "length " << n << ", offsets " << offsetA << " and " << offsetB);
-                const GuardedBuffer bufferA = placedCopy(a, offsetA);
-                const GuardedBuffer bufferB = placedCopy(b, offsetB, GuardSide::before);
-                float result = 0.0f;
-                ASSERT_EQ(dotProduct_avx(bufferA.as<float>(), bufferB.as<float>(), n, &result), kernelOk);
-                ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB)));
+                // Each array once with the page after it and once with the
+                // page before: the realigned loads stay within both.
+                for (GuardSide sideA : {GuardSide::after, GuardSide::before})
+                {
+                    const GuardSide sideB = sideA == GuardSide::after ? GuardSide::before : GuardSide::after;
+                    SCOPED_TRACE(testing::Message() << "length " << n << ", offsets " << offsetA << " and " << offsetB
+                                                    << (sideA == GuardSide::after ? ", pages after and before"
+                                                                                  : ", pages before and after"));
+                    const GuardedBuffer bufferA = placedCopy(a, offsetA, sideA);
+                    const GuardedBuffer bufferB = placedCopy(b, offsetB, sideB);
+                    float result = 0.0f;
+                    ASSERT_EQ(ops.dotProduct(bufferA.as<float>(), bufferB.as<float>(), n, &result), kernelOk);
+                    ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB)));
+                }
             }
         }
     }
@@ -254,5 +257,5 @@ TEST_P(Product, SpectrumProductEqualsThePortableOperation)
         });
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Product);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Product, product.dotProduct);
 } // namespace

@@ -359,16 +359,16 @@ TEST_P(Sum, StandardDeviationOffTheGridIsWithinRoundingOfAnAlignedCopy)
         const Values x = uniformFloats(rng, static_cast<std::size_t>(n), -2.0f, 6.0f);
         const GuardedBuffer aligned = placedCopy(x, 0);
         float expected = 0.0f;
-        ops.stdDevFloat(aligned.as<float>(), n, &expected, 1);
+        ASSERT_EQ(ops.computeStdDev(aligned.as<float>(), n, &expected, 1), kernelOk);
         for (std::size_t offset : {1u, 2u, 3u, 17u})
         {
             const GuardedBuffer off = placedCopy(x, offset);
             float result = 0.0f;
-            ops.stdDevFloat(off.as<float>(), n, &result, 1);
+            ASSERT_EQ(ops.computeStdDev(off.as<float>(), n, &result, 1), kernelOk);
             EXPECT_LE(ulpDistance(result, expected), 16) << "length " << n << ", offset " << offset;
         }
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Sum);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Sum, sum.computeMean);
 } // namespace

@@ -1,8 +1,6 @@
 // The element-wise maximum and minimum against their strict rule, and the
 // sum of squares against a model of its two accumulators.
 
-#include "kernels/avx/Kernels.h"
-
 #include "tests/kernels/ReductionTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/KernelSets.h"
@@ -140,14 +138,11 @@ float modelSumSquares(const Values& x, std::size_t offset)
     return (lane[1] + lane[3]) + (lane[0] + lane[2]);
 }
 
-// The AVX set's sum of squares: the order of its two accumulators decides
-// the last bits.
-class NormAvx : public AvxKernelTest
+// The sum of squares: the order of its two accumulators, the same in every
+// set, decides the last bits.
+TEST_P(TakeMaxMinNorm, SumOfSquaresFollowsItsAccumulators)
 {
-};
-
-TEST_F(NormAvx, SumOfSquaresFollowsItsAccumulators)
-{
+    const SumFamily& ops = set().sum;
     std::mt19937 rng(29);
     std::vector<int> lengths;
     for (int n = 1; n <= 70; ++n)
@@ -161,11 +156,11 @@ TEST_F(NormAvx, SumOfSquaresFollowsItsAccumulators)
             SCOPED_TRACE(testing::Message() << "length " << n << ", offset " << offset);
             const GuardedBuffer buffer = placedCopy(x, offset);
             float sum = 0.0f;
-            sumSquaresFloat_avx(buffer.as<float>(), static_cast<unsigned>(n), &sum);
+            ops.sumSquaresFloat(buffer.as<float>(), static_cast<unsigned>(n), &sum);
             const float expected = modelSumSquares(x, offset);
             ASSERT_EQ(floatBits(sum), floatBits(expected));
             float norm = 0.0f;
-            ASSERT_EQ(computeNorm_avx(buffer.as<float>(), n, &norm), kernelOk);
+            ASSERT_EQ(ops.computeNorm(buffer.as<float>(), n, &norm), kernelOk);
             ASSERT_EQ(floatBits(norm), floatBits(std::sqrt(expected)));
         }
     }
@@ -189,5 +184,5 @@ TEST_P(TakeMaxMinNorm, KnownNorms)
     EXPECT_EQ(floatBits(sum), floatBits(385.25f));
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(TakeMaxMinNorm);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(TakeMaxMinNorm, extremum.takeMax);
 } // namespace

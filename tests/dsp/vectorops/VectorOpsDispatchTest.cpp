@@ -205,9 +205,8 @@ namespace
 // The slots each kernel level fills besides allocFloats. Level 6: the AVX
 // set; levels 3 to 5: the foundation's own SSE2 operations, the SSE sets'
 // sine and cosine and the SSE4 set's arithmetic (baseline code); level 5 also
-// the SSE4 set's other element-wise operations, division, square root,
-// exponential, logarithm and real FFT objects so far; level 4 the SSE3 set's
-// exponential.
+// the rest of the SSE4 set's vector operations, its exponential, logarithm
+// and real FFT objects; level 4 the SSE3 set's exponential so far.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -257,7 +256,9 @@ const std::set<std::string> kSse3Slots = sse3Slots();
 std::set<std::string> sse4Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt"});
+    slots.insert({"setZero", "multiplyConstant", "applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt",
+                  "findMax", "findMin", "computeMean", "computeStdDev", "computeRms", "takeMax", "dotProduct",
+                  "multiplySpectrum", "computePhase", "computeMagnitude"});
     slots.insert({"applyExp", "applyLogWithFloor", "createFft", "destroyFft"});
     return slots;
 }
@@ -303,8 +304,35 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                                       &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>,
                                   when + ": multiplyAccumulate");
                     if (level == kCpuLevelSse4)
+                    {
                         checks.expect(vectorOps.setZero.get() == &kernelForwarding::inPlace<setZero_sse4>,
                                       when + ": setZero");
+                        checks.expect(vectorOps.findMax.get() == &kernelForwarding::extremum<findMax_sse4>,
+                                      when + ": findMax");
+                        checks.expect(vectorOps.findMin.get() == &kernelForwarding::extremum<findMin_sse4>,
+                                      when + ": findMin");
+                        checks.expect(vectorOps.computeMean.get() ==
+                                          &kernelForwarding::hintedReduction<computeMean_sse4>,
+                                      when + ": computeMean");
+                        checks.expect(vectorOps.computeStdDev.get() ==
+                                          &kernelForwarding::hintedReduction<computeStdDev_sse4>,
+                                      when + ": computeStdDev");
+                        checks.expect(vectorOps.computeRms.get() ==
+                                          &kernelForwarding::rootMeanSquare<computeNorm_sse4>,
+                                      when + ": computeRms");
+                        checks.expect(vectorOps.takeMax.get() == &kernelForwarding::binary<takeMax_sse4>,
+                                      when + ": takeMax");
+                        checks.expect(vectorOps.dotProduct.get() == &kernelForwarding::dotProduct<dotProduct_sse4>,
+                                      when + ": dotProduct");
+                        checks.expect(vectorOps.multiplySpectrum.get() ==
+                                          &kernelForwarding::multiplySpectrum<multiplySpectrum_sse4>,
+                                      when + ": multiplySpectrum");
+                        checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse4>,
+                                      when + ": computePhase");
+                        checks.expect(vectorOps.computeMagnitude.get() ==
+                                          &kernelForwarding::magnitude<computeMagnitude_sse4>,
+                                      when + ": computeMagnitude");
+                    }
                     // Level 5 the SSE4 set's, levels 4 and 3 the SSE3 set's
                     // SSE2 routine.
                     const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>

@@ -114,6 +114,10 @@ struct ExtremumFamily
     KernelStatus (*takeMax)(const float* pSrc, float* pSrcDst, int iLength);
     void (*takeMaxFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
     void (*takeMinFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
+    // From 34 elements the search with index folds blocks in lanes (the SSE
+    // sets): a NaN and a tie of +0.0 with -0.0 follow the fold there, not
+    // the sequential rule.
+    bool longSearchFoldsLanes = false;
 };
 
 // The real FFT's size query, set-up and transforms, and the last order the

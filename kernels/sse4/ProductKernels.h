@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kernels/common/KernelStatus.h"
+
+// The SSE4 set's dot product (the AVX set's body, kernels/common/DotProduct.inc)
+// and its packed-spectrum and complex products (the body both SSE sets
+// share, kernels/common/SseSpectrumProductDeclarations.inc), with the _sse4
+// suffix. Every product is rounded before it is added.
+
+// *pResult = dotProductFloat_sse4 of the two arrays. Any pointer null:
+// kernelNullPointer; iLength <= 0: kernelBadLength.
+KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+
+// The sum of pSrc1[i] * pSrc2[i] in float, grouped as dotProductFloat_avx
+// groups it (kernels/avx/ProductKernels.h): partials by alignment, the
+// misaligned operand of two on different offsets realigned by SSSE3's
+// byte alignment, no element read outside either array. Tests nothing:
+// iCount >= 1.
+void dotProductFloat_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
+
+#define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
+#define KERNEL_DECLARATIONS "kernels/common/SseSpectrumProductDeclarations.inc"
+#include "kernels/common/DeclareForSet.inc"

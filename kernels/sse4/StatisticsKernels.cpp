@@ -1,0 +1,11 @@
+// Built with -msse4.2: only functions of internal linkage besides the
+// declared kernels (kernels/CMakeLists.txt).
+
+#include "kernels/sse4/KernelSet.h"
+
+#include "kernels/sse4/ReductionKernels.h"
+#include "kernels/sse4/StatisticsKernels.h"
+#include "kernels/sse4/Vec.h"
+
+#include "kernels/common/SseExtremumSearch.inc"
+#include "kernels/common/SseStatistics.inc"
