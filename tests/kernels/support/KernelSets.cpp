@@ -33,11 +33,6 @@ KernelSetDescriptor avxSet()
     return set;
 }
 
-bool always()
-{
-    return true;
-}
-
 // The SSE4 set's element-wise operations, zero fill, multiply-accumulate and
 // real FFT (orders 0 to 18).
 void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
@@ -64,21 +59,21 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
 }
 
-// An SSE set as far as it is built: the sine and cosine, baseline code.
-KernelSetDescriptor sseSinCosSet(const char* name, SinCosFamily sinCos)
+// An SSE set with its sine and cosine (baseline code), run where the
+// processor reaches the set's level, which its other families need.
+KernelSetDescriptor sseSinCosSet(const char* name, bool (*runsHere)(), SinCosFamily sinCos)
 {
     KernelSetDescriptor set{};
     set.name = name;
-    set.runsHere = always;
+    set.runsHere = runsHere;
     set.sinCos = sinCos;
     return set;
 }
 
 KernelSetDescriptor sse4Set()
 {
-    KernelSetDescriptor set = sseSinCosSet("sse4", {computeSinCos_sse4, sinCosElement_sse4, false, true});
-
-    set.runsHere = sse4Available;
+    KernelSetDescriptor set =
+        sseSinCosSet("sse4", sse4Available, {computeSinCos_sse4, sinCosElement_sse4, false, true});
     addSse4ElementwiseFamilies(set);
 
     // The division, the square root and the routines the SSE sets share.
@@ -107,9 +102,11 @@ KernelSetDescriptor sse4Set()
 
     return set;
 }
+
 KernelSetDescriptor sse3Set()
 {
-    KernelSetDescriptor set = sseSinCosSet("sse3", {computeSinCos_sse3, sinCosElement_sse3, false, true});
+    KernelSetDescriptor set =
+        sseSinCosSet("sse3", sse3Available, {computeSinCos_sse3, sinCosElement_sse3, false, true});
     set.expLog = {applyExp_sse3, applyLog_sse3, applyExpKernel_sse3, applyLogKernel_sse3};
     return set;
 }

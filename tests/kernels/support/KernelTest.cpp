@@ -37,6 +37,12 @@ bool sse4Available()
     return available;
 }
 
+bool sse3Available()
+{
+    static const bool available = detectCpuLevel(kCpuLevelSse3) >= kCpuLevelSse3;
+    return available;
+}
+
 void AvxKernelTest::SetUp()
 {
     KernelTest::SetUp();

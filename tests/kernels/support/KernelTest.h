@@ -33,6 +33,10 @@ bool avxAvailable();
 // objects (SSE4.1 and SSE4.2) need.
 bool sse4Available();
 
+// True when this processor runs the SSE3 level, which the SSE3 set's ISA
+// objects need.
+bool sse3Available();
+
 // The tests of the AVX set: skipped on a processor without the AVX level.
 class AvxKernelTest : public KernelTest
 {
