@@ -7,6 +7,9 @@
 
 #define KERNEL_SET_SUFFIX _avx
 
+// The threshold kernel keeps the AVX set's own name, replaceBelowFloat_avx.
+#define REPLACE_BELOW_KERNEL replaceBelowFloat
+
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
 #define SMALL_FFT_AVX 1

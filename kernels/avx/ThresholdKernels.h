@@ -7,4 +7,4 @@
 // pDst[i] = pSrc[i] where *pLevel <= pSrc[i] (an ordered comparison), else
 // *pValue: a NaN element, and every element for a NaN level, is replaced.
 // pSrc and pDst may be the same array but must not overlap otherwise.
-void replaceBelowKernel_avx(const float* pSrc, float* pDst, int iCount, const float* pLevel, const float* pValue);
+void replaceBelowFloat_avx(const float* pSrc, float* pDst, int iCount, const float* pLevel, const float* pValue);

@@ -10,7 +10,7 @@
 // - Names: one base name per operation (the vector-operation table's slot
 //   name where the table has the operation) plus the set's suffix, _avx,
 //   _sse4 or _sse3; the kernels behind the operations and their helpers too
-//   (replaceBelowKernel_avx). Helpers shared by every set have no suffix.
+//   (replaceBelowFloat_avx). Helpers shared by every set have no suffix.
 // - Data are single-precision floats; complex data are interleaved (re, im)
 //   pairs. Counts are int element counts (complex operations count pairs).
 // - Arguments: sources first, then the destination; an in-place operation

@@ -6,3 +6,6 @@
 #include "kernels/common/KernelNames.h"
 
 #define KERNEL_SET_SUFFIX _sse3
+
+// The threshold kernel's name in this set: replaceBelowKernel_sse3.
+#define REPLACE_BELOW_KERNEL replaceBelowKernel

@@ -7,6 +7,9 @@
 
 #define KERNEL_SET_SUFFIX _sse4
 
+// The threshold kernel's name in this set: replaceBelowKernel_sse4.
+#define REPLACE_BELOW_KERNEL replaceBelowKernel
+
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0

@@ -13,7 +13,7 @@ KernelSetDescriptor avxSet()
     set.runsHere = avxAvailable;
     set.elementwise = {
         add_avx,          subtract_avx, multiply_avx, addConstant_avx,        multiplyConstant_avx,   replaceAbove_avx,
-        replaceBelow_avx, applyAbs_avx, setZero_avx,  replaceBelowKernel_avx, replaceAboveKernel_avx, absKernel_avx};
+        replaceBelow_avx, applyAbs_avx, setZero_avx,  replaceBelowFloat_avx, replaceAboveKernel_avx, absKernel_avx};
     set.memory = {setZeroBytes_avx, zeroBytes_avx, zeroBytesStreaming_avx, zeroBytesStreaming_avx, fillInt32_avx,
                   fillInt16_avx,    fillInt8_avx,  copyBytesVector_avx,    copyBytesString_avx,    zeroFillKernel_avx};
     set.sinCos = {computeSinCos_avx, sinCosElement_avx, true, false};
