@@ -7,8 +7,12 @@
 
 #define KERNEL_SET_SUFFIX _avx
 
-// The threshold kernel keeps the AVX set's own name, replaceBelowFloat_avx.
+// Kernels the sets name apart: the AVX set keeps its own names
+// (replaceBelowFloat_avx, takeMaxFloat_avx ...).
 #define REPLACE_BELOW_KERNEL replaceBelowFloat
+#define TAKE_MAX_KERNEL takeMaxFloat
+#define SUM_SQUARES_KERNEL sumSquaresFloat
+#define DOT_PRODUCT_KERNEL dotProductFloat
 
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6

@@ -7,5 +7,7 @@
 
 #define KERNEL_SET_SUFFIX _sse3
 
-// The threshold kernel's name in this set: replaceBelowKernel_sse3.
+// Kernels the sets name apart, with this set's names
+// (replaceBelowKernel_sse3, takeMaxKernel_sse3).
 #define REPLACE_BELOW_KERNEL replaceBelowKernel
+#define TAKE_MAX_KERNEL takeMaxKernel

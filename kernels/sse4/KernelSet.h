@@ -7,8 +7,13 @@
 
 #define KERNEL_SET_SUFFIX _sse4
 
-// The threshold kernel's name in this set: replaceBelowKernel_sse4.
+// Kernels the sets name apart, with this set's names
+// (replaceBelowKernel_sse4, takeMaxKernel_sse4 ...).
 #define REPLACE_BELOW_KERNEL replaceBelowKernel
+#define TAKE_MAX_KERNEL takeMaxKernel
+#define SUM_SQUARES_KERNEL normL2SquaredFloat
+#define DOT_PRODUCT_KERNEL dotProductKernel
+#define MULTIPLY_COMPLEX_KERNEL multiplyComplexKernel
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5

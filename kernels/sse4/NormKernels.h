@@ -5,7 +5,7 @@
 // The SSE4 set's norm, from the body every set shares
 // (kernels/common/NormKernels.inc), so the AVX set's bits.
 
-// *pNorm = the correctly rounded float square root of sumSquaresFloat_sse4.
+// *pNorm = the correctly rounded float square root of normL2SquaredFloat_sse4.
 // Either pointer null: kernelNullPointer; iLength <= 0: kernelBadLength.
 KernelStatus computeNorm_sse4(const float* pSrc, int iLength, float* pNorm);
 
@@ -16,4 +16,4 @@ KernelStatus computeNorm_sse4(const float* pSrc, int iLength, float* pNorm);
 // 8, elements 0-3 into the first accumulator and 4-7 into the second; then
 // 4, a pair and one, all into the first. The two add lane by lane and the
 // result is (lane 1 + lane 3) + (lane 0 + lane 2). Tests nothing.
-void sumSquaresFloat_sse4(const float* pSrc, unsigned iCount, float* pResult);
+void normL2SquaredFloat_sse4(const float* pSrc, unsigned iCount, float* pResult);

@@ -7,7 +7,7 @@
 // share, kernels/common/SseSpectrumProductDeclarations.inc), with the _sse4
 // suffix. Every product is rounded before it is added.
 
-// *pResult = dotProductFloat_sse4 of the two arrays. Any pointer null:
+// *pResult = dotProductKernel_sse4 of the two arrays. Any pointer null:
 // kernelNullPointer; iLength <= 0: kernelBadLength.
 KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
 
@@ -16,7 +16,7 @@ KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength
 // misaligned operand of two on different offsets realigned by SSSE3's
 // byte alignment, no element read outside either array. Tests nothing:
 // iCount >= 1.
-void dotProductFloat_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
+void dotProductKernel_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
 #define KERNEL_DECLARATIONS "kernels/common/SseSpectrumProductDeclarations.inc"

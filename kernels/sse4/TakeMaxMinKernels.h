@@ -16,7 +16,7 @@ KernelStatus takeMax_sse4(const float* pSrc, float* pSrcDst, int iLength);
 // 16-byte boundary, element by element; otherwise the elements up to that
 // boundary, blocks of 16, then 8 and 4, and the rest one by one. Test
 // nothing.
-void takeMaxFloat_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);
+void takeMaxKernel_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);
 
 // pSrcDst[i] = pSrc[i] where pSrc[i] < pSrcDst[i].
 void takeMinFloat_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);

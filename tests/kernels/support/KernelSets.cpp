@@ -53,8 +53,8 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.multiplyAccumulate = multiplyAccumulate_sse4;
     set.product.dotProduct = dotProduct_sse4;
     set.product.multiplySpectrum = multiplySpectrum_sse4;
-    set.product.dotProductFloat = dotProductFloat_sse4;
-    set.product.multiplyInPlaceComplexFloat = multiplyInPlaceComplexFloat_sse4;
+    set.product.dotProductFloat = dotProductKernel_sse4;
+    set.product.multiplyInPlaceComplexFloat = multiplyComplexKernel_sse4;
     set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
     set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
 }
@@ -81,9 +81,9 @@ KernelSetDescriptor sse4Set()
     set.complex = {computeMagnitude_sse4, computePhase_sse4, computePhaseSplitKernel_sse4};
     // No double or 16-bit searches, no kernel of the search with index alone
     // and no standard deviation returning its result.
-    set.sum = {computeMean_sse4, computeStdDev_sse4, nullptr, computeNorm_sse4, sumSquaresFloat_sse4};
+    set.sum = {computeMean_sse4, computeStdDev_sse4, nullptr, computeNorm_sse4, normL2SquaredFloat_sse4};
     set.extremum = {findMax_sse4, findMin_sse4, nullptr,         nullptr,           findMaxValue_sse4, findMinValue_sse4,
-                    nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse4,      takeMaxFloat_sse4,
+                    nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse4,      takeMaxKernel_sse4,
                     takeMinFloat_sse4, true};
     set.sseShared = {divideLoop_sse4,
                      applySqrtLoop_sse4,
