@@ -175,8 +175,8 @@ std::optional<double> bigInteger(std::string_view token)
     return value;
 }
 
-// Reads the text's values into nodes, each checked as the reader's DOM
-// would check it, so that whatever is not JSON is refused although nothing
+// Reads the text's values into nodes, each checked as simdjson's DOM reader
+// checks it, so that whatever is not JSON is refused although nothing
 // is copied: the strings without escapes are viewed in the text.
 class TreeBuilder
 {
@@ -185,22 +185,7 @@ public:
 
     void root(ondemand::document& document)
     {
-        ondemand::json_type type;
-        check(document.type().get(type));
-        if (type == ondemand::json_type::array)
-        {
-            ondemand::array array;
-            check(document.get_array().get(array));
-            addArray(array, 1);
-        }
-        else if (type == ondemand::json_type::object)
-        {
-            ondemand::object object;
-            check(document.get_object().get(object));
-            addObject(object, 1);
-        }
-        else
-            addScalar(document, type);
+        add(document, 0);
         // Nothing but whitespace after the value.
         const char* rest = nullptr;
         if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
@@ -208,61 +193,63 @@ public:
     }
 
 private:
-    void add(ondemand::value value, std::size_t depth)
+    // A value or the document's root, depth levels within arrays and objects.
+    template <typename Source>
+    void add(Source& source, std::size_t depth)
     {
         ondemand::json_type type;
-        check(value.type().get(type));
+        check(source.type().get(type));
         if (type == ondemand::json_type::array)
         {
             ondemand::array array;
-            check(value.get_array().get(array));
-            addArray(array, depth + 1);
+            check(source.get_array().get(array));
+            addContainer(Kind::array, depth + 1, [&] {
+                std::uint32_t items = 0;
+                for (auto item : array)
+                {
+                    ondemand::value value;
+                    check(std::move(item).get(value));
+                    add(value, depth + 1);
+                    ++items;
+                }
+                return items;
+            });
         }
         else if (type == ondemand::json_type::object)
         {
             ondemand::object object;
-            check(value.get_object().get(object));
-            addObject(object, depth + 1);
+            check(source.get_object().get(object));
+            addContainer(Kind::object, depth + 1, [&] {
+                std::uint32_t keys = 0;
+                for (auto member : object)
+                {
+                    ondemand::field field;
+                    check(std::move(member).get(field));
+                    std::string_view key;
+                    check(field.unescaped_key().get(key));
+                    addString(key);
+                    ondemand::value value = field.value();
+                    add(value, depth + 1);
+                    ++keys;
+                }
+                return keys;
+            });
         }
         else
-            addScalar(value, type);
+            addScalar(source, type);
     }
 
-    void addArray(ondemand::array& array, std::size_t depth)
+    // The container's node, then its items as addItems adds them (it answers
+    // their count), then how far the container reaches.
+    template <typename AddItems>
+    void addContainer(Kind kind, std::size_t depth, AddItems addItems)
     {
         if (depth > kMaxDepth)
             fail(simdjson::DEPTH_ERROR);
-        const std::size_t at = nodes_.add({0, 0, Kind::array});
-        std::uint32_t items = 0;
-        for (auto item : array)
-        {
-            ondemand::value value;
-            check(std::move(item).get(value));
-            add(value, depth);
-            ++items;
-        }
+        const std::size_t at = nodes_.add({0, 0, kind});
+        const std::uint32_t items = addItems();
         nodes_[at].value = nodes_.count - at;
         nodes_[at].extra = items;
-    }
-
-    void addObject(ondemand::object& object, std::size_t depth)
-    {
-        if (depth > kMaxDepth)
-            fail(simdjson::DEPTH_ERROR);
-        const std::size_t at = nodes_.add({0, 0, Kind::object});
-        std::uint32_t keys = 0;
-        for (auto member : object)
-        {
-            ondemand::field field;
-            check(std::move(member).get(field));
-            std::string_view key;
-            check(field.unescaped_key().get(key));
-            addString(key);
-            add(field.value(), depth);
-            ++keys;
-        }
-        nodes_[at].value = nodes_.count - at;
-        nodes_[at].extra = keys;
     }
 
     void addString(std::string_view text)
