@@ -46,7 +46,9 @@ struct JsonNodes
     };
     static_assert(sizeof(Node) == 16);
 
-    static constexpr std::size_t kBlockBits = 12;
+    // Blocks of 1 MiB: large enough that what the allocator adds to each is
+    // nothing beside them, and pages of one that are never written cost nothing.
+    static constexpr std::size_t kBlockBits = 16;
     static constexpr std::size_t kBlockSize = std::size_t(1) << kBlockBits;
 
     const Node& operator[](std::size_t i) const noexcept { return blocks[i >> kBlockBits][i & (kBlockSize - 1)]; }
