@@ -37,7 +37,7 @@ __m128 loadSse3Unaligned(const float* p)
 
 // Up to 15 elements: the even positions in lane 0, the odd ones in lane 1,
 // a last odd product into lane 1; the result lane 1 + lane 0.
-float shortDot(const float* a, const float* b, std::int64_t n)
+[[gnu::always_inline]] inline float shortDot(const float* a, const float* b, std::int64_t n)
 {
     __m128 partials = _mm_setzero_ps();
     std::int64_t i = 0;
@@ -113,7 +113,7 @@ float longDot(const float* a, const float* b, std::int64_t n)
     return _mm_cvtss_f32(_mm_add_ss(_mm_movehdup_ps(halves), halves));
 }
 
-float dot(const float* a, const float* b, std::int64_t n)
+[[gnu::always_inline]] inline float dot(const float* a, const float* b, std::int64_t n)
 {
     return n <= kShortDot ? shortDot(a, b, n) : longDot(a, b, n);
 }
@@ -125,7 +125,8 @@ KernelStatus dotProduct_sse3(const float* pSrc1, const float* pSrc2, int iLength
         return kernelNullPointer;
     if (iLength <= 0)
         return kernelBadLength;
-    dotProductKernel_sse3(pSrc1, pSrc2, iLength, pResult);
+    // The kernel's work inline: the short counts are common and cheap.
+    storeElement(pResult, 0, dot(pSrc1, pSrc2, iLength));
     return kernelOk;
 }
 
