@@ -87,16 +87,16 @@ struct Arrays
 };
 
 // What one routine did: its result as a number (0 for none).
-using Routine = std::int64_t (*)(const SharedBuild& build, const Arrays& x);
+using Routine = std::uint64_t (*)(const SharedBuild& build, const Arrays& x);
 
-std::int64_t bitsOf(float x)
+std::uint64_t bitsOf(float x)
 {
     return floatBits(x);
 }
 
-std::int64_t bitsOf(double x)
+std::uint64_t bitsOf(double x)
 {
-    std::int64_t bits;
+    std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return bits;
 }
@@ -114,73 +114,73 @@ const float kValue = -3.0f;
 
 const NamedRoutine kRoutines[] = {
     {"replaceBelowKernel",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.replaceBelowKernel(x.a, x.d, x.n, &kLevel, &kValue);
          return 0;
      },
      1, false},
     {"replaceAboveKernel",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.replaceAboveKernel(x.a, x.d, x.n, &kLevel, &kValue);
          return 0;
      },
      1, false},
     {"absKernel",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.absKernel(x.a, x.d, x.n);
          return 0;
      },
      1, false},
     {"scaleInPlace",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.scaleInPlace(-1.5f, x.d, x.n);
          return 0;
      },
      1, false},
     {"multiplyConstant",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          return s.multiplyConstant(std::numeric_limits<float>::quiet_NaN(), x.d, x.n);
      },
      1, false},
     {"zeroFill",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.zeroFill(x.d, std::int64_t{x.n} * 4 - 1);
          return 0;
      },
      1, false},
     {"takeMax",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.takeMax(x.a, x.d, static_cast<unsigned>(x.n));
          return 0;
      },
      1, false},
     {"takeMin",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.takeMin(x.a, x.d, static_cast<unsigned>(x.n));
          return 0;
      },
      1, false},
     {"divideLoop",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t { return s.divideLoop(x.a, x.b, x.d, x.n); }, 1,
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t { return s.divideLoop(x.a, x.b, x.d, x.n); }, 1,
      false},
-    {"sqrtLoop", [](const SharedBuild& s, const Arrays& x) -> std::int64_t { return s.sqrtLoop(x.a, x.d, x.n); },
+    {"sqrtLoop", [](const SharedBuild& s, const Arrays& x) -> std::uint64_t { return s.sqrtLoop(x.a, x.d, x.n); },
      1, false},
     {"sqrtLoopInPlace",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t { return s.sqrtLoop(x.d, x.d, x.n); }, 1, false},
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t { return s.sqrtLoop(x.d, x.d, x.n); }, 1, false},
     {"magnitude",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.magnitude(x.a, x.d, x.n);
          return 0;
      },
      2, false},
     {"phase",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.phase(x.a, x.d, x.n);
          return 0;
      },
      2, false},
     {"phaseSplit",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.phaseSplit(x.a, x.b, x.d, x.n);
          return 0;
      },
@@ -220,7 +220,7 @@ const NamedRoutine kRoutines[] = {
          float r = 0.0f;
          int index = -1;
          s.findMax(x.a, x.n, &r, &index);
-         return (bitsOf(r) << 32) | index;
+         return (bitsOf(r) << 32) | static_cast<std::uint32_t>(index);
      },
      1, true},
     {"findMin",
@@ -228,7 +228,7 @@ const NamedRoutine kRoutines[] = {
          float r = 0.0f;
          int index = -1;
          s.findMin(x.a, x.n, &r, &index);
-         return (bitsOf(r) << 32) | index;
+         return (bitsOf(r) << 32) | static_cast<std::uint32_t>(index);
      },
      1, true},
     {"sumSquares",
@@ -239,19 +239,19 @@ const NamedRoutine kRoutines[] = {
      },
      1, false},
     {"complexInPlace",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.complexInPlace(x.a, x.d, static_cast<unsigned>(x.n));
          return 0;
      },
      2, false},
     {"complexProduct",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t {
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t {
          s.complexProduct(x.a, x.b, x.d, static_cast<unsigned>(x.n));
          return 0;
      },
      2, false},
     {"multiplySpectrum",
-     [](const SharedBuild& s, const Arrays& x) -> std::int64_t { return s.multiplySpectrum(x.a, x.d, 2 * x.n); },
+     [](const SharedBuild& s, const Arrays& x) -> std::uint64_t { return s.multiplySpectrum(x.a, x.d, 2 * x.n); },
      2, false},
     {"complexSums",
      [](const SharedBuild& s, const Arrays& x) {
@@ -259,7 +259,7 @@ const NamedRoutine kRoutines[] = {
          double inDouble[2] = {};
          s.complexSumBlocked(x.a, x.n, blocked);
          s.complexSumDouble(x.a, x.n, inDouble);
-         return bitsOf(blocked[0]) ^ bitsOf(blocked[1]) * 3 ^ bitsOf(inDouble[0]) * 5 ^ bitsOf(inDouble[1]) * 7;
+         return bitsOf(blocked[0]) ^ (bitsOf(blocked[1]) * 3) ^ (bitsOf(inDouble[0]) * 5) ^ (bitsOf(inDouble[1]) * 7);
      },
      2, false},
 };
@@ -313,7 +313,7 @@ private:
 struct Outcome
 {
     std::vector<std::uint32_t> written;
-    std::int64_t result;
+    std::uint64_t result;
     unsigned mxcsr;
 };
 
@@ -326,7 +326,7 @@ Outcome runOnce(const SharedBuild& build, const NamedRoutine& routine, const std
     Placed pd(d, (offset * 5) % 16);
     const int n = static_cast<int>(d.size()) / routine.floatsPerElement;
     writeMxcsr(entryMxcsr);
-    const std::int64_t result = routine.run(build, {pa.data(), pb.data(), pd.data(), n});
+    const std::uint64_t result = routine.run(build, {pa.data(), pb.data(), pd.data(), n});
     const unsigned after = readMxcsr();
     writeMxcsr(0x1F80);
     return {pd.bits(d.size()), result, after};
