@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,20 +28,6 @@ constexpr std::uint64_t kDoubleQuietBit = 0x0008000000000000u;
 class LogDouble : public KernelSetTest
 {
 };
-
-std::uint64_t doubleBits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double doubleFromBits(std::uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
 
 // |y - reference| in units of the doubles' spacing at the reference.
 long double ulpError(double y, long double reference)
