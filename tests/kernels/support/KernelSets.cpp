@@ -37,6 +37,8 @@ KernelSetDescriptor avxSet()
 
     set.expLog = {applyExp_avx, applyLog_avx, expFloat_avx,
                   [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
+
+    set.logDouble = {logDouble_avx, logDoubleToFloat_avx};
     return set;
 }
 

@@ -187,6 +187,14 @@ struct ExpLogFamily
     int (*logKernel)(float* pSrcDst, int iCount, void* pScratch); // 1 to 256 elements, 2048 bytes of scratch
 };
 
+// The double-precision logarithms (the table method), double and float
+// results.
+struct LogDoubleFamily
+{
+    int (*logDouble)(const double* pSrc, double* pDst, int iCount);
+    int (*logDoubleToFloat)(const double* pSrc, float* pDst, int iCount);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -203,6 +211,7 @@ struct KernelSetDescriptor
     SmallFftFamily smallFft;
     SseSharedFamily sseShared;
     ExpLogFamily expLog;
+    LogDoubleFamily logDouble;
 };
 
 // The set's name, for gtest's messages and test list.
