@@ -20,3 +20,8 @@
 
 // The two-level split-step tables from real order 19 (M = 2^18).
 #define REAL_FFT_TWO_LEVEL_ORDER 19
+
+// The real FFT: the radix FFT through order 19, the large-order FFT above it
+// through order 29.
+#define REAL_FFT_LAST_RADIX_ORDER 19
+#define REAL_FFT_LAST_ORDER 29

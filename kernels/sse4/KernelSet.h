@@ -22,6 +22,11 @@
 // The two-level split-step tables from real order 21 (M = 2^20).
 #define REAL_FFT_TWO_LEVEL_ORDER 21
 
+// The real FFT: the radix FFT through order 18 and no large-order FFT yet,
+// so the transforms stop there.
+#define REAL_FFT_LAST_RADIX_ORDER 18
+#define REAL_FFT_LAST_ORDER 18
+
 // The element-wise kernels prefetch: the second source 64 bytes ahead of
 // every block, and the constant kernels' array (non-temporal) when it holds
 // more than 262144 elements.
