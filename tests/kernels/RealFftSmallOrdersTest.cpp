@@ -102,6 +102,7 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
     const int order = value();
     if (order > fft.lastCodeletOrder)
         GTEST_SKIP() << "the " << set().name << " set's radix FFT serves order " << order;
+    ASSERT_NE(fft.forwardHandlers, nullptr) << "the descriptor names no handler tables of the " << set().name << " set";
     const std::size_t n = std::size_t{1} << order;
     const int m = static_cast<int>(n / 2);
     const std::vector<float> x = randomValues(n, 1000u + static_cast<unsigned>(order));
