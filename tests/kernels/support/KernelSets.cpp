@@ -26,7 +26,19 @@ KernelSetDescriptor avxSet()
                     findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
-    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
+    set.realFft = {realFftQuerySizes_avx,
+                   realFftSetup_avx,
+                   realFftForward_avx,
+                   realFftInverse_avx,
+                   29,
+                   realPostProcessForward_avx,
+                   realPreProcessInverse_avx,
+                   buildForwardPostTwiddles_avx,
+                   buildInversePreTwiddles_avx,
+                   19,
+                   realFftHandlerTables_avx.forward,
+                   realFftHandlerTables_avx.inverse,
+                   7};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_avx.forward,
@@ -65,7 +77,19 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.dotProductFloat = dotProductKernel_sse4;
     set.product.multiplyInPlaceComplexFloat = multiplyComplexKernel_sse4;
     set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
-    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
+    set.realFft = {realFftQuerySizes_sse4,
+                   realFftSetup_sse4,
+                   realFftForward_sse4,
+                   realFftInverse_sse4,
+                   18,
+                   realPostProcessForward_sse4,
+                   realPreProcessInverse_sse4,
+                   buildForwardPostTwiddles_sse4,
+                   buildInversePreTwiddles_sse4,
+                   21,
+                   realFftHandlerTables_sse4.forward,
+                   realFftHandlerTables_sse4.inverse,
+                   6};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_sse4.forward,
