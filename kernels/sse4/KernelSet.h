@@ -21,6 +21,8 @@
 #define BLOCK_MAX_KERNEL blockMaximum
 #define BLOCK_MIN_KERNEL blockMinimum
 #define FIND_PATTERN_KERNEL findFirstPattern
+#define DIVIDE_CHECKED_KERNEL divideChecked
+#define SQRT_IN_PLACE_KERNEL sqrtInPlaceKernel
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
