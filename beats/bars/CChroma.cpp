@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -36,30 +35,6 @@ float princarg(float phase)
     if (wrapped <= 0.0f)
         wrapped += kTwoPi;
     return wrapped - kPi;
-}
-
-// Whether bin j stands out from both neighbours, and they from theirs, by
-// the margin: 1 or 0, from comparisons free of branches.
-inline std::int32_t isClearPeak(const float* mag, int j)
-{
-    return static_cast<std::int32_t>((mag[j] - mag[j - 1] >= kPeakMargin) & (mag[j] - mag[j + 1] >= kPeakMargin) &
-                                     (mag[j - 1] - mag[j - 2] >= kPeakMargin) &
-                                     (mag[j + 1] - mag[j + 2] >= kPeakMargin));
-}
-
-// isClearPeak of bins [first, first + count) into out[0 .. count), in
-// groups of a fixed size that the compiler vectorises; the rest one by one.
-// Out of line, so that the arrays' promise not to overlap survives.
-[[gnu::noinline]] void markClearPeaks(const float* __restrict mag, std::int32_t* __restrict out, int first,
-                                      int count)
-{
-    constexpr int kGroup = 8;
-    int k = 0;
-    for (; k + kGroup <= count; k += kGroup)
-        for (int g = 0; g < kGroup; ++g)
-            out[k + g] = isClearPeak(mag, first + k + g);
-    for (; k < count; ++k)
-        out[k] = isClearPeak(mag, first + k);
 }
 
 // The phase of bin j of a packed spectrum, as the table's computePhase over
@@ -198,91 +173,63 @@ void CChroma::analyseFrame(int iNumOfSamples)
 
 // A bin counts with its magnitude when it reaches the floor, it is a clear
 // local peak and its phase advance since the last frame matches its
-// frequency (from the second frame on); otherwise it counts 0.
+// frequency (from the second frame on); otherwise it counts 0. The phase,
+// the dearest of the tests, is taken last and only for the bins that pass
+// the others, and a bin's phase taken in the last frame is not taken again.
 void CChroma::accumulatePeaks()
 {
     const int half = m_fftSize / 2;
     const float* mag = m_magnitude.data;
+    float* accumulated = m_accumulated.data;
 
     // The floor is the larger of the mean of all bins and the mean of the
     // current region, which is taken over the first region whole and over
     // the later ones from their start to two bins before their end, switching
-    // one bin before each region starts. A switch that falls on the bin of
-    // the previous one, or before it, never comes: the regions stop there.
+    // one bin before each region starts.
     float globalMean = 0.0f;
     vectorOps.computeMean(mag, &globalMean, half);
     float regionMean = 0.0f;
     vectorOps.computeMean(mag, &regionMean, m_regionStart[1]);
     float floor = std::max(globalMean, regionMean);
-    ++m_frameNumber;
-    int start = 0;
-    for (int region = 0; region + 1 < kNumOfRegions; ++region)
-    {
-        const int next = m_regionStart[region + 1] - 1;
-        if (next >= half || next < start || (next == start && region > 0))
-            break;
-        accumulateRange(start, next, floor);
-        start = next;
-        const int first = m_regionStart[region + 1];
-        const int length = m_regionStart[region + 2] - 1 - first;
-        if (length > 0)
-        {
-            vectorOps.computeMean(mag + first, &regionMean, length);
-            floor = std::max(globalMean, regionMean);
-        }
-    }
-    accumulateRange(start, half, floor);
-}
+    int region = 0;
 
-// accumulatePeaks over bins [iFirst, iEnd) of one floor, a piece at a time:
-// the peak test over the piece without branches, then the floor test, which
-// keeps the candidates in ascending order without branches either (every
-// bin is written, the count moves on only for a candidate), and last the
-// phase, the dearest of the tests, only for the candidates. A bin's phase
-// taken in the last frame is not taken again.
-void CChroma::accumulateRange(int iFirst, int iEnd, float fFloor)
-{
-    constexpr int kPiece = 256;
-    const int half = m_fftSize / 2;
-    const float* mag = m_magnitude.data;
-    float* accumulated = m_accumulated.data;
     const bool checkPhase = m_numOfFrames > 0;
-    const int frame = m_frameNumber;
-    // Per bin of the piece whether it is a clear peak, then the candidates.
-    std::int32_t bins[kPiece];
-    for (int s = iFirst; s < iEnd; s += kPiece)
+    const int frame = ++m_frameNumber;
+
+    for (int j = 0; j < half; ++j)
     {
-        const int e = std::min(iEnd, s + kPiece);
-        // The two bins at either end have no second neighbour and take no
-        // peak test.
-        const int innerFirst = std::max(s, 2);
-        const int innerEnd = std::min(e, half - 2);
-        std::fill(bins, bins + (e - s), 1);
-        if (innerEnd > innerFirst)
-            markClearPeaks(mag, bins + (innerFirst - s), innerFirst, innerEnd - innerFirst);
-        int count = 0;
-        for (int j = s; j < e; ++j)
+        if (region + 1 < kNumOfRegions && j == m_regionStart[region + 1] - 1)
         {
-            const float d = mag[j];
-            const std::int32_t clearPeak = bins[j - s];
-            bins[count] = j;
-            count += static_cast<int>(!(d < fFloor) & (d > 0.0f)) & clearPeak;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const int j = bins[i];
-            if (checkPhase)
+            ++region;
+            const int first = m_regionStart[region];
+            const int count = m_regionStart[region + 1] - 1 - first;
+            if (count > 0)
             {
-                const float phase = phaseOfBin(m_spectrum.data, j);
-                const float previous =
-                    m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
-                m_phases[j] = phase;
-                m_phaseFrames[j] = frame;
-                if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))
-                    continue;
+                vectorOps.computeMean(mag + first, &regionMean, count);
+                floor = std::max(globalMean, regionMean);
             }
-            accumulated[j] += mag[j];
         }
+
+        const float d = mag[j];
+        if (d < floor || !(d > 0.0f))
+            continue;
+        if (j >= 2 && j <= half - 3)
+        {
+            const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
+                                mag[j - 1] - mag[j - 2] >= kPeakMargin && mag[j + 1] - mag[j + 2] >= kPeakMargin;
+            if (!isPeak)
+                continue;
+        }
+        if (checkPhase)
+        {
+            const float phase = phaseOfBin(m_spectrum.data, j);
+            const float previous = m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
+            m_phases[j] = phase;
+            m_phaseFrames[j] = frame;
+            if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))
+                continue;
+        }
+        accumulated[j] += d;
     }
 }
 

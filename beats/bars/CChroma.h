@@ -52,7 +52,6 @@ private:
     void analyseFullFrames();
     void analyseFrame(int iNumOfSamples);
     void accumulatePeaks();
-    void accumulateRange(int iFirst, int iEnd, float fFloor);
     void computeChroma(float* pfChroma);
 
     static constexpr int kNumOfRegions = 8;
