@@ -38,8 +38,9 @@ void BlockRing::writeSums(int iPosition, const float* const* ppfInput, int iNumO
     for (int done = 0; done < iNumOfFrames;)
     {
         const Place place = placeOf(iPosition + done);
+        // Nothing is read before it is written, so the block is not cleared.
         if (place.block->data == nullptr)
-            place.block->allocate(place.inBlock + place.frames);
+            place.block->allocateUncleared(place.inBlock + place.frames);
         done += place.frames;
     }
     for (int done = 0; done < iNumOfFrames;)

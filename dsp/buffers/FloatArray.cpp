@@ -35,12 +35,17 @@ void FloatArray::reset() noexcept
 
 void FloatArray::allocate(int count)
 {
+    allocateUncleared(count);
+    if (count > 0)
+        vectorOps.setZero(data, count);
+}
+
+void FloatArray::allocateUncleared(int count)
+{
     reset();
     if (count == 0)
         return;
-    float* p = vectorOps.allocFloats(count);
-    vectorOps.setZero(p, count);
-    data = p;
+    data = vectorOps.allocFloats(count);
     size = count;
     owned = true;
 }

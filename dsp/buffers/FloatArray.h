@@ -25,6 +25,11 @@ struct FloatArray
     // allocator; count 0 leaves the record empty. Raises std::bad_alloc.
     void allocate(int count);
 
+    // As allocate, but the floats are left as the allocator gives them, for an
+    // array whose every element is written before it is read: clearing it
+    // would touch every page twice.
+    void allocateUncleared(int count);
+
     // The sum in float, in index order.
     float getSum() const noexcept;
 

@@ -22,6 +22,26 @@ TEST(FloatArray, AllocateGivesOwnedZeros)
     EXPECT_EQ(a.data, nullptr);
 }
 
+// The uncleared form owns and sizes its floats as allocate does, replacing
+// what the record held; its values are the caller's to write.
+TEST(FloatArray, AllocateUnclearedOwnsAndReplaces)
+{
+    FloatArray a;
+    a.allocate(3);
+    a.allocateUncleared(5);
+    ASSERT_EQ(a.size, 5);
+    ASSERT_NE(a.data, nullptr);
+    EXPECT_TRUE(a.owned);
+    for (int i = 0; i < 5; ++i)
+        a[i] = static_cast<float>(i);
+    EXPECT_EQ(a.getSum(), 10.0f);
+    a.allocateUncleared(0);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_FALSE(a.owned);
+    EXPECT_THROW(a.allocateUncleared(-1), std::bad_alloc);
+    EXPECT_EQ(a.size, 0);
+}
+
 // A view over someone else's floats must not free them (the sanitizer build
 // reports it if it does); a move hands the ownership over.
 TEST(FloatArray, ViewsNeverFreeAndMovesHandOverOwnership)
