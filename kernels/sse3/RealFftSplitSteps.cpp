@@ -150,30 +150,37 @@ bool isAligned16(const void* p)
     return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
 }
 
+// Calls step(k, M - k, twiddles) for the M/8 steps, k = 1, 5, 9, ...
+template <bool TwoLevel, typename Step>
+[[gnu::always_inline]] inline void forEachStep(std::int64_t points, const float* table, const Step& step)
+{
+    for (std::int64_t i = 0; i < points / 8; ++i)
+        step(1 + 4 * i, points - 1 - 4 * i, TwoLevel ? twoLevelTwiddles(table, i) : oneLevelTwiddles(table, i));
+}
+
 template <bool Aligned>
 void postProcess(float* data, std::int64_t points, const float* table)
 {
     if (points < kTwoLevelPoints)
-    {
-        for (std::int64_t i = 0; i < points / 8; ++i)
-            forwardStep<Aligned>(data, 1 + 4 * i, points - 1 - 4 * i, oneLevelTwiddles(table, i));
-        return;
-    }
-    for (std::int64_t i = 0; i < points / 8; ++i)
-        forwardStepTwoLevel<Aligned>(data, 1 + 4 * i, points - 1 - 4 * i, twoLevelTwiddles(table, i));
+        forEachStep<false>(points, table, [data](std::int64_t k, std::int64_t top, Complex4 w) {
+            forwardStep<Aligned>(data, k, top, w);
+        });
+    else
+        forEachStep<true>(points, table, [data](std::int64_t k, std::int64_t top, Complex4 w) {
+            forwardStepTwoLevel<Aligned>(data, k, top, w);
+        });
 }
 
 template <bool Aligned>
 void preProcess(const float* src, float* dst, std::int64_t points, const float* table)
 {
+    const auto step = [src, dst](std::int64_t k, std::int64_t top, Complex4 w) {
+        inverseStep<Aligned>(src, dst, k, top, w);
+    };
     if (points < kTwoLevelPoints)
-    {
-        for (std::int64_t i = 0; i < points / 8; ++i)
-            inverseStep<Aligned>(src, dst, 1 + 4 * i, points - 1 - 4 * i, oneLevelTwiddles(table, i));
-        return;
-    }
-    for (std::int64_t i = 0; i < points / 8; ++i)
-        inverseStep<Aligned>(src, dst, 1 + 4 * i, points - 1 - 4 * i, twoLevelTwiddles(table, i));
+        forEachStep<false>(points, table, step);
+    else
+        forEachStep<true>(points, table, step);
 }
 } // namespace
 
