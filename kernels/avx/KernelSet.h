@@ -17,6 +17,10 @@
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
 #define SMALL_FFT_AVX 1
+// The scaled complex codelet of order 4 multiplies its final values, those
+// of orders 5 and 6 their inputs.
+#define SMALL_FFT_COMPLEX4_SCALES outputs
+#define SMALL_FFT_COMPLEX5_SCALES inputs
 
 // The two-level split-step tables from real order 19 (M = 2^18).
 #define REAL_FFT_TWO_LEVEL_ORDER 19

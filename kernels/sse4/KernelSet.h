@@ -18,6 +18,10 @@
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 #define SMALL_FFT_AVX 0
+// The scaled complex codelet of order 4 multiplies the operands of its last
+// butterflies, that of order 5 its final values.
+#define SMALL_FFT_COMPLEX4_SCALES lastButterflies
+#define SMALL_FFT_COMPLEX5_SCALES outputs
 
 // The two-level split-step tables from real order 21 (M = 2^20).
 #define REAL_FFT_TWO_LEVEL_ORDER 21

@@ -1,5 +1,5 @@
-// Built for baseline x86-64 (the SSE3 set borrows some of these codelets):
-// the codelets' shared source with the SSE4 set's names.
+// Built for baseline x86-64 (straight-line code that needs nothing above
+// SSE2): the codelets' shared source with the SSE4 set's names.
 
 #include "kernels/sse4/SmallFftCodelets.h"
 #include "kernels/sse4/KernelSet.h"

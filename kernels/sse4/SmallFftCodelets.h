@@ -1,8 +1,8 @@
 #pragma once
 
-// The SSE4 set's small-order FFT codelets, built from the AVX set's source
-// (kernels/common/SmallFftCodelets.inc) for baseline x86-64, so that the SSE3
-// set may borrow them too. On finite inputs each gives the bits of its
+// The SSE4 set's small-order FFT codelets, built from the shared source
+// (kernels/common/SmallFftCodelets.inc) for baseline x86-64, as the SSE3
+// set's twins are. On finite inputs each gives the bits of its
 // AVX twin, except the scaled complex codelets of orders 4 and 5: order 4
 // multiplies the operands of its last butterflies, order 5 its outputs. The
 // complex orders 4 and 5 move aligned 16-byte pieces when both pointers

@@ -1,15 +1,17 @@
-// The small-order FFT codelets of the AVX and SSE4 sets, reached through the
-// sets' handler tables: the tables' contents, known spectra, every codelet
-// against the double-precision DFT, the bit-for-bit identities between the
-// directions, the scalings and the placements, and the SSE4 twins against
-// the AVX codelets.
+// The small-order FFT codelets of every set, reached through the sets'
+// handler tables: the tables' contents, known spectra, every codelet against
+// the double-precision DFT, the bit-for-bit identities between the
+// directions, the scalings and the placements, and the twins of the sets
+// against each other.
 
 #include "kernels/avx/Kernels.h"
 #include "kernels/common/SmallFftShared.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
+#include "tests/kernels/support/KernelSets.h"
 #include "tests/kernels/support/KernelTest.h"
 #include "tests/support/FftReference.h"
 
@@ -21,18 +23,13 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace
 {
 using namespace realFftTest;
-
-enum class Set
-{
-    avx,
-    sse4,
-};
 
 enum class Direction
 {
@@ -70,11 +67,18 @@ struct SetTables
     }
 };
 
-SetTables tablesOf(Set set)
+SetTables tablesOf(const SmallFftFamily& family)
 {
-    if (set == Set::avx)
-        return {realFftHandlerTables_avx.forward, realFftHandlerTables_avx.inverse, 12, 19, 6};
-    return {realFftHandlerTables_sse4.forward, realFftHandlerTables_sse4.inverse, 12, 18, 5};
+    return {family.forward, family.inverse, 12, 13 + family.lastComplexOrder, family.lastComplexOrder};
+}
+
+// A set of kernelSetsSoFar() by name.
+const KernelSetDescriptor& namedSet(const std::string& name)
+{
+    for (const KernelSetDescriptor& set : kernelSetsSoFar())
+        if (set.name == name)
+            return set;
+    throw std::invalid_argument(name);
 }
 
 constexpr int kLastRealOrder = 5;
@@ -152,21 +156,14 @@ std::vector<double> referenceComplex(const std::vector<float>& z, Direction dire
     return ::testing::AssertionSuccess();
 }
 
-class SmallFftCodeletsTest : public KernelTest, public ::testing::WithParamInterface<Set>
+class SmallFftCodelets : public KernelSetTest
 {
 protected:
-    void SetUp() override
-    {
-        KernelTest::SetUp();
-        if (GetParam() == Set::avx && !avxAvailable())
-            GTEST_SKIP() << "this processor does not run the AVX level";
-    }
-
-    SetTables tables() const { return tablesOf(GetParam()); }
+    SetTables tables() const { return tablesOf(set().smallFft); }
 };
 
 // The examples worked out by hand, bit for bit.
-TEST_P(SmallFftCodeletsTest, KnownSpectraBitForBit)
+TEST_P(SmallFftCodelets, KnownSpectraBitForBit)
 {
     const SetTables t = tables();
     for (Direction direction : {Direction::forward, Direction::inverse})
@@ -225,7 +222,7 @@ TEST_P(SmallFftCodeletsTest, KnownSpectraBitForBit)
 
 // Every real codelet against the DFT, unscaled and scaled, and the round
 // trip.
-TEST_P(SmallFftCodeletsTest, RealCodeletsMatchTheDft)
+TEST_P(SmallFftCodelets, RealCodeletsMatchTheDft)
 {
     const SetTables t = tables();
     constexpr float kScale = 0.3f;
@@ -249,6 +246,10 @@ TEST_P(SmallFftCodeletsTest, RealCodeletsMatchTheDft)
             const std::vector<double> nx(x.begin(), x.end());
             EXPECT_TRUE(
                 closeToOracle(run(inverse.unscaled, run(forward.unscaled, x)), nx, static_cast<double>(n), 2 * ulps));
+            // 1/N on one direction: the input again.
+            const float reciprocal = 1.0f / static_cast<float>(n);
+            EXPECT_TRUE(closeToOracle(run(inverse.unscaled, run(forward.scaled, x, reciprocal)), nx, 1.0, 2 * ulps));
+            EXPECT_TRUE(closeToOracle(run(inverse.scaled, run(forward.unscaled, x), reciprocal), nx, 1.0, 2 * ulps));
         }
     }
 }
@@ -256,7 +257,7 @@ TEST_P(SmallFftCodeletsTest, RealCodeletsMatchTheDft)
 // Every complex codelet against the DFT, unscaled and scaled; the round
 // trip; and the pure tone e^(2 pi i j / M), which lands at index 1 forward
 // and at M - 1 inverse.
-TEST_P(SmallFftCodeletsTest, ComplexCodeletsMatchTheDft)
+TEST_P(SmallFftCodelets, ComplexCodeletsMatchTheDft)
 {
     const SetTables t = tables();
     constexpr float kScale = 0.3f;
@@ -290,33 +291,21 @@ TEST_P(SmallFftCodeletsTest, ComplexCodeletsMatchTheDft)
         }
         const std::vector<float> z = randomValues(2 * m, 300u + static_cast<unsigned>(order));
         const std::vector<double> mz(z.begin(), z.end());
-        const std::vector<float> roundTrip =
-            run(t.complex(order, Direction::inverse).unscaled, run(t.complex(order, Direction::forward).unscaled, z));
-        EXPECT_TRUE(closeToOracle(roundTrip, mz, static_cast<double>(m), 2 * ulps));
+        const Codelet forward = t.complex(order, Direction::forward);
+        const Codelet inverse = t.complex(order, Direction::inverse);
+        EXPECT_TRUE(
+            closeToOracle(run(inverse.unscaled, run(forward.unscaled, z)), mz, static_cast<double>(m), 2 * ulps));
+        const float reciprocal = 1.0f / static_cast<float>(m);
+        EXPECT_TRUE(closeToOracle(run(inverse.unscaled, run(forward.scaled, z, reciprocal)), mz, 1.0, 2 * ulps));
+        EXPECT_TRUE(closeToOracle(run(inverse.scaled, run(forward.unscaled, z), reciprocal), mz, 1.0, 2 * ulps));
     }
-}
-
-// Which scaled complex codelets multiply their inputs rather than their
-// outputs (or, SSE4 order 4, the operands of the last butterflies).
-enum class ScalePoint
-{
-    outputs,
-    inputs,
-    lastButterflies,
-};
-
-ScalePoint complexScalePoint(Set set, int order)
-{
-    if (set == Set::avx)
-        return order >= 5 ? ScalePoint::inputs : ScalePoint::outputs;
-    return order == 4 ? ScalePoint::lastButterflies : ScalePoint::outputs;
 }
 
 // Bit for bit: every complex inverse is exchange-forward-exchange, scaled or
 // not; every scaled codelet is the unscaled one with its factor at its
 // point; the real scaled codelets, with a power of two as the factor, are
 // exactly that multiple.
-TEST_P(SmallFftCodeletsTest, DirectionAndScalingIdentities)
+TEST_P(SmallFftCodelets, DirectionAndScalingIdentities)
 {
     const SetTables t = tables();
     constexpr float kScale = 0.3f;
@@ -333,11 +322,15 @@ TEST_P(SmallFftCodeletsTest, DirectionAndScalingIdentities)
         for (const Codelet& codelet : {forward, inverse})
         {
             const std::vector<float> scaled = run(codelet.scaled, z, kScale);
-            switch (complexScalePoint(GetParam(), order))
+            switch (set().smallFft.complexScalePoints[order])
             {
-            case ScalePoint::outputs: EXPECT_TRUE(sameBits(scaled, times(run(codelet.unscaled, z), kScale))); break;
-            case ScalePoint::inputs: EXPECT_TRUE(sameBits(scaled, run(codelet.unscaled, times(z, kScale)))); break;
-            case ScalePoint::lastButterflies:
+            case SmallFftScalePoint::outputs:
+                EXPECT_TRUE(sameBits(scaled, times(run(codelet.unscaled, z), kScale)));
+                break;
+            case SmallFftScalePoint::inputs:
+                EXPECT_TRUE(sameBits(scaled, run(codelet.unscaled, times(z, kScale))));
+                break;
+            case SmallFftScalePoint::lastButterflies:
             {
                 // P f + Q f instead of (P + Q) f: within a rounding of each.
                 const std::vector<float> multiple = times(run(codelet.unscaled, z), kScale);
@@ -364,7 +357,7 @@ TEST_P(SmallFftCodeletsTest, DirectionAndScalingIdentities)
 // In place gives the bits of out of place, and out of place leaves the
 // source alone, with both arrays at any offset from a 32-byte boundary
 // (the complex orders 4 to 6 choose their moves by the alignment).
-TEST_P(SmallFftCodeletsTest, PlacementsGiveTheSameBits)
+TEST_P(SmallFftCodelets, PlacementsGiveTheSameBits)
 {
     const SetTables t = tables();
     constexpr float kScale = 0.3f;
@@ -407,22 +400,30 @@ TEST_P(SmallFftCodeletsTest, PlacementsGiveTheSameBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, SmallFftCodeletsTest, ::testing::Values(Set::avx, Set::sse4),
-                         [](const ::testing::TestParamInfo<Set>& info) {
-                             return info.param == Set::avx ? "avx" : "sse4";
-                         });
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(SmallFftCodelets, smallFft.forward);
 
-class SmallFftCrossSetTest : public AvxKernelTest
+// Random values in [-1, 1); with specials, one of an infinity of either
+// sign, a NaN with a payload of its own and a negative zero, by the seed.
+std::vector<float> crossSetInput(std::size_t count, unsigned seed, bool specials)
 {
-};
+    std::vector<float> values = randomValues(count, seed);
+    if (specials)
+    {
+        const float planted[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 floatFromBits(0x7FC01234u), -0.0f};
+        values[seed % count] = planted[seed % std::size(planted)];
+    }
+    return values;
+}
 
-// On finite inputs every SSE4 codelet writes its AVX twin's bits, but for
-// the scaled complex orders 4 and 5, which apply the factor elsewhere; the
-// SSE4 order 5 scales its outputs exactly.
-TEST_F(SmallFftCrossSetTest, Sse4CodeletsGiveTheAvxBits)
+// Every codelet of twin writes the bits of reference's on the same input:
+// the real ones, and the complex ones up to twin's last order, scaled
+// where both sets apply the factor at the same point.
+void expectTheBitsOf(const KernelSetDescriptor& reference, const KernelSetDescriptor& twin, bool specials)
 {
-    const SetTables avx = tablesOf(Set::avx);
-    const SetTables sse4 = tablesOf(Set::sse4);
+    SCOPED_TRACE(twin.name + " against " + reference.name);
+    const SetTables a = tablesOf(reference.smallFft);
+    const SetTables b = tablesOf(twin.smallFft);
     constexpr float kScale = 1.0f / 48.0f;
     for (unsigned seed = 0; seed < 16; ++seed)
     {
@@ -432,43 +433,87 @@ TEST_F(SmallFftCrossSetTest, Sse4CodeletsGiveTheAvxBits)
             for (int order = 0; order <= kLastRealOrder; ++order)
             {
                 SCOPED_TRACE(order);
-                const std::vector<float> x = randomValues(std::size_t{1} << order, 700u + seed);
-                const Codelet a = avx.real(order, direction);
-                const Codelet s = sse4.real(order, direction);
-                EXPECT_TRUE(sameBits(run(s.unscaled, x), run(a.unscaled, x)));
-                EXPECT_TRUE(sameBits(run(s.scaled, x, kScale), run(a.scaled, x, kScale)));
+                const std::vector<float> x = crossSetInput(std::size_t{1} << order, 700u + seed, specials);
+                EXPECT_TRUE(
+                    sameBits(run(b.real(order, direction).unscaled, x), run(a.real(order, direction).unscaled, x)));
+                EXPECT_TRUE(sameBits(run(b.real(order, direction).scaled, x, kScale),
+                                     run(a.real(order, direction).scaled, x, kScale)));
             }
-            for (int order = 0; order <= sse4.lastComplexOrder; ++order)
+            for (int order = 0; order <= b.lastComplexOrder; ++order)
             {
                 SCOPED_TRACE(order);
-                const std::vector<float> z = randomValues(std::size_t{2} << order, 800u + seed);
-                const Codelet a = avx.complex(order, direction);
-                const Codelet s = sse4.complex(order, direction);
-                EXPECT_TRUE(sameBits(run(s.unscaled, z), run(a.unscaled, z)));
-                if (order < 4) // the scaled orders 4 and 5 differ by design
+                const std::vector<float> z = crossSetInput(std::size_t{2} << order, 800u + seed, specials);
+                EXPECT_TRUE(sameBits(run(b.complex(order, direction).unscaled, z),
+                                     run(a.complex(order, direction).unscaled, z)));
+                if (twin.smallFft.complexScalePoints[order] == reference.smallFft.complexScalePoints[order])
                 {
-                    EXPECT_TRUE(sameBits(run(s.scaled, z, kScale), run(a.scaled, z, kScale)));
+                    EXPECT_TRUE(sameBits(run(b.complex(order, direction).scaled, z, kScale),
+                                         run(a.complex(order, direction).scaled, z, kScale)));
                 }
             }
         }
     }
 }
 
+class SmallFftCrossSet : public KernelTest
+{
+};
+
+// On finite inputs every codelet of an SSE set writes its AVX twin's bits,
+// but for the scaled complex codelets that apply the factor elsewhere (the
+// SSE4 orders 4 and 5, the SSE3 order 5).
+TEST_F(SmallFftCrossSet, SseCodeletsGiveTheAvxBits)
+{
+    if (!avxAvailable())
+        GTEST_SKIP() << "this processor does not run the AVX level";
+    expectTheBitsOf(namedSet("avx"), namedSet("sse4"), false);
+    expectTheBitsOf(namedSet("avx"), namedSet("sse3"), false);
+}
+
+// The SSE3 codelets are the SSE4 set's source built once more for baseline
+// x86-64: the same bits on any input, infinities and NaN included, but for
+// the scaled complex order 4 (the SSE3 one scales its final values).
+TEST_F(SmallFftCrossSet, Sse3CodeletsGiveTheSse4Bits)
+{
+    expectTheBitsOf(namedSet("sse4"), namedSet("sse3"), false);
+    expectTheBitsOf(namedSet("sse4"), namedSet("sse3"), true);
+}
+
+// An entry of a handler table in both halves.
+struct Row
+{
+    int index;
+    SmallFftUnscaled forward;
+    SmallFftUnscaled inverse;
+};
+
+struct ScaledRow
+{
+    int index;
+    SmallFftScaled forward;
+    SmallFftScaled inverse;
+};
+
+// The rows together name every entry of both halves once.
+template <typename Tables, std::size_t kRows, std::size_t kScaledRows>
+void expectRows(const Tables& tables, const Row (&rows)[kRows], const ScaledRow (&scaledRows)[kScaledRows])
+{
+    static_assert(kRows + kScaledRows == Tables::kEntries);
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(tables.forward[row.index].unscaled, row.forward) << row.index;
+        EXPECT_EQ(tables.inverse[row.index].unscaled, row.inverse) << row.index;
+    }
+    for (const ScaledRow& row : scaledRows)
+    {
+        EXPECT_EQ(tables.forward[row.index].scaled, row.forward) << row.index;
+        EXPECT_EQ(tables.inverse[row.index].scaled, row.inverse) << row.index;
+    }
+}
+
 // Each table holds the codelets at the indices the real FFTs select them by.
 TEST(SmallFftHandlerTables, HoldTheCodeletsAtTheirIndices)
 {
-    struct Row
-    {
-        int index;
-        SmallFftUnscaled forward;
-        SmallFftUnscaled inverse;
-    };
-    struct ScaledRow
-    {
-        int index;
-        SmallFftScaled forward;
-        SmallFftScaled inverse;
-    };
     const Row avxRows[] = {
         {0, realFftOrder0, realFftOrder0},
         {1, realFftOrder1_avx, realFftOrder1_avx},
@@ -528,29 +573,40 @@ TEST(SmallFftHandlerTables, HoldTheCodeletsAtTheirIndices)
         {23, complexFftOrder5ForwardScaled_sse4, complexFftOrder5InverseScaled_sse4},
     };
 
+    const Row sse3Rows[] = {
+        {0, realFftOrder0, realFftOrder0},
+        {1, realFftOrder1_sse3, realFftOrder1_sse3},
+        {2, realFftOrder2Forward_sse3, realFftOrder2Inverse_sse3},
+        {3, realFftOrder3Forward_sse3, realFftOrder3Inverse_sse3},
+        {4, realFftOrder4Forward_sse3, realFftOrder4Inverse_sse3},
+        {5, realFftOrder5Forward_sse3, realFftOrder5Inverse_sse3},
+        {12, complexFftOrder0, complexFftOrder0},
+        {13, complexFftOrder1_sse3, complexFftOrder1_sse3},
+        {14, complexFftOrder2Forward_sse3, complexFftOrder2Inverse_sse3},
+        {15, complexFftOrder3Forward_sse3, complexFftOrder3Inverse_sse3},
+        {16, complexFftOrder4Forward_sse3, complexFftOrder4Inverse_sse3},
+        {17, complexFftOrder5Forward_sse3, complexFftOrder5Inverse_sse3},
+    };
+    const ScaledRow sse3ScaledRows[] = {
+        {6, realFftOrder0Scaled_sse3, realFftOrder0Scaled_sse3},
+        {7, realFftOrder1Scaled_sse3, realFftOrder1Scaled_sse3},
+        {8, realFftOrder2ForwardScaled_sse3, realFftOrder2InverseScaled_sse3},
+        {9, realFftOrder3ForwardScaled_sse3, realFftOrder3InverseScaled_sse3},
+        {10, realFftOrder4ForwardScaled_sse3, realFftOrder4InverseScaled_sse3},
+        {11, realFftOrder5ForwardScaled_sse3, realFftOrder5InverseScaled_sse3},
+        {18, complexFftOrder0Scaled_sse3, complexFftOrder0Scaled_sse3},
+        {19, complexFftOrder1Scaled_sse3, complexFftOrder1Scaled_sse3},
+        {20, complexFftOrder2ForwardScaled_sse3, complexFftOrder2InverseScaled_sse3},
+        {21, complexFftOrder3ForwardScaled_sse3, complexFftOrder3InverseScaled_sse3},
+        {22, complexFftOrder4ForwardScaled_sse3, complexFftOrder4InverseScaled_sse3},
+        {23, complexFftOrder5ForwardScaled_sse3, complexFftOrder5InverseScaled_sse3},
+    };
+
     static_assert(sizeof(realFftHandlerTables_avx) == 2 * 26 * sizeof(void*));
     static_assert(sizeof(realFftHandlerTables_sse4) == 2 * 24 * sizeof(void*));
-    EXPECT_EQ(std::size(avxRows) + std::size(avxScaledRows), 26u);
-    EXPECT_EQ(std::size(sse4Rows) + std::size(sse4ScaledRows), 24u);
-    for (const Row& row : avxRows)
-    {
-        EXPECT_EQ(realFftHandlerTables_avx.forward[row.index].unscaled, row.forward) << row.index;
-        EXPECT_EQ(realFftHandlerTables_avx.inverse[row.index].unscaled, row.inverse) << row.index;
-    }
-    for (const ScaledRow& row : avxScaledRows)
-    {
-        EXPECT_EQ(realFftHandlerTables_avx.forward[row.index].scaled, row.forward) << row.index;
-        EXPECT_EQ(realFftHandlerTables_avx.inverse[row.index].scaled, row.inverse) << row.index;
-    }
-    for (const Row& row : sse4Rows)
-    {
-        EXPECT_EQ(realFftHandlerTables_sse4.forward[row.index].unscaled, row.forward) << row.index;
-        EXPECT_EQ(realFftHandlerTables_sse4.inverse[row.index].unscaled, row.inverse) << row.index;
-    }
-    for (const ScaledRow& row : sse4ScaledRows)
-    {
-        EXPECT_EQ(realFftHandlerTables_sse4.forward[row.index].scaled, row.forward) << row.index;
-        EXPECT_EQ(realFftHandlerTables_sse4.inverse[row.index].scaled, row.inverse) << row.index;
-    }
+    static_assert(sizeof(realFftHandlerTables_sse3) == 2 * 24 * sizeof(void*));
+    expectRows(realFftHandlerTables_avx, avxRows, avxScaledRows);
+    expectRows(realFftHandlerTables_sse4, sse4Rows, sse4ScaledRows);
+    expectRows(realFftHandlerTables_sse3, sse3Rows, sse3ScaledRows);
 }
 } // namespace

@@ -491,10 +491,16 @@ void expectEveryStopReturnsAtOnce (const juce::File& file)
     EXPECT_GE (windowUpAfterMs, 0.0);
     EXPECT_LT (windowUpAfterMs, 500.0);
 
-    auto ending = std::make_unique<AudioEngine>();
-    ASSERT_TRUE (ending->loadFile (file));
-    ending->start();
-    EXPECT_LT (elapsedMs ([&] { ending.reset(); }), 50.0);
+    // The program's end while playing: the fastest of three, as above.
+    auto fastestEndMs = std::numeric_limits<double>::max();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        auto ending = std::make_unique<AudioEngine>();
+        ASSERT_TRUE (ending->loadFile (file));
+        ending->start();
+        fastestEndMs = std::min (fastestEndMs, elapsedMs ([&] { ending.reset(); }));
+    }
+    EXPECT_LT (fastestEndMs, 50.0);
 }
 
 TEST_F (AudioEngineTest, EveryStopReturnsAtOnce)

@@ -27,6 +27,13 @@ KernelSetDescriptor avxSet()
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
     set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
+    {
+        using enum SmallFftScalePoint;
+        set.smallFft = {realFftHandlerTables_avx.forward,
+                        realFftHandlerTables_avx.inverse,
+                        6,
+                        {outputs, outputs, outputs, outputs, outputs, inputs, inputs}};
+    }
 
     set.expLog = {applyExp_avx, applyLog_avx, expFloat_avx,
                   [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
@@ -57,6 +64,13 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.multiplyInPlaceComplexFloat = multiplyComplexKernel_sse4;
     set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
     set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
+    {
+        using enum SmallFftScalePoint;
+        set.smallFft = {realFftHandlerTables_sse4.forward,
+                        realFftHandlerTables_sse4.inverse,
+                        5,
+                        {outputs, outputs, outputs, outputs, lastButterflies, outputs}};
+    }
 }
 
 // An SSE set with its sine and cosine (baseline code), run where the
@@ -108,6 +122,15 @@ KernelSetDescriptor sse3Set()
     KernelSetDescriptor set =
         sseSinCosSet("sse3", sse3Available, {computeSinCos_sse3, sinCosElement_sse3, false, true});
     set.expLog = {applyExp_sse3, applyLog_sse3, applyExpKernel_sse3, applyLogKernel_sse3};
+
+    // The small-order FFT codelets (baseline code).
+    {
+        using enum SmallFftScalePoint;
+        set.smallFft = {realFftHandlerTables_sse3.forward,
+                        realFftHandlerTables_sse3.inverse,
+                        5,
+                        {outputs, outputs, outputs, outputs, outputs, outputs}};
+    }
     return set;
 }
 } // namespace

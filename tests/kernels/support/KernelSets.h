@@ -2,6 +2,7 @@
 
 #include "kernels/common/KernelStatus.h"
 #include "kernels/common/RealFftTables.h"
+#include "kernels/common/SmallFftShared.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,26 @@ struct RealFftFamily
     int lastOrder;
 };
 
+// Where a scaled complex codelet applies its factor: to its final values, to
+// its inputs, or to the operands of its last butterflies.
+enum class SmallFftScalePoint
+{
+    outputs,
+    inputs,
+    lastButterflies,
+};
+
+// The small-order FFT codelets as the real FFT reaches them: the handler
+// tables' two halves (real groups at 0 and 6, complex groups at 12 and
+// 13 + lastComplexOrder), and the set's scale point of each complex order.
+struct SmallFftFamily
+{
+    const smallFftHandler* forward;
+    const smallFftHandler* inverse;
+    int lastComplexOrder;
+    SmallFftScalePoint complexScalePoints[7];
+};
+
 // The routines both SSE sets build from one source, behind their division,
 // square root, mean, standard deviation and value-only extremes; their
 // steps decide the last bits, so the tests model them.
@@ -175,6 +196,7 @@ struct KernelSetDescriptor
     SumFamily sum;
     ExtremumFamily extremum;
     RealFftFamily realFft;
+    SmallFftFamily smallFft;
     SseSharedFamily sseShared;
     ExpLogFamily expLog;
 };
