@@ -1,84 +1,92 @@
 // Built on its own with -O3 -msse4.2 -ffp-contract=off -fno-math-errno: the
 // compiler's best vectorisation of each loop, for the benchmark to weigh the
-// SSE4 set's operations against.
+// SSE4 set's operations against. Built once more with -msse3 and
+// PLAIN_LOOPS_SSE3 defined for the SSE3 set's: the same loops, named with
+// Sse3 (bench/PlainLoopsSse3.h).
 
+#ifdef PLAIN_LOOPS_SSE3
+#include "bench/PlainLoopsSse3.h"
+#define PLAIN_LOOP(name) name##Sse3
+#else
 #include "bench/PlainLoopsSse4.h"
+#define PLAIN_LOOP(name) name##Sse4
+#endif
 
 #include <cmath>
 
-void plainSetZeroSse4(float* dst, int count)
+void PLAIN_LOOP(plainSetZero)(float* dst, int count)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = 0.0f;
 }
 
-void plainReplaceBelowSse4(float* srcDst, int count, float level, float value)
+void PLAIN_LOOP(plainReplaceBelow)(float* srcDst, int count, float level, float value)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = level <= srcDst[i] ? srcDst[i] : value;
 }
 
-void plainReplaceAboveSse4(float* srcDst, int count, float level, float value)
+void PLAIN_LOOP(plainReplaceAbove)(float* srcDst, int count, float level, float value)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = level < srcDst[i] ? value : srcDst[i];
 }
 
-void plainAddConstantSse4(float value, float* srcDst, int count)
+void PLAIN_LOOP(plainAddConstant)(float value, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = srcDst[i] + value;
 }
 
-void plainMultiplyConstantSse4(float value, float* srcDst, int count)
+void PLAIN_LOOP(plainMultiplyConstant)(float value, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = srcDst[i] * value;
 }
 
-void plainAddSse4(const float* src, float* srcDst, int count)
+void PLAIN_LOOP(plainAdd)(const float* src, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = src[i] + srcDst[i];
 }
 
-void plainSubtractSse4(const float* src, float* srcDst, int count)
+void PLAIN_LOOP(plainSubtract)(const float* src, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = srcDst[i] - src[i];
 }
 
-void plainMultiplySse4(const float* src, float* srcDst, int count)
+void PLAIN_LOOP(plainMultiply)(const float* src, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = src[i] * srcDst[i];
 }
 
-void plainMultiplyAccumulateSse4(const float* src1, const float* src2, float* srcDst, int count)
+void PLAIN_LOOP(plainMultiplyAccumulate)(const float* src1, const float* src2, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = src1[i] * src2[i] + srcDst[i];
 }
 
-void plainDivideSse4(const float* divisor, float* srcDst, int count)
+void PLAIN_LOOP(plainDivide)(const float* divisor, float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = srcDst[i] / divisor[i];
 }
 
-void plainSqrtSse4(float* srcDst, int count)
+void PLAIN_LOOP(plainSqrt)(float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = std::sqrt(srcDst[i]);
 }
 
-void plainAbsSse4(float* srcDst, int count)
+void PLAIN_LOOP(plainAbs)(float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = std::fabs(srcDst[i]);
 }
 
-float plainDotProductSse4(const float* a, const float* b, int count)
+float PLAIN_LOOP(plainDotProduct)(const float* a, const float* b, int count)
 {
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
@@ -86,7 +94,7 @@ float plainDotProductSse4(const float* a, const float* b, int count)
     return sum;
 }
 
-int plainFindMaxSse4(const float* src, int count, float* max)
+int PLAIN_LOOP(plainFindMax)(const float* src, int count, float* max)
 {
     float best = src[0];
     int index = 0;
@@ -102,7 +110,7 @@ int plainFindMaxSse4(const float* src, int count, float* max)
     return index;
 }
 
-float plainMeanSse4(const float* src, int count)
+float PLAIN_LOOP(plainMean)(const float* src, int count)
 {
     double sum = 0.0;
     for (int i = 0; i < count; ++i)
@@ -110,22 +118,22 @@ float plainMeanSse4(const float* src, int count)
     return static_cast<float>(sum / count);
 }
 
-float plainStdDevSse4(const float* src, int count)
+float PLAIN_LOOP(plainStdDev)(const float* src, int count)
 {
-    const double mean = plainMeanSse4(src, count);
+    const double mean = PLAIN_LOOP(plainMean)(src, count);
     double sum = 0.0;
     for (int i = 0; i < count; ++i)
         sum += (src[i] - mean) * (src[i] - mean);
     return static_cast<float>(std::sqrt(sum / (count - 1)));
 }
 
-void plainMagnitudeSse4(const float* pairs, float* dst, int count)
+void PLAIN_LOOP(plainMagnitude)(const float* pairs, float* dst, int count)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
 }
 
-void plainPhaseSse4(const float* pairs, float* dst, int count)
+void PLAIN_LOOP(plainPhase)(const float* pairs, float* dst, int count)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = std::atan2(pairs[2 * i + 1], pairs[2 * i]);

@@ -3,6 +3,7 @@
 // After the table, the ratio of each kernel's time to its peer's is printed
 // (below 1: faster than the peer).
 #include "bench/PlainLoopsAvx.h"
+#include "bench/PlainLoopsSse3.h"
 #include "bench/PlainLoopsSse4.h"
 #include "bench/RatioReporter.h"
 
@@ -932,6 +933,153 @@ void printSse4Ratios(const RatioReporter& reporter)
 }
 } // namespace
 
+// ---- The SSE3 set's vector operations ----
+// Each entry point against its SSE4 twin and the plain loop of the same rule
+// built for SSE3 (where the plain loops have one), at 15, 19, 133 and 1024
+// elements (complex pairs for magnitude and phase), with the element-wise,
+// reduction and complex runs of the rows above.
+namespace
+{
+const std::int64_t kSse3Counts[] = {15, 19, 133, 1024};
+
+enum class Sse3RowKind
+{
+    elementwise,
+    reduction,
+    complex,
+};
+
+struct Sse3Row
+{
+    const char* operation;
+    Sse3RowKind kind;
+    ElementwiseCall sse3;
+    ElementwiseCall sse4;
+    ElementwiseCall plain; // null: no plain loop of the rule
+};
+
+const Sse3Row kSse3Rows[] = {
+    {"SetZero", Sse3RowKind::elementwise, [](const float*, const float*, float* d, int n) { setZero_sse3(d, n); },
+     [](const float*, const float*, float* d, int n) { setZero_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainSetZeroSse3(d, n); }},
+    {"ReplaceBelow", Sse3RowKind::elementwise,
+     [](const float*, const float*, float* d, int n) { replaceBelow_sse3(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { replaceBelow_sse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { plainReplaceBelowSse3(d, n, kReplaceLevel, kReplaceValue); }},
+    {"ReplaceAbove", Sse3RowKind::elementwise,
+     [](const float*, const float*, float* d, int n) { replaceAbove_sse3(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { replaceAbove_sse4(d, n, kReplaceLevel, kReplaceValue); },
+     [](const float*, const float*, float* d, int n) { plainReplaceAboveSse3(d, n, kReplaceLevel, kReplaceValue); }},
+    {"MultiplyConstant", Sse3RowKind::elementwise,
+     [](const float*, const float*, float* d, int n) { multiplyConstant_sse3(kScale, d, n); },
+     [](const float*, const float*, float* d, int n) { multiplyConstant_sse4(kScale, d, n); },
+     [](const float*, const float*, float* d, int n) { plainMultiplyConstantSse3(kScale, d, n); }},
+    {"Divide", Sse3RowKind::elementwise, [](const float*, const float* b, float* d, int n) { divide_sse3(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { divide_sse4(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { plainDivideSse3(b, d, n); }},
+    {"ApplySqrt", Sse3RowKind::elementwise, [](const float*, const float*, float* d, int n) { applySqrt_sse3(d, n); },
+     [](const float*, const float*, float* d, int n) { applySqrt_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainSqrtSse3(d, n); }},
+    {"ApplyAbs", Sse3RowKind::elementwise, [](const float*, const float*, float* d, int n) { applyAbs_sse3(d, n); },
+     [](const float*, const float*, float* d, int n) { applyAbs_sse4(d, n); },
+     [](const float*, const float*, float* d, int n) { plainAbsSse3(d, n); }},
+    {"TakeMax", Sse3RowKind::elementwise, [](const float* a, const float*, float* d, int n) { takeMax_sse3(a, d, n); },
+     [](const float* a, const float*, float* d, int n) { takeMax_sse4(a, d, n); }, nullptr},
+    {"MultiplySpectrum", Sse3RowKind::elementwise,
+     [](const float*, const float* b, float* d, int n) { multiplySpectrum_sse3(b, d, n); },
+     [](const float*, const float* b, float* d, int n) { multiplySpectrum_sse4(b, d, n); }, nullptr},
+    {"DotProduct", Sse3RowKind::reduction,
+     [](const float* a, const float* b, float*, int n) { float r; dotProduct_sse3(a, b, n, &r); keep(r); },
+     [](const float* a, const float* b, float*, int n) { float r; dotProduct_sse4(a, b, n, &r); keep(r); },
+     [](const float* a, const float* b, float*, int n) { keep(plainDotProductSse3(a, b, n)); }},
+    {"FindMax", Sse3RowKind::reduction,
+     [](const float* a, const float*, float*, int n) { float m; int i; findMax_sse3(a, n, &m, &i); keep(i); },
+     [](const float* a, const float*, float*, int n) { float m; int i; findMax_sse4(a, n, &m, &i); keep(i); },
+     [](const float* a, const float*, float*, int n) { float m; keep(plainFindMaxSse3(a, n, &m)); }},
+    {"FindMin", Sse3RowKind::reduction,
+     [](const float* a, const float*, float*, int n) { float m; int i; findMin_sse3(a, n, &m, &i); keep(i); },
+     [](const float* a, const float*, float*, int n) { float m; int i; findMin_sse4(a, n, &m, &i); keep(i); }, nullptr},
+    {"ComputeMean", Sse3RowKind::reduction,
+     [](const float* a, const float*, float*, int n) { float m; computeMean_sse3(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { float m; computeMean_sse4(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { keep(plainMeanSse3(a, n)); }},
+    {"ComputeStdDev", Sse3RowKind::reduction,
+     [](const float* a, const float*, float*, int n) { float m; computeStdDev_sse3(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { float m; computeStdDev_sse4(a, n, &m, 1); keep(m); },
+     [](const float* a, const float*, float*, int n) { keep(plainStdDevSse3(a, n)); }},
+    {"ComputeNorm", Sse3RowKind::reduction,
+     [](const float* a, const float*, float*, int n) { float m; computeNorm_sse3(a, n, &m); keep(m); },
+     [](const float* a, const float*, float*, int n) { float m; computeNorm_sse4(a, n, &m); keep(m); }, nullptr},
+    {"ComputeMagnitude", Sse3RowKind::complex,
+     [](const float* s, const float*, float* d, int n) { computeMagnitude_sse3(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { computeMagnitude_sse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { plainMagnitudeSse3(s, d, n); }},
+    {"ComputePhase", Sse3RowKind::complex,
+     [](const float* s, const float*, float* d, int n) { computePhase_sse3(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { computePhase_sse4(s, d, n); },
+     [](const float* s, const float*, float* d, int n) { plainPhaseSse3(s, d, n); }},
+};
+
+std::string sse3RowName(const char* operation, const char* peer)
+{
+    return std::string("BM_Sse3Row_") + operation + "_" + peer;
+}
+
+void sse3RowRun(benchmark::State& state, Sse3RowKind kind, ElementwiseCall call, int needsLevel)
+{
+    if (detectCpuLevel(kCpuLevelAvx) < needsLevel)
+    {
+        state.SkipWithError("this processor does not run the row's level");
+        return;
+    }
+    if (kind == Sse3RowKind::complex)
+        complexRun(state, [call](const float* s, float* d, int n) { call(s, nullptr, d, n); }, false);
+    else if (kind == Sse3RowKind::reduction)
+        reductionRun(state, [call](const float* a, const float* b, int n) { call(a, b, nullptr, n); }, false);
+    else
+        elementwiseRun(state, call, false);
+}
+
+const bool kSse3RowsRegistered = [] {
+    for (const Sse3Row& row : kSse3Rows)
+    {
+        const struct
+        {
+            const char* name;
+            ElementwiseCall call;
+            int needsLevel;
+        } peers[] = {{"Sse3", row.sse3, kCpuLevelSse3},
+                     {"Sse4", row.sse4, kCpuLevelSse4},
+                     {"PlainSse3", row.plain, kCpuLevelSse3}};
+        for (const auto& peer : peers)
+        {
+            if (peer.call == nullptr)
+                continue;
+            auto* benchmark = benchmark::RegisterBenchmark(sse3RowName(row.operation, peer.name).c_str(), sse3RowRun,
+                                                           row.kind, peer.call, peer.needsLevel);
+            for (std::int64_t count : kSse3Counts)
+                benchmark->Arg(count);
+        }
+    }
+    return true;
+}();
+
+void printSse3Ratios(const RatioReporter& reporter)
+{
+    std::printf("\nSSE3 entry point time / SSE4 entry point time, / plain SSE3 loop time:\n");
+    for (const Sse3Row& row : kSse3Rows)
+        for (std::int64_t count : kSse3Counts)
+        {
+            const std::string ours = sse3RowName(row.operation, "Sse3");
+            const std::string args = std::to_string(count);
+            const double sse4 = reporter.ratio(ours, sse3RowName(row.operation, "Sse4"), args);
+            const double plain = reporter.ratio(ours, sse3RowName(row.operation, "PlainSse3"), args);
+            if (sse4 > 0.0 || plain > 0.0)
+                std::printf("  %-20s %8lld: %.2f  %.2f\n", row.operation, static_cast<long long>(count), sse4, plain);
+        }
+}
+} // namespace
+
 // ---- Exponential and logarithm ----
 // Each set's entry point against the portable slot and a loop over the C
 // library's function, in place on 1024 floats. Every run first copies the
@@ -1045,6 +1193,7 @@ void printAllRatios(const RatioReporter& reporter)
     printReductionRatios(reporter);
     printSinCosRatios(reporter);
     printSse4Ratios(reporter);
+    printSse3Ratios(reporter);
     printExpLogRatios(reporter);
 }
 } // namespace

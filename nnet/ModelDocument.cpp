@@ -12,28 +12,97 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 namespace nnet
 {
-using simdjson::dom::element;
+namespace ondemand = simdjson::ondemand;
 
-struct JsonElement
+// The values of a document in the order the text writes them, each array or
+// object followed by its items (an object's as key, value), in blocks that
+// stay where they are as the text is read.
+struct JsonNodes
 {
-    static_assert(sizeof(element) == sizeof(JsonValue::element_) && std::is_trivially_copyable_v<element>);
-
-    static element of(const JsonValue& value) noexcept { return std::bit_cast<element>(value.element_); }
-
-    static JsonValue wrap(element e) noexcept
+    enum class Kind : std::uint8_t
     {
-        JsonValue value;
-        value.element_ = std::bit_cast<decltype(value.element_)>(e);
-        return value;
+        null,
+        boolean,
+        signedInteger,
+        unsignedInteger,
+        floating,
+        string,
+        array,
+        object,
+    };
+
+    // 16 bytes: a text spends at least 2 bytes on a value.
+    struct Node
+    {
+        // The scalar's bits; a string's characters; an array's or object's
+        // nodes, itself and all within it.
+        std::uint64_t value;
+        // A string's length; an array's items, an object's keys.
+        std::uint32_t extra;
+        Kind kind;
+    };
+    static_assert(sizeof(Node) == 16);
+
+    // Blocks of 1 MiB: large enough that what the allocator adds to each is
+    // nothing beside them, and pages of one that are never written cost nothing.
+    static constexpr std::size_t kBlockBits = 16;
+    static constexpr std::size_t kBlockSize = std::size_t(1) << kBlockBits;
+
+    const Node& operator[](std::size_t i) const noexcept { return blocks[i >> kBlockBits][i & (kBlockSize - 1)]; }
+    Node& operator[](std::size_t i) noexcept { return blocks[i >> kBlockBits][i & (kBlockSize - 1)]; }
+
+    std::size_t add(Node node)
+    {
+        if (count == blocks.size() * kBlockSize)
+            blocks.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
+        (*this)[count] = node;
+        return count++;
     }
+
+    // The nodes of the value at i, itself and all within it.
+    std::size_t span(std::size_t i) const noexcept
+    {
+        const Node& node = (*this)[i];
+        return node.kind == Kind::array || node.kind == Kind::object ? std::size_t(node.value) : 1;
+    }
+
+    static std::string_view string(const Node& node) noexcept
+    {
+        return {std::bit_cast<const char*>(node.value), node.extra};
+    }
+
+    static JsonValue value(const JsonNodes& nodes, std::size_t i) noexcept { return {&nodes, i}; }
+
+    static Kind kindOf(const JsonValue& value) noexcept { return (*value.nodes_)[value.index_].kind; }
+
+    // Calls visit with each item of an array, in order.
+    template <typename Visit>
+    static void forEachItem(const JsonValue& array, Visit visit)
+    {
+        const JsonNodes& nodes = *array.nodes_;
+        std::size_t item = array.index_ + 1;
+        for (std::uint32_t i = 0; i < nodes[array.index_].extra; ++i, item += nodes.span(item))
+            visit(value(nodes, item));
+    }
+
+    std::vector<std::unique_ptr<Node[]>> blocks;
+    std::size_t count = 0;
+};
+
+struct ModelDocument::Reading
+{
+    ondemand::parser parser; // it holds the strings with escapes, unescaped
+    simdjson::padded_string copy; // a text that was not padded
 };
 
 namespace
 {
+using Kind = JsonNodes::Kind;
+using Node = JsonNodes::Node;
+
 static_assert(ModelText::kPadding == simdjson::SIMDJSON_PADDING);
 
 // Far deeper than any model text nests; it keeps a hostile text from
@@ -41,11 +110,6 @@ static_assert(ModelText::kPadding == simdjson::SIMDJSON_PADDING);
 constexpr std::size_t kMaxDepth = 256;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-element of(const JsonValue& value) noexcept
-{
-    return JsonElement::of(value);
-}
 
 std::string quoted(std::string_view key)
 {
@@ -65,47 +129,206 @@ std::string quoted(std::string_view key)
     }
 }
 
-// True unless number is an integer of more than 64 bits.
-bool fitsIn64Bits(std::string_view number)
+void check(simdjson::error_code error)
 {
-    const char* first = number.data();
-    const char* last = first + number.size();
-    const auto read = [&](auto value) { return std::from_chars(first, last, value).ec; };
-    return (number.front() == '-' ? read(std::int64_t()) : read(std::uint64_t())) != std::errc::result_out_of_range;
+    if (error)
+        fail(error);
 }
 
-// simdjson refuses integers beyond 64 bits, which other JSON readers take as
-// the nearest double: the text with a fraction added to each, so that it
-// reads them so. Whatever else the text holds is left as it stands.
-std::string bigIntegersAsDoubles(std::string_view text)
+bool isSpace(char c)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();)
-    {
-        std::size_t end = i + 1;
-        if (text[i] == '"')
-        {
-            while (end < text.size() && text[end] != '"')
-                end += text[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, text.size());
-        }
-        else if (text[i] == '-' || (text[i] >= '0' && text[i] <= '9'))
-        {
-            end = std::min(text.find_first_not_of("+-.0123456789Ee", i), text.size());
-            const std::string_view number = text.substr(i, end - i);
-            if (number.find_first_of(".Ee") == std::string_view::npos && !fitsIn64Bits(number))
-            {
-                out.append(number).append(".0");
-                i = end;
-                continue;
-            }
-        }
-        out.append(text.substr(i, end - i));
-        i = end;
-    }
-    return out;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// A token as the reader finds it runs to the next one: the whitespace
+// between them is cut off.
+std::string_view trimmed(std::string_view token)
+{
+    while (!token.empty() && isSpace(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
+std::string_view rawToken(ondemand::value& value)
+{
+    return trimmed(value.raw_json_token());
+}
+
+std::string_view rawToken(ondemand::document& document)
+{
+    std::string_view token;
+    check(document.raw_json_token().get(token));
+    return trimmed(token);
+}
+
+// An integer as JSON writes it, beyond the 64-bit range simdjson reads it
+// in, as the nearest double, as other JSON readers take it; none for any
+// other token.
+std::optional<double> bigInteger(std::string_view token)
+{
+    const std::string_view digits = token.starts_with('-') ? token.substr(1) : token;
+    if (digits.empty() || digits.size() < 19 || digits.front() == '0'
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc() || end != token.data() + token.size())
+        return std::nullopt;
+    return value;
+}
+
+// Reads the text's values into nodes, each checked as simdjson's DOM reader
+// checks it, so that whatever is not JSON is refused although nothing
+// is copied: the strings without escapes are viewed in the text.
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder(JsonNodes& nodes) : nodes_(nodes) {}
+
+    void root(ondemand::document& document)
+    {
+        add(document, 0);
+        // Nothing but whitespace after the value.
+        const char* rest = nullptr;
+        if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+            fail(simdjson::TRAILING_CONTENT);
+    }
+
+private:
+    // A value or the document's root, depth levels within arrays and objects.
+    template <typename Source>
+    void add(Source& source, std::size_t depth)
+    {
+        ondemand::json_type type;
+        check(source.type().get(type));
+        if (type == ondemand::json_type::array)
+        {
+            ondemand::array array;
+            check(source.get_array().get(array));
+            addContainer(Kind::array, depth + 1, [&] {
+                std::uint32_t items = 0;
+                for (auto item : array)
+                {
+                    ondemand::value value;
+                    check(std::move(item).get(value));
+                    add(value, depth + 1);
+                    ++items;
+                }
+                return items;
+            });
+        }
+        else if (type == ondemand::json_type::object)
+        {
+            ondemand::object object;
+            check(source.get_object().get(object));
+            addContainer(Kind::object, depth + 1, [&] {
+                std::uint32_t keys = 0;
+                for (auto member : object)
+                {
+                    ondemand::field field;
+                    check(std::move(member).get(field));
+                    std::string_view key;
+                    check(field.unescaped_key().get(key));
+                    addString(key);
+                    ondemand::value value = field.value();
+                    add(value, depth + 1);
+                    ++keys;
+                }
+                return keys;
+            });
+        }
+        else
+            addScalar(source, type);
+    }
+
+    // The container's node, then its items as addItems adds them (it answers
+    // their count), then how far the container reaches.
+    template <typename AddItems>
+    void addContainer(Kind kind, std::size_t depth, AddItems addItems)
+    {
+        if (depth > kMaxDepth)
+            fail(simdjson::DEPTH_ERROR);
+        const std::size_t at = nodes_.add({0, 0, kind});
+        const std::uint32_t items = addItems();
+        nodes_[at].value = nodes_.count - at;
+        nodes_[at].extra = items;
+    }
+
+    void addString(std::string_view text)
+    {
+        nodes_.add({std::bit_cast<std::uint64_t>(text.data()), std::uint32_t(text.size()), Kind::string});
+    }
+
+    // A value or the document's root.
+    template <typename Source>
+    void addScalar(Source& source, ondemand::json_type type)
+    {
+        switch (type)
+        {
+        case ondemand::json_type::number: return addNumber(source);
+        case ondemand::json_type::string:
+        {
+            // The token is the quoted text; without escapes, it is the string.
+            const std::string_view token = rawToken(source);
+            std::string_view text;
+            if (token.size() >= 2 && token.back() == '"'
+                && token.find('\\') == std::string_view::npos)
+            {
+                ondemand::raw_json_string raw;
+                check(source.get_raw_json_string().get(raw));
+                text = token.substr(1, token.size() - 2);
+            }
+            else
+                check(source.get_string().get(text));
+            return addString(text);
+        }
+        case ondemand::json_type::boolean:
+        {
+            bool value = false;
+            check(source.get_bool().get(value));
+            nodes_.add({std::uint64_t(value), 0, Kind::boolean});
+            return;
+        }
+        case ondemand::json_type::null:
+        {
+            bool isNull = false;
+            check(source.is_null().get(isNull));
+            if (!isNull)
+                fail(simdjson::N_ATOM_ERROR);
+            nodes_.add({0, 0, Kind::null});
+            return;
+        }
+        default: fail(simdjson::TAPE_ERROR);
+        }
+    }
+
+    template <typename Source>
+    void addNumber(Source& source)
+    {
+        const std::string_view token = rawToken(source);
+        ondemand::number number;
+        if (const simdjson::error_code error = source.get_number().get(number))
+        {
+            const std::optional<double> big = bigInteger(token);
+            if (!big)
+                fail(error);
+            nodes_.add({std::bit_cast<std::uint64_t>(*big), 0, Kind::floating});
+            return;
+        }
+        switch (number.get_number_type())
+        {
+        case ondemand::number_type::signed_integer:
+            nodes_.add({std::bit_cast<std::uint64_t>(number.get_int64()), 0, Kind::signedInteger});
+            return;
+        case ondemand::number_type::unsigned_integer:
+            nodes_.add({number.get_uint64(), 0, Kind::unsignedInteger});
+            return;
+        default: nodes_.add({std::bit_cast<std::uint64_t>(number.get_double()), 0, Kind::floating});
+        }
+    }
+
+    JsonNodes& nodes_;
+};
 
 // Characters of base64 decoded at a time when the floats are handed on
 // piece by piece: whole groups of four, a few kilobytes on the stack.
@@ -160,103 +383,122 @@ bool decodePieces(const std::vector<std::string_view>& pieces, std::size_t lengt
 
 bool JsonValue::isNull() const noexcept
 {
-    return of(*this).is_null();
+    return (*nodes_)[index_].kind == Kind::null;
 }
 
 bool JsonValue::isBoolean() const noexcept
 {
-    return of(*this).is_bool();
+    return (*nodes_)[index_].kind == Kind::boolean;
 }
 
 bool JsonValue::isNumber() const noexcept
 {
-    return of(*this).is_number();
+    const Kind kind = (*nodes_)[index_].kind;
+    return kind == Kind::signedInteger || kind == Kind::unsignedInteger || kind == Kind::floating;
 }
 
 bool JsonValue::isInteger() const noexcept
 {
-    return of(*this).is_int64() || of(*this).is_uint64();
+    const Kind kind = (*nodes_)[index_].kind;
+    return kind == Kind::signedInteger || kind == Kind::unsignedInteger;
 }
 
 bool JsonValue::isString() const noexcept
 {
-    return of(*this).is_string();
+    return (*nodes_)[index_].kind == Kind::string;
 }
 
 bool JsonValue::isArray() const noexcept
 {
-    return of(*this).is_array();
+    return (*nodes_)[index_].kind == Kind::array;
 }
 
 bool JsonValue::isObject() const noexcept
 {
-    return of(*this).is_object();
+    return (*nodes_)[index_].kind == Kind::object;
 }
 
 bool JsonValue::boolean() const noexcept
 {
-    return of(*this).get_bool().value_unsafe();
+    return (*nodes_)[index_].value != 0;
 }
 
 std::int64_t JsonValue::integer() const noexcept
 {
-    return of(*this).get_int64().value_unsafe();
+    return std::bit_cast<std::int64_t>((*nodes_)[index_].value);
 }
 
 std::uint64_t JsonValue::unsignedInteger() const noexcept
 {
-    return of(*this).get_uint64().value_unsafe();
+    return (*nodes_)[index_].value;
 }
 
 double JsonValue::number() const noexcept
 {
-    return of(*this).get_double().value_unsafe();
+    const Node& node = (*nodes_)[index_];
+    switch (node.kind)
+    {
+    case Kind::signedInteger: return double(std::bit_cast<std::int64_t>(node.value));
+    case Kind::unsignedInteger: return double(node.value);
+    default: return std::bit_cast<double>(node.value);
+    }
 }
 
 std::string_view JsonValue::string() const noexcept
 {
-    return of(*this).get_string().value_unsafe();
+    return JsonNodes::string((*nodes_)[index_]);
 }
 
 std::size_t JsonValue::size() const noexcept
 {
-    simdjson::dom::array array;
-    return of(*this).get(array) == simdjson::SUCCESS ? array.size() : 0;
+    const Node& node = (*nodes_)[index_];
+    return node.kind == Kind::array ? node.extra : 0;
 }
 
 JsonValue JsonValue::operator[](std::size_t i) const noexcept
 {
-    return JsonElement::wrap(of(*this).at(i).value_unsafe());
+    std::size_t item = index_ + 1;
+    for (; i > 0; --i)
+        item += nodes_->span(item);
+    return JsonNodes::value(*nodes_, item);
 }
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const noexcept
 {
-    simdjson::dom::object object;
-    if (of(*this).get(object) != simdjson::SUCCESS)
+    const Node& object = (*nodes_)[index_];
+    if (object.kind != Kind::object)
         return std::nullopt;
     std::optional<JsonValue> found;
-    for (const simdjson::dom::key_value_pair field : object)
-        if (field.key == key)
-            found = JsonElement::wrap(field.value);
+    std::size_t at = index_ + 1;
+    for (std::uint32_t i = 0; i < object.extra; ++i)
+    {
+        if (JsonNodes::string((*nodes_)[at]) == key)
+            found = JsonNodes::value(*nodes_, at + 1);
+        at += 1 + nodes_->span(at + 1);
+    }
     return found;
 }
 
-ModelDocument::ModelDocument(ModelText text) : parser_(std::make_unique<simdjson::dom::parser>())
+ModelDocument::ModelDocument(ModelText text)
+    : reading_(std::make_unique<Reading>()), nodes_(std::make_unique<JsonNodes>())
 {
     std::string_view json = text.text();
     if (json.starts_with(kByteOrderMark))
         json.remove_prefix(kByteOrderMark.size());
-    // Room for this text and no more, which sets the nesting limit too.
-    if (const simdjson::error_code error = parser_->allocate(json.size(), kMaxDepth))
-        fail(error);
-    element root;
-    simdjson::error_code error = parser_->parse(json.data(), json.size(), !text.isPadded()).get(root);
-    if (error == simdjson::NUMBER_ERROR)
-        if (const std::string doubles = bigIntegersAsDoubles(json); doubles.size() != json.size())
-            error = parser_->parse(doubles).get(root);
-    if (error)
-        fail(error);
-    root_ = JsonElement::wrap(root);
+    // Room for this text and no more.
+    check(reading_->parser.allocate(json.size(), kMaxDepth));
+    simdjson::padded_string_view padded(json.data(), json.size(), json.size() + ModelText::kPadding);
+    if (!text.isPadded())
+    {
+        reading_->copy = simdjson::padded_string(json);
+        if (reading_->copy.size() != json.size())
+            throw std::bad_alloc();
+        padded = reading_->copy;
+    }
+    ondemand::document document;
+    check(reading_->parser.iterate(padded).get(document));
+    TreeBuilder(*nodes_).root(document);
+    root_ = JsonNodes::value(*nodes_, 0);
 }
 
 ModelDocument::~ModelDocument() = default;
@@ -274,9 +516,9 @@ JsonValue member(const JsonValue& object, std::string_view key)
 Index indexValue(const JsonValue& value, std::string_view what, Index min, Index max)
 {
     // Integers beyond the signed range fail the range test.
-    std::int64_t v = 0;
-    if (of(value).get(v) == simdjson::SUCCESS && v >= min && v <= max)
-        return v;
+    if (JsonNodes::kindOf(value) == JsonNodes::Kind::signedInteger)
+        if (const std::int64_t v = value.integer(); v >= min && v <= max)
+            return v;
     throw ModelError(std::string(what) + " must be an integer from " + std::to_string(min) + " to " +
                      std::to_string(max));
 }
@@ -324,17 +566,18 @@ namespace
 std::vector<std::string_view> floatPieces(const JsonValue& object, std::string_view key, std::size_t& length)
 {
     static_assert(std::endian::native == std::endian::little, "the format stores little-endian floats");
-    simdjson::dom::array array;
-    if (of(member(object, key)).get(array) != simdjson::SUCCESS)
+    const JsonValue list = member(object, key);
+    if (!list.isArray())
         throw ModelError(quoted(key) + " must be a list of base64 strings");
     std::vector<std::string_view> pieces;
+    pieces.reserve(list.size());
     length = 0;
-    for (const element piece : array)
-    {
-        if (piece.get(pieces.emplace_back()) != simdjson::SUCCESS)
+    JsonNodes::forEachItem(list, [&](const JsonValue& piece) {
+        if (!piece.isString())
             throw ModelError(quoted(key) + " must be a list of base64 strings");
+        pieces.push_back(piece.string());
         length += pieces.back().size();
-    }
+    });
     return pieces;
 }
 

@@ -3,7 +3,6 @@
 #include "nnet/ModelText.h"
 #include "nnet/Tensor.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
-namespace simdjson::dom
-{
-class element;
-class parser;
-} // namespace simdjson::dom
-
 namespace nnet
 {
+struct JsonNodes;
+
 // A value of a ModelDocument. It views the document, so it must not outlive
 // it. simdjson stays out of every other source file: its header is large.
 class JsonValue
@@ -54,21 +49,25 @@ public:
 
 private:
     friend class ModelDocument;
-    friend struct JsonElement;
+    friend struct JsonNodes;
 
     // Only a document makes values.
     JsonValue() = default;
+    JsonValue(const JsonNodes* nodes, std::size_t index) noexcept : nodes_(nodes), index_(index) {}
 
-    // A simdjson::dom::element, trivially copyable: a pointer to its document
-    // and its place on the document's tape.
-    std::array<std::uintptr_t, 2> element_{};
+    const JsonNodes* nodes_ = nullptr;
+    std::size_t index_ = 0;
 };
 
-// A model text read as JSON (RFC 8259) by simdjson. Reading takes about 14
-// times the text's size (the parsed tape, the strings and the places of the
-// text's tokens), and once more its size for the copy of a text that is not
-// padded; the memory a text can cost before its sizes are checked is bounded
-// so.
+// A model text read as JSON (RFC 8259) by simdjson's On-Demand reader into a
+// tree of the text's values. Strings without escapes are viewed where they
+// lie in the text, so that the large base64 arrays of a model are decoded
+// straight from it, never copied; the text (or the copy below) must outlive
+// the document. Reading takes at most about 14 times the text's size: the
+// places of its tokens (4 times), room for the strings with escapes (5/3)
+// and 16 bytes for each value, which takes at least 2 bytes of text; once
+// more its size for the copy of a text that is not padded. The memory a text
+// can cost before its sizes are checked is bounded so.
 class ModelDocument
 {
 public:
@@ -87,7 +86,10 @@ public:
     JsonValue root() const noexcept { return root_; }
 
 private:
-    std::unique_ptr<simdjson::dom::parser> parser_;
+    struct Reading; // the reader and what the values view
+
+    std::unique_ptr<Reading> reading_;
+    std::unique_ptr<JsonNodes> nodes_;
     JsonValue root_;
 };
 

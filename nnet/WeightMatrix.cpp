@@ -1,13 +1,22 @@
 #include "nnet/WeightMatrix.h"
 
+#include "dsp/platform/AlignedMemory.h"
 #include "dsp/vectorops/VectorOps.h"
 #include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 
 namespace nnet
 {
+namespace
+{
+// A cache line: the kernels' loads of a strip's row never straddle one.
+constexpr int kMatrixAlignment = 64;
+} // namespace
+
 WeightMatrix::Kernel WeightMatrix::fastestKernel()
 {
     // Level 6 is reached only where the processor and the system run AVX.
@@ -22,9 +31,20 @@ WeightMatrix::WeightMatrix(const float* values, Index rows, Index cols, Kernel k
 
 WeightMatrix::WeightMatrix(Index rows, Index cols, Kernel kernel) : kernel_(kernel), rows_(rows), cols_(cols)
 {
-    // The AVX kernel's strips are whole: the columns past cols stay zero.
     const Index numStrips = (cols_ + kStripWidth - 1) / kStripWidth;
-    values_.assign(std::size_t(kernel_ == Kernel::portable ? rows_ * cols_ : numStrips * rows_ * kStripWidth), 0.0f);
+    const Index count = kernel_ == Kernel::portable ? rows_ * cols_ : numStrips * rows_ * kStripWidth;
+    if (count > INT_MAX / Index(sizeof(float)))
+        throw std::bad_alloc();
+    values_.reset(allocAlignedFloats(int(count), kMatrixAlignment));
+    // The AVX kernel's strips are whole: the columns past cols are zero.
+    if (const Index used = cols_ % kStripWidth; kernel_ == Kernel::avx && used != 0)
+        for (Index r = 0; r < rows_; ++r)
+            std::fill_n(values_.get() + ((numStrips - 1) * rows_ + r) * kStripWidth + used, kStripWidth - used, 0.0f);
+}
+
+void WeightMatrix::FreeValues::operator()(float* values) const noexcept
+{
+    freeAligned(values);
 }
 
 void WeightMatrix::setColumns(Index first, Index width, Index at, std::span<const float> values)
@@ -38,7 +58,7 @@ void WeightMatrix::setColumns(Index first, Index width, Index at, std::span<cons
         const Index strip = j / stripWidth;
         const Index run =
             std::min({first + width - j, (strip + 1) * stripWidth - j, Index(values.data() + values.size() - from)});
-        std::copy_n(from, run, values_.begin() + (strip * rows_ + r) * stripWidth + j - strip * stripWidth);
+        std::copy_n(from, run, values_.get() + (strip * rows_ + r) * stripWidth + j - strip * stripWidth);
         from += run;
         at += run;
     }
@@ -50,12 +70,12 @@ void WeightMatrix::multiply(const float* in, Index count, Index inStride, float*
         return;
     if (kernel_ == Kernel::avx)
     {
-        multiplyAvx(in, count, rows_, inStride, values_.data(), cols_, finish.bias, finish.rectify, out);
+        multiplyAvx(in, count, rows_, inStride, values_.get(), cols_, finish.bias, finish.rectify, out);
         return;
     }
     using Rows = Eigen::Map<const RowMatrix, Eigen::Unaligned, Eigen::OuterStride<>>;
     const Rows rows(in, count, rows_, Eigen::OuterStride<>(inStride));
-    const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
+    const Eigen::Map<const RowMatrix> weights(values_.get(), rows_, cols_);
     Eigen::Map<RowMatrix> products(out, count, cols_);
     products.noalias() = rows * weights;
     if (finish.bias)
@@ -72,11 +92,11 @@ void WeightMatrix::multiplyAddRow(const float* in, float* out) const
         // to out; from 128 rows on, in pieces of 16 rows (4 where a row of
         // the factor takes 32000 bytes or more), each added in turn.
         const Index piece = rows_ < 128 ? rows_ : cols_ * Index(sizeof(float)) < 32000 ? 16 : 4;
-        multiplyAddRowAvx(in, rows_, piece, values_.data(), cols_, out);
+        multiplyAddRowAvx(in, rows_, piece, values_.get(), cols_, out);
         return;
     }
     using Row = Eigen::Matrix<float, 1, Eigen::Dynamic>;
-    const Eigen::Map<const RowMatrix> weights(values_.data(), rows_, cols_);
+    const Eigen::Map<const RowMatrix> weights(values_.get(), rows_, cols_);
     Eigen::Map<Row>(out, cols_).noalias() += Eigen::Map<const Row>(in, rows_) * weights;
 }
 } // namespace nnet

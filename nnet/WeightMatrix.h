@@ -2,8 +2,8 @@
 
 #include "nnet/Tensor.h"
 
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace nnet
 {
@@ -37,8 +37,11 @@ public:
     WeightMatrix() = default;
     // values: rows x cols, row-major.
     WeightMatrix(const float* values, Index rows, Index cols, Kernel kernel = fastestKernel());
-    // rows x cols zeros, to be set a piece at a time (setColumns), so that
-    // values read one after another need not be held together.
+    // rows x cols values to be set a piece at a time (setColumns), so that
+    // values read one after another need not be held together; every value
+    // is set before the matrix multiplies. The room is not cleared first, and
+    // a large matrix asks for huge pages: its values are written once, where
+    // they are read, and first touched there.
     WeightMatrix(Index rows, Index cols, Kernel kernel = fastestKernel());
 
     // Of the block of columns first .. first + width - 1 (within cols), as
@@ -60,9 +63,15 @@ public:
     void multiplyAddRow(const float* in, float* out) const;
 
 private:
+    struct FreeValues
+    {
+        void operator()(float* values) const noexcept;
+    };
+
     Kernel kernel_ = Kernel::portable;
     Index rows_ = 0;
     Index cols_ = 0;
-    std::vector<float> values_; // row-major, or in the AVX kernel's strips
+    // Row-major, or in the AVX kernel's strips; from the aligned allocator.
+    std::unique_ptr<float[], FreeValues> values_;
 };
 } // namespace nnet

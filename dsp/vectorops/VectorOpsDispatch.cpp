@@ -134,20 +134,39 @@ struct Sse4Slots : SseSlots
 // A processor with SSE2 but not SSE3 must never reach an SSE3 instruction, so
 // level 3 installs only code proven free of it (objects built for baseline
 // x86-64): the SSE4 set's add, addConstant, subtract, multiply and
-// multiplyAccumulate, slots 0, 29 and 32, the SSE2 sine/cosine routine and
-// the real FFT object on the SSE3 set's real FFT, which is SSE2 code. Every
-// other slot keeps its portable operation there; level 4 adds the rest of the
-// SSE3 set.
+// multiplyAccumulate, slots 0, 29 and 32, the SSE2 sine/cosine routine, the
+// SSE3 set's setZero and multiplyConstant (which its real FFT clears and
+// scales with), and the real FFT object on the SSE3 set's real FFT, which is
+// SSE2 code. Every other slot keeps its portable operation there; level 4
+// adds the rest of the SSE3 set.
 struct Sse2Slots : SseSlots
 {
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse3>;
+    static constexpr auto setZero = &kernelForwarding::inPlace<setZero_sse3>;
+    static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_sse3>;
 };
 
-// Level 4 so far: the SSE3 set's exponential. Slot 19 keeps its portable
-// operation until the set has its own replaceBelow to floor with.
+// Level 4: the SSE3 set.
 struct Sse3Slots : Sse2Slots
 {
     static constexpr auto applyExp = &kernelForwarding::inPlace<applyExp_sse3>;
+    static constexpr auto applyLogWithFloor = &kernelForwarding::logWithFloor<replaceBelow_sse3, applyLog_sse3>;
+
+    static constexpr auto findMax = &kernelForwarding::extremum<findMax_sse3>;
+    static constexpr auto findMin = &kernelForwarding::extremum<findMin_sse3>;
+    static constexpr auto computeMean = &kernelForwarding::hintedReduction<computeMean_sse3>;
+    static constexpr auto computeStdDev = &kernelForwarding::hintedReduction<computeStdDev_sse3>;
+    static constexpr auto computeRms = &kernelForwarding::rootMeanSquare<computeNorm_sse3>;
+    static constexpr auto takeMax = &kernelForwarding::binary<takeMax_sse3>;
+    static constexpr auto divide = &kernelForwarding::binary<divide_sse3>;
+    static constexpr auto applyAbs = &kernelForwarding::inPlace<applyAbs_sse3>;
+    static constexpr auto applySqrt = &kernelForwarding::inPlace<applySqrt_sse3>;
+    static constexpr auto dotProduct = &kernelForwarding::dotProduct<dotProduct_sse3>;
+    static constexpr auto replaceBelow = &kernelForwarding::threshold<replaceBelow_sse3>;
+    static constexpr auto replaceAbove = &kernelForwarding::threshold<replaceAbove_sse3>;
+    static constexpr auto multiplySpectrum = &kernelForwarding::multiplySpectrum<multiplySpectrum_sse3>;
+    static constexpr auto computePhase = &kernelForwarding::phase<computePhase_sse3>;
+    static constexpr auto computeMagnitude = &kernelForwarding::magnitude<computeMagnitude_sse3>;
 };
 
 void installLevelOps(CpuLevel level)

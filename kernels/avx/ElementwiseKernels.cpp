@@ -12,3 +12,4 @@
 
 #include "kernels/common/ArithmeticKernels.inc"
 #include "kernels/common/ElementwiseKernels.inc"
+#include "kernels/common/ZeroScaleEntryPoints.inc"

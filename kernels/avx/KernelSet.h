@@ -13,6 +13,8 @@
 #define TAKE_MAX_KERNEL takeMaxFloat
 #define SUM_SQUARES_KERNEL sumSquaresFloat
 #define DOT_PRODUCT_KERNEL dotProductFloat
+#define ZERO_FILL_KERNEL zeroFillKernel
+#define ABS_KERNEL absKernel
 
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6

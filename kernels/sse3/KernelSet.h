@@ -8,9 +8,30 @@
 #define KERNEL_SET_SUFFIX _sse3
 
 // Kernels the sets name apart, with this set's names
-// (replaceBelowKernel_sse3, takeMaxKernel_sse3).
+// (replaceBelowKernel_sse3, takeMaxKernel_sse3, computeNormKernel_sse3 ...).
 #define REPLACE_BELOW_KERNEL replaceBelowKernel
 #define TAKE_MAX_KERNEL takeMaxKernel
+#define SUM_SQUARES_KERNEL computeNormKernel
+#define DOT_PRODUCT_KERNEL dotProductKernel
+#define MULTIPLY_COMPLEX_KERNEL multiplySpectrumKernel
+#define ZERO_FILL_KERNEL setZeroKernel
+#define ABS_KERNEL applyAbsKernel
+#define MEAN_KERNEL computeMeanKernel
+#define STD_DEV_KERNEL computeStdDevKernel
+#define BLOCK_MAX_KERNEL blockMax
+#define BLOCK_MIN_KERNEL blockMin
+#define FIND_PATTERN_KERNEL findValueIndex
+
+// The element-wise kernels prefetch as the SSE4 set's: the scaling is that
+// set's kernel built under this set's name, so it keeps its non-temporal
+// prefetch of arrays above 262144 elements.
+#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
+#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
+
+// The square-root loop over two 16-byte aligned arrays prefetches the source
+// 96 bytes ahead as its other loops do; a mask is tested by its sign bits
+// (vec::anyLaneSet). Neither shows in a result, a flag or MXCSR.
+#define SQRT_LOOP_PREFETCHES_ALIGNED 1
 
 // 16-byte vectors; the codelets stop at complex order 5, and every scaled
 // complex codelet multiplies its final values.

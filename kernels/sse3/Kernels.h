@@ -1,16 +1,29 @@
 #pragma once
 
-// The SSE3 set's interface so far: the exponential and the logarithm, the
-// array sine and cosine, the real FFT's size query, set-up, radix complex
-// FFTs, bit-reversal permutations, split steps, small-order codelets and
-// handler tables, with the _sse3 suffix.
+// The SSE3 set's interface so far: the element-wise operations and their
+// kernels, the division and square root, the complex magnitudes and phases,
+// the reductions both SSE sets share, the mean, standard deviation,
+// searches for the extremes, element-wise maximum, norm, dot and spectrum
+// products, the exponential and the logarithm, the array sine and cosine,
+// the real FFT of orders 0 to 17 with its size query for every order,
+// set-up, radix complex FFTs, bit-reversal permutations, split steps,
+// small-order codelets and handler tables, with the _sse3 suffix.
 
 #include "kernels/sse3/BitReversePermute.h"
 #include "kernels/sse3/ComplexFftRadix.h"
+#include "kernels/sse3/ComplexKernels.h"
+#include "kernels/sse3/DivideSqrtKernels.h"
+#include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/ExpLogKernels.h"
+#include "kernels/sse3/NormKernels.h"
+#include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftSplitSteps.h"
+#include "kernels/sse3/ReductionKernels.h"
 #include "kernels/sse3/SinCosKernels.h"
 #include "kernels/sse3/SmallFftCodelets.h"
+#include "kernels/sse3/StatisticsKernels.h"
+#include "kernels/sse3/TakeMaxMinKernels.h"
+#include "kernels/sse3/ThresholdKernels.h"

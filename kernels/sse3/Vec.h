@@ -1,6 +1,7 @@
 #pragma once
 
-// The SSE3 set's vector layer: the baseline layer, select by bits. For the
+// The SSE3 set's vector layer: the baseline layer, select by bits, a mask
+// tested by its sign bits. For the
 // SSE3 set's ISA objects only.
 
 #ifndef __SSE3__
@@ -20,6 +21,12 @@ using namespace vec_sse2;
 inline Float select(Float mask, Float whenSet, Float whenClear)
 {
     return selectByBits(mask, whenSet, whenClear);
+}
+
+// Whether any lane of a comparison mask is set: its sign bits extracted.
+inline bool anyLaneSet(Float mask)
+{
+    return _mm_movemask_ps(mask) != 0;
 }
 } // namespace vec
 } // namespace

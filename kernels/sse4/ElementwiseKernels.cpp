@@ -12,3 +12,4 @@
 #include "kernels/sse4/ZeroFillKernel.h"
 
 #include "kernels/common/ElementwiseKernels.inc"
+#include "kernels/common/ZeroScaleEntryPoints.inc"

@@ -14,6 +14,13 @@
 #define SUM_SQUARES_KERNEL normL2SquaredFloat
 #define DOT_PRODUCT_KERNEL dotProductKernel
 #define MULTIPLY_COMPLEX_KERNEL multiplyComplexKernel
+#define ZERO_FILL_KERNEL zeroFillKernel
+#define ABS_KERNEL absKernel
+#define MEAN_KERNEL meanKernel
+#define STD_DEV_KERNEL stdDevKernel
+#define BLOCK_MAX_KERNEL blockMaximum
+#define BLOCK_MIN_KERNEL blockMinimum
+#define FIND_PATTERN_KERNEL findFirstPattern
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5

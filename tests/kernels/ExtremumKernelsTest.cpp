@@ -143,6 +143,9 @@ TEST_P(Extremum, KnownCases)
     lastSmall[19] = 2.0f;
     const Case cases[] = {
         {"1 3 3 2", {1, 3, 3, 2}, true, 3.0f, 1},
+        {"3 7 7 1", {3, 7, 7, 1}, true, 7.0f, 1},
+        {"-0 then +0, minimum", {-0.0f, 0.0f}, false, -0.0f, 0},
+        {"+0 then -0, minimum", {0.0f, -0.0f}, false, 0.0f, 0},
         {"40 equal", Values(40, 7.5f), true, 7.5f, 0},
         {"40 equal, minimum", Values(40, 7.5f), false, 7.5f, 0},
         {"maxima at 17 and 30", seventeenAndThirty, true, 5.0f, 17},

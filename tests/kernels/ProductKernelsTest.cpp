@@ -18,8 +18,9 @@ namespace
 using Values = std::vector<float>;
 
 // The dot product's grouping for arrays whose first elements sit offsetA and
-// offsetB bytes past a 16-byte boundary.
-float modelDot(const Values& a, const Values& b, std::size_t offsetA, std::size_t offsetB)
+// offsetB bytes past a 16-byte boundary; loadsUnaligned: the SSE3 set's
+// branches for arrays not both on their boundary.
+float modelDot(const Values& a, const Values& b, std::size_t offsetA, std::size_t offsetB, bool loadsUnaligned)
 {
     const std::size_t n = a.size();
     if (n <= 15)
@@ -58,6 +59,29 @@ float modelDot(const Values& a, const Values& b, std::size_t offsetA, std::size_
     offsetA %= 16;
     offsetB %= 16;
     std::size_t i = 0;
+    const auto body = [&] {
+        for (; n - i >= 16; i += 16)
+            for (int j = 0; j < 4; ++j)
+                for (int l = 0; l < 4; ++l)
+                    acc[j][l] += product(i + 4 * j + l);
+        pairs(i);
+        return result();
+    };
+    if (loadsUnaligned)
+    {
+        if ((offsetA | offsetB) == 0)
+            return body();
+        // The second array is to reach its boundary; off the 4-byte grid it
+        // never does, and every product goes into lane 0.
+        if (offsetB % 4 != 0 && offsetA % 4 == 0)
+        {
+            std::swap(x, y);
+            std::swap(offsetA, offsetB);
+        }
+        for (; i < n && (offsetB + 4 * i) % 16 != 0; ++i)
+            acc[0][0] += product(i);
+        return body();
+    }
     if ((offsetA | offsetB) % 4 != 0)
     {
         pairs(0);
@@ -67,12 +91,7 @@ float modelDot(const Values& a, const Values& b, std::size_t offsetA, std::size_
     {
         for (; (offsetA + 4 * i) % 16 != 0; ++i)
             acc[0][0] += product(i);
-        for (; n - i >= 16; i += 16)
-            for (int j = 0; j < 4; ++j)
-                for (int l = 0; l < 4; ++l)
-                    acc[j][l] += product(i + 4 * j + l);
-        pairs(i);
-        return result();
+        return body();
     }
     if (offsetA == 0)
     {
@@ -130,7 +149,7 @@ TEST_P(Product, DotProductFollowsTheGroupingOfEachAlignment)
                     const GuardedBuffer bufferB = placedCopy(b, offsetB, sideB);
                     float result = 0.0f;
                     ASSERT_EQ(ops.dotProduct(bufferA.as<float>(), bufferB.as<float>(), n, &result), kernelOk);
-                    ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB)));
+                    ASSERT_EQ(floatBits(result), floatBits(modelDot(a, b, offsetA, offsetB, ops.dotLoadsUnaligned)));
                 }
             }
         }

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,14 @@ TEST(Json, RefusesWhatTheOracleRefuses)
              "[tru]",
              "[nul]",
              "[1] 2",
+             "[1] [2]",
+             "[1]]",
+             "{}}",
+             "{} {}",
+             "7 8",
+             "\"a\" \"b\"",
+             "[1, 2] 3]",
+             "[{\"a\": 1}, [2] {}]",
              "\"abc",
              "\"a\x01\"",
              "\"a\nb\"",
@@ -149,6 +159,49 @@ TEST(Json, TakesEachByteOfAStringAsTheOracleDoes)
                 else
                     EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << byte << " at " << at;
             }
+}
+
+// The shipped chord network read where it lies, as the engine reads it,
+// holds the values the oracle reads, and each of its weight arrays, read
+// whole or handed on in pieces, encodes back to its base64 text: reading the
+// text in place loses or changes nothing of the model.
+TEST(Json, ReadsTheShippedModelAsTheOracleDoes)
+{
+    std::ifstream file(NNET_SHIPPED_MODEL, std::ios::binary);
+    ASSERT_TRUE(file) << NNET_SHIPPED_MODEL;
+    std::ostringstream read;
+    read << file.rdbuf();
+    const std::string text = read.str() + std::string(nnet::ModelText::kPadding, ' ');
+    const std::string_view model = std::string_view(text).substr(0, text.size() - nnet::ModelText::kPadding);
+    const nnet::ModelDocument document(nnet::ModelText::padded(model));
+    const Oracle oracle = Oracle::parse(model);
+    expectSame(document.root(), oracle, "model");
+
+    const nnet::JsonValue params = *document.root().find("trainable_params");
+    int arrays = 0;
+    for (const auto& [layer, keys] : oracle["trainable_params"].items())
+        for (const auto& [key, pieces] : keys.items())
+        {
+            SCOPED_TRACE(layer + "." + key);
+            std::string joined;
+            for (const Oracle& piece : pieces)
+                joined += piece.get<std::string>();
+            const nnet::JsonValue layerParams = *params.find(layer);
+            const std::vector<float> whole = nnet::readFloats(layerParams, key);
+            std::vector<float> handed;
+            nnet::readFloats(layerParams, key, nnet::Index(whole.size()),
+                             [&](nnet::Index first, std::span<const float> values) {
+                                 ASSERT_EQ(first, nnet::Index(handed.size()));
+                                 handed.insert(handed.end(), values.begin(), values.end());
+                             });
+            ASSERT_EQ(handed.size(), whole.size());
+            EXPECT_EQ(std::memcmp(handed.data(), whole.data(), whole.size() * sizeof(float)), 0);
+            std::vector<std::uint8_t> bytes(whole.size() * sizeof(float));
+            std::memcpy(bytes.data(), whole.data(), bytes.size());
+            EXPECT_EQ(nnettest::encodeBase64(bytes), joined);
+            ++arrays;
+        }
+    EXPECT_GT(arrays, 30);
 }
 
 // A float array's base64 text may be cut anywhere; cut between groups of

@@ -90,6 +90,16 @@ int processOneBlock(PelmoIf& engine)
     return engine.process(pointers.data(), 1024);
 }
 
+// The network is read once per process, by the first engine, and kept for
+// every engine after: an engine made first reads it, so that what is counted
+// after is what each engine costs.
+void readTheSharedNetwork()
+{
+    PelmoIf* engine = nullptr;
+    ASSERT_EQ(PelmoIf::createInstance(engine, kRate, 1000, 1), kPelmoSuccess);
+    PelmoIf::destroyInstance(engine);
+}
+
 // A result that PelmoResultIf::createInstance did not make.
 class ForeignResult : public PelmoResultIf
 {
@@ -158,6 +168,7 @@ TEST(PelmoIf, HostileRatesAndChannelCountsCostNothingOrAreRefused)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    readTheSharedNetwork();
     std::int64_t ordinaryBytes = 0;
     {
         AllocatedBytes bytes;
@@ -241,6 +252,7 @@ TEST(PelmoIf, TheExtremeRatesAnalyseTheirFewFrames)
 
 TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)
 {
+    readTheSharedNetwork();
     int allocations = 0;
     {
         CountingMemoryHooks counting;
@@ -251,8 +263,8 @@ TEST(PelmoIf, CreationOutOfMemoryAnswersOneAndReleasesEverything)
         EXPECT_EQ(counting.live(), 0);
     }
     ASSERT_GT(allocations, 0);
-    // Every creation parses the whole network: a spread of failure points
-    // instead of every one, the first and the last included.
+    // A spread of failure points instead of every one, the first and the
+    // last included.
     const int stride = std::max(1, allocations / 16);
     std::vector<int> failurePoints;
     for (int failAt = 1; failAt < allocations; failAt += stride)

@@ -206,7 +206,9 @@ namespace
 // set; levels 3 to 5: the foundation's own SSE2 operations, the SSE sets'
 // sine and cosine and the SSE4 set's arithmetic (baseline code); level 5 also
 // the rest of the SSE4 set's vector operations, its exponential, logarithm
-// and real FFT objects; level 4 the SSE3 set's exponential so far.
+// and real FFT objects; levels 4 and 3 the SSE3 set's zeroing and
+// multiplication by a constant (baseline code), level 4 the rest of its
+// vector operations, its exponential and its floored logarithm.
 const std::set<std::string> kAvxSlots = {"allocFloats",
                                          "setZero",
                                          "findMax",
@@ -245,11 +247,15 @@ const std::set<std::string> kSse2Slots = {"allocFloats",
                                           "multiplyAccumulate",
                                           "multiplyAccumulateSpectrum",
                                           "wrapPhase",
-                                          "computeSinCos"};
+                                          "computeSinCos",
+                                          "setZero",
+                                          "multiplyConstant"};
 std::set<std::string> sse3Slots()
 {
     std::set<std::string> slots = kSse2Slots;
-    slots.insert("applyExp");
+    slots.insert({"applyAbs", "replaceBelow", "replaceAbove", "divide", "applySqrt", "findMax", "findMin",
+                  "computeMean", "computeStdDev", "computeRms", "takeMax", "dotProduct", "multiplySpectrum",
+                  "computePhase", "computeMagnitude", "applyExp", "applyLogWithFloor"});
     return slots;
 }
 const std::set<std::string> kSse3Slots = sse3Slots();
@@ -263,6 +269,39 @@ std::set<std::string> sse4Slots()
     return slots;
 }
 const std::set<std::string> kSse4Slots = sse4Slots();
+
+// Level 4's rows beyond level 3's: the SSE3 set's own operations.
+void expectSse3SetRows(ChildChecks& checks, const std::string& when)
+{
+    checks.expect(vectorOps.applyExp.get() == &kernelForwarding::inPlace<applyExp_sse3>, when + ": applyExp");
+    checks.expect(vectorOps.applyLogWithFloor.get() ==
+                      &kernelForwarding::logWithFloor<replaceBelow_sse3, applyLog_sse3>,
+                  when + ": applyLogWithFloor");
+    checks.expect(vectorOps.findMax.get() == &kernelForwarding::extremum<findMax_sse3>, when + ": findMax");
+    checks.expect(vectorOps.findMin.get() == &kernelForwarding::extremum<findMin_sse3>, when + ": findMin");
+    checks.expect(vectorOps.computeMean.get() == &kernelForwarding::hintedReduction<computeMean_sse3>,
+                  when + ": computeMean");
+    checks.expect(vectorOps.computeStdDev.get() == &kernelForwarding::hintedReduction<computeStdDev_sse3>,
+                  when + ": computeStdDev");
+    checks.expect(vectorOps.computeRms.get() == &kernelForwarding::rootMeanSquare<computeNorm_sse3>,
+                  when + ": computeRms");
+    checks.expect(vectorOps.takeMax.get() == &kernelForwarding::binary<takeMax_sse3>, when + ": takeMax");
+    checks.expect(vectorOps.divide.get() == &kernelForwarding::binary<divide_sse3>, when + ": divide");
+    checks.expect(vectorOps.applyAbs.get() == &kernelForwarding::inPlace<applyAbs_sse3>, when + ": applyAbs");
+    checks.expect(vectorOps.applySqrt.get() == &kernelForwarding::inPlace<applySqrt_sse3>, when + ": applySqrt");
+    checks.expect(vectorOps.dotProduct.get() == &kernelForwarding::dotProduct<dotProduct_sse3>,
+                  when + ": dotProduct");
+    checks.expect(vectorOps.replaceBelow.get() == &kernelForwarding::threshold<replaceBelow_sse3>,
+                  when + ": replaceBelow");
+    checks.expect(vectorOps.replaceAbove.get() == &kernelForwarding::threshold<replaceAbove_sse3>,
+                  when + ": replaceAbove");
+    checks.expect(vectorOps.multiplySpectrum.get() == &kernelForwarding::multiplySpectrum<multiplySpectrum_sse3>,
+                  when + ": multiplySpectrum");
+    checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse3>,
+                  when + ": computePhase");
+    checks.expect(vectorOps.computeMagnitude.get() == &kernelForwarding::magnitude<computeMagnitude_sse3>,
+                  when + ": computeMagnitude");
+}
 
 const std::set<std::string>& sseSlotsOf(CpuLevel level)
 {
@@ -338,9 +377,16 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                     const auto sinCos = level == kCpuLevelSse4 ? &kernelForwarding::sinCos<computeSinCos_sse4>
                                                                : &kernelForwarding::sinCos<computeSinCos_sse3>;
                     checks.expect(vectorOps.computeSinCos.get() == sinCos, when + ": computeSinCos");
+                    if (level <= kCpuLevelSse3)
+                    {
+                        checks.expect(vectorOps.setZero.get() == &kernelForwarding::inPlace<setZero_sse3>,
+                                      when + ": setZero");
+                        checks.expect(vectorOps.multiplyConstant.get() ==
+                                          &kernelForwarding::withConstant<multiplyConstant_sse3>,
+                                      when + ": multiplyConstant");
+                    }
                     if (level == kCpuLevelSse3)
-                        checks.expect(vectorOps.applyExp.get() == &kernelForwarding::inPlace<applyExp_sse3>,
-                                      when + ": applyExp");
+                        expectSse3SetRows(checks, when);
                 }
                 else
                 {

@@ -123,6 +123,46 @@ KernelSetDescriptor sse3Set()
         sseSinCosSet("sse3", sse3Available, {computeSinCos_sse3, sinCosElement_sse3, false, true});
     set.expLog = {applyExp_sse3, applyLog_sse3, applyExpKernel_sse3, applyLogKernel_sse3};
 
+    // The set has no arithmetic on two arrays nor an addition of a
+    // constant: those are the SSE4 set's, as the dispatch installs them, so
+    // that the element-wise suites reach this set's other operations.
+    set.elementwise = {add_sse4,
+                       subtract_sse4,
+                       multiply_sse4,
+                       addConstant_sse4,
+                       multiplyConstant_sse3,
+                       replaceAbove_sse3,
+                       replaceBelow_sse3,
+                       applyAbs_sse3,
+                       setZero_sse3,
+                       replaceBelowKernel_sse3,
+                       replaceAboveKernel_sse3,
+                       applyAbsKernel_sse3};
+    set.memory.zeroFillKernel = setZeroKernel_sse3;
+    set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
+    set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};
+    set.product.dotProduct = dotProduct_sse3;
+    set.product.multiplySpectrum = multiplySpectrum_sse3;
+    set.product.dotProductFloat = dotProductKernel_sse3;
+    set.product.multiplyInPlaceComplexFloat = multiplySpectrumKernel_sse3;
+    set.product.multiplyComplexFloat = multiplyComplexFloat_sse3;
+    set.product.dotLoadsUnaligned = true;
+    set.sum = {computeMean_sse3, computeStdDev_sse3, nullptr, computeNorm_sse3, computeNormKernel_sse3};
+    set.extremum = {findMax_sse3, findMin_sse3, nullptr,         nullptr,           findMaxValue_sse3, findMinValue_sse3,
+                    nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse3,      takeMaxKernel_sse3,
+                    takeMinFloat_sse3, true};
+    set.sseShared = {divideLoop_sse3,
+                     applySqrtLoop_sse3,
+                     sumByHint_sse3,
+                     sumFloatsBlocked_sse3,
+                     sumFloatsDouble_sse3,
+                     stdDevBlocked_sse3,
+                     stdDevDoubleSums_sse3,
+                     maxValueKernel_sse3,
+                     minValueKernel_sse3,
+                     sumComplexFloatBlocked_sse3,
+                     sumComplexFloatDouble_sse3,
+                     sumComplexDouble_sse3};
     // The small-order FFT codelets (baseline code).
     {
         using enum SmallFftScalePoint;

@@ -87,6 +87,10 @@ struct ProductFamily
     void (*dotProductFloat)(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
     void (*multiplyInPlaceComplexFloat)(const float* pSrc, float* pSrcDst, unsigned iCount);
     void (*multiplyComplexFloat)(const float* pSrc1, const float* pSrc2, float* pDst, unsigned iCount);
+    // The dot product of two arrays on different 16-byte offsets reads the
+    // misaligned one by unaligned loads, 16 a step (the SSE3 set), instead
+    // of realigning it 12 a step.
+    bool dotLoadsUnaligned = false;
 };
 
 // The sums, means, standard deviations and the norm.

@@ -1,0 +1,11 @@
+// Built with -msse3: only functions of internal linkage besides the
+// declared kernels (kernels/CMakeLists.txt).
+
+#include "kernels/sse3/KernelSet.h"
+
+#include "kernels/sse3/ReductionKernels.h"
+#include "kernels/sse3/StatisticsKernels.h"
+#include "kernels/sse3/Vec.h"
+
+#include "kernels/common/SseExtremumSearch.inc"
+#include "kernels/common/SseStatistics.inc"
