@@ -9,11 +9,14 @@
 // Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT, 20
 // to 22 the cache-organised large-order FFT.
 //
-// Last the SSE4 set's real FFT of orders 5 to 18, called as CorvfFFTSSE4
+// Then the SSE4 set's real FFT of orders 5 to 18, called as CorvfFFTSSE4
 // calls it (16-byte aligned buffers, the work buffer given, out of place),
 // against FFTW limited to its SSE2 codelets (the peer of the same vector
 // width), FFTW unrestricted and FFTW_NO_SIMD (c2r with FFTW_PRESERVE_INPUT,
 // out of place, FFTW_MEASURE), the portable transform and the AVX set.
+// Last the SSE3 set's real FFT of orders 5 to 17 (SSE2 code, the transform
+// of levels 4 and 3), called the same way, against the same peers and the
+// SSE4 set.
 // FFTW picks its codelets when a planner is made, asking
 // fftwf_have_simd_avx() through its PLT: this program defines that function,
 // answering no while the SSE2-limited plans are made, and every plan starts
@@ -25,6 +28,7 @@
 #include "dsp/platform/CpuProbes.h"
 #include "dsp/vectorops/VectorOps.h"
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
 #include "bench/RatioReporter.h"
@@ -170,6 +174,15 @@ struct Sse4Set
     static constexpr auto querySizes = &realFftQuerySizes_sse4;
     static constexpr auto setup = &realFftSetup_sse4;
     static constexpr CpuLevel kLevel = kCpuLevelSse4;
+    static constexpr int kAlignment = 16;
+};
+
+// Level 4's; level 3 runs the same code.
+struct Sse3Set
+{
+    static constexpr auto querySizes = &realFftQuerySizes_sse3;
+    static constexpr auto setup = &realFftSetup_sse3;
+    static constexpr CpuLevel kLevel = kCpuLevelSse3;
     static constexpr int kAlignment = 16;
 };
 
@@ -419,6 +432,23 @@ BENCHMARK(BM_FftwSse2C2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchm
 BENCHMARK(BM_FftwNoSimdC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwPreservingC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
 
+// Within the SSE4 rows' orders, so that every peer ran.
+constexpr int kMinSse3Order = 5;
+constexpr int kMaxSse3Order = 17;
+
+void BM_Sse3RealForward(benchmark::State& state)
+{
+    runKernelRealFft<Sse3Set>(state, realFftForward_sse3);
+}
+
+void BM_Sse3RealInverse(benchmark::State& state)
+{
+    runKernelRealFft<Sse3Set>(state, realFftInverse_sse3);
+}
+
+BENCHMARK(BM_Sse3RealForward)->DenseRange(kMinSse3Order, kMaxSse3Order)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Sse3RealInverse)->DenseRange(kMinSse3Order, kMaxSse3Order)->Unit(benchmark::kNanosecond);
+
 // Whether the plan names an AVX codelet; the plan is destroyed. Each plan
 // is printed before the next one is made (a fresh planner ends the plans of
 // the one before).
@@ -479,6 +509,30 @@ void printSse4Ratios(const RatioReporter& reporter)
     }
 }
 
+void printSse3Ratios(const RatioReporter& reporter)
+{
+    std::printf("\nraw real FFT time, SSE3 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at "
+                "9-14, SSE4 <= 1.15):\n");
+    std::printf("  order        forward: SSE2  FFTW  no-SIMD  portable  SSE4   AVX    inverse: SSE2  FFTW  no-SIMD  "
+                "portable  SSE4   AVX\n");
+    for (int order = kMinSse3Order; order <= kMaxSse3Order; ++order)
+    {
+        std::printf("  %2d (N = %6d)     %5s %5s  %7s  %8s %5s %5s           %5s %5s  %7s  %8s %5s %5s\n", order,
+                    1 << order, ratioText(reporter, "BM_Sse3RealForward", "BM_FftwSse2R2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealForward", "BM_FftwR2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealForward", "BM_FftwNoSimdR2c", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealForward", "BM_PortableRealForward", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealForward", "BM_Sse4RealForward", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealForward", "BM_AvxRealForward", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwSse2C2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwPreservingC2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwNoSimdC2r", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_PortableRealInverse", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_Sse4RealInverse", order).c_str(),
+                    ratioText(reporter, "BM_Sse3RealInverse", "BM_AvxRealInverse", order).c_str());
+    }
+}
+
 void printRatios(const RatioReporter& reporter)
 {
     std::printf("\nforward FFT time, ours / FFTW (r2c, FFTW_MEASURE):\n");
@@ -501,6 +555,7 @@ void printRatios(const RatioReporter& reporter)
                     reporter.ratio("BM_AvxRealInverse", "BM_PortableRealInverse", args));
     }
     printSse4Ratios(reporter);
+    printSse3Ratios(reporter);
 }
 } // namespace
 

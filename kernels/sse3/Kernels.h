@@ -21,6 +21,7 @@
 #include "kernels/sse3/RealFftLargeSizes.h"
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftSplitSteps.h"
+#include "kernels/sse3/RealFftTransforms.h"
 #include "kernels/sse3/ReductionKernels.h"
 #include "kernels/sse3/SinCosKernels.h"
 #include "kernels/sse3/SmallFftCodelets.h"

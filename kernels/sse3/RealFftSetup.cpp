@@ -2,11 +2,11 @@
 
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/FftTableBuilders.h"
+#include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -120,7 +120,7 @@ KernelStatus realFftSetup_sse3(RealFftTables** ppTables, int iOrder, int iFlag, 
         return kernelNullPointer;
 
     auto* record = reinterpret_cast<RealFftTables*>(alignUp32(pTablesMem));
-    std::memset(record, 0, kHeaderBytes);
+    setZeroBytes_sse3(record, static_cast<int>(kHeaderBytes));
     record->iOrder = iOrder;
     record->iHint = iHint;
     record->iReserved = 0;
@@ -158,6 +158,16 @@ KernelStatus realFftSetup_sse3(RealFftTables** ppTables, int iOrder, int iFlag, 
 
     record->iId = realFftTablesId;
     *ppTables = record;
+    return kernelOk;
+}
+
+KernelStatus setZeroBytes_sse3(void* pDst, int iBytes)
+{
+    if (pDst == nullptr)
+        return kernelNullPointer;
+    if (iBytes <= 0)
+        return kernelBadLength;
+    setZeroKernel_sse3(pDst, iBytes);
     return kernelOk;
 }
 

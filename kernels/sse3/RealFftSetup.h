@@ -37,6 +37,11 @@ KernelStatus realFftQuerySizes_sse3(int iOrder, int iFlag, int iHint, int* piTab
 KernelStatus realFftSetup_sse3(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
                                std::uint8_t* pInitMem);
 
+// The set-up's clearing of the header: pDst null kernelNullPointer, iBytes
+// <= 0 kernelBadLength, else iBytes zero bytes from pDst by
+// setZeroKernel_sse3.
+KernelStatus setZeroBytes_sse3(void* pDst, int iBytes);
+
 // The quarter-wave sine table of order 11..29 at dst: entries 0..N/8 are
 // sin(2 pi k / N), the others cos(2 pi (N/4 - k) / N), each from the C
 // runtime's double function rounded once. Returns the first 32-byte

@@ -139,6 +139,8 @@ KernelSetDescriptor sse3Set()
                        replaceAboveKernel_sse3,
                        applyAbsKernel_sse3};
     set.memory.zeroFillKernel = setZeroKernel_sse3;
+    set.memory.setZeroBytes = setZeroBytes_sse3;
+    set.realFft = {realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, 17};
     set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
     set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};
     set.product.dotProduct = dotProduct_sse3;
