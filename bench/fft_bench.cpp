@@ -3,20 +3,14 @@
 // real-to-complex transform. After the table, the ratio of our time to
 // FFTW's is printed per order (below 1: faster than FFTW).
 //
-// Then the raw transforms, without window: the AVX set's real FFT of orders
-// 2 to 22 (flag 8, hint 1, a work buffer given, out of place), forward and
-// inverse, against FFTW's r2c and c2r and against the portable transform.
-// Orders 2 to 7 run the handler tables' codelets, 8 to 19 the radix FFT, 20
-// to 22 the cache-organised large-order FFT.
-//
-// Then the SSE4 set's real FFT of orders 5 to 18, called as CorvfFFTSSE4
-// calls it (16-byte aligned buffers, the work buffer given, out of place),
-// against FFTW limited to its SSE2 codelets (the peer of the same vector
-// width), FFTW unrestricted and FFTW_NO_SIMD (c2r with FFTW_PRESERVE_INPUT,
-// out of place, FFTW_MEASURE), the portable transform and the AVX set.
-// Last the SSE3 set's real FFT of orders 5 to 17 (SSE2 code, the transform
-// of levels 4 and 3), called the same way, against the same peers and the
-// SSE4 set.
+// Then the raw transforms of each kernel set, without window (flag 8, hint
+// 1, a work buffer given, out of place, buffers aligned as the set's FFT
+// class aligns them), forward and inverse, against the set's peers: FFTW's
+// r2c and c2r (unrestricted, limited to its SSE2 codelets, FFTW_NO_SIMD; the
+// c2r out of place, with FFTW_PRESERVE_INPUT or a fresh copy of its input
+// before every call), the portable transform and a higher set. The AVX set
+// runs orders 2 to 22, the SSE4 set 5 to 18, the SSE3 set (SSE2 code, the
+// transform of levels 4 and 3) 5 to 17 (realFftBenchSets).
 // FFTW picks its codelets when a planner is made, asking
 // fftwf_have_simd_avx() through its PLT: this program defines that function,
 // answering no while the SSE2-limited plans are made, and every plan starts
@@ -36,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -156,55 +151,52 @@ void BM_FftwForward(benchmark::State& state)
 BENCHMARK(BM_CorvfFftForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 
-constexpr int kMinAvxOrder = 2;
-constexpr int kMaxAvxOrder = 22;
-
-// The entry points of a kernel set's real FFT, the level it needs and the
-// alignment its FFT object gives the buffers.
-struct AvxSet
+// A kernel set's real FFT as the benchmark runs it: its entry points, the
+// level it needs, the alignment its FFT object gives the buffers, its orders,
+// and the peers of its forward and inverse rows (a title and a benchmark).
+// Its rows are BM_<name>RealForward and BM_<name>RealInverse.
+struct Peer
 {
-    static constexpr auto querySizes = &realFftQuerySizes_avx;
-    static constexpr auto setup = &realFftSetup_avx;
-    static constexpr CpuLevel kLevel = kCpuLevelAvx;
-    static constexpr int kAlignment = 32;
+    const char* title;
+    const char* benchmark;
 };
 
-struct Sse4Set
+struct RealFftBenchSet
 {
-    static constexpr auto querySizes = &realFftQuerySizes_sse4;
-    static constexpr auto setup = &realFftSetup_sse4;
-    static constexpr CpuLevel kLevel = kCpuLevelSse4;
-    static constexpr int kAlignment = 16;
-};
-
-// Level 4's; level 3 runs the same code.
-struct Sse3Set
-{
-    static constexpr auto querySizes = &realFftQuerySizes_sse3;
-    static constexpr auto setup = &realFftSetup_sse3;
-    static constexpr CpuLevel kLevel = kCpuLevelSse3;
-    static constexpr int kAlignment = 16;
+    const char* name;
+    KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
+                               int* piWorkBytes);
+    KernelStatus (*setup)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
+                          std::uint8_t* pInitMem);
+    KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
+    CpuLevel level;
+    int alignment;
+    int minOrder;
+    int maxOrder;
+    const char* heading; // the ratio table's
+    std::vector<Peer> forwardPeers;
+    std::vector<Peer> inversePeers;
 };
 
 // A record of a set with its three buffers, aligned as the foundation
 // allocates them.
-template <typename Set>
 class KernelRealFft
 {
 public:
-    explicit KernelRealFft(int order)
+    KernelRealFft(const RealFftBenchSet& set, int order)
     {
         int tables = 0;
         int init = 0;
         int work = 0;
-        m_ok = detectCpuLevel(Set::kLevel) == Set::kLevel &&
-               Set::querySizes(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
+        m_ok = detectCpuLevel(set.level) == set.level &&
+               set.querySizes(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
         if (!m_ok)
             return;
-        m_tables = static_cast<std::uint8_t*>(allocAligned(tables, Set::kAlignment));
-        m_init = static_cast<std::uint8_t*>(allocAligned(init, Set::kAlignment));
-        m_work = static_cast<std::uint8_t*>(allocAligned(work, Set::kAlignment));
-        m_ok = Set::setup(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
+        m_tables = static_cast<std::uint8_t*>(allocAligned(tables, set.alignment));
+        m_init = static_cast<std::uint8_t*>(allocAligned(init, set.alignment));
+        m_work = static_cast<std::uint8_t*>(allocAligned(work, set.alignment));
+        m_ok = set.setup(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
     }
 
     ~KernelRealFft()
@@ -230,19 +222,18 @@ private:
 };
 
 // One transform of a set, forward or inverse, on noise.
-template <typename Set>
-void runKernelRealFft(benchmark::State& state,
+void runKernelRealFft(benchmark::State& state, const RealFftBenchSet& set,
                       KernelStatus (*transform)(const float*, float*, const RealFftTables*, std::uint8_t*))
 {
     const int n = 1 << state.range(0);
-    const KernelRealFft<Set> fft(static_cast<int>(state.range(0)));
+    const KernelRealFft fft(set, static_cast<int>(state.range(0)));
     if (!fft.ok())
     {
         state.SkipWithError("the processor lacks the set's level, or its set-up failed");
         return;
     }
-    float* in = allocAlignedFloats(n, Set::kAlignment);
-    float* out = allocAlignedFloats(n, Set::kAlignment);
+    float* in = allocAlignedFloats(n, set.alignment);
+    float* out = allocAlignedFloats(n, set.alignment);
     const std::vector<float> x = noise(n);
     std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
     for (auto _ : state)
@@ -253,109 +244,6 @@ void runKernelRealFft(benchmark::State& state,
     }
     freeAligned(out);
     freeAligned(in);
-}
-
-void BM_AvxRealForward(benchmark::State& state)
-{
-    runKernelRealFft<AvxSet>(state, realFftForward_avx);
-}
-
-void BM_AvxRealInverse(benchmark::State& state)
-{
-    runKernelRealFft<AvxSet>(state, realFftInverse_avx);
-}
-
-void BM_FftwR2c(benchmark::State& state)
-{
-    const int n = 1 << state.range(0);
-    float* in = fftwf_alloc_real(static_cast<std::size_t>(n));
-    fftwf_complex* out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    const fftwf_plan plan = planR2c(FftwCodelets::unrestricted, n, in, out);
-    const std::vector<float> x = noise(n);
-    std::memcpy(in, x.data(), sizeof(float) * static_cast<std::size_t>(n));
-    for (auto _ : state)
-    {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    fftwf_destroy_plan(plan);
-    fftwf_free(out);
-    fftwf_free(in);
-}
-
-// The c2r transform destroys its input: a fresh copy before every call.
-void BM_FftwC2r(benchmark::State& state)
-{
-    const int n = 1 << state.range(0);
-    fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    float* out = fftwf_alloc_real(static_cast<std::size_t>(n));
-    const fftwf_plan plan = planC2r(FftwCodelets::unrestricted, n, in, out, 0u);
-    std::vector<float> spectrum = noise(n + 2);
-    spectrum[1] = 0.0f;
-    spectrum[static_cast<std::size_t>(n) + 1] = 0.0f;
-    for (auto _ : state)
-    {
-        std::memcpy(in, spectrum.data(), sizeof(float) * spectrum.size());
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    fftwf_destroy_plan(plan);
-    fftwf_free(out);
-    fftwf_free(in);
-}
-
-void BM_PortableRealForward(benchmark::State& state)
-{
-    const int n = 1 << state.range(0);
-    CGenericRealFft fft;
-    fft.init(n);
-    const std::vector<float> x = noise(n);
-    float* out = allocAlignedFloats(n, 32);
-    for (auto _ : state)
-    {
-        fft.forward(out, x.data());
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    freeAligned(out);
-}
-
-void BM_PortableRealInverse(benchmark::State& state)
-{
-    const int n = 1 << state.range(0);
-    CGenericRealFft fft;
-    fft.init(n);
-    const std::vector<float> x = noise(n);
-    float* out = allocAlignedFloats(n, 32);
-    for (auto _ : state)
-    {
-        fft.inverse(out, n, x.data());
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    freeAligned(out);
-}
-
-BENCHMARK(BM_AvxRealForward)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwR2c)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_PortableRealForward)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_AvxRealInverse)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwC2r)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_PortableRealInverse)->DenseRange(kMinAvxOrder, kMaxAvxOrder)->Unit(benchmark::kNanosecond);
-
-constexpr int kMinSse4Order = 5;
-constexpr int kMaxSse4Order = 18;
-
-void BM_Sse4RealForward(benchmark::State& state)
-{
-    runKernelRealFft<Sse4Set>(state, realFftForward_sse4);
-}
-
-void BM_Sse4RealInverse(benchmark::State& state)
-{
-    runKernelRealFft<Sse4Set>(state, realFftInverse_sse4);
 }
 
 void runFftwR2c(benchmark::State& state, FftwCodelets codelets)
@@ -377,19 +265,22 @@ void runFftwR2c(benchmark::State& state, FftwCodelets codelets)
     fftwf_free(in);
 }
 
-// Out of place, keeping its input: no copy needed between calls.
-void runFftwC2rPreserving(benchmark::State& state, FftwCodelets codelets)
+// The c2r transform out of place: one that destroys its input takes a fresh
+// copy before every call, one with FFTW_PRESERVE_INPUT needs none.
+void runFftwC2r(benchmark::State& state, FftwCodelets codelets, bool preserving)
 {
     const int n = 1 << state.range(0);
     fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
     float* out = fftwf_alloc_real(static_cast<std::size_t>(n));
-    const fftwf_plan plan = planC2r(codelets, n, in, out, FFTW_PRESERVE_INPUT);
+    const fftwf_plan plan = planC2r(codelets, n, in, out, preserving ? FFTW_PRESERVE_INPUT : 0u);
     std::vector<float> spectrum = noise(n + 2);
     spectrum[1] = 0.0f;
     spectrum[static_cast<std::size_t>(n) + 1] = 0.0f;
     std::memcpy(in, spectrum.data(), sizeof(float) * spectrum.size());
     for (auto _ : state)
     {
+        if (!preserving)
+            std::memcpy(in, spectrum.data(), sizeof(float) * spectrum.size());
         fftwf_execute(plan);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
@@ -399,55 +290,123 @@ void runFftwC2rPreserving(benchmark::State& state, FftwCodelets codelets)
     fftwf_free(in);
 }
 
-void BM_FftwSse2R2c(benchmark::State& state)
+void runPortableReal(benchmark::State& state, bool inverse)
 {
-    runFftwR2c(state, FftwCodelets::sse2);
+    const int n = 1 << state.range(0);
+    CGenericRealFft fft;
+    fft.init(n);
+    const std::vector<float> x = noise(n);
+    float* out = allocAlignedFloats(n, 32);
+    for (auto _ : state)
+    {
+        if (inverse)
+            fft.inverse(out, n, x.data());
+        else
+            fft.forward(out, x.data());
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    freeAligned(out);
 }
 
-void BM_FftwSse2C2r(benchmark::State& state)
+// The peers' benchmarks, each registered with the orders of the first set
+// that names it.
+struct PeerBenchmark
 {
-    runFftwC2rPreserving(state, FftwCodelets::sse2);
+    const char* name;
+    void (*run)(benchmark::State& state);
+};
+
+const PeerBenchmark kPeerBenchmarks[] = {
+    {"BM_FftwR2c", [](benchmark::State& state) { runFftwR2c(state, FftwCodelets::unrestricted); }},
+    {"BM_FftwC2r", [](benchmark::State& state) { runFftwC2r(state, FftwCodelets::unrestricted, false); }},
+    {"BM_FftwPreservingC2r", [](benchmark::State& state) { runFftwC2r(state, FftwCodelets::unrestricted, true); }},
+    {"BM_FftwSse2R2c", [](benchmark::State& state) { runFftwR2c(state, FftwCodelets::sse2); }},
+    {"BM_FftwSse2C2r", [](benchmark::State& state) { runFftwC2r(state, FftwCodelets::sse2, true); }},
+    {"BM_FftwNoSimdR2c", [](benchmark::State& state) { runFftwR2c(state, FftwCodelets::noSimd); }},
+    {"BM_FftwNoSimdC2r", [](benchmark::State& state) { runFftwC2r(state, FftwCodelets::noSimd, true); }},
+    {"BM_PortableRealForward", [](benchmark::State& state) { runPortableReal(state, false); }},
+    {"BM_PortableRealInverse", [](benchmark::State& state) { runPortableReal(state, true); }},
+};
+
+// The sets, highest level first. The AVX set's orders 2 to 7 run the handler
+// tables' codelets, 8 to 19 the radix FFT, 20 to 22 the cache-organised
+// large-order FFT; it weighs against FFTW unrestricted. The SSE4 set is
+// called as CorvfFFTSSE4 calls it, against FFTW limited to its SSE2
+// codelets (the peer of the same vector width) first.
+const std::vector<RealFftBenchSet>& realFftBenchSets()
+{
+    static const std::vector<RealFftBenchSet> sets = {
+        {"Avx", realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, kCpuLevelAvx, 32, 2,
+         22, "raw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:",
+         {{"FFTW", "BM_FftwR2c"}, {"portable", "BM_PortableRealForward"}},
+         {{"FFTW", "BM_FftwC2r"}, {"portable", "BM_PortableRealInverse"}}},
+        {"Sse4", realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, kCpuLevelSse4,
+         16, 5, 18,
+         "raw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14):",
+         {{"SSE2", "BM_FftwSse2R2c"},
+          {"FFTW", "BM_FftwR2c"},
+          {"no-SIMD", "BM_FftwNoSimdR2c"},
+          {"portable", "BM_PortableRealForward"},
+          {"AVX", "BM_AvxRealForward"}},
+         {{"SSE2", "BM_FftwSse2C2r"},
+          {"FFTW", "BM_FftwPreservingC2r"},
+          {"no-SIMD", "BM_FftwNoSimdC2r"},
+          {"portable", "BM_PortableRealInverse"},
+          {"AVX", "BM_AvxRealInverse"}}},
+        {"Sse3", realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, kCpuLevelSse3,
+         16, 5, 17,
+         "raw real FFT time, SSE3 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14, "
+         "SSE4 <= 1.15):",
+         {{"SSE2", "BM_FftwSse2R2c"},
+          {"FFTW", "BM_FftwR2c"},
+          {"no-SIMD", "BM_FftwNoSimdR2c"},
+          {"portable", "BM_PortableRealForward"},
+          {"SSE4", "BM_Sse4RealForward"},
+          {"AVX", "BM_AvxRealForward"}},
+         {{"SSE2", "BM_FftwSse2C2r"},
+          {"FFTW", "BM_FftwPreservingC2r"},
+          {"no-SIMD", "BM_FftwNoSimdC2r"},
+          {"portable", "BM_PortableRealInverse"},
+          {"SSE4", "BM_Sse4RealInverse"},
+          {"AVX", "BM_AvxRealInverse"}}},
+    };
+    return sets;
 }
 
-void BM_FftwNoSimdR2c(benchmark::State& state)
+std::string rowName(const RealFftBenchSet& set, const char* direction)
 {
-    runFftwR2c(state, FftwCodelets::noSimd);
+    return std::string("BM_") + set.name + "Real" + direction;
 }
 
-void BM_FftwNoSimdC2r(benchmark::State& state)
+// Each set's forward row and the peers it names that are not registered
+// yet, then the same for the inverse.
+void registerRealFftRows()
 {
-    runFftwC2rPreserving(state, FftwCodelets::noSimd);
+    std::vector<std::string> registered;
+    const auto add = [&registered](const std::string& name, const RealFftBenchSet& set, auto run) {
+        registered.push_back(name);
+        benchmark::RegisterBenchmark(name.c_str(), run)
+            ->DenseRange(set.minOrder, set.maxOrder)
+            ->Unit(benchmark::kNanosecond);
+    };
+    const auto addPeers = [&](const RealFftBenchSet& set, const std::vector<Peer>& peers) {
+        for (const Peer& peer : peers)
+            for (const PeerBenchmark& candidate : kPeerBenchmarks)
+                if (candidate.name == std::string(peer.benchmark) &&
+                    std::find(registered.begin(), registered.end(), peer.benchmark) == registered.end())
+                    add(peer.benchmark, set, candidate.run);
+    };
+    for (const RealFftBenchSet& set : realFftBenchSets())
+    {
+        add(rowName(set, "Forward"), set,
+            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.forward); });
+        addPeers(set, set.forwardPeers);
+        add(rowName(set, "Inverse"), set,
+            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.inverse); });
+        addPeers(set, set.inversePeers);
+    }
 }
-
-void BM_FftwPreservingC2r(benchmark::State& state)
-{
-    runFftwC2rPreserving(state, FftwCodelets::unrestricted);
-}
-
-BENCHMARK(BM_Sse4RealForward)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwSse2R2c)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwNoSimdR2c)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_Sse4RealInverse)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwSse2C2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwNoSimdC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_FftwPreservingC2r)->DenseRange(kMinSse4Order, kMaxSse4Order)->Unit(benchmark::kNanosecond);
-
-// Within the SSE4 rows' orders, so that every peer ran.
-constexpr int kMinSse3Order = 5;
-constexpr int kMaxSse3Order = 17;
-
-void BM_Sse3RealForward(benchmark::State& state)
-{
-    runKernelRealFft<Sse3Set>(state, realFftForward_sse3);
-}
-
-void BM_Sse3RealInverse(benchmark::State& state)
-{
-    runKernelRealFft<Sse3Set>(state, realFftInverse_sse3);
-}
-
-BENCHMARK(BM_Sse3RealForward)->DenseRange(kMinSse3Order, kMaxSse3Order)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_Sse3RealInverse)->DenseRange(kMinSse3Order, kMaxSse3Order)->Unit(benchmark::kNanosecond);
 
 // Whether the plan names an AVX codelet; the plan is destroyed. Each plan
 // is printed before the next one is made (a fresh planner ends the plans of
@@ -476,7 +435,7 @@ bool fftwPlansUseAvx(FftwCodelets codelets)
 }
 
 // ours / reference at an order, or "-" when either did not run.
-std::string ratioText(const RatioReporter& reporter, const char* ours, const char* reference, int order)
+std::string ratioText(const RatioReporter& reporter, const std::string& ours, const char* reference, int order)
 {
     const double ratio = reporter.ratio(ours, reference, std::to_string(order));
     char text[16];
@@ -484,52 +443,27 @@ std::string ratioText(const RatioReporter& reporter, const char* ours, const cha
     return text;
 }
 
-void printSse4Ratios(const RatioReporter& reporter)
+// A set's table: per order, its forward row over each forward peer, then
+// its inverse row over each inverse peer.
+void printSetRatios(const RatioReporter& reporter, const RealFftBenchSet& set)
 {
-    std::printf("\nFFTW's plans of order 10 name an AVX codelet: SSE2-limited %s, unrestricted %s\n",
-                fftwPlansUseAvx(FftwCodelets::sse2) ? "yes (the limit failed)" : "no",
-                fftwPlansUseAvx(FftwCodelets::unrestricted) ? "yes" : "no");
-    std::printf("\nraw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at "
-                "9-14):\n");
-    std::printf("  order        forward: SSE2  FFTW  no-SIMD  portable  AVX    inverse: SSE2  FFTW  no-SIMD  "
-                "portable  AVX\n");
-    for (int order = kMinSse4Order; order <= kMaxSse4Order; ++order)
+    const auto width = [](const Peer& peer) { return std::max(5, static_cast<int>(std::strlen(peer.title))); };
+    std::printf("\n%s\n  order              forward:", set.heading);
+    for (const Peer& peer : set.forwardPeers)
+        std::printf(" %*s", width(peer), peer.title);
+    std::printf("    inverse:");
+    for (const Peer& peer : set.inversePeers)
+        std::printf(" %*s", width(peer), peer.title);
+    std::printf("\n");
+    for (int order = set.minOrder; order <= set.maxOrder; ++order)
     {
-        std::printf("  %2d (N = %6d)     %5s %5s  %7s  %8s %5s           %5s %5s  %7s  %8s %5s\n", order, 1 << order,
-                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwSse2R2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwR2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealForward", "BM_FftwNoSimdR2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealForward", "BM_PortableRealForward", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealForward", "BM_AvxRealForward", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwSse2C2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwPreservingC2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealInverse", "BM_FftwNoSimdC2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealInverse", "BM_PortableRealInverse", order).c_str(),
-                    ratioText(reporter, "BM_Sse4RealInverse", "BM_AvxRealInverse", order).c_str());
-    }
-}
-
-void printSse3Ratios(const RatioReporter& reporter)
-{
-    std::printf("\nraw real FFT time, SSE3 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at "
-                "9-14, SSE4 <= 1.15):\n");
-    std::printf("  order        forward: SSE2  FFTW  no-SIMD  portable  SSE4   AVX    inverse: SSE2  FFTW  no-SIMD  "
-                "portable  SSE4   AVX\n");
-    for (int order = kMinSse3Order; order <= kMaxSse3Order; ++order)
-    {
-        std::printf("  %2d (N = %6d)     %5s %5s  %7s  %8s %5s %5s           %5s %5s  %7s  %8s %5s %5s\n", order,
-                    1 << order, ratioText(reporter, "BM_Sse3RealForward", "BM_FftwSse2R2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealForward", "BM_FftwR2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealForward", "BM_FftwNoSimdR2c", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealForward", "BM_PortableRealForward", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealForward", "BM_Sse4RealForward", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealForward", "BM_AvxRealForward", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwSse2C2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwPreservingC2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_FftwNoSimdC2r", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_PortableRealInverse", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_Sse4RealInverse", order).c_str(),
-                    ratioText(reporter, "BM_Sse3RealInverse", "BM_AvxRealInverse", order).c_str());
+        std::printf("  %2d (N = %7d)          ", order, 1 << order);
+        for (const Peer& peer : set.forwardPeers)
+            std::printf(" %*s", width(peer), ratioText(reporter, rowName(set, "Forward"), peer.benchmark, order).c_str());
+        std::printf("            ");
+        for (const Peer& peer : set.inversePeers)
+            std::printf(" %*s", width(peer), ratioText(reporter, rowName(set, "Inverse"), peer.benchmark, order).c_str());
+        std::printf("\n");
     }
 }
 
@@ -543,24 +477,17 @@ void printRatios(const RatioReporter& reporter)
             std::printf("  order %2d (N = %5d): %.2f\n", order, 1 << order, ratio);
     }
 
-    std::printf("\nraw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:\n");
-    std::printf("  order         forward: FFTW  portable   inverse: FFTW  portable\n");
-    for (int order = kMinAvxOrder; order <= kMaxAvxOrder; ++order)
-    {
-        const std::string args = std::to_string(order);
-        std::printf("  %2d (N = %7d)        %5.2f  %8.2f            %5.2f  %8.2f\n", order, 1 << order,
-                    reporter.ratio("BM_AvxRealForward", "BM_FftwR2c", args),
-                    reporter.ratio("BM_AvxRealForward", "BM_PortableRealForward", args),
-                    reporter.ratio("BM_AvxRealInverse", "BM_FftwC2r", args),
-                    reporter.ratio("BM_AvxRealInverse", "BM_PortableRealInverse", args));
-    }
-    printSse4Ratios(reporter);
-    printSse3Ratios(reporter);
+    std::printf("\nFFTW's plans of order 10 name an AVX codelet: SSE2-limited %s, unrestricted %s\n",
+                fftwPlansUseAvx(FftwCodelets::sse2) ? "yes (the limit failed)" : "no",
+                fftwPlansUseAvx(FftwCodelets::unrestricted) ? "yes" : "no");
+    for (const RealFftBenchSet& set : realFftBenchSets())
+        printSetRatios(reporter, set);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     initVectorOps(-1); // the FFT class of the best level this processor offers
+    registerRealFftRows();
     return runBenchmarksWithRatios(argc, argv, printRatios);
 }

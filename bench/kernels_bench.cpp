@@ -2,9 +2,7 @@
 // the compiler vectorises for AVX, the SSE4 set's against loops for SSE4.2.
 // After the table, the ratio of each kernel's time to its peer's is printed
 // (below 1: faster than the peer).
-#include "bench/PlainLoopsAvx.h"
-#include "bench/PlainLoopsSse3.h"
-#include "bench/PlainLoopsSse4.h"
+#include "bench/PlainLoops.h"
 #include "bench/RatioReporter.h"
 
 #include "dsp/platform/CpuLevel.h"

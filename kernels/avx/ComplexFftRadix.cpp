@@ -2,6 +2,8 @@
 // kernels, and no header that could bring an inline function (see
 // kernels/CMakeLists.txt).
 
+#include "kernels/avx/KernelSet.h"
+
 #include "kernels/avx/ComplexFftRadix.h"
 
 #include "kernels/avx/FftBlocks.h"
@@ -275,26 +277,4 @@ void core(float* data, std::int64_t points, const float* table, float* pWork, in
 }
 } // namespace
 
-void complexFftRadixForward_avx(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
-                                const std::int32_t* pBitReversal, float* pWork)
-{
-    transform<false>(pSrc, pDst, iNumComplex, pTwiddles, pBitReversal, pWork);
-}
-
-void complexFftRadixInverse_avx(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
-                                const std::int32_t* pBitReversal, float* pWork)
-{
-    transform<true>(pSrc, pDst, iNumComplex, pTwiddles, pBitReversal, pWork);
-}
-
-void complexFftRadixCoreForward_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
-                                    int bInterleave)
-{
-    core<false>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
-}
-
-void complexFftRadixCoreInverse_avx(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
-                                    int bInterleave)
-{
-    core<true>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
-}
+#include "kernels/common/ComplexFftRadixEntries.inc"

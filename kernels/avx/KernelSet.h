@@ -26,3 +26,16 @@
 
 // The two-level split-step tables from real order 19 (M = 2^18).
 #define REAL_FFT_TWO_LEVEL_ORDER 19
+
+// The real FFT: the radix FFT through order 19, the large-order FFT above it
+// through order 29.
+#define REAL_FFT_LAST_RADIX_ORDER 19
+#define REAL_FFT_LAST_ORDER 29
+
+// Its set-up: the large-order levels split off 2^4 rows through complex
+// order 22; the radix table in blocks of 8 k after its first section, its
+// last 4 complex slots zero; the header cleared by setZeroBytes_avx.
+#define REAL_FFT_LAST_SPLIT4_ORDER 22
+#define REAL_FFT_RADIX_TWIDDLE_BLOCK 8
+#define REAL_FFT_RADIX_TABLE_ZERO_TAIL 1
+#define REAL_FFT_HEADER_CLEAR_KERNEL setZeroBytes

@@ -11,6 +11,8 @@
 #include "kernels/avx/ExpLogKernels.h"
 #include "kernels/avx/ExtremumKernels.h"
 #include "kernels/avx/LargeBitReversal.h"
+#include "kernels/avx/LogDoubleKernels.h"
+#include "kernels/avx/LogScaledKernels.h"
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/MemoryKernels.h"
 #include "kernels/avx/MultiplyAccumulateKernels.h"

@@ -70,3 +70,11 @@ struct FftSplitTables
     std::int32_t split[31];
     std::int32_t slab[31];
 };
+
+// The tables and work bytes of a set's large-order path for one complex
+// order, before the split steps' tables.
+struct FftLargeOrderSizes
+{
+    std::int64_t tables;
+    std::int64_t work;
+};

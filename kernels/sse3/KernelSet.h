@@ -21,6 +21,8 @@
 #define BLOCK_MAX_KERNEL blockMax
 #define BLOCK_MIN_KERNEL blockMin
 #define FIND_PATTERN_KERNEL findValueIndex
+#define DIVIDE_CHECKED_KERNEL divideKernel
+#define SQRT_IN_PLACE_KERNEL applySqrtKernel
 
 // The element-wise kernels prefetch as the SSE4 set's: the scaling is that
 // set's kernel built under this set's name, so it keeps its non-temporal

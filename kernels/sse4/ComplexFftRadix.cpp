@@ -2,6 +2,8 @@
 // declared kernels, and no header that could bring an inline function (see
 // kernels/CMakeLists.txt).
 
+#include "kernels/sse4/KernelSet.h"
+
 #include "kernels/sse4/ComplexFftRadix.h"
 
 #include "kernels/common/FftButterflies.h"
@@ -255,26 +257,4 @@ void core(float* data, std::int64_t points, const float* table, float* pWork, in
 }
 } // namespace
 
-void complexFftRadixForward_sse4(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
-                                 const std::int32_t* pBitReversal, float* pWork)
-{
-    transform<false>(pSrc, pDst, iNumComplex, pTwiddles, pBitReversal, pWork);
-}
-
-void complexFftRadixInverse_sse4(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
-                                 const std::int32_t* pBitReversal, float* pWork)
-{
-    transform<true>(pSrc, pDst, iNumComplex, pTwiddles, pBitReversal, pWork);
-}
-
-void complexFftRadixCoreForward_sse4(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
-                                     int bInterleave)
-{
-    core<false>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
-}
-
-void complexFftRadixCoreInverse_sse4(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
-                                     int bInterleave)
-{
-    core<true>(pSrcDst, iNumComplex, pTwiddles, pWork, bInterleave);
-}
+#include "kernels/common/ComplexFftRadixEntries.inc"

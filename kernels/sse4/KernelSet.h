@@ -21,6 +21,8 @@
 #define BLOCK_MAX_KERNEL blockMaximum
 #define BLOCK_MIN_KERNEL blockMinimum
 #define FIND_PATTERN_KERNEL findFirstPattern
+#define DIVIDE_CHECKED_KERNEL divideChecked
+#define SQRT_IN_PLACE_KERNEL sqrtInPlaceKernel
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
@@ -32,6 +34,19 @@
 
 // The two-level split-step tables from real order 21 (M = 2^20).
 #define REAL_FFT_TWO_LEVEL_ORDER 21
+
+// The real FFT: the radix FFT through order 18 and no large-order FFT yet,
+// so the transforms stop there.
+#define REAL_FFT_LAST_RADIX_ORDER 18
+#define REAL_FFT_LAST_ORDER 18
+
+// Its set-up: the large-order sizes split off 2^4 rows through complex
+// order 19; the radix table in blocks of 4 k, its last 4 complex slots left
+// as they were; the header cleared by zeroBytes_sse4.
+#define REAL_FFT_LAST_SPLIT4_ORDER 19
+#define REAL_FFT_RADIX_TWIDDLE_BLOCK 4
+#define REAL_FFT_RADIX_TABLE_ZERO_TAIL 0
+#define REAL_FFT_HEADER_CLEAR_KERNEL zeroBytes
 
 // The element-wise kernels prefetch: the second source 64 bytes ahead of
 // every block, and the constant kernels' array (non-temporal) when it holds

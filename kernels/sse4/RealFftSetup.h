@@ -34,11 +34,6 @@ KernelStatus realFftQuerySizes_sse4(int iOrder, int iFlag, int iHint, int* piTab
 // table and work area, 8 2^(m-1) bytes of level twiddles and at least 8 2^b
 // work bytes per level; at the top level the bit-reversal index (m = 18) or
 // the tile and swap lists (m >= 19) and at least 65536 work bytes.
-struct FftLargeOrderSizes
-{
-    std::int64_t tables;
-    std::int64_t work;
-};
 FftLargeOrderSizes realFftLargeSizes_sse4(int m);
 
 // Builds the record and its tables in pTablesMem (and the sine table in

@@ -1,5 +1,5 @@
-// The SSE3 set's real-FFT size query and set-up: its byte counts and split
-// table as data, the orders it refuses until its large-order FFT, the
+// The SSE3 set's real-FFT size query and set-up: its split table and level
+// size rule as data, the orders it refuses until its large-order FFT, the
 // record's header, scaling fields and placement, the fit of every table in
 // memory of the queried sizes at any alignment, and each table against an
 // independent reading of its sine table.
@@ -32,47 +32,6 @@ Record sse3Record(int order, int flag = fftScaleNone)
 std::uintptr_t offsetIn(const void* p, const RealFftTables* record)
 {
     return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(record);
-}
-
-struct Sse3Sizes
-{
-    int order;
-    int tables;
-    int init;
-    int work;
-};
-
-TEST(RealFftQuerySizesSse3, ByteCountsOfEveryClassOfOrder)
-{
-    const Sse3Sizes expected[] = {
-        {0, 168, 0, 0},
-        {1, 168, 0, 0},
-        {4, 168, 0, 0},
-        {5, 320, 0, 0},
-        {6, 448, 0, 0},
-        {7, 1344, 0, 544},
-        {10, 8960, 0, 4128},
-        {11, 17664, 2112, 8224},
-        {17, 1114368, 131136, 524320},
-        {18, 1769728, 262208, 65568},
-        {19, 1460480, 524352, 131104}, // fewer table bytes than order 18: two-level split tables
-        {21, 4748544, 2097216, 524320},
-        {29, 1080840448, 536870976, 524320},
-    };
-    for (const Sse3Sizes& row : expected)
-    {
-        SCOPED_TRACE(row.order);
-        for (int flag : {1, 2, 4, 8})
-        {
-            int tables = -1;
-            int init = -1;
-            int work = -1;
-            ASSERT_EQ(realFftQuerySizes_sse3(row.order, flag, 5, &tables, &init, &work), kernelOk);
-            EXPECT_EQ(tables, row.tables);
-            EXPECT_EQ(init, row.init);
-            EXPECT_EQ(work, row.work);
-        }
-    }
 }
 
 TEST(RealFftQuerySizesSse3, RefusalsWriteNothing)

@@ -1,7 +1,8 @@
-// The SSE4 set's real-FFT size query and set-up: its byte counts as data,
-// the orders it refuses until its large-order FFT, the record's header and
-// placement, and each table against an independent reading of its sine
-// table where this set's layout differs from the AVX set's.
+// The SSE4 set's own real-FFT size query and set-up cases: its large-order
+// size rule, the orders it refuses until its large-order FFT, the layout of
+// its first radix order, its sine-table builder, and each table against an
+// independent reading of its sine table where this set's layout differs
+// from the AVX set's. What every set does alike is in RealFftSetupTest.cpp.
 
 #include "kernels/sse4/Kernels.h"
 
@@ -21,51 +22,6 @@
 namespace
 {
 using namespace realFftTest;
-
-Record sse4Record(int order, int flag = fftScaleNone)
-{
-    return Record(realFftQuerySizes_sse4, realFftSetup_sse4, order, flag);
-}
-
-struct Sse4Sizes
-{
-    int order;
-    int tables;
-    int init;
-    int work;
-};
-
-TEST(RealFftQuerySizesSse4, ByteCountsOfEveryClassOfOrder)
-{
-    const Sse4Sizes expected[] = {
-        {0, 168, 0, 0},
-        {4, 168, 0, 0},
-        {5, 320, 0, 0},
-        {6, 448, 0, 0},
-        {7, 1344, 0, 544},
-        {10, 8960, 0, 4128},
-        {11, 17664, 2112, 8224},
-        {18, 2228480, 262208, 1048608},
-        {19, 3539200, 524352, 131104},
-        {20, 6558464, 1048640, 262176},
-        {21, 4257024, 2097216, 131104},
-        {29, 1080348928, 536870976, 131104},
-    };
-    for (const Sse4Sizes& row : expected)
-    {
-        SCOPED_TRACE(row.order);
-        for (int flag : {1, 2, 4, 8})
-        {
-            int tables = -1;
-            int init = -1;
-            int work = -1;
-            ASSERT_EQ(realFftQuerySizes_sse4(row.order, flag, 0, &tables, &init, &work), kernelOk);
-            EXPECT_EQ(tables, row.tables);
-            EXPECT_EQ(init, row.init);
-            EXPECT_EQ(work, row.work);
-        }
-    }
-}
 
 // The large-order rule level by level: one level up to m = 25, two from 26.
 TEST(RealFftQuerySizesSse4, LargeOrderRuleOfEachDepth)
@@ -110,103 +66,6 @@ TEST(RealFftSetupSse4, LargeOrdersAreRefused)
     EXPECT_EQ(dst, std::vector<float>(8, 3.0f));
 }
 
-// A failed set-up leaves the record without the identifier (the flag's
-// refusal after the header is cleared, the missing init memory after the
-// header is filled) and *ppTables as it was.
-TEST(RealFftSetupSse4, FailedSetUpLeavesNoUsableRecord)
-{
-    std::vector<std::uint8_t> tables(20000, 0xAB);
-    std::vector<std::uint8_t> init(4096, 0xAB);
-    auto* header = reinterpret_cast<RealFftTables*>(
-        tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
-    RealFftTables unwritten{};
-    RealFftTables* record = &unwritten;
-
-    EXPECT_EQ(realFftSetup_sse4(&record, 10, 16, 3, tables.data(), init.data()), kernelBadFftFlag);
-    EXPECT_EQ(header->iId, 0);
-    EXPECT_EQ(header->iOrder, 10);
-    EXPECT_EQ(header->iHint, 3);
-    EXPECT_EQ(header->iScaleForward, 0);
-    EXPECT_EQ(header->pPostTwiddles, nullptr);
-    EXPECT_EQ(record, &unwritten);
-
-    EXPECT_EQ(realFftSetup_sse4(&record, 11, fftScaleBothSqrt, 1, tables.data(), nullptr), kernelNullPointer);
-    EXPECT_EQ(header->iId, 0);
-    EXPECT_EQ(header->iScaleForward, 1);
-    EXPECT_EQ(header->iScaleInverse, 1);
-    EXPECT_EQ(record, &unwritten);
-
-    EXPECT_EQ(realFftSetup_sse4(&record, 10, 8, 1, tables.data(), nullptr), kernelOk);
-    EXPECT_EQ(record, header);
-}
-
-// The header of every served order and scaling, and the placement of each
-// class of order: 0-4 nothing, 5-6 the split steps' tables from the first
-// 32-byte boundary after the header, 7-18 the bit-reversal index right
-// after it, then the radix twiddles. The radix orders need R32(8 M) work
-// bytes.
-TEST(RealFftSetupSse4, HeaderAndPlacementOfEveryOrderAndScaling)
-{
-    for (int order = 0; order <= 18; ++order)
-    {
-        SCOPED_TRACE(order);
-        const float n = static_cast<float>(1 << order);
-        for (int flag : {1, 2, 4, 8})
-        {
-            SCOPED_TRACE(flag);
-            const Record record = sse4Record(order, flag);
-            ASSERT_EQ(record.status, kernelOk);
-            const RealFftTables& r = *record.get();
-            const auto* start = reinterpret_cast<const std::uint8_t*>(&r);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&r) & 31, 0u);
-            EXPECT_EQ(r.iId, realFftTablesId);
-            EXPECT_EQ(r.iOrder, order);
-            EXPECT_EQ(r.iHint, 1);
-            EXPECT_EQ(r.iReserved, 0);
-            EXPECT_EQ(r.iScaleForward, flag == 1 || flag == 4 ? 1 : 0);
-            EXPECT_EQ(r.iScaleInverse, flag == 2 || flag == 4 ? 1 : 0);
-            EXPECT_EQ(r.pReserved0, nullptr);
-            EXPECT_EQ(r.pFallbackTwiddles, nullptr);
-            EXPECT_EQ(r.pReserved1, nullptr);
-            for (int i = 0; i < 3; ++i)
-            {
-                EXPECT_EQ(r.apReserved[i], nullptr);
-                EXPECT_EQ(r.apLevelTwiddles[i], nullptr);
-            }
-            if (flag == 8)
-                EXPECT_EQ(floatBits(r.fScale), 0u);
-            else if (flag == 4)
-                EXPECT_NEAR(r.fScale, 1.0 / std::sqrt(static_cast<double>(n)), std::ldexp(r.fScale, -20));
-            else
-                EXPECT_EQ(r.fScale, 1.0f / n);
-
-            const std::int64_t pairs = (std::int64_t{1} << order) / 4;
-            if (order >= 7)
-            {
-                EXPECT_EQ(r.iWorkBytes, 4 << order);
-                EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + 136);
-                const auto indexEnd = 136 + 4 * ((std::int64_t{1} << (order - 3)) + 1);
-                EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles), start + ((indexEnd + 31) & ~31));
-                EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (std::int64_t{1} << order));
-            }
-            else
-            {
-                EXPECT_EQ(r.iWorkBytes, 0);
-                EXPECT_EQ(r.pBitReversal, nullptr);
-                EXPECT_EQ(r.pRadixTwiddles, nullptr);
-                if (order >= 5)
-                    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pPostTwiddles), start + 160);
-                else
-                    EXPECT_EQ(r.pPostTwiddles, nullptr);
-            }
-            if (order >= 5)
-                EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + 2 * ((8 * pairs + 31) / 32 * 32) / 8);
-            else
-                EXPECT_EQ(r.pPreTwiddles, nullptr);
-        }
-    }
-}
-
 // Order 7: index at 136, radix table at 224 with 60 of its 64 complex slots
 // written, the split tables at 736 and 992.
 TEST(RealFftSetupSse4, LayoutOfOrderSeven)
@@ -228,30 +87,6 @@ TEST(RealFftSetupSse4, LayoutOfOrderSeven)
     EXPECT_EQ(record->pBitReversal[16], 0); // the index's 17 entries
     for (std::size_t i = 224 + 480; i < 736; ++i)
         ASSERT_EQ(bytes[i], 0xAB) << i; // the last 4 slots
-}
-
-// Tables memory 8 bytes past a 32-byte boundary: the record 24 bytes on.
-TEST(RealFftSetupSse4, RecordAtTheFirst32ByteBoundary)
-{
-    AlignedFloats memory(2048);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(memory.data());
-    RealFftTables* record = nullptr;
-    ASSERT_EQ(realFftSetup_sse4(&record, 9, 8, 1, bytes + 8, nullptr), kernelOk);
-    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(record), bytes + 32);
-}
-
-// Order 10 reads quarterSineTable with stride 1: the pair of k = 1 (stored
-// second) from entries 255 and 1.
-TEST(RealFftSetupSse4, SplitPairOfOrderTenFromTheStaticTable)
-{
-    const Record record = sse4Record(10);
-    ASSERT_EQ(record.status, kernelOk);
-    const float* post = record.get()->pPostTwiddles;
-    const float* pre = record.get()->pPreTwiddles;
-    EXPECT_EQ(floatBits(post[2]), floatBits(0.5f * quarterSineTable[255]));
-    EXPECT_EQ(floatBits(post[3]), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(quarterSineTable[1]))));
-    EXPECT_EQ(floatBits(pre[2]), floatBits(quarterSineTable[255]));
-    EXPECT_EQ(floatBits(pre[3]), floatBits(0.0f - quarterSineTable[1]));
 }
 
 // Order 11 builds 513 floats: entry 256 by sin, entry 257 by cos of the

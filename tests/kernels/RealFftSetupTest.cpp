@@ -7,6 +7,7 @@
 
 #include "kernels/common/FftSharedTables.h"
 #include "tests/kernels/IndependentSine.h"
+#include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -18,7 +19,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -28,48 +31,6 @@ using namespace realFftTest;
 class RealFftSetupAvx : public AvxKernelTest
 {
 };
-
-struct Sizes
-{
-    int order;
-    int tables;
-    int init;
-    int work;
-};
-
-TEST(RealFftQuerySizesAvx, ByteCountsOfEveryClassOfOrder)
-{
-    const Sizes expected[] = {
-        {0, 168, 0, 0},
-        {1, 168, 0, 0},
-        {2, 168, 0, 0},
-        {3, 168, 0, 0},
-        {4, 168, 0, 0},
-        {5, 320, 0, 0},
-        {7, 704, 0, 0},
-        {8, 2432, 0, 1056},
-        {10, 8960, 0, 4128},
-        {11, 17664, 2112, 8224},
-        {13, 69888, 8256, 32800},
-        {19, 2377984, 524352, 2097184},
-        {20, 2384640, 1048640, 262176},
-        {29, 1080840448, 536870976, 524320},
-    };
-    for (const Sizes& row : expected)
-    {
-        SCOPED_TRACE(row.order);
-        for (int flag : {1, 2, 4, 8})
-        {
-            int tables = -1;
-            int init = -1;
-            int work = -1;
-            ASSERT_EQ(realFftQuerySizes_avx(row.order, flag, 0, &tables, &init, &work), kernelOk);
-            EXPECT_EQ(tables, row.tables);
-            EXPECT_EQ(init, row.init);
-            EXPECT_EQ(work, row.work);
-        }
-    }
-}
 
 // Every set's query checks its arguments in one order.
 class RealFftQuerySizes : public KernelSetTest
@@ -94,6 +55,88 @@ TEST_P(RealFftQuerySizes, ChecksInOrder)
     EXPECT_EQ(querySizes(30, 8, 1, &a, &b, &c), kernelBadFftOrder);
 }
 
+struct Sizes
+{
+    int order;
+    int tables;
+    int init;
+    int work;
+};
+
+// Each set's byte counts of every class of order, for every scaling flag:
+// the codelet orders, the split steps' orders, the radix orders, the large
+// orders (the AVX set's tile lists from order 20, the SSE sets' query of
+// the orders they do not serve yet).
+TEST_P(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
+{
+    const std::map<std::string, std::vector<Sizes>> bySet = {
+        {"avx",
+         {
+             {0, 168, 0, 0},
+             {1, 168, 0, 0},
+             {2, 168, 0, 0},
+             {3, 168, 0, 0},
+             {4, 168, 0, 0},
+             {5, 320, 0, 0},
+             {7, 704, 0, 0},
+             {8, 2432, 0, 1056},
+             {10, 8960, 0, 4128},
+             {11, 17664, 2112, 8224},
+             {13, 69888, 8256, 32800},
+             {19, 2377984, 524352, 2097184},
+             {20, 2384640, 1048640, 262176},
+             {29, 1080840448, 536870976, 524320},
+         }},
+        {"sse4",
+         {
+             {0, 168, 0, 0},
+             {4, 168, 0, 0},
+             {5, 320, 0, 0},
+             {6, 448, 0, 0},
+             {7, 1344, 0, 544},
+             {10, 8960, 0, 4128},
+             {11, 17664, 2112, 8224},
+             {18, 2228480, 262208, 1048608},
+             {19, 3539200, 524352, 131104},
+             {20, 6558464, 1048640, 262176},
+             {21, 4257024, 2097216, 131104},
+             {29, 1080348928, 536870976, 131104},
+         }},
+        {"sse3",
+         {
+             {0, 168, 0, 0},
+             {1, 168, 0, 0},
+             {4, 168, 0, 0},
+             {5, 320, 0, 0},
+             {6, 448, 0, 0},
+             {7, 1344, 0, 544},
+             {10, 8960, 0, 4128},
+             {11, 17664, 2112, 8224},
+             {17, 1114368, 131136, 524320},
+             {18, 1769728, 262208, 65568},
+             {19, 1460480, 524352, 131104}, // fewer table bytes than order 18: two-level split tables
+             {21, 4748544, 2097216, 524320},
+             {29, 1080840448, 536870976, 524320},
+         }},
+    };
+    const auto rows = bySet.find(set().name);
+    ASSERT_NE(rows, bySet.end()) << "no byte counts written down for the " << set().name << " set";
+    for (const Sizes& row : rows->second)
+    {
+        SCOPED_TRACE(row.order);
+        for (int flag : {1, 2, 4, 8})
+        {
+            int tables = -1;
+            int init = -1;
+            int work = -1;
+            ASSERT_EQ(set().realFft.querySizes(row.order, flag, 0, &tables, &init, &work), kernelOk);
+            EXPECT_EQ(tables, row.tables);
+            EXPECT_EQ(init, row.init);
+            EXPECT_EQ(work, row.work);
+        }
+    }
+}
+
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftQuerySizes, realFft.querySizes);
 
 // Every set's set-up checks its arguments in one order and leaves no record
@@ -115,18 +158,32 @@ TEST_P(RealFftSetup, ChecksInOrderAndNoUsableRecordOnFailure)
     EXPECT_EQ(setup(&record, -1, 8, 1, tables.data(), nullptr), kernelBadFftOrder);
     EXPECT_EQ(setup(&record, 10, 8, 1, nullptr, nullptr), kernelNullPointer);
 
+    // The flag is refused after the header is cleared and iOrder and iHint
+    // written.
     auto* header = reinterpret_cast<RealFftTables*>(tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
-    EXPECT_EQ(setup(&record, 10, 5, 7, tables.data(), nullptr), kernelBadFftFlag);
-    EXPECT_EQ(header->iId, 0);
-    EXPECT_EQ(header->iOrder, 10);
-    EXPECT_EQ(header->iHint, 7);
-    EXPECT_EQ(header->iWorkBytes, 0);
+    std::vector<std::uint8_t> init(4096, 0xAB);
+    for (int flag : {5, 16})
+    {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(setup(&record, 10, flag, 7, tables.data(), init.data()), kernelBadFftFlag);
+        EXPECT_EQ(header->iId, 0);
+        EXPECT_EQ(header->iOrder, 10);
+        EXPECT_EQ(header->iHint, 7);
+        EXPECT_EQ(header->iWorkBytes, 0);
+        EXPECT_EQ(header->iScaleForward, 0);
+        EXPECT_EQ(header->pPostTwiddles, nullptr);
+        EXPECT_EQ(record, &unwritten);
+    }
 
-    // Above order 10 the sine table needs the init memory; the header is
-    // left without the identifier a transform asks for.
-    EXPECT_EQ(setup(&record, 11, 8, 1, tables.data(), nullptr), kernelNullPointer);
+    // Above order 10 the sine table needs the init memory; the header, its
+    // scaling written, is left without the identifier a transform asks for.
+    EXPECT_EQ(setup(&record, 11, fftScaleBothSqrt, 1, tables.data(), nullptr), kernelNullPointer);
     EXPECT_EQ(header->iId, 0);
     EXPECT_EQ(header->iOrder, 11);
+    EXPECT_EQ(header->iScaleForward, 1);
+    EXPECT_EQ(header->iScaleInverse, 1);
+    EXPECT_EQ(record, &unwritten);
+    EXPECT_EQ(setup(&record, 11, 8, 1, tables.data(), nullptr), kernelNullPointer);
     EXPECT_EQ(record, &unwritten);
 
     EXPECT_EQ(setup(&record, 10, 8, 1, tables.data(), nullptr), kernelOk);
@@ -148,21 +205,26 @@ TEST_F(RealFftSetupAvx, LargeOrdersPassTheOrderCheck)
     EXPECT_EQ(record, &unwritten);
 }
 
-// The header of every served order and scaling, and where each class of
-// order puts its tables: orders 0-4 none, 5-7 the split steps' tables from
-// the first 32-byte boundary after the header, 8-19 the bit-reversal index
-// right after it and the radix twiddles before them. Only the radix orders
-// need a work buffer.
-TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
+// The header of every served order (up to 19) and scaling, and where each
+// class of order puts its tables: orders 0-4 none; from 5 to the set's last
+// codelet order the split steps' tables from the first 32-byte boundary
+// after the header, as its builders build them; the radix orders the
+// bit-reversal index right after the header, then the radix twiddles from
+// the next 32-byte boundary and the split tables after their 2 M floats.
+// The inverse table follows the forward one's pairs (N/4, or 1024 + N/4096
+// from the set's two-level order). Only the radix orders need a work
+// buffer, R32(8 M) bytes.
+TEST_P(RealFftSetup, HeaderAndPlacementOfEveryOrderAndScaling)
 {
-    for (int order = 0; order <= 19; ++order)
+    const RealFftFamily& fft = set().realFft;
+    for (int order = 0; order <= std::min(19, fft.lastOrder); ++order)
     {
         SCOPED_TRACE(order);
         const float n = static_cast<float>(1 << order);
         for (int flag : {1, 2, 4, 8})
         {
             SCOPED_TRACE(flag);
-            const Record record(order, flag);
+            const Record record(fft.querySizes, fft.setup, order, flag);
             ASSERT_EQ(record.status, kernelOk);
             const RealFftTables& r = *record.get();
             const auto* start = reinterpret_cast<const std::uint8_t*>(&r);
@@ -182,15 +244,15 @@ TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
                 EXPECT_EQ(r.apLevelTwiddles[i], nullptr);
             }
 
-            if (order >= 8)
+            if (order > fft.lastCodeletOrder)
             {
                 EXPECT_EQ(r.iWorkBytes, 4 << order);
                 EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + 136);
                 for (const float* table : {r.pRadixTwiddles, r.pPostTwiddles, r.pPreTwiddles})
                     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table) & 31, 0u);
-                EXPECT_LT(reinterpret_cast<const std::uint8_t*>(r.pBitReversal) + (1 << order) / 2 + 4,
-                          reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles) + 1);
-                EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (2 << order) / 2);
+                const std::int64_t indexEnd = 136 + 4 * ((std::int64_t{1} << (order - 3)) + 1);
+                EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pRadixTwiddles), start + ((indexEnd + 31) & ~31));
+                EXPECT_EQ(r.pPostTwiddles, r.pRadixTwiddles + (std::int64_t{1} << order));
             }
             else
             {
@@ -202,8 +264,8 @@ TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
                     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pPostTwiddles), start + 160);
                     std::vector<float> post((1 << order) / 2 + 8);
                     std::vector<float> pre((1 << order) / 2 + 8);
-                    buildForwardPostTwiddles_avx(order, quarterSineTable, 10, post.data());
-                    buildInversePreTwiddles_avx(order, quarterSineTable, 10, pre.data());
+                    fft.buildForwardPostTwiddles(order, quarterSineTable, 10, post.data());
+                    fft.buildInversePreTwiddles(order, quarterSineTable, 10, pre.data());
                     EXPECT_EQ(std::memcmp(r.pPostTwiddles, post.data(), sizeof(float) << (order - 1)), 0);
                     EXPECT_EQ(std::memcmp(r.pPreTwiddles, pre.data(), sizeof(float) << (order - 1)), 0);
                 }
@@ -216,9 +278,11 @@ TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
             {
                 EXPECT_EQ(r.pPreTwiddles, nullptr);
             }
-            else if (order < 19) // N/4 pairs below the two-level tables
+            else
             {
-                EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + (1 << order) / 2);
+                const std::int64_t pairs =
+                    order < fft.twoLevelOrder ? (std::int64_t{1} << order) / 4 : 1024 + (std::int64_t{1} << order) / 4096;
+                EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + ((8 * pairs + 31) & ~31) / 4);
             }
 
             if (flag == 8)
@@ -238,6 +302,31 @@ TEST_F(RealFftSetupAvx, HeaderOfEachScaling)
             }
         }
     }
+}
+
+// Tables memory 8 bytes past a 32-byte boundary: the record 24 bytes on.
+TEST_P(RealFftSetup, RecordAtTheFirst32ByteBoundary)
+{
+    AlignedFloats memory(2048);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(memory.data());
+    RealFftTables* record = nullptr;
+    ASSERT_EQ(set().realFft.setup(&record, 9, 8, 1, bytes + 8, nullptr), kernelOk);
+    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(record), bytes + 32);
+}
+
+// Order 10 reads quarterSineTable with stride 1: the pair of k = 1 (stored
+// second) from entries 255 and 1.
+TEST_P(RealFftSetup, SplitPairOfOrderTenFromTheStaticTable)
+{
+    const Record record(set().realFft.querySizes, set().realFft.setup, 10);
+    ASSERT_EQ(record.status, kernelOk);
+    const bool grouped = set().realFft.splitTablesGrouped;
+    const realFftModel::Value post = realFftModel::tablePair(record.get()->pPostTwiddles, 1, grouped);
+    const realFftModel::Value pre = realFftModel::tablePair(record.get()->pPreTwiddles, 1, grouped);
+    EXPECT_EQ(floatBits(post.re), floatBits(0.5f * quarterSineTable[255]));
+    EXPECT_EQ(floatBits(post.im), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(quarterSineTable[1]))));
+    EXPECT_EQ(floatBits(pre.re), floatBits(quarterSineTable[255]));
+    EXPECT_EQ(floatBits(pre.im), floatBits(0.0f - quarterSineTable[1]));
 }
 
 // Tables and init memory of exactly the queried sizes at each offset from a

@@ -1,8 +1,8 @@
 // The real FFT of orders 0 to 7 through its entry points: every set's
-// against the DFT and through every scaling; the AVX set's one real codelet
-// up to order 4, a complex codelet of N/2 points and the split step from
-// order 5, bit for bit the chain of its handler tables' codelets, and
-// without any allocation.
+// against the DFT and through every scaling; one real codelet up to order 4,
+// a complex codelet of N/2 points and the split step from order 5 to the
+// set's last codelet order, bit for bit the chain of its handler tables'
+// codelets, and without any allocation.
 
 #include "kernels/avx/Kernels.h"
 
@@ -35,11 +35,6 @@ std::vector<float> run(Transform transform, const Record& record, const std::vec
 
 // Every set's transforms of an order.
 class RealFftSmallOrders : public KernelSetValueTest<int>
-{
-};
-
-// The AVX set's chain of codelets behind an order.
-class RealFftSmallOrdersAvx : public AvxKernelParamTest<int>
 {
 };
 
@@ -96,28 +91,36 @@ TEST_P(RealFftSmallOrders, SqrtScalingOfAnImpulse)
 }
 
 // The entry points make one call to the real codelet of the order up to
-// order 4; from order 5 they chain the complex codelet of N/2 points with
-// R0 and R(N/2) from its DC term and the split step (backwards for the
-// inverse, in place). The bits of that chain, for every scaling, in place
-// and out of place, and never an allocation.
-TEST_P(RealFftSmallOrdersAvx, ChainTheHandlerTablesBitForBitWithoutAllocating)
+// order 4; from order 5 to the set's last codelet order they chain the
+// complex codelet of N/2 points with R0 and R(N/2) from its DC term and the
+// split step (backwards for the inverse, in place). The bits of that chain,
+// for every scaling, out of place (to an aligned destination and to one 4
+// bytes past), in place, and never an allocation.
+TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
+    if (order > fft.lastCodeletOrder)
+        GTEST_SKIP() << "the " << set().name << " set's radix FFT serves order " << order;
+    ASSERT_NE(fft.forwardHandlers, nullptr) << "the descriptor names no handler tables of the " << set().name << " set";
     const std::size_t n = std::size_t{1} << order;
     const int m = static_cast<int>(n / 2);
     const std::vector<float> x = randomValues(n, 1000u + static_cast<unsigned>(order));
-    const auto& handlers = realFftHandlerTables_avx;
-    using Tables = RealFftHandlerTablesAvx;
+    // The groups of the handler tables: real codelets of orders 0-4 unscaled
+    // then scaled, complex codelets unscaled then scaled.
+    constexpr int kRealScaled = RealFftHandlerTablesAvx::kRealScaled; // the same in every set
+    constexpr int kComplexUnscaled = RealFftHandlerTablesAvx::kComplexUnscaled;
+    const int complexScaled = kComplexUnscaled + fft.lastCodeletOrder;
 
     for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
         SCOPED_TRACE(flag);
-        const Record record(order, flag);
+        const Record record(fft.querySizes, fft.setup, order, flag);
         ASSERT_EQ(record.status, kernelOk);
         const RealFftTables& r = *record.get();
         const auto call = [&](const smallFftHandler* entries, bool isScaled, const float* src, float* dst) {
-            const int index = order <= 4 ? order : Tables::kComplexUnscaled + order - 1;
-            const int scaledIndex = order <= 4 ? Tables::kRealScaled + order : Tables::kComplexScaled + order - 1;
+            const int index = order <= 4 ? order : kComplexUnscaled + order - 1;
+            const int scaledIndex = order <= 4 ? kRealScaled + order : complexScaled + order - 1;
             if (isScaled)
                 entries[scaledIndex].scaled(src, dst, r.fScale);
             else
@@ -125,45 +128,53 @@ TEST_P(RealFftSmallOrdersAvx, ChainTheHandlerTablesBitForBitWithoutAllocating)
         };
 
         std::vector<float> spectrum(n);
-        call(handlers.forward, r.iScaleForward != 0, x.data(), spectrum.data());
+        call(fft.forwardHandlers, r.iScaleForward != 0, x.data(), spectrum.data());
         if (order >= 5)
         {
             const float a = spectrum[0];
             const float b = spectrum[1];
             spectrum[0] = b + a;
             spectrum[1] = a - b;
-            realPostProcessForward_avx(spectrum.data(), m, 1, r.pPostTwiddles);
+            fft.postProcessForward(spectrum.data(), m, 1, r.pPostTwiddles);
         }
         std::vector<float> signal(n);
         if (order >= 5)
         {
             signal[0] = spectrum[0] + spectrum[1];
             signal[1] = spectrum[0] - spectrum[1];
-            realPreProcessInverse_avx(spectrum.data(), signal.data(), m, -1, r.pPreTwiddles);
-            call(handlers.inverse, r.iScaleInverse != 0, signal.data(), signal.data());
+            fft.preProcessInverse(spectrum.data(), signal.data(), m, -1, r.pPreTwiddles);
+            call(fft.inverseHandlers, r.iScaleInverse != 0, signal.data(), signal.data());
         }
         else
         {
-            call(handlers.inverse, r.iScaleInverse != 0, spectrum.data(), signal.data());
+            call(fft.inverseHandlers, r.iScaleInverse != 0, spectrum.data(), signal.data());
         }
 
         const CountingKernelMemoryHooks hooks;
-        EXPECT_TRUE(sameBits(run(realFftForward_avx, record, x), spectrum));
-        EXPECT_TRUE(sameBits(run(realFftInverse_avx, record, spectrum), signal));
+        EXPECT_TRUE(sameBits(run(fft.forward, record, x), spectrum));
+        EXPECT_TRUE(sameBits(run(fft.inverse, record, spectrum), signal));
+
+        AlignedFloats src(n);
+        AlignedFloats dst(n, 4);
+        src.assign(x);
+        ASSERT_EQ(fft.forward(src.data(), dst.data(), &r, nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(dst.values(), spectrum)) << "4 bytes past a boundary";
+        src.assign(spectrum);
+        ASSERT_EQ(fft.inverse(src.data(), src.data(), &r, nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(src.values(), signal)) << "in place";
+
         AlignedFloats data(n, 4);
         data.assign(x);
-        EXPECT_EQ(realFftForward_avx(data.data(), data.data(), record.get(), nullptr), kernelOk);
-        EXPECT_TRUE(sameBits(data.values(), spectrum)) << "in place";
-        EXPECT_EQ(realFftInverse_avx(data.data(), data.data(), record.get(), nullptr), kernelOk);
-        EXPECT_TRUE(sameBits(data.values(), signal)) << "in place";
+        EXPECT_EQ(fft.forward(data.data(), data.data(), record.get(), nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(data.values(), spectrum)) << "in place, 4 bytes past a boundary";
+        EXPECT_EQ(fft.inverse(data.data(), data.data(), record.get(), nullptr), kernelOk);
+        EXPECT_TRUE(sameBits(data.values(), signal)) << "in place, 4 bytes past a boundary";
         EXPECT_EQ(hooks.allocations(), 0);
     }
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftSmallOrders, realFft.querySizes, ::testing::Range(0, 8),
                                           orderName);
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSmallOrdersAvx, ::testing::Range(0, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return orderName(info.param); });
 
 class RealFftSmallOrderCases : public KernelSetTest
 {

@@ -1,10 +1,13 @@
-// The split steps between the half-length complex FFT and the packed real
-// spectrum, fed with the double-precision complex spectrum of the samples
-// read as pairs: the one-level tables of N = 32 (from the builders) and of
-// order 18, the two-level ones of order 19, slot 0 left alone, and the
-// inverse step in place; and every set's transform of a constant.
+// Every set's split steps between the half-length complex FFT and the packed
+// real spectrum, on the tables of its builders: fed with the double-precision
+// complex spectrum of the samples read as pairs, value by value the bits of
+// the steps' formulas (one-level below the set's two-level order, two-level
+// from it), slot 0 left alone, N = 32's middle slot, and the inverse step in
+// place; the SSE4 set's bits against the AVX set's where both are one-level;
+// and every set's transform of a constant.
 
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -14,43 +17,41 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 using namespace realFftTest;
 
-// The post and pre tables of an order: the builders' for order 5, a
-// record's above.
+// The set's split tables of an order, built as its set-up builds them: P
+// pairs each, the inverse table from the first 32-byte boundary after the
+// forward one.
 class SplitTables
 {
 public:
-    explicit SplitTables(int order) : m_storage(order == 5 ? 64 : 0)
+    SplitTables(const RealFftFamily& fft, int order) : m_sineTable(order), m_storage(4 * pairsOf(fft, order) + 16)
     {
-        if (order == 5)
-        {
-            float* built = buildForwardPostTwiddles_avx(5, quarterSineTable, 10, m_storage.data());
-            buildInversePreTwiddles_avx(5, quarterSineTable, 10, built);
-            post = m_storage.data();
-            pre = built;
-        }
-        else
-        {
-            m_record = std::make_unique<Record>(order);
-            EXPECT_EQ(m_record->status, kernelOk);
-            post = m_record->get()->pPostTwiddles;
-            pre = m_record->get()->pPreTwiddles;
-        }
+        post = m_storage.data();
+        float* inverse = fft.buildForwardPostTwiddles(order, m_sineTable.sine, m_sineTable.sineOrder, m_storage.data());
+        fft.buildInversePreTwiddles(order, m_sineTable.sine, m_sineTable.sineOrder, inverse);
+        pre = inverse;
     }
 
     const float* post = nullptr;
     const float* pre = nullptr;
 
 private:
+    static std::size_t pairsOf(const RealFftFamily& fft, int order)
+    {
+        const std::size_t n = std::size_t{1} << order;
+        return order < fft.twoLevelOrder ? n / 4 : 1024 + n / 4096;
+    }
+
+    SineTable m_sineTable;
     AlignedFloats m_storage;
-    std::unique_ptr<Record> m_record;
 };
 
 // Z of the samples x read as N/2 complex values, rounded to float, with
@@ -69,29 +70,35 @@ std::vector<double> packedSpectrum(const std::vector<float>& x)
     return fftReference::pack(fftReference::fastDft(std::vector<double>(x.begin(), x.end())));
 }
 
-class RealFftSplitStepsAvx : public AvxKernelParamTest<int>
+// Every set's split steps at an order.
+class RealFftSplitSteps : public KernelSetValueTest<int>
 {
+protected:
+    std::int64_t twoLevelPoints() const { return std::int64_t{1} << (set().realFft.twoLevelOrder - 1); }
 };
 
-TEST_P(RealFftSplitStepsAvx, ForwardStepGivesThePackedSpectrum)
+TEST_P(RealFftSplitSteps, ForwardStepGivesThePackedSpectrum)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const SplitTables tables(order);
+    const SplitTables tables(fft, order);
     const std::vector<float> x = randomValues(n, 800u + static_cast<unsigned>(order));
     AlignedFloats data(n, 4);
     data.assign(halfLengthSpectrum(x));
-    realPostProcessForward_avx(data.data(), static_cast<int>(n / 2), 1, tables.post);
+    fft.postProcessForward(data.data(), static_cast<int>(n / 2), 1, tables.post);
     EXPECT_LE(relativeDistance(data.values(), packedSpectrum(x)), errorBound(order));
 }
 
 // The inverse step turns the packed spectrum of x into 2 Z, slot 0 left to
-// the caller; in place it gives the bits it gives out of place.
-TEST_P(RealFftSplitStepsAvx, InverseStepGivesTwiceTheHalfLengthSpectrum)
+// the caller, pSrc unwritten; in place (at two alignments) it gives the bits
+// it gives out of place.
+TEST_P(RealFftSplitSteps, InverseStepGivesTwiceTheHalfLengthSpectrum)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const SplitTables tables(order);
+    const SplitTables tables(fft, order);
     const std::vector<float> x = randomValues(n, 900u + static_cast<unsigned>(order));
     const std::vector<double> exact = packedSpectrum(x);
     const std::vector<float> spectrum(exact.begin(), exact.end());
@@ -101,7 +108,7 @@ TEST_P(RealFftSplitStepsAvx, InverseStepGivesTwiceTheHalfLengthSpectrum)
     src.assign(spectrum);
     dst[0] = 11.0f;
     dst[1] = 13.0f;
-    realPreProcessInverse_avx(src.data(), dst.data(), static_cast<int>(n / 2), -1, tables.pre);
+    fft.preProcessInverse(src.data(), dst.data(), static_cast<int>(n / 2), -1, tables.pre);
     EXPECT_TRUE(sameBits(src.values(), spectrum));
     EXPECT_EQ(dst[0], 11.0f);
     EXPECT_EQ(dst[1], 13.0f);
@@ -114,57 +121,128 @@ TEST_P(RealFftSplitStepsAvx, InverseStepGivesTwiceTheHalfLengthSpectrum)
     got[1] = static_cast<float>(expected[1]);
     EXPECT_LE(relativeDistance(got, expected), errorBound(order));
 
-    AlignedFloats inPlace(n, 4);
-    inPlace.assign(spectrum);
-    inPlace[0] = 11.0f;
-    inPlace[1] = 13.0f;
-    realPreProcessInverse_avx(inPlace.data(), inPlace.data(), static_cast<int>(n / 2), -1, tables.pre);
-    EXPECT_TRUE(sameBits(inPlace.values(), dst.values()));
+    for (std::size_t offset : {std::size_t{4}, std::size_t{12}})
+    {
+        SCOPED_TRACE(offset);
+        AlignedFloats inPlace(n, offset);
+        inPlace.assign(spectrum);
+        inPlace[0] = 11.0f;
+        inPlace[1] = 13.0f;
+        fft.preProcessInverse(inPlace.data(), inPlace.data(), static_cast<int>(n / 2), -1, tables.pre);
+        EXPECT_TRUE(sameBits(inPlace.values(), dst.values()));
+    }
 }
 
-// Both steps value by value, one-level and two-level: the same bits.
-TEST_P(RealFftSplitStepsAvx, GiveTheBitsOfTheModel)
+// Both steps value by value, one-level below the set's two-level order and
+// two-level from it: the same bits at every alignment.
+TEST_P(RealFftSplitSteps, GiveTheBitsOfTheModel)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const SplitTables tables(order);
+    const int points = static_cast<int>(n / 2);
+    const SplitTables tables(fft, order);
     const std::vector<float> values = randomValues(n, 950u + static_cast<unsigned>(order));
-
-    AlignedFloats data(n, 12);
-    data.assign(values);
-    realPostProcessForward_avx(data.data(), static_cast<int>(n / 2), 1, tables.post);
-    EXPECT_TRUE(sameBits(data.values(), realFftModel::postProcess(values, tables.post)));
-
+    const bool grouped = fft.splitTablesGrouped;
+    const std::vector<float> forward = realFftModel::postProcess(values, tables.post, twoLevelPoints(), grouped);
     const std::vector<float> start = randomValues(n, 960u);
-    AlignedFloats src(n, 20);
-    AlignedFloats dst(n, 4);
-    src.assign(values);
-    dst.assign(start);
-    realPreProcessInverse_avx(src.data(), dst.data(), static_cast<int>(n / 2), -1, tables.pre);
-    EXPECT_TRUE(sameBits(dst.values(), realFftModel::preProcess(values, start, tables.pre)));
+    const std::vector<float> inverse = realFftModel::preProcess(values, start, tables.pre, twoLevelPoints(), grouped);
+
+    struct Offsets
+    {
+        std::size_t data;
+        std::size_t src;
+        std::size_t dst;
+    };
+    for (const Offsets offsets : {Offsets{0, 12, 0}, Offsets{4, 8, 4}, Offsets{8, 4, 8}, Offsets{12, 20, 4}})
+    {
+        SCOPED_TRACE(offsets.data);
+        AlignedFloats data(n, offsets.data);
+        data.assign(values);
+        fft.postProcessForward(data.data(), points, 1, tables.post);
+        EXPECT_TRUE(sameBits(data.values(), forward));
+
+        AlignedFloats src(n, offsets.src);
+        AlignedFloats dst(n, offsets.dst);
+        src.assign(values);
+        dst.assign(start);
+        fft.preProcessInverse(src.data(), dst.data(), points, -1, tables.pre);
+        EXPECT_TRUE(sameBits(dst.values(), inverse));
+    }
 }
 
 // Slot 0 is the callers': the forward step keeps whatever stands there.
-TEST_P(RealFftSplitStepsAvx, ForwardStepLeavesSlotZero)
+TEST_P(RealFftSplitSteps, ForwardStepLeavesSlotZero)
 {
-    const int order = GetParam();
+    const RealFftFamily& fft = set().realFft;
+    const int order = value();
     const std::size_t n = std::size_t{1} << order;
-    const SplitTables tables(order);
+    const SplitTables tables(fft, order);
     AlignedFloats data(n);
     data.assign(randomValues(n, 1000u));
     data[0] = std::numeric_limits<float>::quiet_NaN();
     data[1] = -7.0f;
-    realPostProcessForward_avx(data.data(), static_cast<int>(n / 2), 1, tables.post);
+    fft.postProcessForward(data.data(), static_cast<int>(n / 2), 1, tables.post);
     EXPECT_TRUE(std::isnan(data[0]));
     EXPECT_EQ(data[1], -7.0f);
 }
 
-// Order 5 through the builders' tables, order 18 the last one-level order,
-// order 19 the first two-level one.
-INSTANTIATE_TEST_SUITE_P(Orders, RealFftSplitStepsAvx, ::testing::Values(5, 9, 18, 19),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "order" + std::to_string(info.param);
-                         });
+// Order 5 (N = 32: the fewest steps), the medium orders, 18 to 21 about the
+// sets' two-level orders (19 and 21).
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftSplitSteps, realFft.postProcessForward,
+                                          ::testing::Values(5, 6, 9, 10, 18, 19, 20, 21),
+                                          [](int order) { return "order" + std::to_string(order); });
+
+class RealFftSplitStepCases : public KernelSetTest
+{
+};
+
+// N = 32: slot 8 = M/2, the meeting point of the front and back values,
+// holds conj(Z_8) (its table pair is (0, 0)).
+TEST_P(RealFftSplitStepCases, MiddleSlotOfN32)
+{
+    const RealFftFamily& fft = set().realFft;
+    const SplitTables tables(fft, 5);
+    const std::vector<float> z = randomValues(32, 1400u);
+    AlignedFloats data(32);
+    data.assign(z);
+    fft.postProcessForward(data.data(), 16, 1, tables.post);
+    EXPECT_EQ(data[16], z[16]);
+    EXPECT_EQ(data[17], -z[17]);
+}
+
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftSplitStepCases, realFft.postProcessForward);
+
+// Where both sets read one-level tables (real orders 5 to 18) the SSE4
+// set's steps from the shared body give the AVX set's bits.
+TEST(RealFftSplitStepsSse4, AvxBitsWhereBothAreOneLevel)
+{
+    if (!sse4Available() || !avxAvailable())
+        GTEST_SKIP() << "this processor does not run both the SSE4 and the AVX level";
+    for (int order : {5, 8, 13, 18})
+    {
+        SCOPED_TRACE(order);
+        const std::size_t n = std::size_t{1} << order;
+        const SineTable sine(order);
+        AlignedFloats storage(n + 16);
+        float* post = storage.data();
+        float* pre = buildForwardPostTwiddles_sse4(order, sine.sine, sine.sineOrder, post);
+        buildInversePreTwiddles_sse4(order, sine.sine, sine.sineOrder, pre);
+        const std::vector<float> values = randomValues(n, 1500u + static_cast<unsigned>(order));
+        AlignedFloats sse4(n, 4);
+        AlignedFloats avx(n, 4);
+        sse4.assign(values);
+        avx.assign(values);
+        realPostProcessForward_sse4(sse4.data(), static_cast<int>(n / 2), 1, post);
+        realPostProcessForward_avx(avx.data(), static_cast<int>(n / 2), 1, post);
+        EXPECT_TRUE(sameBits(sse4.values(), avx.values()));
+        sse4.assign(values);
+        avx.assign(values);
+        realPreProcessInverse_sse4(values.data(), sse4.data(), static_cast<int>(n / 2), -1, pre);
+        realPreProcessInverse_avx(values.data(), avx.data(), static_cast<int>(n / 2), -1, pre);
+        EXPECT_TRUE(sameBits(sse4.values(), avx.values()));
+    }
+}
 
 class RealFftConstantSignal : public KernelSetValueTest<int>
 {

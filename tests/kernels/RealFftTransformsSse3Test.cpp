@@ -1,10 +1,10 @@
-// The SSE3 set's real-FFT entry points as chains of its steps bit for bit:
-// the handler tables' handlers up to order 6; from order 7 the radix FFT
-// (at order 17 the permutation and the permuted radix FFT), the scaling of
-// the complex intermediate, R0 and R(N/2) from its DC term and the split
-// step (backwards for the inverse). Known spectra, the work area each class
-// of order takes and the record a failed set-up leaves. Baseline code: it
-// runs on every processor.
+// The SSE3 set's real-FFT entry points from order 7 as chains of its steps
+// bit for bit: the radix FFT (at order 17 the permutation and the permuted
+// radix FFT), the scaling of the complex intermediate, R0 and R(N/2) from
+// its DC term and the split step (backwards for the inverse); the shared
+// suites chain the handler tables' orders. Known spectra, the work area each
+// class of order takes and the record a failed set-up leaves. Baseline code:
+// it runs on every processor.
 
 #include "kernels/sse3/Kernels.h"
 
@@ -105,67 +105,6 @@ TEST_F(RealFftTransformsSse3, ChainTheStepsBitForBit)
             src.assign(spectrum.values());
             ASSERT_EQ(realFftInverse_sse3(src.data(), dst.data(), &r, buffer.data()), kernelOk);
             EXPECT_TRUE(sameBits(dst.values(), signal.values()));
-        }
-    }
-}
-
-// Up to order 4 one call to the real handler; orders 5 and 6 chain the
-// complex handler of order n - 1 with R0 and R(N/2) from its DC term and the
-// split step (backwards for the inverse, in place). The bits of that chain
-// for every scaling.
-TEST_F(RealFftTransformsSse3, OrdersUpToSixChainTheHandlerTablesBitForBit)
-{
-    using Tables = RealFftHandlerTablesSse3;
-    const auto& handlers = realFftHandlerTables_sse3;
-    for (int order = 0; order <= 6; ++order)
-    {
-        SCOPED_TRACE(order);
-        const std::size_t n = std::size_t{1} << order;
-        const int points = static_cast<int>(n / 2);
-        const std::vector<float> x = randomValues(n, 2000u + static_cast<unsigned>(order));
-        for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
-        {
-            SCOPED_TRACE(flag);
-            const Record record = sse3Record(order, flag);
-            ASSERT_EQ(record.status, kernelOk);
-            const RealFftTables& r = *record.get();
-            const auto call = [&](const smallFftHandler* entries, bool isScaled, const float* src, float* dst) {
-                const int index = order <= 4 ? order : Tables::kComplexUnscaled + order - 1;
-                const int scaledIndex = order <= 4 ? Tables::kRealScaled + order : Tables::kComplexScaled + order - 1;
-                if (isScaled)
-                    entries[scaledIndex].scaled(src, dst, r.fScale);
-                else
-                    entries[index].unscaled(src, dst);
-            };
-
-            std::vector<float> spectrum(n);
-            std::vector<float> signal(n);
-            call(handlers.forward, r.iScaleForward != 0, x.data(), spectrum.data());
-            if (order >= 5)
-            {
-                const float a = spectrum[0];
-                const float b = spectrum[1];
-                spectrum[0] = a + b;
-                spectrum[1] = a - b;
-                realPostProcessForward_sse3(spectrum.data(), points, r.pPostTwiddles);
-                signal[0] = spectrum[0] + spectrum[1];
-                signal[1] = spectrum[0] - spectrum[1];
-                realPreProcessInverse_sse3(spectrum.data(), signal.data(), points, r.pPreTwiddles);
-                call(handlers.inverse, r.iScaleInverse != 0, signal.data(), signal.data());
-            }
-            else
-            {
-                call(handlers.inverse, r.iScaleInverse != 0, spectrum.data(), signal.data());
-            }
-
-            AlignedFloats src(n);
-            AlignedFloats dst(n, 4);
-            src.assign(x);
-            ASSERT_EQ(realFftForward_sse3(src.data(), dst.data(), &r, nullptr), kernelOk);
-            EXPECT_TRUE(sameBits(dst.values(), spectrum));
-            src.assign(spectrum);
-            ASSERT_EQ(realFftInverse_sse3(src.data(), src.data(), &r, nullptr), kernelOk);
-            EXPECT_TRUE(sameBits(src.values(), signal)) << "in place";
         }
     }
 }

@@ -1,8 +1,7 @@
-// The SSE4 set's real-FFT entry points as chains of its steps bit for bit:
-// the handler tables' codelets up to order 6; from order 7 the radix FFT,
-// the scaling of the complex intermediate, R0 and R(N/2) from its DC term
-// and the split step (backwards for the inverse). The work buffer each class
-// of order takes.
+// The SSE4 set's real-FFT entry points from order 7 as chains of its steps
+// bit for bit: the radix FFT, the scaling of the complex intermediate, R0
+// and R(N/2) from its DC term and the split step (backwards for the
+// inverse). The work buffer each class of order takes.
 
 #include "kernels/sse4/Kernels.h"
 
@@ -75,68 +74,6 @@ TEST_F(RealFftTransformsSse4, ChainTheStepsBitForBit)
             src.assign(spectrum.values());
             ASSERT_EQ(realFftInverse_sse4(src.data(), dst.data(), &r, buffer.data()), kernelOk);
             EXPECT_TRUE(sameBits(dst.values(), signal.values()));
-        }
-    }
-}
-
-// Up to order 4 one call to the real codelet of the handler tables; orders
-// 5 and 6 chain the complex codelet of N/2 points (index 12 + m, scaled 18 +
-// m) with R0 and R(N/2) from its DC term and the split step (backwards for
-// the inverse, in place). The bits of that chain for every scaling, in place
-// and out of place.
-TEST_F(RealFftTransformsSse4, OrdersUpToSixChainTheHandlerTablesBitForBit)
-{
-    using Tables = RealFftHandlerTablesSse4;
-    const auto& handlers = realFftHandlerTables_sse4;
-    for (int order = 0; order <= 6; ++order)
-    {
-        SCOPED_TRACE(order);
-        const std::size_t n = std::size_t{1} << order;
-        const int points = static_cast<int>(n / 2);
-        const std::vector<float> x = randomValues(n, 1800u + static_cast<unsigned>(order));
-        for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
-        {
-            SCOPED_TRACE(flag);
-            const Record record = sse4Record(order, flag);
-            ASSERT_EQ(record.status, kernelOk);
-            const RealFftTables& r = *record.get();
-            const auto call = [&](const smallFftHandler* entries, bool isScaled, const float* src, float* dst) {
-                const int index = order <= 4 ? order : Tables::kComplexUnscaled + order - 1;
-                const int scaledIndex = order <= 4 ? Tables::kRealScaled + order : Tables::kComplexScaled + order - 1;
-                if (isScaled)
-                    entries[scaledIndex].scaled(src, dst, r.fScale);
-                else
-                    entries[index].unscaled(src, dst);
-            };
-
-            std::vector<float> spectrum(n);
-            std::vector<float> signal(n);
-            call(handlers.forward, r.iScaleForward != 0, x.data(), spectrum.data());
-            if (order >= 5)
-            {
-                const float a = spectrum[0];
-                const float b = spectrum[1];
-                spectrum[0] = b + a;
-                spectrum[1] = a - b;
-                realPostProcessForward_sse4(spectrum.data(), points, 1, r.pPostTwiddles);
-                signal[0] = spectrum[0] + spectrum[1];
-                signal[1] = spectrum[0] - spectrum[1];
-                realPreProcessInverse_sse4(spectrum.data(), signal.data(), points, -1, r.pPreTwiddles);
-                call(handlers.inverse, r.iScaleInverse != 0, signal.data(), signal.data());
-            }
-            else
-            {
-                call(handlers.inverse, r.iScaleInverse != 0, spectrum.data(), signal.data());
-            }
-
-            AlignedFloats src(n);
-            AlignedFloats dst(n, 4);
-            src.assign(x);
-            ASSERT_EQ(realFftForward_sse4(src.data(), dst.data(), &r, nullptr), kernelOk);
-            EXPECT_TRUE(sameBits(dst.values(), spectrum));
-            src.assign(spectrum);
-            ASSERT_EQ(realFftInverse_sse4(src.data(), src.data(), &r, nullptr), kernelOk);
-            EXPECT_TRUE(sameBits(src.values(), signal)) << "in place";
         }
     }
 }

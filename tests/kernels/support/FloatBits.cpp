@@ -20,6 +20,20 @@ float floatFromBits(std::uint32_t bits)
     return x;
 }
 
+std::uint64_t doubleBits(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+double doubleFromBits(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 namespace
 {
 // Floats in order map to consecutive integers, -0 and +0 both to 0.

@@ -6,6 +6,8 @@
 
 std::uint32_t floatBits(float x);
 float floatFromBits(std::uint32_t bits);
+std::uint64_t doubleBits(double x);
+double doubleFromBits(std::uint64_t bits);
 
 // The number of floats from a to b, +0 and -0 counting as one value: 0 for
 // equal values, 1 for neighbours. Two NaNs are 0 apart; a NaN against a

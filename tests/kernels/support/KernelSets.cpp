@@ -26,7 +26,19 @@ KernelSetDescriptor avxSet()
                     findMaxValueFloat_avx, findMinValueFloat_avx, maxValueDouble_avx, minValueDouble_avx,
                     maxValueInt16_avx,     minValueInt16_avx,     takeMax_avx,        takeMaxFloat_avx,
                     takeMinFloat_avx};
-    set.realFft = {realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, 29};
+    set.realFft = {realFftQuerySizes_avx,
+                   realFftSetup_avx,
+                   realFftForward_avx,
+                   realFftInverse_avx,
+                   29,
+                   realPostProcessForward_avx,
+                   realPreProcessInverse_avx,
+                   buildForwardPostTwiddles_avx,
+                   buildInversePreTwiddles_avx,
+                   19,
+                   realFftHandlerTables_avx.forward,
+                   realFftHandlerTables_avx.inverse,
+                   7};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_avx.forward,
@@ -37,6 +49,8 @@ KernelSetDescriptor avxSet()
 
     set.expLog = {applyExp_avx, applyLog_avx, expFloat_avx,
                   [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
+
+    set.logDouble = {logDouble_avx, logDoubleToFloat_avx};
     return set;
 }
 
@@ -63,7 +77,19 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.dotProductFloat = dotProductKernel_sse4;
     set.product.multiplyInPlaceComplexFloat = multiplyComplexKernel_sse4;
     set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
-    set.realFft = {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, 18};
+    set.realFft = {realFftQuerySizes_sse4,
+                   realFftSetup_sse4,
+                   realFftForward_sse4,
+                   realFftInverse_sse4,
+                   18,
+                   realPostProcessForward_sse4,
+                   realPreProcessInverse_sse4,
+                   buildForwardPostTwiddles_sse4,
+                   buildInversePreTwiddles_sse4,
+                   21,
+                   realFftHandlerTables_sse4.forward,
+                   realFftHandlerTables_sse4.inverse,
+                   6};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_sse4.forward,
@@ -140,7 +166,25 @@ KernelSetDescriptor sse3Set()
                        applyAbsKernel_sse3};
     set.memory.zeroFillKernel = setZeroKernel_sse3;
     set.memory.setZeroBytes = setZeroBytes_sse3;
-    set.realFft = {realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, 17};
+    // The split steps take no direction argument in this set.
+    set.realFft = {realFftQuerySizes_sse3,
+                   realFftSetup_sse3,
+                   realFftForward_sse3,
+                   realFftInverse_sse3,
+                   17,
+                   [](float* pSrcDst, int iNumComplex, int, const float* pTwiddles) {
+                       realPostProcessForward_sse3(pSrcDst, iNumComplex, pTwiddles);
+                   },
+                   [](const float* pSrc, float* pDst, int iNumComplex, int, const float* pTwiddles) {
+                       realPreProcessInverse_sse3(pSrc, pDst, iNumComplex, pTwiddles);
+                   },
+                   buildForwardPostTwiddles_sse3,
+                   buildInversePreTwiddles_sse3,
+                   19,
+                   realFftHandlerTables_sse3.forward,
+                   realFftHandlerTables_sse3.inverse,
+                   6,
+                   true};
     set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
     set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};
     set.product.dotProduct = dotProduct_sse3;

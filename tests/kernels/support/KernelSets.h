@@ -126,7 +126,8 @@ struct ExtremumFamily
 };
 
 // The real FFT's size query, set-up and transforms, and the last order the
-// set-up and the transforms serve.
+// set-up and the transforms serve; the steps behind them and the traits in
+// which the sets differ.
 struct RealFftFamily
 {
     KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
@@ -136,6 +137,25 @@ struct RealFftFamily
     KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
     KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
     int lastOrder;
+
+    // The split steps and their tables' builders.
+    void (*postProcessForward)(float* pSrcDst, int iNumComplex, int direction, const float* pTwiddles);
+    void (*preProcessInverse)(const float* pSrc, float* pDst, int iNumComplex, int direction,
+                              const float* pTwiddles);
+    float* (*buildForwardPostTwiddles)(int order, const float* sine, int sineOrder, float* p);
+    float* (*buildInversePreTwiddles)(int order, const float* sine, int sineOrder, float* p);
+    int twoLevelOrder; // the split tables' first two-level real order
+
+    // The handler tables' two directions (RealFftHandlerTables<N>), and the
+    // last real order a complex codelet of N/2 points serves (N + 1); the
+    // radix FFT serves the orders above it.
+    const smallFftHandler* forwardHandlers;
+    const smallFftHandler* inverseHandlers;
+    int lastCodeletOrder;
+
+    // The split tables hold each group of four angles as four first values
+    // then four second values (the SSE3 set), not as pairs.
+    bool splitTablesGrouped = false;
 };
 
 // Where a scaled complex codelet applies its factor: to its final values, to
@@ -187,6 +207,14 @@ struct ExpLogFamily
     int (*logKernel)(float* pSrcDst, int iCount, void* pScratch); // 1 to 256 elements, 2048 bytes of scratch
 };
 
+// The double-precision logarithms (the table method), double and float
+// results.
+struct LogDoubleFamily
+{
+    int (*logDouble)(const double* pSrc, double* pDst, int iCount);
+    int (*logDoubleToFloat)(const double* pSrc, float* pDst, int iCount);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -203,6 +231,7 @@ struct KernelSetDescriptor
     SmallFftFamily smallFft;
     SseSharedFamily sseShared;
     ExpLogFamily expLog;
+    LogDoubleFamily logDouble;
 };
 
 // The set's name, for gtest's messages and test list.

@@ -1,18 +1,21 @@
-// Built on its own with -O3 -msse4.2 -ffp-contract=off -fno-math-errno: the
-// compiler's best vectorisation of each loop, for the benchmark to weigh the
-// SSE4 set's operations against. Built once more with -msse3 and
-// PLAIN_LOOPS_SSE3 defined for the SSE3 set's: the same loops, named with
-// Sse3 (bench/PlainLoopsSse3.h).
+// Built once per kernel set, on its own, with -O3, the set's flag,
+// -ffp-contract=off and -fno-math-errno: the compiler's best vectorisation of
+// each loop, for the benchmark to weigh the set's operations against.
+// PLAIN_LOOPS_SET (Avx, Sse4) names the set's copy.
 
-#ifdef PLAIN_LOOPS_SSE3
-#include "bench/PlainLoopsSse3.h"
-#define PLAIN_LOOP(name) name##Sse3
-#else
-#include "bench/PlainLoopsSse4.h"
-#define PLAIN_LOOP(name) name##Sse4
-#endif
+#include "bench/PlainLoops.h"
 
 #include <cmath>
+
+#define PLAIN_LOOP_JOIN(name, set) name##set
+#define PLAIN_LOOP_EXPAND(name, set) PLAIN_LOOP_JOIN(name, set)
+#define PLAIN_LOOP(name) PLAIN_LOOP_EXPAND(name, PLAIN_LOOPS_SET)
+
+void PLAIN_LOOP(plainFillInt32)(std::int32_t value, std::int32_t* dst, int count)
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = value;
+}
 
 void PLAIN_LOOP(plainSetZero)(float* dst, int count)
 {
@@ -84,6 +87,12 @@ void PLAIN_LOOP(plainAbs)(float* srcDst, int count)
 {
     for (int i = 0; i < count; ++i)
         srcDst[i] = std::fabs(srcDst[i]);
+}
+
+void PLAIN_LOOP(plainTakeMax)(const float* src, float* srcDst, int count)
+{
+    for (int i = 0; i < count; ++i)
+        srcDst[i] = src[i] > srcDst[i] ? src[i] : srcDst[i];
 }
 
 float PLAIN_LOOP(plainDotProduct)(const float* a, const float* b, int count)
