@@ -9,7 +9,8 @@
 // r2c and c2r (unrestricted, limited to its SSE2 codelets, FFTW_NO_SIMD; the
 // c2r out of place, with FFTW_PRESERVE_INPUT or a fresh copy of its input
 // before every call), the portable transform and a higher set. The AVX set
-// runs orders 2 to 22, the SSE4 set 5 to 18 (realFftBenchSets).
+// runs orders 2 to 22, the SSE4 set 5 to 18, the SSE3 set (SSE2 code, the
+// transform of levels 4 and 3) 5 to 17 (realFftBenchSets).
 // FFTW picks its codelets when a planner is made, asking
 // fftwf_have_simd_avx() through its PLT: this program defines that function,
 // answering no while the SSE2-limited plans are made, and every plan starts
@@ -21,6 +22,7 @@
 #include "dsp/platform/CpuProbes.h"
 #include "dsp/vectorops/VectorOps.h"
 #include "kernels/avx/Kernels.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
 #include "bench/RatioReporter.h"
@@ -351,6 +353,22 @@ const std::vector<RealFftBenchSet>& realFftBenchSets()
           {"FFTW", "BM_FftwPreservingC2r"},
           {"no-SIMD", "BM_FftwNoSimdC2r"},
           {"portable", "BM_PortableRealInverse"},
+          {"AVX", "BM_AvxRealInverse"}}},
+        {"Sse3", realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, kCpuLevelSse3,
+         16, 5, 17,
+         "raw real FFT time, SSE3 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14, "
+         "SSE4 <= 1.15):",
+         {{"SSE2", "BM_FftwSse2R2c"},
+          {"FFTW", "BM_FftwR2c"},
+          {"no-SIMD", "BM_FftwNoSimdR2c"},
+          {"portable", "BM_PortableRealForward"},
+          {"SSE4", "BM_Sse4RealForward"},
+          {"AVX", "BM_AvxRealForward"}},
+         {{"SSE2", "BM_FftwSse2C2r"},
+          {"FFTW", "BM_FftwPreservingC2r"},
+          {"no-SIMD", "BM_FftwNoSimdC2r"},
+          {"portable", "BM_PortableRealInverse"},
+          {"SSE4", "BM_Sse4RealInverse"},
           {"AVX", "BM_AvxRealInverse"}}},
     };
     return sets;

@@ -1,5 +1,6 @@
 #include "dsp/fft/CorvfCcf_If.h"
 #include "dsp/fft/CorvfFFTAVX.h"
+#include "dsp/fft/CorvfFFTSSE3.h"
 #include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/fft/CorvfFFTGen.h"
 #include "dsp/platform/AlignedMemory.h"
@@ -144,11 +145,16 @@ struct Sse2Slots : SseSlots
     static constexpr auto computeSinCos = &kernelForwarding::sinCos<computeSinCos_sse3>;
     static constexpr auto setZero = &kernelForwarding::inPlace<setZero_sse3>;
     static constexpr auto multiplyConstant = &kernelForwarding::withConstant<multiplyConstant_sse3>;
+    static constexpr auto createFft = &CorvfFFTSSE2::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTSSE2::destroyInstance;
 };
 
-// Level 4: the SSE3 set.
+// Level 4: the SSE3 set, with its own real FFT class over the same
+// transforms as level 3's.
 struct Sse3Slots : Sse2Slots
 {
+    static constexpr auto createFft = &CorvfFFTSSE3::createInstance;
+    static constexpr auto destroyFft = &CorvfFFTSSE3::destroyInstance;
     static constexpr auto applyExp = &kernelForwarding::inPlace<applyExp_sse3>;
     static constexpr auto applyLogWithFloor = &kernelForwarding::logWithFloor<replaceBelow_sse3, applyLog_sse3>;
 

@@ -90,7 +90,12 @@ class ZeroBytes : public KernelSetTest
 {
 };
 
-TEST_P(ZeroBytes, ChecksPointerBeforeLengthAndWritesNothingOnError)
+// The checked zeroing of every set that has one.
+class CheckedZeroBytes : public KernelSetTest
+{
+};
+
+TEST_P(CheckedZeroBytes, ChecksPointerBeforeLengthAndWritesNothingOnError)
 {
     const MemoryFamily& memory = set().memory;
     GuardedBuffer buffer(64, 0);
@@ -105,7 +110,7 @@ TEST_P(ZeroBytes, ChecksPointerBeforeLengthAndWritesNothingOnError)
     EXPECT_TRUE(buffer.guardsIntact());
 }
 
-TEST_P(ZeroBytes, CheckedEntryZeroesExactlyTheRange)
+TEST_P(CheckedZeroBytes, ZeroesExactlyTheRange)
 {
     const MemoryFamily& memory = set().memory;
     expectZeroesExactly([&memory](void* p, std::int64_t bytes) {
@@ -316,6 +321,7 @@ TEST_P(Copy, StringEqualsMemcpyForEveryRelativeAlignment)
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET(ZeroBytes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(CheckedZeroBytes, memory.setZeroBytes);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ZeroFill, memory.zeroFillKernel);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Fill);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Copy);

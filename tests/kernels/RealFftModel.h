@@ -135,18 +135,26 @@ inline std::vector<float> radixFft(const std::vector<float>& in, int m, const fl
 }
 
 // The table pair of angle k (1..N/4) of a one-level split table, or of fine
-// angle k (1..1024) of a two-level one: stored two by two high first.
-inline Value tablePair(const float* table, std::int64_t k)
+// angle k (1..1024) of a two-level one: stored two by two high first (k = 2,
+// 1, 4, 3, ...), as pairs, or in groups of four angles whose four first
+// values precede their four second values (grouped).
+inline Value tablePair(const float* table, std::int64_t k, bool grouped = false)
 {
+    if (grouped)
+    {
+        const std::int64_t group = (k - 1) / 4;
+        const std::int64_t lane = ((k - 1) % 4) ^ 1;
+        return {table[8 * group + lane], table[8 * group + 4 + lane]};
+    }
     const std::int64_t entry = (k & 1) == 0 ? k - 2 : k;
     return {table[2 * entry], table[2 * entry + 1]};
 }
 
 // W^k of a two-level table: coarse pair (k - 1) / 1024 times the fine pair.
-inline Value twoLevelPair(const float* table, std::int64_t k)
+inline Value twoLevelPair(const float* table, std::int64_t k, bool grouped = false)
 {
     const std::int64_t j = (k - 1) / 1024;
-    const Value fine = tablePair(table, k - 1024 * j);
+    const Value fine = tablePair(table, k - 1024 * j, grouped);
     const Value coarse = {table[2 * (1024 + j)], table[2 * (1024 + j) + 1]};
     return {coarse.re * fine.re - coarse.im * fine.im, coarse.re * fine.im + coarse.im * fine.re};
 }
@@ -157,7 +165,7 @@ constexpr std::int64_t kTwoLevelPoints = std::int64_t{1} << 18;
 // The forward split step on slots 1..M-1 of data (M complex values), with
 // the two-level table from twoLevelPoints.
 inline std::vector<float> postProcess(const std::vector<float>& data, const float* table,
-                                      std::int64_t twoLevelPoints = kTwoLevelPoints)
+                                      std::int64_t twoLevelPoints = kTwoLevelPoints, bool grouped = false)
 {
     const std::int64_t points = static_cast<std::int64_t>(data.size() / 2);
     std::vector<float> out = data;
@@ -170,7 +178,7 @@ inline std::vector<float> postProcess(const std::vector<float>& data, const floa
         Value back;
         if (points < twoLevelPoints)
         {
-            const Value pair = tablePair(table, k);
+            const Value pair = tablePair(table, k, grouped);
             const float a = pair.re;
             const float b = pair.im;
             const Value d = {f.re - g.re, f.im + g.im};
@@ -180,7 +188,7 @@ inline std::vector<float> postProcess(const std::vector<float>& data, const floa
         }
         else
         {
-            const Value t = twoLevelPair(table, k);
+            const Value t = twoLevelPair(table, k, grouped);
             const Value fh = {f.re * 0.5f, f.im * 0.5f};
             const Value gh = {g.re * 0.5f, g.im * 0.5f};
             const Value s = {fh.re + gh.re, fh.im - gh.im};
@@ -201,7 +209,7 @@ inline std::vector<float> postProcess(const std::vector<float>& data, const floa
 // The inverse split step: slots 1..M-1 from the packed spectrum, slot 0 of
 // dst kept.
 inline std::vector<float> preProcess(const std::vector<float>& spectrum, std::vector<float> dst, const float* table,
-                                     std::int64_t twoLevelPoints = kTwoLevelPoints)
+                                     std::int64_t twoLevelPoints = kTwoLevelPoints, bool grouped = false)
 {
     const std::int64_t points = static_cast<std::int64_t>(spectrum.size() / 2);
     const auto at = [&](std::int64_t i) { return Value{spectrum[2 * i], spectrum[2 * i + 1]}; };
@@ -209,7 +217,7 @@ inline std::vector<float> preProcess(const std::vector<float>& spectrum, std::ve
     {
         const Value f = at(k);
         const Value g = at(points - k);
-        const Value w = points < twoLevelPoints ? tablePair(table, k) : twoLevelPair(table, k);
+        const Value w = points < twoLevelPoints ? tablePair(table, k, grouped) : twoLevelPair(table, k, grouped);
         const float c = w.re;
         const float s = w.im;
         const Value sum = {f.re + g.re, f.im - g.im};

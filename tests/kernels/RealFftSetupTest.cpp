@@ -7,6 +7,7 @@
 
 #include "kernels/common/FftSharedTables.h"
 #include "tests/kernels/IndependentSine.h"
+#include "tests/kernels/RealFftModel.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -64,8 +65,8 @@ struct Sizes
 
 // Each set's byte counts of every class of order, for every scaling flag:
 // the codelet orders, the split steps' orders, the radix orders, the large
-// orders (the AVX set's tile lists from order 20, the SSE4 set's query of
-// the orders it does not serve yet).
+// orders (the AVX set's tile lists from order 20, the SSE sets' query of
+// the orders they do not serve yet).
 TEST_P(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
 {
     const std::map<std::string, std::vector<Sizes>> bySet = {
@@ -100,6 +101,22 @@ TEST_P(RealFftQuerySizes, ByteCountsOfEveryClassOfOrder)
              {20, 6558464, 1048640, 262176},
              {21, 4257024, 2097216, 131104},
              {29, 1080348928, 536870976, 131104},
+         }},
+        {"sse3",
+         {
+             {0, 168, 0, 0},
+             {1, 168, 0, 0},
+             {4, 168, 0, 0},
+             {5, 320, 0, 0},
+             {6, 448, 0, 0},
+             {7, 1344, 0, 544},
+             {10, 8960, 0, 4128},
+             {11, 17664, 2112, 8224},
+             {17, 1114368, 131136, 524320},
+             {18, 1769728, 262208, 65568},
+             {19, 1460480, 524352, 131104}, // fewer table bytes than order 18: two-level split tables
+             {21, 4748544, 2097216, 524320},
+             {29, 1080840448, 536870976, 524320},
          }},
     };
     const auto rows = bySet.find(set().name);
@@ -303,12 +320,13 @@ TEST_P(RealFftSetup, SplitPairOfOrderTenFromTheStaticTable)
 {
     const Record record(set().realFft.querySizes, set().realFft.setup, 10);
     ASSERT_EQ(record.status, kernelOk);
-    const float* post = record.get()->pPostTwiddles;
-    const float* pre = record.get()->pPreTwiddles;
-    EXPECT_EQ(floatBits(post[2]), floatBits(0.5f * quarterSineTable[255]));
-    EXPECT_EQ(floatBits(post[3]), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(quarterSineTable[1]))));
-    EXPECT_EQ(floatBits(pre[2]), floatBits(quarterSineTable[255]));
-    EXPECT_EQ(floatBits(pre[3]), floatBits(0.0f - quarterSineTable[1]));
+    const bool grouped = set().realFft.splitTablesGrouped;
+    const realFftModel::Value post = realFftModel::tablePair(record.get()->pPostTwiddles, 1, grouped);
+    const realFftModel::Value pre = realFftModel::tablePair(record.get()->pPreTwiddles, 1, grouped);
+    EXPECT_EQ(floatBits(post.re), floatBits(0.5f * quarterSineTable[255]));
+    EXPECT_EQ(floatBits(post.im), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(quarterSineTable[1]))));
+    EXPECT_EQ(floatBits(pre.re), floatBits(quarterSineTable[255]));
+    EXPECT_EQ(floatBits(pre.im), floatBits(0.0f - quarterSineTable[1]));
 }
 
 // Tables and init memory of exactly the queried sizes at each offset from a

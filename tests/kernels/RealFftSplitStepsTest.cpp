@@ -143,9 +143,10 @@ TEST_P(RealFftSplitSteps, GiveTheBitsOfTheModel)
     const int points = static_cast<int>(n / 2);
     const SplitTables tables(fft, order);
     const std::vector<float> values = randomValues(n, 950u + static_cast<unsigned>(order));
-    const std::vector<float> forward = realFftModel::postProcess(values, tables.post, twoLevelPoints());
+    const bool grouped = fft.splitTablesGrouped;
+    const std::vector<float> forward = realFftModel::postProcess(values, tables.post, twoLevelPoints(), grouped);
     const std::vector<float> start = randomValues(n, 960u);
-    const std::vector<float> inverse = realFftModel::preProcess(values, start, tables.pre, twoLevelPoints());
+    const std::vector<float> inverse = realFftModel::preProcess(values, start, tables.pre, twoLevelPoints(), grouped);
 
     struct Offsets
     {

@@ -1,6 +1,7 @@
 #include "dsp/base/StatusCodes.h"
 #include "dsp/fft/CorvfFFTAVX.h"
 #include "dsp/fft/CorvfFFTGen.h"
+#include "dsp/fft/CorvfFFTSSE3.h"
 #include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/platform/CpuLevel.h"
 
@@ -29,7 +30,8 @@ bool hasAvx()
 // The classes of the kernel levels, each with the level it needs and the
 // largest order its object tests take: for the AVX set the first two orders
 // of its large-order path (it serves up to 29; its kernel tests take the
-// rest), for the SSE4 set its last served order.
+// rest), for the SSE4 and SSE3 sets their last served order. Levels 4 and 3
+// both run the SSE3 set's real FFT, each through its own class.
 struct AvxClass
 {
     using Fft = CorvfFFTAVX;
@@ -42,6 +44,20 @@ struct Sse4Class
     using Fft = CorvfFFTSSE4;
     static constexpr CpuLevel kLevel = kCpuLevelSse4;
     static constexpr int kLastOrder = 18;
+};
+
+struct Sse3Class
+{
+    using Fft = CorvfFFTSSE3;
+    static constexpr CpuLevel kLevel = kCpuLevelSse3;
+    static constexpr int kLastOrder = 17;
+};
+
+struct Sse2Class
+{
+    using Fft = CorvfFFTSSE2;
+    static constexpr CpuLevel kLevel = kCpuLevelSse2;
+    static constexpr int kLastOrder = 17;
 };
 
 // One object of a class, destroyed through the same class.
@@ -91,7 +107,7 @@ protected:
     }
 };
 
-using KernelClasses = testing::Types<AvxClass, Sse4Class>;
+using KernelClasses = testing::Types<AvxClass, Sse4Class, Sse3Class, Sse2Class>;
 
 class KernelClassNames
 {
@@ -99,7 +115,13 @@ public:
     template <typename Class>
     static std::string GetName(int)
     {
-        return Class::kLevel == kCpuLevelAvx ? "AVX" : "SSE4";
+        switch (Class::kLevel)
+        {
+        case kCpuLevelAvx: return "AVX";
+        case kCpuLevelSse4: return "SSE4";
+        case kCpuLevelSse3: return "SSE3";
+        default: return "SSE2";
+        }
     }
 };
 
@@ -194,37 +216,53 @@ TYPED_TEST(CorvfFFTKernelClassTest, EachDestroyFunctionRefusesTheOtherClass)
     EXPECT_LT(relativeDistance(a, g), tolerance(256));
 }
 
-// The two kernel levels' classes refuse each other's objects, which stay
-// alive.
-TEST_F(CorvfFFTAVXTest, AvxAndSse4DestroyFunctionsRefuseEachOther)
+namespace
 {
-    Owned<CorvfFFTAVX> avx(256, 1, CorvfFFT_If::kWindowHann);
-    Owned<CorvfFFTSSE4> sse4(256, 1, CorvfFFT_If::kWindowHann);
-    ASSERT_EQ(avx.status, kDspSuccess);
-    ASSERT_EQ(sse4.status, kDspSuccess);
-    CorvfFFT_If* const avxObject = avx.fft;
-    CorvfFFT_If* const sse4Object = sse4.fft;
-    EXPECT_EQ(CorvfFFTSSE4::destroyInstance(&avx.fft), kDspInvalidArgument);
-    EXPECT_EQ(CorvfFFTAVX::destroyInstance(&sse4.fft), kDspInvalidArgument);
-    ASSERT_EQ(avx.fft, avxObject);
-    ASSERT_EQ(sse4.fft, sse4Object);
-    std::vector<float> x = randomSignal(256, 2u);
-    std::vector<float> a(256);
-    std::vector<float> b(256);
-    avx->forward(a.data(), x.data());
-    sse4->forward(b.data(), x.data());
-    EXPECT_LT(relativeDistance(a, b), tolerance(256));
+// Mine's destroy function against an object of Other's class, where this
+// processor runs Other's level: refused, and the object left alive.
+template <typename Mine, typename Other>
+void expectOtherClassRefused()
+{
+    if (Mine::kLevel == Other::kLevel || detectCpuLevel(Other::kLevel) != Other::kLevel)
+        return;
+    SCOPED_TRACE(testing::Message() << "object of level " << Other::kLevel);
+    Owned<typename Other::Fft> other(256, 1, CorvfFFT_If::kWindowHann);
+    ASSERT_EQ(other.status, kDspSuccess);
+    CorvfFFT_If* const object = other.fft;
+    EXPECT_EQ(Mine::Fft::destroyInstance(&other.fft), kDspInvalidArgument);
+    ASSERT_EQ(other.fft, object);
+    const std::vector<float> x = randomSignal(256, 2u);
+    std::vector<float> got(256);
+    std::vector<float> want(256);
+    Owned<CorvfFFTGen> gen(256, 1, CorvfFFT_If::kWindowHann);
+    other->forward(got.data(), x.data());
+    gen->forward(want.data(), x.data());
+    EXPECT_LT(relativeDistance(got, want), tolerance(256));
+}
+} // namespace
+
+// Each kernel level's class refuses the objects of every other one, also
+// where two levels run the same kernel set.
+TYPED_TEST(CorvfFFTKernelClassTest, DestroyRefusesTheOtherKernelClasses)
+{
+    expectOtherClassRefused<TypeParam, AvxClass>();
+    expectOtherClassRefused<TypeParam, Sse4Class>();
+    expectOtherClassRefused<TypeParam, Sse3Class>();
+    expectOtherClassRefused<TypeParam, Sse2Class>();
 }
 
-// The SSE4 set serves orders up to 18 so far: a longer FFT is no object.
+// The SSE sets serve orders up to their last so far: a longer FFT is no
+// object.
 TYPED_TEST(CorvfFFTKernelClassTest, LongerThanTheSetServesIsRefused)
 {
-    if (TypeParam::kLevel != kCpuLevelSse4)
+    if (TypeParam::kLevel == kCpuLevelAvx)
         GTEST_SKIP() << "the AVX set serves every order the factory accepts";
+    constexpr int kLast = TypeParam::kLastOrder;
     CorvfFFT_If* fft = nullptr;
-    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << 18, 2, CorvfFFT_If::kWindowHann), kDspInvalidArgument);
+    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << kLast, 2, CorvfFFT_If::kWindowHann), kDspInvalidArgument);
     EXPECT_EQ(fft, nullptr);
-    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << 19, 1, CorvfFFT_If::kWindowRectangular), kDspInvalidArgument);
+    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << (kLast + 1), 1, CorvfFFT_If::kWindowRectangular),
+              kDspInvalidArgument);
     EXPECT_EQ(fft, nullptr);
 }
 

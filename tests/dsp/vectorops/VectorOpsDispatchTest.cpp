@@ -1,6 +1,7 @@
 #include "dsp/fft/CorvfCcf_If.h"
 #include "dsp/fft/CorvfFFTAVX.h"
 #include "dsp/fft/CorvfFFTGen.h"
+#include "dsp/fft/CorvfFFTSSE3.h"
 #include "dsp/fft/CorvfFFTSSE4.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
@@ -249,7 +250,9 @@ const std::set<std::string> kSse2Slots = {"allocFloats",
                                           "wrapPhase",
                                           "computeSinCos",
                                           "setZero",
-                                          "multiplyConstant"};
+                                          "multiplyConstant",
+                                          "createFft",
+                                          "destroyFft"};
 std::set<std::string> sse3Slots()
 {
     std::set<std::string> slots = kSse2Slots;
@@ -332,12 +335,16 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                 else if (level >= kCpuLevelSse2)
                 {
                     checks.expectRewrittenExactly(sseSlotsOf(level), when);
-                    if (level == kCpuLevelSse4)
-                    {
-                        checks.expect(vectorOps.createFft.get() == &CorvfFFTSSE4::createInstance, when + ": createFft");
-                        checks.expect(vectorOps.destroyFft.get() == &CorvfFFTSSE4::destroyInstance,
-                                      when + ": destroyFft");
-                    }
+                    // Level 5 the SSE4 set's real FFT class; levels 4 and 3 each
+                    // their own class on the SSE3 set's real FFT.
+                    const auto createFft = level == kCpuLevelSse4   ? &CorvfFFTSSE4::createInstance
+                                           : level == kCpuLevelSse3 ? &CorvfFFTSSE3::createInstance
+                                                                    : &CorvfFFTSSE2::createInstance;
+                    const auto destroyFft = level == kCpuLevelSse4   ? &CorvfFFTSSE4::destroyInstance
+                                            : level == kCpuLevelSse3 ? &CorvfFFTSSE3::destroyInstance
+                                                                     : &CorvfFFTSSE2::destroyInstance;
+                    checks.expect(vectorOps.createFft.get() == createFft, when + ": createFft");
+                    checks.expect(vectorOps.destroyFft.get() == destroyFft, when + ": destroyFft");
                     checks.expect(vectorOps.wrapPhase.get() == &wrapPhaseSse, when + ": wrapPhase");
                     checks.expect(vectorOps.multiplyAccumulate.get() ==
                                       &kernelForwarding::multiplyAccumulate<multiplyAccumulate_sse4>,

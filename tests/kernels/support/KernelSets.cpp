@@ -165,6 +165,26 @@ KernelSetDescriptor sse3Set()
                        replaceAboveKernel_sse3,
                        applyAbsKernel_sse3};
     set.memory.zeroFillKernel = setZeroKernel_sse3;
+    set.memory.setZeroBytes = setZeroBytes_sse3;
+    // The split steps take no direction argument in this set.
+    set.realFft = {realFftQuerySizes_sse3,
+                   realFftSetup_sse3,
+                   realFftForward_sse3,
+                   realFftInverse_sse3,
+                   17,
+                   [](float* pSrcDst, int iNumComplex, int, const float* pTwiddles) {
+                       realPostProcessForward_sse3(pSrcDst, iNumComplex, pTwiddles);
+                   },
+                   [](const float* pSrc, float* pDst, int iNumComplex, int, const float* pTwiddles) {
+                       realPreProcessInverse_sse3(pSrc, pDst, iNumComplex, pTwiddles);
+                   },
+                   buildForwardPostTwiddles_sse3,
+                   buildInversePreTwiddles_sse3,
+                   19,
+                   realFftHandlerTables_sse3.forward,
+                   realFftHandlerTables_sse3.inverse,
+                   6,
+                   true};
     set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
     set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};
     set.product.dotProduct = dotProduct_sse3;

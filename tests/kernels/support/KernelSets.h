@@ -152,6 +152,10 @@ struct RealFftFamily
     const smallFftHandler* forwardHandlers;
     const smallFftHandler* inverseHandlers;
     int lastCodeletOrder;
+
+    // The split tables hold each group of four angles as four first values
+    // then four second values (the SSE3 set), not as pairs.
+    bool splitTablesGrouped = false;
 };
 
 // Where a scaled complex codelet applies its factor: to its final values, to
