@@ -99,10 +99,11 @@ TEST_P(RealFftSmallOrders, SqrtScalingOfAnImpulse)
 TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
 {
     const RealFftFamily& fft = set().realFft;
+    const SmallFftFamily& codelets = set().smallFft;
     const int order = value();
-    if (order > fft.lastCodeletOrder)
+    if (order > codelets.lastRealOrder())
         GTEST_SKIP() << "the " << set().name << " set's radix FFT serves order " << order;
-    ASSERT_NE(fft.forwardHandlers, nullptr) << "the descriptor names no handler tables of the " << set().name << " set";
+    ASSERT_NE(codelets.forward, nullptr) << "the descriptor names no handler tables of the " << set().name << " set";
     const std::size_t n = std::size_t{1} << order;
     const int m = static_cast<int>(n / 2);
     const std::vector<float> x = randomValues(n, 1000u + static_cast<unsigned>(order));
@@ -110,7 +111,7 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
     // then scaled, complex codelets unscaled then scaled.
     constexpr int kRealScaled = RealFftHandlerTablesAvx::kRealScaled; // the same in every set
     constexpr int kComplexUnscaled = RealFftHandlerTablesAvx::kComplexUnscaled;
-    const int complexScaled = kComplexUnscaled + fft.lastCodeletOrder;
+    const int complexScaled = kComplexUnscaled + codelets.lastRealOrder();
 
     for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {
@@ -128,7 +129,7 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
         };
 
         std::vector<float> spectrum(n);
-        call(fft.forwardHandlers, r.iScaleForward != 0, x.data(), spectrum.data());
+        call(codelets.forward, r.iScaleForward != 0, x.data(), spectrum.data());
         if (order >= 5)
         {
             const float a = spectrum[0];
@@ -143,11 +144,11 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
             signal[0] = spectrum[0] + spectrum[1];
             signal[1] = spectrum[0] - spectrum[1];
             fft.preProcessInverse(spectrum.data(), signal.data(), m, -1, r.pPreTwiddles);
-            call(fft.inverseHandlers, r.iScaleInverse != 0, signal.data(), signal.data());
+            call(codelets.inverse, r.iScaleInverse != 0, signal.data(), signal.data());
         }
         else
         {
-            call(fft.inverseHandlers, r.iScaleInverse != 0, spectrum.data(), signal.data());
+            call(codelets.inverse, r.iScaleInverse != 0, spectrum.data(), signal.data());
         }
 
         const CountingKernelMemoryHooks hooks;

@@ -35,10 +35,7 @@ KernelSetDescriptor avxSet()
                    realPreProcessInverse_avx,
                    buildForwardPostTwiddles_avx,
                    buildInversePreTwiddles_avx,
-                   19,
-                   realFftHandlerTables_avx.forward,
-                   realFftHandlerTables_avx.inverse,
-                   7};
+                   19};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_avx.forward,
@@ -86,10 +83,7 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
                    realPreProcessInverse_sse4,
                    buildForwardPostTwiddles_sse4,
                    buildInversePreTwiddles_sse4,
-                   21,
-                   realFftHandlerTables_sse4.forward,
-                   realFftHandlerTables_sse4.inverse,
-                   6};
+                   21};
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_sse4.forward,
@@ -181,9 +175,6 @@ KernelSetDescriptor sse3Set()
                    buildForwardPostTwiddles_sse3,
                    buildInversePreTwiddles_sse3,
                    19,
-                   realFftHandlerTables_sse3.forward,
-                   realFftHandlerTables_sse3.inverse,
-                   6,
                    true};
     set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
     set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};

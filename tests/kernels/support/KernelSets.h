@@ -146,13 +146,6 @@ struct RealFftFamily
     float* (*buildInversePreTwiddles)(int order, const float* sine, int sineOrder, float* p);
     int twoLevelOrder; // the split tables' first two-level real order
 
-    // The handler tables' two directions (RealFftHandlerTables<N>), and the
-    // last real order a complex codelet of N/2 points serves (N + 1); the
-    // radix FFT serves the orders above it.
-    const smallFftHandler* forwardHandlers;
-    const smallFftHandler* inverseHandlers;
-    int lastCodeletOrder;
-
     // The split tables hold each group of four angles as four first values
     // then four second values (the SSE3 set), not as pairs.
     bool splitTablesGrouped = false;
@@ -176,6 +169,10 @@ struct SmallFftFamily
     const smallFftHandler* inverse;
     int lastComplexOrder;
     SmallFftScalePoint complexScalePoints[7];
+
+    // The last real order a complex codelet of N/2 points serves; the radix
+    // FFT serves the orders above it.
+    int lastRealOrder() const { return lastComplexOrder + 1; }
 };
 
 // The routines both SSE sets build from one source, behind their division,
