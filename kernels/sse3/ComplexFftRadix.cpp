@@ -3,7 +3,11 @@
 #include "kernels/sse3/ComplexFftRadix.h"
 
 #include "kernels/common/FftButterflies.h"
+#include "kernels/common/VecBaseline.h"
 #include "kernels/sse3/RealFftSetup.h"
+
+#include "kernels/common/VecComplex.h" // over the baseline vector layer
+#include "kernels/common/SseComplexBlocks.h"
 
 #include <emmintrin.h>
 
@@ -11,11 +15,7 @@
 
 namespace
 {
-struct Complex4
-{
-    __m128 re;
-    __m128 im;
-};
+using Complex4 = VecComplex;
 
 // sqrt(1/2) one unit above the float nearest to it (bits 0x3F3504F4).
 constexpr float kSqrtHalf = 0x1.6a09e8p-1f;
@@ -25,17 +25,6 @@ bool isAligned16(const void* p)
     return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
 }
 
-[[gnu::always_inline]] inline Complex4 loadBlock(const float* p)
-{
-    return {_mm_load_ps(p), _mm_load_ps(p + 4)};
-}
-
-[[gnu::always_inline]] inline void storeBlock(float* p, Complex4 x)
-{
-    _mm_store_ps(p, x.re);
-    _mm_store_ps(p + 4, x.im);
-}
-
 template <bool Aligned>
 [[gnu::always_inline]] inline void store(float* p, __m128 x)
 {
@@ -43,27 +32,6 @@ template <bool Aligned>
         _mm_store_ps(p, x);
     else
         _mm_storeu_ps(p, x);
-}
-
-// The values 0 and 1 of a and those of b (interleaved pairs) in split form.
-[[gnu::always_inline]] inline Complex4 splitPairs(__m128 a, __m128 b)
-{
-    return {_mm_shuffle_ps(a, b, 0x88), _mm_shuffle_ps(a, b, 0xDD)};
-}
-
-// The 4-point transforms y0..y3 of four groups, one group per lane, stored
-// as the blocks of the lanes' groups at blocks[lane].
-[[gnu::always_inline]] inline void storeGroups(Complex4 y0, Complex4 y1, Complex4 y2, Complex4 y3,
-                                               float* const (&blocks)[4])
-{
-    __m128 re0 = y0.re, re1 = y1.re, re2 = y2.re, re3 = y3.re;
-    __m128 im0 = y0.im, im1 = y1.im, im2 = y2.im, im3 = y3.im;
-    _MM_TRANSPOSE4_PS(re0, re1, re2, re3);
-    _MM_TRANSPOSE4_PS(im0, im1, im2, im3);
-    storeBlock(blocks[0], {re0, im0});
-    storeBlock(blocks[1], {re1, im1});
-    storeBlock(blocks[2], {re2, im2});
-    storeBlock(blocks[3], {re3, im3});
 }
 
 // The first stage with the bit reversal folded in: group g (< M/8) takes

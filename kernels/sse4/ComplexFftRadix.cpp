@@ -11,6 +11,7 @@
 #include "kernels/sse4/Vec.h"
 
 #include "kernels/common/VecComplex.h" // over the set's vector layer
+#include "kernels/common/SseComplexBlocks.h"
 
 #include <smmintrin.h>
 
@@ -24,43 +25,11 @@ using Complex4 = VecComplex;
 // factor the radix-8 combination is defined with, as in the AVX set.
 constexpr float kSqrtHalf = 0x1.6a09e8p-1f;
 
-[[gnu::always_inline]] inline Complex4 loadBlock(const float* p)
-{
-    return {_mm_load_ps(p), _mm_load_ps(p + 4)};
-}
-
-[[gnu::always_inline]] inline void storeBlock(float* p, Complex4 x)
-{
-    _mm_store_ps(p, x.re);
-    _mm_store_ps(p + 4, x.im);
-}
-
 // A 4-block (lane i holds value i) to 4 interleaved pairs at any alignment.
 [[gnu::always_inline]] inline void storeBlockInterleaved(float* p, Complex4 x)
 {
     _mm_storeu_ps(p, _mm_unpacklo_ps(x.re, x.im));
     _mm_storeu_ps(p + 4, _mm_unpackhi_ps(x.re, x.im));
-}
-
-// The values 0 and 1 of a and those of b (interleaved pairs) in split form.
-[[gnu::always_inline]] inline Complex4 splitPairs(__m128 a, __m128 b)
-{
-    return {_mm_shuffle_ps(a, b, 0x88), _mm_shuffle_ps(a, b, 0xDD)};
-}
-
-// The four transforms of one group per lane, y0..y3, stored as the 4-blocks
-// of the lanes' groups at blocks[lane].
-[[gnu::always_inline]] inline void storeGroups(Complex4 y0, Complex4 y1, Complex4 y2, Complex4 y3,
-                                               float* const (&blocks)[4])
-{
-    __m128 re0 = y0.re, re1 = y1.re, re2 = y2.re, re3 = y3.re;
-    __m128 im0 = y0.im, im1 = y1.im, im2 = y2.im, im3 = y3.im;
-    _MM_TRANSPOSE4_PS(re0, re1, re2, re3);
-    _MM_TRANSPOSE4_PS(im0, im1, im2, im3);
-    storeBlock(blocks[0], {re0, im0});
-    storeBlock(blocks[1], {re1, im1});
-    storeBlock(blocks[2], {re2, im2});
-    storeBlock(blocks[3], {re3, im3});
 }
 
 // Radix 4 without twiddles, the bit reversal folded in: group g takes
