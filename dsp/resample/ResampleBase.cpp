@@ -70,7 +70,8 @@ CResampleBase::CResampleBase(int order, int maxFrames, int channels, int sampleB
       m_maxChannels(channels),
       m_sampleBytes(sampleBytes),
       m_precision(precision),
-      m_cutoff(0.9f + static_cast<float>(order) * 0.025f * 0.03125f)
+      m_cutoff(0.9f + static_cast<float>(order) * 0.025f * 0.03125f),
+      m_windowScale(1.0f / besselI0(m_beta))
 {
     m_position = freshPosition();
 }
@@ -166,7 +167,7 @@ float CResampleBase::sinc(float x) const
 float CResampleBase::kaiserWindow(float x, float n) const
 {
     const float r = x * (1.0f / (n - 1.0f));
-    return besselI0(m_beta * std::sqrt(1.0f - r * r)) * (1.0f / besselI0(m_beta));
+    return besselI0(m_beta * std::sqrt(1.0f - r * r)) * m_windowScale;
 }
 
 void CResampleBase::allocateHistory()

@@ -126,6 +126,7 @@ protected:
     StepPrecision m_precision;
     float m_cutoff;
     float m_beta = 9.0f;
+    float m_windowScale; // 1 / I0(beta), the window's value at its centre made 1
     float m_gain = 0.99f;
     StreamPosition m_position;
     unsigned char* m_history = nullptr;
