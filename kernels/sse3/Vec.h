@@ -9,6 +9,7 @@
 #endif
 
 #include "kernels/common/VecSse2.h"
+#include "kernels/common/VecSse2Lanes.h"
 
 #include <pmmintrin.h>
 
@@ -27,6 +28,13 @@ inline Float select(Float mask, Float whenSet, Float whenClear)
 inline bool anyLaneSet(Float mask)
 {
     return _mm_movemask_ps(mask) != 0;
+}
+
+// SSE3's unaligned load (lddqu), for a source off the 16-byte grid whose
+// vectors may straddle cache lines.
+inline __m128i loadAcrossLines(const void* p)
+{
+    return _mm_lddqu_si128(static_cast<const __m128i*>(p));
 }
 } // namespace vec
 } // namespace
