@@ -25,7 +25,6 @@ struct FloatClampLevels
     __m128 level;
     __m128 squared;
     float levelValue;
-    float squaredValue;
 };
 
 // Four pairs, pairs 0 and 1 in a and 2 and 3 in b, clamped as one block;
@@ -64,19 +63,22 @@ bool clampMagnitudeBlock(__m128& a, __m128& b, const FloatClampLevels& levels)
     }
     // No estimate for some Q: the flagged pairs by the exact factor, the
     // others as they are.
+    // The sums again in double, where finite parts neither overflow nor
+    // leave the normal range.
     alignas(16) float pairs[8];
-    alignas(16) float squares[4];
     _mm_store_ps(pairs, a);
     _mm_store_ps(pairs + 4, b);
-    _mm_store_ps(squares, q);
     const int flagged = _mm_movemask_ps(flags);
+    const double level = levels.levelValue;
     for (int k = 0; k < 4; ++k)
     {
         if ((flagged & (1 << k)) == 0)
             continue;
-        const double factor = std::sqrt(static_cast<double>(levels.squaredValue) / static_cast<double>(squares[k]));
-        pairs[2 * k] = static_cast<float>(static_cast<double>(pairs[2 * k]) * factor);
-        pairs[2 * k + 1] = static_cast<float>(static_cast<double>(pairs[2 * k + 1]) * factor);
+        const double re = pairs[2 * k];
+        const double im = pairs[2 * k + 1];
+        const double factor = std::sqrt(level * level / (re * re + im * im));
+        pairs[2 * k] = static_cast<float>(re * factor);
+        pairs[2 * k + 1] = static_cast<float>(im * factor);
     }
     a = _mm_load_ps(pairs);
     b = _mm_load_ps(pairs + 4);
@@ -152,7 +154,7 @@ FloatClampLevels floatClampLevels(const float* pLevel)
 {
     const float level = *pLevel;
     const float squared = level * level;
-    return {_mm_set1_ps(level), _mm_set1_ps(squared), level, squared};
+    return {_mm_set1_ps(level), _mm_set1_ps(squared), level};
 }
 } // namespace
 

@@ -27,7 +27,8 @@
 //   flagged pair multiplies every pair by 0.5 * L * r * (3 - Q * r * r),
 //   r the estimate of Q, Q = q for flagged pairs and S for the others,
 //   which are so perturbed by a factor within about 2^-21 of 1. A block
-//   whose Q are not all normal and finite takes sqrt(S / q) in double for
+//   whose Q are not all normal and finite (an infinite sum, one below
+//   2^-126, or a level of 0) takes sqrt(S / q) with S and q in double for
 //   its flagged pairs and leaves the others untouched. A block with no
 //   flagged pair is copied, or in place not written.
 void clampMagnitudeComplexInt16_sse3(std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
