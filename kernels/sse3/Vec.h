@@ -1,7 +1,8 @@
 #pragma once
 
 // The SSE3 set's vector layer: the baseline layer, select by bits, a mask
-// tested by its sign bits. For the
+// tested by its sign bits, the baseline's vectors by element type
+// (vec::Lanes) and SSE3's unaligned load. For the
 // SSE3 set's ISA objects only.
 
 #ifndef __SSE3__
