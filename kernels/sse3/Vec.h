@@ -1,7 +1,8 @@
 #pragma once
 
 // The SSE3 set's vector layer: the baseline layer, select by bits, a mask
-// tested by its sign bits. For the
+// tested by its sign bits, the baseline's vectors by element type
+// (vec::Lanes) and SSE3's unaligned load. For the
 // SSE3 set's ISA objects only.
 
 #ifndef __SSE3__
@@ -9,6 +10,7 @@
 #endif
 
 #include "kernels/common/VecSse2.h"
+#include "kernels/common/VecSse2Lanes.h"
 
 #include <pmmintrin.h>
 
@@ -27,6 +29,13 @@ inline Float select(Float mask, Float whenSet, Float whenClear)
 inline bool anyLaneSet(Float mask)
 {
     return _mm_movemask_ps(mask) != 0;
+}
+
+// SSE3's unaligned load (lddqu), for a source off the 16-byte grid whose
+// vectors may straddle cache lines.
+inline __m128i loadAcrossLines(const void* p)
+{
+    return _mm_lddqu_si128(static_cast<const __m128i*>(p));
 }
 } // namespace vec
 } // namespace

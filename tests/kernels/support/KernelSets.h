@@ -212,6 +212,94 @@ struct LogDoubleFamily
     int (*logDoubleToFloat)(const double* pSrc, float* pDst, int iCount);
 };
 
+// The clamps, replacements and absolute values of real elements of every
+// type: each member's rule is one comparison or integer operation per
+// element, the same in every set that has it.
+struct ElementThresholdFamily
+{
+    void (*clampAtLevelInPlace)(const float* pLevel, float* pSrcDst, int iLength, int iMode);
+    void (*clampAtLevel)(const float* pLevel, const float* pSrc, float* pDst, int iLength, int iMode);
+    void (*clampAtLevelInt16)(std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
+                              int iMode);
+    void (*clampAtLevelDouble)(const double* pLevel, const double* pSrc, double* pDst, int iLength, int iMode);
+    void (*clampAtLevelInPlaceDouble)(const double* pLevel, double* pSrcDst, int iLength, int iMode);
+    void (*clampBelowInPlaceInt32)(std::int32_t* pSrcDst, int iLength, std::int32_t level);
+    void (*clampBelowInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level);
+    void (*clampAboveInPlaceInt32)(std::int32_t* pSrcDst, int iLength, std::int32_t level);
+    void (*clampAboveInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level);
+    void (*replaceBelowDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel,
+                               const double* pValue);
+    void (*replaceAboveDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel,
+                               const double* pValue);
+    void (*replaceBelowInPlaceDouble)(double* pSrcDst, int iLength, const double* pLevel, const double* pValue);
+    void (*replaceAboveInPlaceDouble)(double* pSrcDst, int iLength, const double* pLevel, const double* pValue);
+    void (*replaceBelowInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level,
+                              std::int16_t value);
+    void (*replaceAboveInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level,
+                              std::int16_t value);
+    void (*replaceOutsideInPlace)(float* pSrcDst, int iLength, const float* pLevelLo, const float* pValueLo,
+                                  const float* pLevelHi, const float* pValueHi);
+    void (*replaceOutside)(const float* pSrc, float* pDst, int iLength, const float* pLevelLo, const float* pValueLo,
+                           const float* pLevelHi, const float* pValueHi);
+    void (*replaceOutsideInPlaceDouble)(double* pSrcDst, int iLength, const double* pLevelLo, const double* pValueLo,
+                                        const double* pLevelHi, const double* pValueHi);
+    void (*replaceOutsideDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevelLo,
+                                 const double* pValueLo, const double* pLevelHi, const double* pValueHi);
+    void (*replaceOutsideInPlaceInt16)(std::int16_t* pSrcDst, int iLength, std::int16_t levelLo, std::int16_t valueLo,
+                                       std::int16_t levelHi, std::int16_t valueHi);
+    void (*replaceOutsideInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t levelLo,
+                                std::int16_t valueLo, std::int16_t levelHi, std::int16_t valueHi);
+    void (*replaceOutsideInPlaceInt32)(std::int32_t* pSrcDst, int iLength, std::int32_t levelLo, std::int32_t valueLo,
+                                       std::int32_t levelHi, std::int32_t valueHi);
+    void (*replaceOutsideInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t levelLo,
+                                std::int32_t valueLo, std::int32_t levelHi, std::int32_t valueHi);
+    void (*clampAbsAbove)(const float* pSrc, float* pDst, int iLength, const float* pLevel);
+    void (*clampAbsAboveDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel);
+    void (*clampAbsAboveInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level);
+    void (*clampAbsAboveInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level);
+    void (*clampAbsBelow)(const float* pSrc, float* pDst, int iLength, const float* pLevel);
+    void (*clampAbsBelowDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel);
+    void (*clampAbsBelowInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level);
+    void (*clampAbsBelowInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level);
+    void (*applyAbsDouble)(const double* pSrc, double* pDst, int iLength);
+    void (*applyAbsInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength);
+    void (*applyAbsInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength);
+};
+
+// The magnitude clamps and replacements of interleaved complex elements
+// (int16 pairs, floats, doubles) and the magnitudes of complex doubles,
+// int16 pairs and split floats. The float clamps and the float magnitudes
+// go by the reciprocal-square-root estimate, by the set's own steps.
+struct ComplexThresholdFamily
+{
+    void (*clampMagnitudeComplexInt16)(std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
+                                       int iMode);
+    void (*clampMagnitudeComplexDouble)(const double* pLevel, const double* pSrc, double* pDst, int iLength,
+                                        int iMode);
+    void (*clampMagnitudeInPlaceComplexFloat)(const float* pLevel, float* pSrcDst, int iLength, int iMode);
+    void (*clampMagnitudeComplexFloat)(const float* pLevel, const float* pSrc, float* pDst, int iLength, int iMode);
+    void (*replaceMagnitudeBelowComplexInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
+                                              std::int16_t level, const std::int16_t* pValue);
+    void (*replaceMagnitudeAboveComplexInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
+                                              std::int16_t level, const std::int16_t* pValue);
+    void (*replaceMagnitudeBelowInPlaceComplexDouble)(double* pSrcDst, int iLength, const double* pLevel,
+                                                      const double* pValue);
+    void (*replaceMagnitudeAboveInPlaceComplexDouble)(double* pSrcDst, int iLength, const double* pLevel,
+                                                      const double* pValue);
+    void (*replaceMagnitudeBelowComplexDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel,
+                                               const double* pValue);
+    void (*replaceMagnitudeAboveComplexDouble)(const double* pSrc, double* pDst, int iLength, const double* pLevel,
+                                               const double* pValue);
+    void (*replaceMagnitudeBelowComplexFloat)(const float* pSrc, float* pDst, int iLength, const float* pLevel,
+                                              const float* pValue);
+    void (*replaceMagnitudeAboveComplexFloat)(const float* pSrc, float* pDst, int iLength, const float* pLevel,
+                                              const float* pValue);
+    void (*computeMagnitudeSplitDouble)(const double* pRe, const double* pIm, double* pDst, int iLength);
+    void (*computeMagnitudeComplexDouble)(const double* pSrc, double* pDst, int iLength);
+    void (*computeMagnitudeSplit)(const float* pRe, const float* pIm, float* pDst, int iLength);
+    void (*computeMagnitudeComplexInt16)(const std::int16_t* pSrc, float* pDst, int iLength);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -229,6 +317,8 @@ struct KernelSetDescriptor
     SseSharedFamily sseShared;
     ExpLogFamily expLog;
     LogDoubleFamily logDouble;
+    ElementThresholdFamily elementThreshold;
+    ComplexThresholdFamily complexThreshold;
 };
 
 // The set's name, for gtest's messages and test list.
