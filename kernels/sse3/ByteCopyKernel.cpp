@@ -61,15 +61,14 @@ void copyBlocks(Byte* dst, const Byte* src, std::int64_t n)
         for (int v = 0; v < 64; v += 16)
         {
             const auto* in = reinterpret_cast<const __m128i*>(src + v);
-            _mm_store_si128(reinterpret_cast<__m128i*>(dst + v), AlignedSource ? _mm_load_si128(in)
-                                                                                : _mm_loadu_si128(in));
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + v),
+                            AlignedSource ? _mm_load_si128(in) : _mm_loadu_si128(in));
         }
     }
     if constexpr (AlignedSource)
     {
         for (; n >= 16; n -= 16, src += 16, dst += 16)
-            _mm_store_si128(reinterpret_cast<__m128i*>(dst),
-                            _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
     }
     if (n > 0)
         copyTail(dst, src, n);

@@ -245,21 +245,11 @@ void copyToAligned(Byte* dst, const Byte* src, std::int64_t n)
 {
     switch (address(src) & 15)
     {
-    case 0:
-        copyBothAligned(dst, src, n);
-        break;
-    case 4:
-        copyRealigned<4>(dst, src, n);
-        break;
-    case 8:
-        copyRealigned<8>(dst, src, n);
-        break;
-    case 12:
-        copyRealigned<12>(dst, src, n);
-        break;
-    default:
-        copyUnalignedLoads(dst, src, n);
-        break;
+    case 0: copyBothAligned(dst, src, n); break;
+    case 4: copyRealigned<4>(dst, src, n); break;
+    case 8: copyRealigned<8>(dst, src, n); break;
+    case 12: copyRealigned<12>(dst, src, n); break;
+    default: copyUnalignedLoads(dst, src, n); break;
     }
 }
 
