@@ -18,11 +18,6 @@ namespace
 {
 using Byte = unsigned char;
 
-// Streaming copies go in blocks of this many bytes, each read ahead into
-// the cache by one byte every kTouchStride bytes before it is copied.
-constexpr std::int64_t kStreamBlockBytes = 262144;
-constexpr std::int64_t kTouchStride = 128;
-
 bool isAligned16(const void* p)
 {
     return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
@@ -83,87 +78,17 @@ void copyToAligned(Byte* dst, const Byte* src, std::int64_t n)
         copyBlocks<false>(dst, src, n);
 }
 
-void touch(const Byte* src, std::int64_t from, std::int64_t to)
+// The SSE3 copy's own loops and rule: 512 KiB and half the largest
+// cache's share per core, reads ahead every 128 bytes.
+struct CopySteps
 {
-    const volatile Byte* p = src;
-    for (std::int64_t i = from; i < to; i += kTouchStride)
-        static_cast<void>(p[i]);
-}
-
-void touchBackward(const Byte* src, std::int64_t n)
-{
-    const volatile Byte* p = src;
-    for (std::int64_t i = n - 1; i >= 0; i -= kTouchStride)
-        static_cast<void>(p[i]);
-}
-
-void streamWords(Byte* dst, const Byte* src, std::int64_t n)
-{
-    for (std::int64_t i = 0; i + 16 <= n; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-}
-
-// Large copies to an aligned destination: each 256 KiB block read into the
-// cache, then written past it; the rest the same way from its end, then
-// the last bytes once the streaming stores are fenced.
-void copyStreaming(Byte* dst, const Byte* src, std::int64_t n)
-{
-    for (; n >= kStreamBlockBytes; n -= kStreamBlockBytes, src += kStreamBlockBytes, dst += kStreamBlockBytes)
-    {
-        touch(src, 0, kStreamBlockBytes);
-        streamWords(dst, src, kStreamBlockBytes);
-    }
-    touchBackward(src, n);
-    streamWords(dst, src, n);
-    _mm_sfence();
-    const std::int64_t words = n & ~std::int64_t{15};
-    if (n > words)
-        copyTail(dst + words, src + words, n - words);
-}
-
-void copyLargeToAligned(Byte* dst, const Byte* src, std::int64_t n, StreamingThresholdSource cacheBytes)
-{
-    if (copyStreams(n, kCopyStreamingFloorSse3, cacheBytes))
-        copyStreaming(dst, src, n);
-    else
-        copyToAligned(dst, src, n);
-}
-
-void copy(Byte* dst, const Byte* src, std::int64_t n, StreamingThresholdSource cacheBytes)
-{
-    if (n < 64)
-    {
-        copyTail(dst, src, n);
-        return;
-    }
-    if (!isAligned16(dst))
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
-        const auto head = static_cast<std::int64_t>(16 - (reinterpret_cast<std::uintptr_t>(dst) & 15));
-        dst += head;
-        src += head;
-        n -= head;
-        if (n < 64)
-            copyTail(dst, src, n);
-        else if (isAligned16(src))
-            copyBlocks<true>(dst, src, n);
-        else
-            copyLargeToAligned(dst, src, n, cacheBytes);
-        return;
-    }
-    copyLargeToAligned(dst, src, n, cacheBytes);
-}
+    static constexpr auto tail = copyTail;
+    static constexpr auto bothAligned = copyBlocks<true>;
+    static constexpr auto toAligned = copyToAligned;
+    static constexpr std::int64_t kFloorBytes = kCopyStreamingFloorSse3;
+    static constexpr std::int64_t kTouchStride = 128;
+    static constexpr auto cacheBytes = cacheSharePerCore;
+};
 } // namespace
 
-void* copyBytesKernel_sse3(const void* pSrc, void* pDst, std::int64_t iBytes)
-{
-    return copyBytesKernel_sse3(pSrc, pDst, iBytes, cacheSharePerCore);
-}
-
-void* copyBytesKernel_sse3(const void* pSrc, void* pDst, std::int64_t iBytes, StreamingThresholdSource cacheBytes)
-{
-    if (iBytes > 0)
-        copy(static_cast<Byte*>(pDst), static_cast<const Byte*>(pSrc), iBytes, cacheBytes);
-    return pDst;
-}
+#include "kernels/common/ByteCopySteps.inc"

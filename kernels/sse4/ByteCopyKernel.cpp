@@ -19,11 +19,6 @@ namespace
 {
 using Byte = unsigned char;
 
-// Streaming copies go in blocks of this many bytes, each read ahead into
-// the cache by one byte every kTouchStride bytes before it is copied.
-constexpr std::int64_t kStreamBlockBytes = 262144;
-constexpr std::int64_t kTouchStride = 64;
-
 // Aligned copies run forward when the source lies this far ahead of the
 // destination within their pages, or wraps this far behind it; otherwise
 // backward, so that a load does not wait on a recent store to an address
@@ -35,11 +30,6 @@ constexpr std::uintptr_t kPageBytes = 4096;
 std::uintptr_t address(const void* p)
 {
     return reinterpret_cast<std::uintptr_t>(p);
-}
-
-bool isAligned16(const void* p)
-{
-    return (address(p) & 15) == 0;
 }
 
 __m128i load(const Byte* p)
@@ -253,85 +243,17 @@ void copyToAligned(Byte* dst, const Byte* src, std::int64_t n)
     }
 }
 
-void touch(const Byte* src, std::int64_t n)
+// The SSE4 copy's own loops and rule: 1 MiB and half the whole largest
+// cache, reads ahead every 64 bytes.
+struct CopySteps
 {
-    const volatile Byte* p = src;
-    for (std::int64_t i = 0; i < n; i += kTouchStride)
-        static_cast<void>(p[i]);
-}
-
-void touchBackward(const Byte* src, std::int64_t n)
-{
-    const volatile Byte* p = src;
-    for (std::int64_t i = n - 1; i >= 0; i -= kTouchStride)
-        static_cast<void>(p[i]);
-}
-
-void streamWords(Byte* dst, const Byte* src, std::int64_t n)
-{
-    for (std::int64_t i = 0; i + 16 <= n; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), loadUnaligned(src + i));
-}
-
-// Large copies to an aligned destination: each 256 KiB block read into the
-// cache, then written past it; the rest the same way from its end, then
-// the last bytes once the streaming stores are fenced.
-void copyStreaming(Byte* dst, const Byte* src, std::int64_t n)
-{
-    for (; n >= kStreamBlockBytes; n -= kStreamBlockBytes, src += kStreamBlockBytes, dst += kStreamBlockBytes)
-    {
-        touch(src, kStreamBlockBytes);
-        streamWords(dst, src, kStreamBlockBytes);
-    }
-    touchBackward(src, n);
-    streamWords(dst, src, n);
-    _mm_sfence();
-    const std::int64_t words = n & ~std::int64_t{15};
-    copyTail(dst + words, src + words, n - words);
-}
-
-void copyLargeToAligned(Byte* dst, const Byte* src, std::int64_t n, StreamingThresholdSource cacheBytes)
-{
-    if (copyStreams(n, kCopyStreamingFloorSse4, cacheBytes))
-        copyStreaming(dst, src, n);
-    else
-        copyToAligned(dst, src, n);
-}
-
-void copy(Byte* dst, const Byte* src, std::int64_t n, StreamingThresholdSource cacheBytes)
-{
-    if (n < 64)
-    {
-        copyTail(dst, src, n);
-        return;
-    }
-    if (!isAligned16(dst))
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), loadUnaligned(src));
-        const auto head = static_cast<std::int64_t>(16 - (address(dst) & 15));
-        dst += head;
-        src += head;
-        n -= head;
-        if (n < 64)
-            copyTail(dst, src, n);
-        else if (isAligned16(src))
-            copyBothAligned(dst, src, n);
-        else
-            copyLargeToAligned(dst, src, n, cacheBytes);
-        return;
-    }
-    copyLargeToAligned(dst, src, n, cacheBytes);
-}
+    static constexpr auto tail = copyTail;
+    static constexpr auto bothAligned = copyBothAligned;
+    static constexpr auto toAligned = copyToAligned;
+    static constexpr std::int64_t kFloorBytes = kCopyStreamingFloorSse4;
+    static constexpr std::int64_t kTouchStride = 64;
+    static constexpr auto cacheBytes = streamingThreshold;
+};
 } // namespace
 
-void* copyBytesKernel_sse4(const void* pSrc, void* pDst, std::int64_t iBytes)
-{
-    return copyBytesKernel_sse4(pSrc, pDst, iBytes, streamingThreshold);
-}
-
-void* copyBytesKernel_sse4(const void* pSrc, void* pDst, std::int64_t iBytes, StreamingThresholdSource cacheBytes)
-{
-    if (iBytes > 0)
-        copy(static_cast<Byte*>(pDst), static_cast<const Byte*>(pSrc), iBytes, cacheBytes);
-    return pDst;
-}
+#include "kernels/common/ByteCopySteps.inc"
