@@ -1,6 +1,7 @@
 #include "tests/kernels/support/KernelSets.h"
 
 #include "kernels/avx/Kernels.h"
+#include "kernels/common/CopyStreaming.h"
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
 
@@ -134,6 +135,19 @@ KernelSetDescriptor sse4Set()
 
     set.expLog = {applyExp_sse4, applyLog_sse4, applyExpKernel_sse4, applyLogKernel_sse4};
 
+    set.largeFft = {gatherRows_sse4,
+                    scatterRows_sse4,
+                    bitReverseSwapInPlaceComplexFloat_sse4,
+                    bitReversePermuteInPlaceComplexFloat_sse4,
+                    bitReversePermuteCopyComplexFloat_sse4,
+                    radix8PassForward_sse4,
+                    radix4PassForward_sse4,
+                    radix8PassInverse_sse4,
+                    radix4PassInverse_sse4,
+                    copyBytes_sse4,
+                    copyBytesKernel_sse4,
+                    kCopyStreamingFloorSse4};
+
     return set;
 }
 
@@ -258,6 +272,18 @@ KernelSetDescriptor sse3Set()
                         5,
                         {outputs, outputs, outputs, outputs, outputs, outputs}};
     }
+    set.largeFft = {gatherRows_sse3,
+                    scatterRows_sse3,
+                    bitReverseSwapInPlaceComplexFloat_sse3,
+                    bitReversePermuteInPlaceComplexFloat_sse3,
+                    bitReversePermuteCopyComplexFloat_sse3,
+                    radix8PassForward_sse3,
+                    radix4PassForward_sse3,
+                    radix8PassInverse_sse3,
+                    radix4PassInverse_sse3,
+                    copyBytes_sse3,
+                    copyBytesKernel_sse3,
+                    kCopyStreamingFloorSse3};
     return set;
 }
 } // namespace

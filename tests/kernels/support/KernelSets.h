@@ -3,6 +3,7 @@
 #include "kernels/common/KernelStatus.h"
 #include "kernels/common/RealFftTables.h"
 #include "kernels/common/SmallFftShared.h"
+#include "kernels/common/StreamingThreshold.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,26 @@ struct ComplexThresholdFamily
     void (*computeMagnitudeComplexInt16)(const std::int16_t* pSrc, float* pDst, int iLength);
 };
 
+// The large-order complex FFT's kernels of the SSE sets: the row copies,
+// the bit-reversal permutations, the radix stages, the checked byte copy and
+// its kernel with an injected cache size, and the size from which that
+// kernel asks for it.
+struct LargeFftKernelFamily
+{
+    void (*gatherRows)(const float* pSrc, float* pDst, std::int64_t iStride, int iRows, int iCols);
+    void (*scatterRows)(float* pDst, const float* pSrc, std::int64_t iStride, int iRows, int iCols, int iInterleave);
+    void (*bitReverseSwapInPlace)(float* pData, std::int64_t iLength, const std::int32_t* pSwapList);
+    void (*bitReversePermuteInPlace)(float* pData, std::int64_t iLength, const std::int32_t* pIndex);
+    void (*bitReversePermuteCopy)(const float* pSrc, float* pDst, std::int64_t iLength, const std::int32_t* pIndex);
+    void (*radix8PassForward)(float* pData, int iSpan, int iGroups, const float* pTwiddles);
+    void (*radix4PassForward)(float* pData, int iSpan, int iGroups, const float* pTwiddles);
+    void (*radix8PassInverse)(float* pData, int iSpan, int iGroups, const float* pTwiddles);
+    void (*radix4PassInverse)(float* pData, int iSpan, int iGroups, const float* pTwiddles);
+    KernelStatus (*copyBytes)(const void* pSrc, void* pDst, int iBytes);
+    void* (*copyBytesKernel)(const void* pSrc, void* pDst, std::int64_t iBytes, StreamingThresholdSource cacheBytes);
+    std::int64_t copyStreamingFloor;
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -319,6 +340,7 @@ struct KernelSetDescriptor
     LogDoubleFamily logDouble;
     ElementThresholdFamily elementThreshold;
     ComplexThresholdFamily complexThreshold;
+    LargeFftKernelFamily largeFft;
 };
 
 // The set's name, for gtest's messages and test list.
