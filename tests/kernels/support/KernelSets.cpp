@@ -48,6 +48,14 @@ KernelSetDescriptor avxSet()
                   [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
 
     set.logDouble = {logDouble_avx, logDoubleToFloat_avx};
+    set.logScaled = {logScaledInt32_avx,
+                     logScaledInPlaceInt32_avx,
+                     logScaledInt32ToInt16_avx,
+                     logScaledInt16_avx,
+                     logScaledInPlaceInt16_avx,
+                     scaleFactorMultiplier_avx,
+                     false,
+                     LogScaledWork::blocksInWork};
     return set;
 }
 
@@ -208,6 +216,19 @@ KernelSetDescriptor sse3Set()
                         5,
                         {outputs, outputs, outputs, outputs, outputs, outputs}};
     }
+    // The kernels for other element types (baseline code).
+    set.logDouble = {computeLogDouble_sse3, computeLogDoubleToFloat_sse3};
+    set.logOutOfPlace = {computeLog_sse3};
+    set.logScaled = {computeLogInt32Scaled_sse3,
+                     computeLogInPlaceInt32Scaled_sse3,
+                     computeLogInt32ToInt16Scaled_sse3,
+                     computeLogInt16Scaled_sse3,
+                     computeLogInPlaceInt16Scaled_sse3,
+                     scaleFactorToFloat_sse3,
+                     true,
+                     LogScaledWork::apartWhereRoom};
+    set.scaledMagnitude = {computeMagnitudeComplexInt16Scaled_sse3, computeMagnitudeSplitInt16Scaled_sse3,
+                           computeMagnitudeComplexInt32Scaled_sse3};
     return set;
 }
 } // namespace
