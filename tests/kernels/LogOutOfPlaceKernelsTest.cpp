@@ -8,6 +8,7 @@
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelSets.h"
+#include "tests/kernels/support/LogFloatModel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,92 +28,15 @@ class LogOutOfPlace : public KernelSetTest
 {
 };
 
-// ---- Model ----
-
-struct FloatReduced
-{
-    int e;
-    float m;
-};
-
-FloatReduced reduceFloat(float x)
-{
-    const std::uint32_t b = floatBits(x);
-    const int e = static_cast<std::int32_t>((b & 0xFF800000u) - 0x3F000000u) >> 23;
-    const std::uint32_t f = b & 0x007FFFFFu;
-    if (f < 0x3504F2u)
-        return {e - 1, floatFromBits(f | 0x3F800000u)};
-    return {e, floatFromBits(f | 0x3F000000u)};
-}
-
-float fromReduced(float s, int e)
-{
-    const float z = s * s;
-    float p = floatFromBits(0x3E7353DAu) * z + floatFromBits(0x3E920CCAu);
-    p = p * z + floatFromBits(0x3ECCCD95u);
-    p = p * z + floatFromBits(0x3F2AAAAAu);
-    p = p * z + 2.0f;
-    return s * p + static_cast<float>(e) * floatFromBits(0x3F317218u);
-}
-
-float groupValue(float x)
-{
-    const FloatReduced r = reduceFloat(x);
-    return fromReduced((r.m - 1.0f) / (r.m + 1.0f), r.e);
-}
-
-// An element whose exponent lies outside -62..63 takes its special value;
-// code: the first bad element's.
-float examined(float x, float computed, int& code)
-{
-    const std::uint32_t b = floatBits(x);
-    if (b == 0)
-    {
-        code = code == 0 ? 2 : code;
-        return floatFromBits(kMinusInfinityBits);
-    }
-    if ((b & 0x80000000u) != 0)
-    {
-        code = code == 0 ? 4 : code;
-        return floatFromBits(kLogOfNegativeBits);
-    }
-    if (b >= kInfinityBits)
-        return floatFromBits(b == kInfinityBits ? b : b | 0x00400000u);
-    if (b <= 0x007FFFFFu)
-    {
-        const FloatReduced r = reduceFloat(x * 8388608.0f);
-        return fromReduced((r.m - 1.0f) / (r.m + 1.0f), r.e - 23);
-    }
-    return computed;
-}
-
-bool isExamined(float x)
-{
-    const int e = reduceFloat(x).e;
-    return e < -62 || e > 63;
-}
-
 // `head` elements by groups, `body` by blocks of 8, the rest by groups.
 std::vector<float> pathModel(const std::vector<float>& x, std::size_t head, std::size_t body, int& code)
 {
-    std::vector<float> y(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        y[i] = groupValue(x[i]);
-    for (std::size_t b = head; b + 8 <= head + body; b += 8)
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            const FloatReduced r1 = reduceFloat(x[b + i]);
-            const FloatReduced r2 = reduceFloat(x[b + i + 4]);
-            const float a1 = r1.m + 1.0f;
-            const float a2 = r2.m + 1.0f;
-            const float w = 1.0f / (a1 * a2);
-            y[b + i] = fromReduced(((r1.m - 1.0f) * a2) * w, r1.e);
-            y[b + i + 4] = fromReduced(((r2.m - 1.0f) * a1) * w, r2.e);
-        }
+    std::vector<float> y = x;
     code = 0;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (isExamined(x[i]))
-            y[i] = examined(x[i], y[i], code);
+    logFloatGroupModel(y, 0, head, code);
+    for (std::size_t b = head; b < head + body; b += 8)
+        logFloatBlockModel(y, b, code);
+    logFloatGroupModel(y, head + body, x.size() - head - body, code);
     return y;
 }
 

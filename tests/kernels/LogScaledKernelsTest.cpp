@@ -295,6 +295,7 @@ TEST_P(LogScaled, KnownValuesSaturationAndTheClampOnBothPaths)
         {Kind::int32, 0, 1.0f, 0, kBadInt32, 2},
         {Kind::int32, 0, 1.0f, -3, kBadInt32, 4},
         {Kind::int32, 0, 1.0f, kBadInt32, kBadInt32, 4},
+        {Kind::inPlaceInt32, 0, 1.0f, 3, 1, 0},
         {Kind::inPlaceInt32, 0, 1.0f, 0, kBadInt32, 2},
         {Kind::inPlaceInt32, 0, 1.0f, -1, kBadInt32, 4},
         {Kind::int32, 0, 1073741824.0f, 2147483647, kClampLimit, 0},
@@ -308,6 +309,7 @@ TEST_P(LogScaled, KnownValuesSaturationAndTheClampOnBothPaths)
         {Kind::inPlaceInt16, -12, 4096.0f, 32767, 32767, 0},
         {Kind::int32ToInt16, -10, 1024.0f, 2147483647, 22003, 0}, // the input rounds to 2^31
         {Kind::int32ToInt16, -11, 2048.0f, 2147483647, 32767, 0},
+        {Kind::int32ToInt16, -12, 4096.0f, 32767, 32767, 0},
         {Kind::int32ToInt16, 3, 0.125f, 1000000, 2, 0}, // 1.727
         {Kind::int16, 0, 1.0f, 0, kBadInt16, 2},
         {Kind::int16, 0, 1.0f, -1, kBadInt16, 4},
