@@ -39,3 +39,8 @@
 #define REAL_FFT_RADIX_TWIDDLE_BLOCK 8
 #define REAL_FFT_RADIX_TABLE_ZERO_TAIL 1
 #define REAL_FFT_HEADER_CLEAR_KERNEL setZeroBytes
+
+// The scaled integer logarithms multiply s P(z) by the multiplier; the
+// double-precision logarithm evaluates its polynomial by Horner's rule.
+#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 0
+#define LOG_DOUBLE_SPLITS_POLYNOMIAL 0

@@ -41,3 +41,9 @@
 #define SMALL_FFT_AVX 0
 #define SMALL_FFT_COMPLEX4_SCALES outputs
 #define SMALL_FFT_COMPLEX5_SCALES outputs
+
+// The scaled integer logarithms multiply P(z) by s times the multiplier;
+// the double-precision logarithm evaluates its polynomial in even and odd
+// halves.
+#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
+#define LOG_DOUBLE_SPLITS_POLYNOMIAL 1

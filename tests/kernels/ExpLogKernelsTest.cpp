@@ -8,6 +8,7 @@
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelSets.h"
+#include "tests/kernels/support/LogFloatModel.h"
 
 #include <gtest/gtest.h>
 
@@ -74,94 +75,6 @@ float expModel(float x)
 
 // ---- Logarithm models ----
 
-struct Reduced
-{
-    int e;
-    float m;
-};
-
-Reduced logReduce(float x)
-{
-    const std::uint32_t b = floatBits(x);
-    int e = static_cast<std::int32_t>((b & 0xFF800000u) - 0x3F000000u) >> 23;
-    const std::uint32_t f = b & 0x007FFFFFu;
-    if (f < 0x3504F2u)
-        return {e - 1, floatFromBits(f | 0x3F800000u)};
-    return {e, floatFromBits(f | 0x3F000000u)};
-}
-
-float logPolynomial(float s, int e)
-{
-    const float z = s * s;
-    float p = floatFromBits(0x3E7353DAu) * z + floatFromBits(0x3E920CCAu);
-    p = p * z + floatFromBits(0x3ECCCD95u);
-    p = p * z + floatFromBits(0x3F2AAAAAu);
-    p = p * z + 2.0f;
-    return s * p + static_cast<float>(e) * floatFromBits(0x3F317218u);
-}
-
-float groupReduced(float m)
-{
-    return (m - 1.0f) / (m + 1.0f);
-}
-
-// The value of a lane with its computed value `computed`; the code of the
-// first bad one.
-float logLane(float x, const Reduced& reduced, float computed, int& code)
-{
-    if (reduced.e >= -62 && reduced.e <= 63)
-        return computed;
-    const std::uint32_t b = floatBits(x);
-    if (b == 0)
-    {
-        code = code == 0 ? 2 : code;
-        return -kInfinity;
-    }
-    if ((b & 0x80000000u) != 0)
-    {
-        code = code == 0 ? 4 : code;
-        return floatFromBits(kNegativeLogBits);
-    }
-    if (b >= 0x7F800000u)
-        return floatFromBits(b == 0x7F800000u ? b : b | 0x00400000u);
-    if (b <= 0x007FFFFFu)
-    {
-        const Reduced scaled = logReduce(x * 8388608.0f);
-        return logPolynomial(groupReduced(scaled.m), scaled.e - 23);
-    }
-    return computed;
-}
-
-void logGroupModel(std::vector<float>& x, std::size_t first, std::size_t count, int& code)
-{
-    for (std::size_t i = first; i < first + count; ++i)
-    {
-        const Reduced r = logReduce(x[i]);
-        x[i] = logLane(x[i], r, logPolynomial(groupReduced(r.m), r.e), code);
-    }
-}
-
-void logBlockModel(std::vector<float>& x, std::size_t first, int& code)
-{
-    Reduced r[8];
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = logReduce(x[first + i]);
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        const float a1 = r[i].m + 1.0f;
-        const float a2 = r[i + 4].m + 1.0f;
-        const float v = 1.0f / (a1 * a2);
-        const float s1 = ((r[i].m - 1.0f) * a2) * v;
-        const float s2 = ((r[i + 4].m - 1.0f) * a1) * v;
-        // Written back after both lanes are computed; the special lanes in
-        // element order below.
-        r[i].m = s1;
-        r[i + 4].m = s2;
-    }
-    for (std::size_t i = 0; i < 8; ++i)
-        x[first + i] = logLane(x[first + i], r[i], logPolynomial(r[i].m, r[i].e), code);
-}
-
 // The kernel on `x` placed at `where`: its paths decided by the address.
 int logModel(std::vector<float>& x, std::uintptr_t where)
 {
@@ -169,15 +82,15 @@ int logModel(std::vector<float>& x, std::uintptr_t where)
     const std::size_t n = x.size();
     if (n < 32 || where % 4 != 0)
     {
-        logGroupModel(x, 0, n, code);
+        logFloatGroupModel(x, 0, n, code);
         return code;
     }
     const std::size_t head = (16 - where % 16) % 16 / 4;
     const std::size_t blocks = (n - head) / 8;
-    logGroupModel(x, 0, head, code);
+    logFloatGroupModel(x, 0, head, code);
     for (std::size_t b = 0; b < blocks; ++b)
-        logBlockModel(x, head + 8 * b, code);
-    logGroupModel(x, head + 8 * blocks, n - head - 8 * blocks, code);
+        logFloatBlockModel(x, head + 8 * b, code);
+    logFloatGroupModel(x, head + 8 * blocks, n - head - 8 * blocks, code);
     return code;
 }
 
@@ -499,7 +412,7 @@ TEST_P(ExpLog, LogMatchesThePathModelsBitForBitAtEveryLengthAndOffset)
                 const int expectedCode = logModel(expected, address(buffer));
                 std::vector<float> groupsOnly = x;
                 int ignored = 0;
-                logGroupModel(groupsOnly, 0, x.size(), ignored);
+                logFloatGroupModel(groupsOnly, 0, x.size(), ignored);
                 for (std::size_t i = 0; i < x.size(); ++i)
                     bodyDiffers += floatBits(groupsOnly[i]) != floatBits(expected[i]) ? 1 : 0;
 
@@ -534,10 +447,10 @@ TEST_P(ExpLog, LogHeadBodyAndTailSplitAsTheAddressDecides)
         buffer.assign(x);
         std::vector<float> expected = x;
         int code = 0;
-        logGroupModel(expected, 0, c.head, code);
+        logFloatGroupModel(expected, 0, c.head, code);
         for (std::size_t b = 0; b < c.body / 8; ++b)
-            logBlockModel(expected, c.head + 8 * b, code);
-        logGroupModel(expected, c.head + c.body, x.size() - c.head - c.body, code);
+            logFloatBlockModel(expected, c.head + 8 * b, code);
+        logFloatGroupModel(expected, c.head + c.body, x.size() - c.head - c.body, code);
         ASSERT_EQ(set().expLog.logKernel(buffer.as<float>(), c.n, scratch), 0);
         for (std::size_t i = 0; i < x.size(); ++i)
             EXPECT_EQ(floatBits(buffer.get<float>(i)), floatBits(expected[i])) << "element " << i;

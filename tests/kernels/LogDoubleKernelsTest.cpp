@@ -88,6 +88,25 @@ TEST_P(LogDouble, ExactAtOneAndPowersOfTwoWithinOneUlp)
         EXPECT_LE(ulpError(y[i], std::log(static_cast<long double>(x[i]))), 1.0L) << x[i];
 }
 
+TEST_P(LogDouble, TwoGivesTheSumOfTheTwoPartsOfLn2)
+{
+    // x = 2: exponent 1, table entry 0, reduced argument 0; the result is
+    // the high and low parts of ln 2 added, the double nearest ln 2.
+    const double x[3] = {2.0, 2.0, 2.0};
+    double y[3] = {};
+    float yFloat[3] = {};
+    ASSERT_EQ(set().logDouble.logDouble(x, y, 3), 0);
+    ASSERT_EQ(set().logDouble.logDoubleToFloat(x, yFloat, 3), 0);
+    const double ln2 = logDoubleTable[64][2] + logDoubleTable[64][3];
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(doubleBits(y[i]), doubleBits(ln2)) << "element " << i;
+        EXPECT_EQ(floatBits(yFloat[i]), floatBits(static_cast<float>(ln2))) << "element " << i;
+    }
+    EXPECT_NEAR(y[0], 0.693147180559945, 1e-15);
+    EXPECT_EQ(ln2, static_cast<double>(std::log(2.0L)));
+}
+
 struct SpecialCase
 {
     std::uint64_t input;

@@ -49,6 +49,14 @@ KernelSetDescriptor avxSet()
                   [](float* p, int n, void* scratch) { return logInPlaceFloat_avx(p, n, scratch); }};
 
     set.logDouble = {logDouble_avx, logDoubleToFloat_avx};
+    set.logScaled = {logScaledInt32_avx,
+                     logScaledInPlaceInt32_avx,
+                     logScaledInt32ToInt16_avx,
+                     logScaledInt16_avx,
+                     logScaledInPlaceInt16_avx,
+                     scaleFactorMultiplier_avx,
+                     false,
+                     LogScaledWork::blocksInWork};
     return set;
 }
 
@@ -284,6 +292,19 @@ KernelSetDescriptor sse3Set()
                     copyBytes_sse3,
                     copyBytesKernel_sse3,
                     kCopyStreamingFloorSse3};
+    // The kernels for other element types (baseline code).
+    set.logDouble = {computeLogDouble_sse3, computeLogDoubleToFloat_sse3};
+    set.logOutOfPlace = {computeLog_sse3};
+    set.logScaled = {computeLogInt32Scaled_sse3,
+                     computeLogInPlaceInt32Scaled_sse3,
+                     computeLogInt32ToInt16Scaled_sse3,
+                     computeLogInt16Scaled_sse3,
+                     computeLogInPlaceInt16Scaled_sse3,
+                     scaleFactorToFloat_sse3,
+                     true,
+                     LogScaledWork::apartWhereRoom};
+    set.scaledMagnitude = {computeMagnitudeComplexInt16Scaled_sse3, computeMagnitudeSplitInt16Scaled_sse3,
+                           computeMagnitudeComplexInt32Scaled_sse3};
     return set;
 }
 } // namespace

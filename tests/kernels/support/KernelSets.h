@@ -321,6 +321,48 @@ struct LargeFftKernelFamily
     std::int64_t copyStreamingFloor;
 };
 
+// The out-of-place single-precision logarithm (the SSE sets): the float
+// logarithm's steps, its exponents kept in the work area and its reduced
+// values in the destination between the passes.
+struct LogOutOfPlaceFamily
+{
+    int (*logFloat)(const float* pSrc, float* pDst, int iCount, std::int32_t* pWork);
+};
+
+// Where a scaled integer logarithm keeps its two-pass blocks: every member
+// in the work area, 64 bytes a block (the AVX set), or each member as its
+// arrays leave room (the SSE sets: the out-of-place members keep half in
+// the destination and need 32 bytes a block of work area).
+enum class LogScaledWork
+{
+    blocksInWork,
+    apartWhereRoom,
+};
+
+// The scaled logarithms of 32- and 16-bit integers, the multiplier of a
+// scale factor and the traits in which the sets differ.
+struct LogScaledFamily
+{
+    int (*int32)(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, const float* pMultiplier, void* pWork);
+    int (*inPlaceInt32)(std::int32_t* pSrcDst, int iCount, const float* pMultiplier, void* pWork);
+    int (*int32ToInt16)(const std::int32_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor, void* pWork);
+    int (*int16)(const std::int16_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor, void* pWork);
+    int (*inPlaceInt16)(std::int16_t* pSrcDst, int iCount, int scaleFactor, void* pWork);
+    void (*scaleFactorToFloat)(int scaleFactor, float* pOut);
+    bool multipliesReducedFirst; // P (s v) rather than (s P) v
+    LogScaledWork work;
+};
+
+// The scaled magnitudes of complex 16-bit integers, interleaved and split,
+// and of complex 32-bit integers.
+struct ScaledMagnitudeFamily
+{
+    void (*complexInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor);
+    void (*splitInt16)(const std::int16_t* pRe, const std::int16_t* pIm, std::int16_t* pDst, int iCount,
+                       int scaleFactor);
+    void (*complexInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, int scaleFactor);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -341,6 +383,9 @@ struct KernelSetDescriptor
     ElementThresholdFamily elementThreshold;
     ComplexThresholdFamily complexThreshold;
     LargeFftKernelFamily largeFft;
+    LogOutOfPlaceFamily logOutOfPlace;
+    LogScaledFamily logScaled;
+    ScaledMagnitudeFamily scaledMagnitude;
 };
 
 // The set's name, for gtest's messages and test list.
