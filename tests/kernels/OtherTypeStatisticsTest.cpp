@@ -179,7 +179,7 @@ TEST_P(OtherTypeStatistics, DoubleExtremesAtEveryLengthAndOffset)
         x[static_cast<std::size_t>(n * 3 % n)] = n == 1 ? 2.0e6 : -2.0e6;
         const double expectedMax = *std::max_element(x.begin(), x.end());
         const double expectedMin = *std::min_element(x.begin(), x.end());
-        for (std::size_t offset = 0; offset < 16; offset += 4)
+        for (std::size_t offset = 0; offset < 16; ++offset)
         {
             for (GuardSide side : {GuardSide::after, GuardSide::before})
             {

@@ -226,12 +226,10 @@ void expectNearPrincipal(const std::vector<float>& z, const std::vector<Root>& r
             << what << ": sqrt(" << z[2 * k] << ", " << z[2 * k + 1] << ")";
         // On the negative real axis the sign of a zero imaginary part picks
         // the side of the cut by each path's own rule (the edge tests).
-        const long double im = z[2 * k + 1] == 0.0f ? std::fabs(roots[k].im) : roots[k].im;
-        EXPECT_LE(std::fabs(im - std::fabs(exact.imag()) * (z[2 * k + 1] == 0.0f ? 1
-                                                            : exact.imag() < 0   ? -1
-                                                                                 : 1)),
-                  tolerance)
-            << what << ": sqrt(" << z[2 * k] << ", " << z[2 * k + 1] << ")";
+        const bool onAxis = z[2 * k + 1] == 0.0f;
+        const long double im = onAxis ? std::fabs(roots[k].im) : roots[k].im;
+        const long double exactIm = onAxis ? std::fabs(exact.imag()) : exact.imag();
+        EXPECT_LE(std::fabs(im - exactIm), tolerance) << what << ": sqrt(" << z[2 * k] << ", " << z[2 * k + 1] << ")";
     }
 }
 
