@@ -153,7 +153,10 @@ const NamedRunner kRunners[] = {
          double low = 0.0;
          s.otherTypeStatistics.findMaxValueDouble(in<double>(c), c.n, &high);
          s.otherTypeStatistics.findMinValueDouble(in<double>(c), c.n, &low);
-         return bitsOfDouble(high) ^ (bitsOfDouble(low) * 3);
+         // Both bit patterns in one number.
+         const std::uint64_t mixed =
+             static_cast<std::uint64_t>(bitsOfDouble(high)) ^ (static_cast<std::uint64_t>(bitsOfDouble(low)) * 3u);
+         return static_cast<std::int64_t>(mixed);
      },
      8, 0},
     {"findMaxMinValueInt16",
