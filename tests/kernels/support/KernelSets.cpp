@@ -142,6 +142,15 @@ KernelSetDescriptor sse4Set()
                      sumComplexDouble_sse4};
 
     set.expLog = {applyExp_sse4, applyLog_sse4, applyExpKernel_sse4, applyLogKernel_sse4};
+    // The square roots, standard deviations, extremes and lookup of other
+    // element types, one body in both SSE sets.
+    set.sqrtOtherTypes = {
+        applySqrtDouble_sse4,       applySqrtComplexDouble_sse4,      applySqrtInt16Scaled_sse4,
+        applySqrtUInt16Scaled_sse4, applySqrtInt32ToInt16Scaled_sse4, applySqrtInt64ToInt16Scaled_sse4,
+        applySqrtComplexInt16_sse4, applySqrtComplexInt16Scaled_sse4, applySqrtComplexInt16ScaledClamped_sse4};
+    set.otherTypeStatistics = {computeStdDevDouble_sse4,  computeStdDevInt16Scaled_sse4, findMaxValueDouble_sse4,
+                               findMinValueDouble_sse4,   findMaxValueInt16_sse4,        findMinValueInt16_sse4,
+                               applyLookupTableUInt8_sse4};
 
     set.largeFft = {gatherRows_sse4,
                     scatterRows_sse4,
@@ -164,6 +173,15 @@ KernelSetDescriptor sse3Set()
     KernelSetDescriptor set =
         sseSinCosSet("sse3", sse3Available, {computeSinCos_sse3, sinCosElement_sse3, false, true});
     set.expLog = {applyExp_sse3, applyLog_sse3, applyExpKernel_sse3, applyLogKernel_sse3};
+    // The square roots, standard deviations, extremes and lookup of other
+    // element types, one body in both SSE sets.
+    set.sqrtOtherTypes = {
+        applySqrtDouble_sse3,       applySqrtComplexDouble_sse3,      applySqrtInt16Scaled_sse3,
+        applySqrtUInt16Scaled_sse3, applySqrtInt32ToInt16Scaled_sse3, applySqrtInt64ToInt16Scaled_sse3,
+        applySqrtComplexInt16_sse3, applySqrtComplexInt16Scaled_sse3, applySqrtComplexInt16ScaledClamped_sse3};
+    set.otherTypeStatistics = {computeStdDevDouble_sse3,  computeStdDevInt16Scaled_sse3, findMaxValueDouble_sse3,
+                               findMinValueDouble_sse3,   findMaxValueInt16_sse3,        findMinValueInt16_sse3,
+                               applyLookupTableUInt8_sse3};
 
     // The set has no arithmetic on two arrays nor an addition of a
     // constant: those are the SSE4 set's, as the dispatch installs them, so

@@ -363,6 +363,39 @@ struct ScaledMagnitudeFamily
     void (*complexInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, int scaleFactor);
 };
 
+// The square roots of other element types that both SSE sets build from
+// one body: doubles, complex doubles and scaled integers. (Their complex
+// float roots are each set's own code, tested as such.)
+struct SqrtOtherTypesFamily
+{
+    int (*applySqrtDouble)(const double* pSrc, double* pDst, int iLength);
+    void (*applySqrtComplexDouble)(const double* pSrc, double* pDst, int iNumComplex);
+    int (*applySqrtInt16Scaled)(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, int iScaleFactor);
+    void (*applySqrtUInt16Scaled)(const std::uint16_t* pSrc, std::uint16_t* pDst, int iLength, int iScaleFactor);
+    int (*applySqrtInt32ToInt16Scaled)(const std::int32_t* pSrc, std::int16_t* pDst, int iLength, int iScaleFactor);
+    int (*applySqrtInt64ToInt16Scaled)(const std::int64_t* pSrc, std::int16_t* pDst, int iLength, int iScaleFactor);
+    void (*applySqrtComplexInt16)(const std::int16_t* pSrc, std::int16_t* pDst, int iNumComplex);
+    void (*applySqrtComplexInt16Scaled)(const std::int16_t* pSrc, std::int16_t* pDst, int iNumComplex,
+                                        int iScaleFactor);
+    void (*applySqrtComplexInt16ScaledClamped)(const std::int16_t* pSrc, std::int16_t* pDst, int iNumComplex,
+                                               int iScaleFactor);
+};
+
+// The standard deviations, value-only extremes and byte lookup of other
+// element types that both SSE sets build from one body.
+struct OtherTypeStatisticsFamily
+{
+    void (*computeStdDevDouble)(const double* pSrc, int iLength, double* pStdDev);
+    std::int32_t (*computeStdDevInt16Scaled)(const std::int16_t* pSrc, int iLength, std::int32_t* pStdDev,
+                                             int iScaleFactor);
+    void (*findMaxValueDouble)(const double* pSrc, std::int64_t iLength, double* pMax);
+    void (*findMinValueDouble)(const double* pSrc, std::int64_t iLength, double* pMin);
+    void (*findMaxValueInt16)(const std::int16_t* pSrc, std::int64_t iLength, std::int16_t* pMax);
+    void (*findMinValueInt16)(const std::int16_t* pSrc, std::int64_t iLength, std::int16_t* pMin);
+    void (*applyLookupTableUInt8)(const std::uint8_t* pSrc, std::uint8_t* pDst, int iLength,
+                                  const std::uint8_t* pTable);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -386,6 +419,8 @@ struct KernelSetDescriptor
     LogOutOfPlaceFamily logOutOfPlace;
     LogScaledFamily logScaled;
     ScaledMagnitudeFamily scaledMagnitude;
+    SqrtOtherTypesFamily sqrtOtherTypes;
+    OtherTypeStatisticsFamily otherTypeStatistics;
 };
 
 // The set's name, for gtest's messages and test list.
