@@ -158,120 +158,90 @@ T modelNorm(const std::vector<T>& a, const std::type_identity_t<std::vector<T>>*
     return join(join(c[1], c[3]), join(c[0], c[2]));
 }
 
-class VectorNorms : public KernelSetTest
+// The float or double norms of one array and of two, by name.
+template <typename T>
+struct NormCases
 {
+    struct OneArray
+    {
+        const char* name;
+        void (*kernel)(const T*, int, T*);
+        Value value;
+        bool largest;
+    };
+    struct TwoArrays
+    {
+        const char* name;
+        void (*kernel)(const T*, const T*, int, T*);
+        Value value;
+        bool largest;
+    };
+    std::vector<OneArray> oneArray;
+    std::vector<TwoArrays> twoArrays;
 };
 
-// Each float norm bit for bit as its lanes give it, at every start of both
-// arrays (off the element grid too), NaNs and signed zeros among the data.
-TEST_P(VectorNorms, FloatNormsFollowTheirLanesAtEveryOffset)
+// Each norm bit for bit as its lanes give it, at every start of the first
+// array (off the element grid too) and another of the second, on plain data
+// and on data with NaNs and signed zeros.
+template <typename T>
+void checkNormsFollowTheirLanes(const NormCases<T>& cases, unsigned seed)
 {
-    const VectorNormFamily& ops = set().vectorNorm;
-    struct OneArrayCase
-    {
-        const char* name;
-        void (*kernel)(const float*, int, float*);
-        Value value;
-        bool largest;
-    };
-    struct TwoArrayCase
-    {
-        const char* name;
-        void (*kernel)(const float*, const float*, int, float*);
-        Value value;
-        bool largest;
-    };
-    const OneArrayCase oneArray[] = {{"maxAbs", ops.maxAbsFloat, Value::magnitude, true},
-                                     {"sumAbs", ops.sumAbsFloat, Value::magnitude, false}};
-    const TwoArrayCase twoArrays[] = {{"maxAbsDiff", ops.maxAbsDiffFloat, Value::magnitude, true},
-                                      {"sumAbsDiff", ops.sumAbsDiffFloat, Value::magnitude, false},
-                                      {"sumSquaredDiff", ops.sumSquaredDiffFloat, Value::square, false}};
-    std::mt19937 rng(71);
+    std::mt19937 rng(seed);
     for (int n : normLengths())
     {
-        const std::vector<float> a = plainValues<float>(rng, static_cast<std::size_t>(n));
-        const std::vector<float> b = plainValues<float>(rng, static_cast<std::size_t>(n));
-        const std::vector<float> awkward = awkwardValues<float>(rng, static_cast<std::size_t>(n));
+        const std::vector<T> a = plainValues<T>(rng, static_cast<std::size_t>(n));
+        const std::vector<T> b = plainValues<T>(rng, static_cast<std::size_t>(n));
+        const std::vector<T> awkward = awkwardValues<T>(rng, static_cast<std::size_t>(n));
         for (std::size_t offset : allOffsets())
         {
             SCOPED_TRACE(testing::Message() << "length " << n << ", offset " << offset);
-            for (const OneArrayCase& c : oneArray)
+            for (const auto& c : cases.oneArray)
             {
-                for (const std::vector<float>* data : {&a, &awkward})
+                for (const std::vector<T>* data : {&a, &awkward})
                 {
                     const GuardedBuffer x = placedCopy(*data, offset);
-                    float result = -1.0f;
-                    c.kernel(x.as<float>(), n, &result);
+                    T result = -1;
+                    c.kernel(x.as<T>(), n, &result);
                     ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(*data, nullptr, offset, c.value, c.largest))) << c.name;
                 }
             }
-            // The second array at every other start against the first's.
-            const std::size_t offset2 = (offset * 3 + 4) % 32;
             const GuardedBuffer x = placedCopy(awkward, offset);
-            const GuardedBuffer y = placedCopy(b, offset2, GuardSide::before);
-            for (const TwoArrayCase& c : twoArrays)
+            const GuardedBuffer y = placedCopy(b, (offset * 3 + 4) % 32, GuardSide::before);
+            for (const auto& c : cases.twoArrays)
             {
-                float result = -1.0f;
-                c.kernel(x.as<float>(), y.as<float>(), n, &result);
+                T result = -1;
+                c.kernel(x.as<T>(), y.as<T>(), n, &result);
                 ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(awkward, &b, offset, c.value, c.largest))) << c.name;
             }
         }
     }
 }
 
+class VectorNorms : public KernelSetTest
+{
+};
+
+TEST_P(VectorNorms, FloatNormsFollowTheirLanesAtEveryOffset)
+{
+    const VectorNormFamily& ops = set().vectorNorm;
+    checkNormsFollowTheirLanes<float>(
+        {{{"maxAbs", ops.maxAbsFloat, Value::magnitude, true}, {"sumAbs", ops.sumAbsFloat, Value::magnitude, false}},
+         {{"maxAbsDiff", ops.maxAbsDiffFloat, Value::magnitude, true},
+          {"sumAbsDiff", ops.sumAbsDiffFloat, Value::magnitude, false},
+          {"sumSquaredDiff", ops.sumSquaredDiffFloat, Value::square, false}}},
+        71);
+}
+
 TEST_P(VectorNorms, DoubleNormsFollowTheirLanesAtEveryOffset)
 {
     const VectorNormFamily& ops = set().vectorNorm;
-    struct OneArrayCase
-    {
-        const char* name;
-        void (*kernel)(const double*, int, double*);
-        Value value;
-        bool largest;
-    };
-    struct TwoArrayCase
-    {
-        const char* name;
-        void (*kernel)(const double*, const double*, int, double*);
-        Value value;
-        bool largest;
-    };
-    const OneArrayCase oneArray[] = {{"maxAbsDouble", ops.maxAbsDouble, Value::magnitude, true},
-                                     {"sumAbsDouble", ops.sumAbsDouble, Value::magnitude, false},
-                                     {"sumSquaresDouble", ops.sumSquaresDouble, Value::square, false}};
-    const TwoArrayCase twoArrays[] = {{"maxAbsDiffDouble", ops.maxAbsDiffDouble, Value::magnitude, true},
-                                      {"sumAbsDiffDouble", ops.sumAbsDiffDouble, Value::magnitude, false},
-                                      {"sumSquaredDiffDouble", ops.sumSquaredDiffDouble, Value::square, false}};
-    std::mt19937 rng(73);
-    for (int n : normLengths())
-    {
-        const std::vector<double> a = plainValues<double>(rng, static_cast<std::size_t>(n));
-        const std::vector<double> b = plainValues<double>(rng, static_cast<std::size_t>(n));
-        const std::vector<double> awkward = awkwardValues<double>(rng, static_cast<std::size_t>(n));
-        for (std::size_t offset : allOffsets())
-        {
-            SCOPED_TRACE(testing::Message() << "length " << n << ", offset " << offset);
-            for (const OneArrayCase& c : oneArray)
-            {
-                for (const std::vector<double>* data : {&a, &awkward})
-                {
-                    const GuardedBuffer x = placedCopy(*data, offset);
-                    double result = -1.0;
-                    c.kernel(x.as<double>(), n, &result);
-                    ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(*data, nullptr, offset, c.value, c.largest))) << c.name;
-                }
-            }
-            const std::size_t offset2 = (offset * 3 + 8) % 32;
-            const GuardedBuffer x = placedCopy(awkward, offset);
-            const GuardedBuffer y = placedCopy(b, offset2, GuardSide::before);
-            for (const TwoArrayCase& c : twoArrays)
-            {
-                double result = -1.0;
-                c.kernel(x.as<double>(), y.as<double>(), n, &result);
-                ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(awkward, &b, offset, c.value, c.largest))) << c.name;
-            }
-        }
-    }
+    checkNormsFollowTheirLanes<double>({{{"maxAbsDouble", ops.maxAbsDouble, Value::magnitude, true},
+                                         {"sumAbsDouble", ops.sumAbsDouble, Value::magnitude, false},
+                                         {"sumSquaresDouble", ops.sumSquaresDouble, Value::square, false}},
+                                        {{"maxAbsDiffDouble", ops.maxAbsDiffDouble, Value::magnitude, true},
+                                         {"sumAbsDiffDouble", ops.sumAbsDiffDouble, Value::magnitude, false},
+                                         {"sumSquaredDiffDouble", ops.sumSquaredDiffDouble, Value::square, false}}},
+                                       73);
 }
 
 // The model's own check: sums of small integers are exact in every order,
