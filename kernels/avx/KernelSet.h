@@ -11,6 +11,7 @@
 // (replaceBelowFloat_avx, takeMaxFloat_avx ...).
 #define REPLACE_BELOW_KERNEL replaceBelowFloat
 #define TAKE_MAX_KERNEL takeMaxFloat
+#define TAKE_MIN_KERNEL takeMinFloat
 #define SUM_SQUARES_KERNEL sumSquaresFloat
 #define DOT_PRODUCT_KERNEL dotProductFloat
 #define ZERO_FILL_KERNEL zeroFillKernel

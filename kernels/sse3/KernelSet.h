@@ -23,6 +23,17 @@
 #define FIND_PATTERN_KERNEL findValueIndex
 #define DIVIDE_CHECKED_KERNEL divideKernel
 #define SQRT_IN_PLACE_KERNEL applySqrtKernel
+#define TAKE_MIN_KERNEL takeMin
+#define MAX_ABS_KERNEL maxAbs
+#define SUM_ABS_KERNEL sumAbs
+#define MAX_ABS_DIFF_KERNEL maxAbsDiff
+#define SUM_ABS_DIFF_KERNEL sumAbsDiff
+#define SUM_SQUARED_DIFF_KERNEL sumSquaredDiff
+#define BLOCK_MIN_INT16_KERNEL blockMinInt16
+#define BLOCK_MAX_INT16_KERNEL blockMaxInt16
+#define FIND_VALUE_INT16_KERNEL findValueIndexInt16
+#define FIND_MIN_DOUBLE_KERNEL findMinDouble
+#define FIND_MAX_DOUBLE_KERNEL findMaxDouble
 
 // The element-wise kernels prefetch as the SSE4 set's: the scaling is that
 // set's kernel built under this set's name, so it keeps its non-temporal

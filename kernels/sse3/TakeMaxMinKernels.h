@@ -19,4 +19,4 @@ KernelStatus takeMax_sse3(const float* pSrc, float* pSrcDst, int iLength);
 void takeMaxKernel_sse3(const float* pSrc, float* pSrcDst, unsigned iCount);
 
 // pSrcDst[i] = pSrc[i] where pSrc[i] < pSrcDst[i]: the shared body's mirror.
-void takeMinFloat_sse3(const float* pSrc, float* pSrcDst, unsigned iCount);
+void takeMin_sse3(const float* pSrc, float* pSrcDst, unsigned iCount);

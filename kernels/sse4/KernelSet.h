@@ -11,6 +11,7 @@
 // (replaceBelowKernel_sse4, takeMaxKernel_sse4 ...).
 #define REPLACE_BELOW_KERNEL replaceBelowKernel
 #define TAKE_MAX_KERNEL takeMaxKernel
+#define TAKE_MIN_KERNEL takeMinFloat
 #define SUM_SQUARES_KERNEL normL2SquaredFloat
 #define DOT_PRODUCT_KERNEL dotProductKernel
 #define MULTIPLY_COMPLEX_KERNEL multiplyComplexKernel

@@ -58,7 +58,7 @@ struct SharedBuild
 
 const SharedBuild kSse3 = {replaceBelowKernel_sse3, replaceAboveKernel_sse3, applyAbsKernel_sse3,
                            scaleInPlaceKernel_sse3, setZeroKernel_sse3,      takeMaxKernel_sse3,
-                           takeMinFloat_sse3,       divideLoop_sse3,         applySqrtLoop_sse3,
+                           takeMin_sse3,            divideLoop_sse3,         applySqrtLoop_sse3,
                            computeMagnitudeKernel_sse3, computePhaseKernel_sse3, computePhaseSplitKernel_sse3,
                            sumByHint_sse3,          stdDevBlocked_sse3,      stdDevDoubleSums_sse3,
                            maxValueKernel_sse3,     minValueKernel_sse3,     findMax_sse3,

@@ -227,7 +227,7 @@ KernelSetDescriptor sse3Set()
     set.sum = {computeMean_sse3, computeStdDev_sse3, nullptr, computeNorm_sse3, computeNormKernel_sse3};
     set.extremum = {findMax_sse3, findMin_sse3, nullptr,         nullptr,           findMaxValue_sse3, findMinValue_sse3,
                     nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse3,      takeMaxKernel_sse3,
-                    takeMinFloat_sse3, true};
+                    takeMin_sse3, true};
     set.sseShared = {divideLoop_sse3,
                      applySqrtLoop_sse3,
                      sumByHint_sse3,
@@ -290,6 +290,41 @@ KernelSetDescriptor sse3Set()
                             computeMagnitudeComplexDouble_sse3,
                             computeMagnitudeSplit_sse3,
                             computeMagnitudeComplexInt16_sse3};
+    set.otherTypeExtremum = {blockMinInt16_sse3, blockMaxInt16_sse3, findValueIndexInt16_sse3, findMinDouble_sse3,
+                             findMaxDouble_sse3};
+    set.dotProducts = {dotProductToDouble_sse3,
+                       dotProductRealComplexToDouble_sse3,
+                       dotProductComplexFloatToDouble_sse3,
+                       dotProductRealComplex_sse3,
+                       dotProductComplexFloat_sse3,
+                       dotProductDouble_sse3,
+                       dotProductRealComplexDouble_sse3,
+                       dotProductComplexDouble_sse3,
+                       dotProductInt32Scaled_sse3,
+                       dotProductRealComplexInt32Scaled_sse3,
+                       dotProductComplexInt32Scaled_sse3,
+                       dotProductInt16Int32Scaled_sse3,
+                       dotProductInt16ToInt64_sse3,
+                       dotProductRealComplexInt16ToInt64_sse3,
+                       dotProductComplexInt16ToInt64_sse3,
+                       dotProductInt16ToInt64Direct_sse3};
+    set.vectorNorm = {maxAbsInt16_sse3,
+                      sumAbsInt16_sse3,
+                      sumSquaresInt16_sse3,
+                      maxAbsDiffInt16_sse3,
+                      sumAbsDiffInt16_sse3,
+                      sumSquaredDiffInt16_sse3,
+                      maxAbs_sse3,
+                      sumAbs_sse3,
+                      maxAbsDiff_sse3,
+                      sumAbsDiff_sse3,
+                      sumSquaredDiff_sse3,
+                      maxAbsDouble_sse3,
+                      sumAbsDouble_sse3,
+                      sumSquaresDouble_sse3,
+                      maxAbsDiffDouble_sse3,
+                      sumAbsDiffDouble_sse3,
+                      sumSquaredDiffDouble_sse3};
     // The small-order FFT codelets (baseline code).
     {
         using enum SmallFftScalePoint;

@@ -396,6 +396,68 @@ struct OtherTypeStatisticsFamily
                                   const std::uint8_t* pTable);
 };
 
+// The extremes of int16 blocks and of double arrays.
+struct OtherTypeExtremumFamily
+{
+    int (*blockMinInt16)(const std::int16_t* pBlock, unsigned count);
+    int (*blockMaxInt16)(const std::int16_t* pBlock, unsigned count);
+    int (*findValueIndexInt16)(const std::int16_t* pBlock, int value);
+    void (*findMinDouble)(const double* pSrc, int iLength, double* pMin, int* piIndex);
+    void (*findMaxDouble)(const double* pSrc, int iLength, double* pMax, int* piIndex);
+};
+
+// The dot products of real and complex vectors of the other element types.
+struct DotProductFamily
+{
+    void (*toDouble)(const float* pSrc1, const float* pSrc2, int iLength, double* pResult);
+    void (*realComplexToDouble)(const float* pSrc, const float* pSrcComplex, int iLength, double* pResult);
+    void (*complexFloatToDouble)(const float* pSrcComplex1, const float* pSrcComplex2, int iLength, double* pResult);
+    void (*realComplex)(const float* pSrc, const float* pSrcComplex, int iLength, float* pResult);
+    void (*complexFloat)(const float* pSrcComplex1, const float* pSrcComplex2, int iLength, float* pResult);
+    void (*realDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
+    void (*realComplexDouble)(const double* pSrc, const double* pSrcComplex, int iLength, double* pResult);
+    void (*complexDouble)(const double* pSrcComplex1, const double* pSrcComplex2, int iLength, double* pResult);
+    void (*int32Scaled)(const std::int32_t* pSrc1, const std::int32_t* pSrc2, int iLength, std::int32_t* pResult,
+                        const double* pScale);
+    void (*realComplexInt32Scaled)(const std::int32_t* pSrc, const std::int32_t* pSrcComplex, int iLength,
+                                   std::int32_t* pResult, const double* pScale);
+    void (*complexInt32Scaled)(const std::int32_t* pSrcComplex1, const std::int32_t* pSrcComplex2, int iLength,
+                               std::int32_t* pResult, const double* pScale);
+    void (*int16Int32Scaled)(const std::int16_t* pSrc1, const std::int32_t* pSrc2, int iLength, std::int32_t* pResult,
+                             const double* pScale);
+    void (*int16ToInt64)(const std::int16_t* pSrc1, const std::int16_t* pSrc2, int iLength, std::int64_t* pResult);
+    void (*realComplexInt16ToInt64)(const std::int16_t* pSrc, const std::int16_t* pSrcComplex, int iLength,
+                                    std::int64_t* pResult);
+    void (*complexInt16ToInt64)(const std::int16_t* pSrcComplex1, const std::int16_t* pSrcComplex2, int iLength,
+                                std::int64_t* pResult);
+    void (*int16ToInt64Direct)(const std::int16_t* pSrc1, const std::int16_t* pSrc2, int iLength,
+                               std::int64_t* pResult);
+};
+
+// The norms of int16, float and double arrays and of their differences
+// (the float sum of squares is the sum family's).
+struct VectorNormFamily
+{
+    void (*maxAbsInt16)(const std::int16_t* pSrc, int iLength, std::int32_t* pResult);
+    void (*sumAbsInt16)(const std::int16_t* pSrc, int iLength, std::int32_t* pResult);
+    void (*sumSquaresInt16)(const std::int16_t* pSrc, int iLength, std::int64_t* pResult);
+    void (*maxAbsDiffInt16)(const std::int16_t* pSrc1, const std::int16_t* pSrc2, int iLength, std::int64_t* pResult);
+    void (*sumAbsDiffInt16)(const std::int16_t* pSrc1, const std::int16_t* pSrc2, int iLength, std::int64_t* pResult);
+    void (*sumSquaredDiffInt16)(const std::int16_t* pSrc1, const std::int16_t* pSrc2, int iLength,
+                                std::int64_t* pResult);
+    void (*maxAbsFloat)(const float* pSrc, int iLength, float* pResult);
+    void (*sumAbsFloat)(const float* pSrc, int iLength, float* pResult);
+    void (*maxAbsDiffFloat)(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+    void (*sumAbsDiffFloat)(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+    void (*sumSquaredDiffFloat)(const float* pSrc1, const float* pSrc2, int iLength, float* pResult);
+    void (*maxAbsDouble)(const double* pSrc, int iLength, double* pResult);
+    void (*sumAbsDouble)(const double* pSrc, int iLength, double* pResult);
+    void (*sumSquaresDouble)(const double* pSrc, int iLength, double* pResult);
+    void (*maxAbsDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
+    void (*sumAbsDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
+    void (*sumSquaredDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -421,6 +483,9 @@ struct KernelSetDescriptor
     ScaledMagnitudeFamily scaledMagnitude;
     SqrtOtherTypesFamily sqrtOtherTypes;
     OtherTypeStatisticsFamily otherTypeStatistics;
+    OtherTypeExtremumFamily otherTypeExtremum;
+    DotProductFamily dotProducts;
+    VectorNormFamily vectorNorm;
 };
 
 // The set's name, for gtest's messages and test list.
