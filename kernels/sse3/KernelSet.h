@@ -46,6 +46,10 @@
 // (vec::anyLaneSet). Neither shows in a result, a flag or MXCSR.
 #define SQRT_LOOP_PREFETCHES_ALIGNED 1
 
+// The division of bytes by a constant widens them by unpacking against zero
+// (baseline code).
+#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 0
+
 // 16-byte vectors; the codelets stop at complex order 5, and every scaled
 // complex codelet multiplies its final values.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5

@@ -59,3 +59,7 @@
 // (the SSE3 set's does); its other difference, the all-zero test of a mask,
 // is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
 #define SQRT_LOOP_PREFETCHES_ALIGNED 0
+
+// The division of bytes by a constant widens them by the SSSE3 byte shuffle
+// (an ISA object); the lanes are those the SSE3 set unpacks.
+#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 1

@@ -141,6 +141,21 @@ KernelSetDescriptor sse4Set()
                      sumComplexFloatDouble_sse4,
                      sumComplexDouble_sse4};
 
+    // The divisions of other element types and the sums.
+    set.floatDivision = {divideConstantBy_sse4, divideComplexFloat_sse4, divideDouble_sse4, divideComplexDouble_sse4};
+    set.scaledDivision = {divideInt32Scaled_sse4,
+                          divideInt16Scaled_sse4,
+                          divideComplexInt16Scaled_sse4,
+                          divideUInt8Scaled_sse4,
+                          divideInt32ByInt16Scaled_sse4,
+                          divideByConstantInt16Scaled_sse4,
+                          divideByConstantComplexInt16Scaled_sse4,
+                          divideByConstantUInt8Scaled_sse4,
+                          divideConstantByUInt16_sse4,
+                          true};
+    set.scaledSum = {sumDouble_sse4, sumInt16_sse4, sumComplexInt16_sse4, roundToInt32Scaled_sse4,
+                     roundPairToInt32Scaled_sse4};
+
     set.expLog = {applyExp_sse4, applyLog_sse4, applyExpKernel_sse4, applyLogKernel_sse4};
     // The square roots, standard deviations, extremes and lookup of other
     // element types, one body in both SSE sets.
@@ -325,6 +340,21 @@ KernelSetDescriptor sse3Set()
                       maxAbsDiffDouble_sse3,
                       sumAbsDiffDouble_sse3,
                       sumSquaredDiffDouble_sse3};
+
+    // The divisions of other element types and the sums.
+    set.floatDivision = {divideConstantBy_sse3, divideComplexFloat_sse3, divideDouble_sse3, divideComplexDouble_sse3};
+    set.scaledDivision = {divideInt32Scaled_sse3,
+                          divideInt16Scaled_sse3,
+                          divideComplexInt16Scaled_sse3,
+                          divideUInt8Scaled_sse3,
+                          divideInt32ByInt16Scaled_sse3,
+                          divideByConstantInt16Scaled_sse3,
+                          divideByConstantComplexInt16Scaled_sse3,
+                          divideByConstantUInt8Scaled_sse3,
+                          divideConstantByUInt16_sse3,
+                          false};
+    set.scaledSum = {sumDouble_sse3, sumInt16_sse3, sumComplexInt16_sse3, roundToInt32Scaled_sse3,
+                     roundPairToInt32Scaled_sse3};
     // The small-order FFT codelets (baseline code).
     {
         using enum SmallFftScalePoint;

@@ -458,6 +458,54 @@ struct VectorNormFamily
     void (*sumSquaredDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
 };
 
+// The divisions of a constant by floats, of complex floats, doubles and
+// complex doubles (the SSE sets).
+struct FloatDivisionFamily
+{
+    int (*divideConstantBy)(const float* pSrc, const float* pValue, float* pDst, int iLength);
+    int (*divideComplexFloat)(const float* pDivisor, const float* pDividend, float* pDst, int iNumComplex);
+    int (*divideDouble)(const double* pDivisor, const double* pDividend, double* pDst, int iLength);
+    int (*divideComplexDouble)(const double* pDivisor, const double* pDividend, double* pDst, int iNumComplex);
+};
+
+// The scaled integer divisions (the SSE sets).
+struct ScaledDivisionFamily
+{
+    int (*divideInt32Scaled)(const std::int32_t* pDivisor, const std::int32_t* pDividend, std::int32_t* pDst,
+                             int iLength, int iScaleFactor);
+    int (*divideInt16Scaled)(const std::int16_t* pDivisor, const std::int16_t* pDividend, std::int16_t* pDst,
+                             int iLength, int iScaleFactor);
+    int (*divideComplexInt16Scaled)(const std::int16_t* pDivisor, const std::int16_t* pDividend, std::int16_t* pDst,
+                                    int iNumComplex, int iScaleFactor);
+    int (*divideUInt8Scaled)(const std::uint8_t* pDivisor, const std::uint8_t* pDividend, std::uint8_t* pDst,
+                             int iLength, int iScaleFactor);
+    int (*divideInt32ByInt16Scaled)(const std::int16_t* pDivisor, const std::int32_t* pDividend, std::int16_t* pDst,
+                                    int iLength, int iScaleFactor);
+    void (*divideByConstantInt16Scaled)(const std::int16_t* pSrc, std::int16_t iValue, std::int16_t* pDst, int iLength,
+                                        int iScaleFactor);
+    void (*divideByConstantComplexInt16Scaled)(const std::int16_t* pSrc, std::uint32_t iValue, std::int16_t* pDst,
+                                               int iNumComplex, int iScaleFactor);
+    void (*divideByConstantUInt8Scaled)(const std::uint8_t* pSrc, std::uint8_t iValue, std::uint8_t* pDst, int iLength,
+                                        int iScaleFactor);
+    int (*divideConstantByUInt16)(const std::uint16_t* pSrc, std::uint16_t iValue, std::uint16_t* pDst, int iLength);
+    // The int16 division's single-precision regime takes one Newton step
+    // and scales in the exponent field, in groups of eight (the SSE4 set),
+    // instead of the third-order steps of eight and correctly rounded
+    // single elements.
+    bool int16ByNewtonStep = false;
+};
+
+// The sums of doubles and 16-bit integers and the scaled conversions of
+// doubles to int32 (the SSE sets).
+struct ScaledSumFamily
+{
+    void (*sumDouble)(const double* pSrc, int iLength, double* pSum);
+    void (*sumInt16)(const std::int16_t* pSrc, double* pSum, int iLength);
+    void (*sumComplexInt16)(const std::int16_t* pSrc, double* pSum, int iNumComplex);
+    int (*roundToInt32Scaled)(const double* pSrc, int iScaleFactor);
+    void (*roundPairToInt32Scaled)(const double* pSrc, std::int32_t* pDst, int iScaleFactor);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -486,6 +534,9 @@ struct KernelSetDescriptor
     OtherTypeExtremumFamily otherTypeExtremum;
     DotProductFamily dotProducts;
     VectorNormFamily vectorNorm;
+    FloatDivisionFamily floatDivision;
+    ScaledDivisionFamily scaledDivision;
+    ScaledSumFamily scaledSum;
 };
 
 // The set's name, for gtest's messages and test list.
