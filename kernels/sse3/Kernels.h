@@ -18,6 +18,7 @@
 #include "kernels/sse3/NormKernels.h"
 #include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
+#include "kernels/sse3/RealFftLargeSetup.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftSplitSteps.h"
