@@ -15,6 +15,7 @@
 #include "kernels/sse3/DivideSqrtKernels.h"
 #include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/ExpLogKernels.h"
+#include "kernels/sse3/LargeFftKernels.h"
 #include "kernels/sse3/NormKernels.h"
 #include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"

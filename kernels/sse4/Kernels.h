@@ -9,11 +9,13 @@
 // tables, and the array sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
+#include "kernels/sse4/BitReversePermute.h"
 #include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/ExpLogKernels.h"
+#include "kernels/sse4/LargeFftKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/NormKernels.h"
 #include "kernels/sse4/ProductKernels.h"
