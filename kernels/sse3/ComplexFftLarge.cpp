@@ -15,9 +15,9 @@ namespace
 {
 constexpr int kPermutedIndexOrder = 17; // the bit-reversal index's permutations, copying or in place
 constexpr int kTileBits = 6;            // 64 x 64 tiles from kSse3LargeFirstTileOrder
-constexpr std::int64_t kTilePoints = 4096;
-constexpr std::int64_t kSecondTileFloats = 8192; // the second tile at work byte 32768
-constexpr std::int64_t kCopyChunkBytes = std::int64_t{8} << 20;
+constexpr std::int64_t kTilePoints = std::int64_t{1} << (2 * kTileBits);
+constexpr std::int64_t kSecondTileFloats = 2 * kTilePoints;     // the second tile at work byte 32768
+constexpr std::int64_t kCopyChunkBytes = std::int64_t{8} << 20; // an out-of-place copy 2^20 values at a time
 
 template <bool Inverse>
 struct Direction;
