@@ -38,6 +38,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -333,16 +334,32 @@ const PeerBenchmark kPeerBenchmarks[] = {
 // tables' codelets, 8 to 19 the radix FFT, 20 to 22 the cache-organised
 // large-order FFT; it weighs against FFTW unrestricted. The SSE4 set is
 // called as CorvfFFTSSE4 calls it, against FFTW limited to its SSE2
-// codelets (the peer of the same vector width) first.
+// codelets (the peer of the same vector width) first; so is the SSE3 set,
+// whose orders 18 to 22 run its cache-blocked large-order FFT.
 const std::vector<RealFftBenchSet>& realFftBenchSets()
 {
     static const std::vector<RealFftBenchSet> sets = {
-        {"Avx", realFftQuerySizes_avx, realFftSetup_avx, realFftForward_avx, realFftInverse_avx, kCpuLevelAvx, 32, 2,
-         22, "raw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:",
+        {"Avx",
+         realFftQuerySizes_avx,
+         realFftSetup_avx,
+         realFftForward_avx,
+         realFftInverse_avx,
+         kCpuLevelAvx,
+         32,
+         2,
+         22,
+         "raw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:",
          {{"FFTW", "BM_FftwR2c"}, {"portable", "BM_PortableRealForward"}},
          {{"FFTW", "BM_FftwC2r"}, {"portable", "BM_PortableRealInverse"}}},
-        {"Sse4", realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, kCpuLevelSse4,
-         16, 5, 18,
+        {"Sse4",
+         realFftQuerySizes_sse4,
+         realFftSetup_sse4,
+         realFftForward_sse4,
+         realFftInverse_sse4,
+         kCpuLevelSse4,
+         16,
+         5,
+         18,
          "raw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14):",
          {{"SSE2", "BM_FftwSse2R2c"},
           {"FFTW", "BM_FftwR2c"},
@@ -354,10 +371,17 @@ const std::vector<RealFftBenchSet>& realFftBenchSets()
           {"no-SIMD", "BM_FftwNoSimdC2r"},
           {"portable", "BM_PortableRealInverse"},
           {"AVX", "BM_AvxRealInverse"}}},
-        {"Sse3", realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, kCpuLevelSse3,
-         16, 5, 17,
+        {"Sse3",
+         realFftQuerySizes_sse3,
+         realFftSetup_sse3,
+         realFftForward_sse3,
+         realFftInverse_sse3,
+         kCpuLevelSse3,
+         16,
+         5,
+         22,
          "raw real FFT time, SSE3 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14, "
-         "SSE4 <= 1.15):",
+         "SSE4 <= 1.15; from 18 the cache-blocked path: FFTW <= 2 at 18-22, portable < 1 at 20-22):",
          {{"SSE2", "BM_FftwSse2R2c"},
           {"FFTW", "BM_FftwR2c"},
           {"no-SIMD", "BM_FftwNoSimdR2c"},
@@ -379,32 +403,50 @@ std::string rowName(const RealFftBenchSet& set, const char* direction)
     return std::string("BM_") + set.name + "Real" + direction;
 }
 
+// A peer's orders: from the lowest to the highest order of the sets that
+// name it.
+std::pair<int, int> peerOrders(const std::string& benchmark)
+{
+    int first = 31;
+    int last = -1;
+    for (const RealFftBenchSet& set : realFftBenchSets())
+        for (const std::vector<Peer>* peers : {&set.forwardPeers, &set.inversePeers})
+            for (const Peer& peer : *peers)
+                if (benchmark == peer.benchmark)
+                {
+                    first = std::min(first, set.minOrder);
+                    last = std::max(last, set.maxOrder);
+                }
+    return {first, last};
+}
+
 // Each set's forward row and the peers it names that are not registered
 // yet, then the same for the inverse.
 void registerRealFftRows()
 {
     std::vector<std::string> registered;
-    const auto add = [&registered](const std::string& name, const RealFftBenchSet& set, auto run) {
+    const auto add = [&registered](const std::string& name, std::pair<int, int> orders, auto run) {
         registered.push_back(name);
         benchmark::RegisterBenchmark(name.c_str(), run)
-            ->DenseRange(set.minOrder, set.maxOrder)
+            ->DenseRange(orders.first, orders.second)
             ->Unit(benchmark::kNanosecond);
     };
-    const auto addPeers = [&](const RealFftBenchSet& set, const std::vector<Peer>& peers) {
+    const auto addPeers = [&](const std::vector<Peer>& peers) {
         for (const Peer& peer : peers)
             for (const PeerBenchmark& candidate : kPeerBenchmarks)
                 if (candidate.name == std::string(peer.benchmark) &&
                     std::find(registered.begin(), registered.end(), peer.benchmark) == registered.end())
-                    add(peer.benchmark, set, candidate.run);
+                    add(peer.benchmark, peerOrders(peer.benchmark), candidate.run);
     };
     for (const RealFftBenchSet& set : realFftBenchSets())
     {
-        add(rowName(set, "Forward"), set,
+        const std::pair<int, int> orders = {set.minOrder, set.maxOrder};
+        add(rowName(set, "Forward"), orders,
             [&set](benchmark::State& state) { runKernelRealFft(state, set, set.forward); });
-        addPeers(set, set.forwardPeers);
-        add(rowName(set, "Inverse"), set,
+        addPeers(set.forwardPeers);
+        add(rowName(set, "Inverse"), orders,
             [&set](benchmark::State& state) { runKernelRealFft(state, set, set.inverse); });
-        addPeers(set, set.inversePeers);
+        addPeers(set.inversePeers);
     }
 }
 

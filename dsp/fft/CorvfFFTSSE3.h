@@ -4,8 +4,7 @@
 #include "kernels/sse3/Kernels.h"
 
 // The SSE3 set's real FFT, SSE2 code throughout, for the real FFT objects
-// of levels 4 and 3. It serves orders up to 17: the factories refuse longer
-// FFTs.
+// of levels 4 and 3. It serves every order the factories accept (up to 29).
 struct Sse3RealFft
 {
     static constexpr auto querySizes = &realFftQuerySizes_sse3;

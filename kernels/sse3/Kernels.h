@@ -5,11 +5,13 @@
 // the reductions both SSE sets share, the mean, standard deviation,
 // searches for the extremes, element-wise maximum, norm, dot and spectrum
 // products, the exponential and the logarithm, the array sine and cosine,
-// the real FFT of orders 0 to 17 with its size query for every order,
-// set-up, radix complex FFTs, bit-reversal permutations, split steps,
-// small-order codelets and handler tables, with the _sse3 suffix.
+// the real FFT of orders 0 to 29 with its size query, set-up, radix complex
+// FFTs, cache-blocked large-order complex FFT and its kernels, bit-reversal
+// permutations, split steps, small-order codelets and handler tables, with
+// the _sse3 suffix.
 
 #include "kernels/sse3/BitReversePermute.h"
+#include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ComplexKernels.h"
 #include "kernels/sse3/ComplexThresholdKernels.h"
@@ -30,6 +32,7 @@
 #include "kernels/sse3/OtherTypeExtremaKernels.h"
 #include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
+#include "kernels/sse3/RealFftLargeSetup.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftSplitSteps.h"

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kLastRadixOrder = 16; // the longest sub-transform a level leaves to the radix FFT
-constexpr int kTileListOrder = 20;  // from here the bit reversal goes by tiles and a swap list
 constexpr std::int64_t kTileWorkBytes = 65536; // two 64 x 64 tiles
 constexpr std::int64_t kSwapListBytes = 4128;  // the 1025 entries of a 10-bit reversal, rounded to 32
 
@@ -42,7 +40,7 @@ LargeSizes levelSizes(int k)
 {
     const int inner = k - fftSplitTables_sse3.split[k];
     LargeSizes sizes{};
-    if (inner <= kLastRadixOrder)
+    if (inner <= kSse3LargeLastRadixOrder)
     {
         const std::int64_t radixBytes = std::int64_t{8} << inner;
         sizes = {roundUp32(radixBytes + 8), radixBytes};
@@ -74,7 +72,7 @@ void realFftLargeSizesLevel_sse3(int k, int* tables, int* init, int* work)
 void realFftLargeSizes_sse3(int m, int* tables, int* init, int* work)
 {
     LargeSizes sizes = levelSizes(m);
-    if (m >= kTileListOrder)
+    if (m >= kSse3LargeFirstTileOrder)
     {
         sizes.tables += (std::int64_t{4} << (m - 12)) + kSwapListBytes;
         sizes.work = std::max(sizes.work, kTileWorkBytes);

@@ -3,6 +3,7 @@
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/FftTableBuilders.h"
 #include "kernels/sse3/ElementwiseKernels.h"
+#include "kernels/sse3/RealFftLargeSetup.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@
 
 namespace
 {
-constexpr int kLastQueriedOrder = 29;
-constexpr int kLastServedOrder = 17; // the large orders wait for this set's large-order FFT
+constexpr int kLastOrder = 29;
+constexpr int kFirstLargeOrder = 18; // the large-order path's tables and sizes
 constexpr int kLastHandlerOrder = 4; // orders 0-4: one real handler, no tables
 constexpr int kFirstRadixOrder = 7;
 constexpr int kLastSingleLevelOrder = 18; // the split tables turn two-level above
@@ -69,13 +70,13 @@ float* buildSplitTable(SplitTable table, int order, const float* S, int T, float
 KernelStatus realFftQuerySizes_sse3(int iOrder, int iFlag, int /*iHint*/, int* piTablesBytes, int* piInitBytes,
                                     int* piWorkBytes)
 {
-    if (iOrder < 0 || iOrder > kLastQueriedOrder + 1)
+    if (iOrder < 0 || iOrder > kLastOrder + 1)
         return kernelBadFftOrder;
     if (piTablesBytes == nullptr || piInitBytes == nullptr || piWorkBytes == nullptr)
         return kernelNullPointer;
     if (!isScalingFlag(iFlag))
         return kernelBadFftFlag;
-    if (iOrder > kLastQueriedOrder)
+    if (iOrder > kLastOrder)
         return kernelBadFftOrder;
     if (iOrder <= kLastHandlerOrder)
     {
@@ -89,7 +90,7 @@ KernelStatus realFftQuerySizes_sse3(int iOrder, int iFlag, int /*iHint*/, int* p
     const std::int64_t m = n / 2;
     std::int64_t before = 0; // the tables before the split steps' two
     std::int64_t work = 0;
-    if (iOrder > kLastServedOrder)
+    if (iOrder >= kFirstLargeOrder)
     {
         int tables = 0;
         int init = 0;
@@ -114,7 +115,7 @@ KernelStatus realFftSetup_sse3(RealFftTables** ppTables, int iOrder, int iFlag, 
 {
     if (ppTables == nullptr)
         return kernelNullPointer;
-    if (iOrder < 0 || iOrder > kLastServedOrder)
+    if (iOrder < 0 || iOrder > kLastOrder)
         return kernelBadFftOrder;
     if (pTablesMem == nullptr)
         return kernelNullPointer;
@@ -147,9 +148,16 @@ KernelStatus realFftSetup_sse3(RealFftTables** ppTables, int iOrder, int iFlag, 
         {
             const int m = iOrder - 1;
             record->pBitReversal = reinterpret_cast<std::int32_t*>(behindHeader);
-            record->pRadixTwiddles = reinterpret_cast<float*>(buildBitReversalIndex(m, record->pBitReversal));
-            next = buildRadixTwiddles_sse3(m, S, T, record->pRadixTwiddles);
-            record->iWorkBytes = static_cast<std::int32_t>(std::int64_t{8} << m);
+            if (iOrder >= kFirstLargeOrder)
+            {
+                next = static_cast<float*>(setupLargeOrder_sse3(record, m, S, T, record->pBitReversal));
+            }
+            else
+            {
+                record->pRadixTwiddles = reinterpret_cast<float*>(buildBitReversalIndex(m, record->pBitReversal));
+                next = buildRadixTwiddles_sse3(m, S, T, record->pRadixTwiddles);
+                record->iWorkBytes = static_cast<std::int32_t>(std::int64_t{8} << m);
+            }
         }
         record->pPostTwiddles = next;
         record->pPreTwiddles = buildForwardPostTwiddles_sse3(iOrder, S, T, record->pPostTwiddles);

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 // The SSE3 set's real-FFT size query and set-up, with the table builders
-// behind them. The query answers orders 0 to 29; the set-up serves 0 to 17:
-// 0-4 by the header alone, 5-6 with the split steps' tables, 7-17 with the
-// bit-reversal index and the radix twiddles too. Orders 18-29 are refused
-// (kernelBadFftOrder) until the set has its large-order FFT.
+// behind them, for orders 0 to 29: 0-4 by the header alone, 5-6 with the
+// split steps' tables, 7-17 with the bit-reversal index and the radix
+// twiddles too, 18-29 with the large-order path's tables
+// (kernels/sse3/RealFftLargeSetup.h) instead of the radix twiddles.
 //
 // Every twiddle is an entry of one quarter-wave sine table S[k] =
 // sin(2 pi k / 2^T), k = 0..2^T/4, or that entry negated as 0 - S[k] (so
@@ -28,7 +28,7 @@ KernelStatus realFftQuerySizes_sse3(int iOrder, int iFlag, int iHint, int* piTab
 // Builds the record and its tables in pTablesMem (and the sine table in
 // pInitMem above order 10), memory of the queried sizes at any alignment.
 // Checks in this order: ppTables null kernelNullPointer, iOrder outside
-// 0..17 kernelBadFftOrder, pTablesMem null kernelNullPointer; then the
+// 0..29 kernelBadFftOrder, pTablesMem null kernelNullPointer; then the
 // record at the first 32-byte boundary has its 136 header bytes cleared and
 // iOrder and iHint written; iFlag not a FftScaling kernelBadFftFlag, an
 // order above 10 with pInitMem null kernelNullPointer. iId is written last,

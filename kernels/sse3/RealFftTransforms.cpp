@@ -4,6 +4,7 @@
 
 #include "kernels/common/RealFftCalls.h"
 #include "kernels/sse3/BitReversePermute.h"
+#include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
@@ -16,7 +17,8 @@ namespace
 constexpr int kLastRealHandlerOrder = 4;    // one real handler, no split step
 constexpr int kLastComplexHandlerOrder = 6; // a complex handler of N/2 points
 constexpr int kPermutedOrder = 17;          // a separate permutation, then the permuted radix FFT
-constexpr int kLastOrder = 17;
+constexpr int kFirstLargeOrder = 18;        // the cache-blocked path, which scales by itself
+constexpr int kLastOrder = 29;
 
 using Tables = RealFftHandlerTablesSse3;
 
@@ -43,7 +45,7 @@ KernelStatus realFftForward_sse3(const float* pSrc, float* pDst, const RealFftTa
             complexFftRadixForward_sse3(pSrc, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);
             scale(tables, tables.iScaleForward, pDst, n);
         }
-        else
+        else if (tables.iOrder == kPermutedOrder)
         {
             if (pSrc == pDst)
                 bitReversePermuteInPlaceComplexFloat_sse3(pDst, m, tables.pBitReversal);
@@ -51,6 +53,10 @@ KernelStatus realFftForward_sse3(const float* pSrc, float* pDst, const RealFftTa
                 bitReversePermuteCopyComplexFloat_sse3(pSrc, pDst, m, tables.pBitReversal);
             complexFftRadixForwardPermuted_sse3(pDst, m, tables.pRadixTwiddles, work, 1);
             scale(tables, tables.iScaleForward, pDst, n);
+        }
+        else
+        {
+            complexFftLargeForward_sse3(pTables, pSrc, pDst, tables.iOrder - 1, work);
         }
         const float a = pDst[0];
         const float b = pDst[1];
@@ -85,10 +91,15 @@ KernelStatus realFftInverse_sse3(const float* pSrc, float* pDst, const RealFftTa
         {
             complexFftRadixInverse_sse3(pDst, pDst, m, tables.pRadixTwiddles, tables.pBitReversal, work);
         }
-        else
+        else if (tables.iOrder == kPermutedOrder)
         {
             bitReversePermuteInPlaceComplexFloat_sse3(pDst, m, tables.pBitReversal);
             complexFftRadixInversePermuted_sse3(pDst, m, tables.pRadixTwiddles, work, 1);
+        }
+        else
+        {
+            complexFftLargeInverse_sse3(pTables, pDst, pDst, tables.iOrder - 1, work);
+            return;
         }
         scale(tables, tables.iScaleInverse, pDst, n);
     });

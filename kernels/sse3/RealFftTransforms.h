@@ -9,16 +9,18 @@
 // realFftSetup_sse3: a complex FFT of M = N/2 points over the samples read
 // as interleaved pairs, then the forward split step (or the inverse split
 // step, then the inverse complex FFT). Scaling by the record's fScale is
-// applied to the complex intermediate. Orders 0 to 17 are served: 0-4 by one
+// applied to the complex intermediate. Orders 0 to 29 are served: 0-4 by one
 // real handler of the handler tables, 5-6 by a complex handler of N/2
 // points and the split step, 7-16 by the radix FFT with its bit reversal
 // folded in, 17 by a separate bit-reversal permutation and the permuted
-// radix FFT; orders up to 6 never take a work area. SSE2 only: level 3 runs
-// them.
+// radix FFT, 18-29 by the cache-blocked complex FFT
+// (kernels/sse3/ComplexFftLarge.h), which scales each of its inner
+// transforms; orders up to 6 never take a work area. SSE2 only: level 3
+// runs them.
 //
 // Checks in this order: pTables null kernelNullPointer, its iId not
 // realFftTablesId kernelTablesMismatch, pSrc null then pDst null
-// kernelNullPointer, an order above 17 kernelBadFftOrder; then, when the
+// kernelNullPointer, an order above 29 kernelBadFftOrder; then, when the
 // record asks for a work area and pWork is null, one is acquired for the
 // call (kernelOutOfMemory when that fails). Nothing is written on an error.
 // pWork, when given, holds the queried work bytes at any alignment and is

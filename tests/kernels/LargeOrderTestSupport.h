@@ -8,7 +8,8 @@
 
 // The layouts of the large-order FFT's tests: interleaved complex values in
 // bit-reversed order, and the 8-blocks (8 real parts, then 8 imaginary
-// parts) its leaves and levels leave.
+// parts) the AVX set's leaves and levels leave, or the 4-blocks of the SSE
+// sets'.
 namespace largeOrderTest
 {
 // Value i of the 2^m interleaved values moved to rev_m(i).
@@ -42,6 +43,18 @@ inline std::vector<float> fromBlocks(const std::vector<float>& blocks)
     {
         out[2 * p] = blocks[16 * (p / 8) + p % 8];
         out[2 * p + 1] = blocks[16 * (p / 8) + 8 + p % 8];
+    }
+    return out;
+}
+// Interleaved values from blocks of `width` real parts, then `width`
+// imaginary parts.
+inline std::vector<float> fromBlocksOf(const std::vector<float>& blocks, std::size_t width)
+{
+    std::vector<float> out(blocks.size());
+    for (std::size_t p = 0; p < blocks.size() / 2; ++p)
+    {
+        out[2 * p] = blocks[2 * width * (p / width) + p % width];
+        out[2 * p + 1] = blocks[2 * width * (p / width) + width + p % width];
     }
     return out;
 }

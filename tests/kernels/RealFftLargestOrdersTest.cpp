@@ -1,12 +1,14 @@
-// The real FFT of orders 28 and 29, the two that recurse through a second
-// level: the transforms against FFTW in single precision (in place on a
-// copy) and by round trip, and the set-up of orders 25 to 29. Each order's
-// input and reference are computed once for every kernel set's transforms
-// (order 29 takes about 8 GB in all), so the program runs alone and only in
-// the release tree.
+// The real FFT of the orders that recurse through a second level: the AVX
+// set's 28 and 29, the SSE3 set's 26 and 29; the transforms against FFTW in
+// single precision (in place on a copy) and by round trip, and the set-up of
+// orders 25 to 29. Each order's input and reference are computed once for
+// every kernel set's transforms (order 29 takes about 8 GB in all), so the
+// program runs alone and only in the release tree.
 
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftTransforms.h"
+#include "kernels/sse3/RealFftSetup.h"
+#include "kernels/sse3/RealFftTransforms.h"
 
 #include "tests/kernels/FftwReference.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -54,23 +56,28 @@ private:
     std::uint8_t* m_data;
 };
 
-// A record of the AVX set in memory of the queried sizes, with its work
-// buffer.
-struct AvxRecord
+// A record of a set (the AVX set unless named) in memory of the queried
+// sizes, with its work buffer.
+struct SetRecord
 {
-    explicit AvxRecord(int order)
+    using QuerySizes = KernelStatus (*)(int, int, int, int*, int*, int*);
+    using Setup = KernelStatus (*)(RealFftTables**, int, int, int, std::uint8_t*, std::uint8_t*);
+
+    explicit SetRecord(int order) : SetRecord(realFftQuerySizes_avx, realFftSetup_avx, order) {}
+
+    SetRecord(QuerySizes querySizes, Setup setup, int order)
     {
         int tablesBytes = 0;
         int initBytes = 0;
         int workBytes = 0;
-        status = realFftQuerySizes_avx(order, fftScaleNone, 1, &tablesBytes, &initBytes, &workBytes);
+        status = querySizes(order, fftScaleNone, 1, &tablesBytes, &initBytes, &workBytes);
         if (status != kernelOk)
             return;
         tables = std::make_unique<HugeBlock>(static_cast<std::size_t>(tablesBytes));
         work = std::make_unique<HugeBlock>(static_cast<std::size_t>(workBytes));
         queriedWorkBytes = workBytes;
         const HugeBlock init(static_cast<std::size_t>(initBytes));
-        status = realFftSetup_avx(&record, order, fftScaleNone, 1, tables->bytes(), init.bytes());
+        status = setup(&record, order, fftScaleNone, 1, tables->bytes(), init.bytes());
     }
 
     KernelStatus status = kernelOk;
@@ -102,7 +109,7 @@ struct LargestOrderData
 // The AVX set's cases skip on a processor without it; the data are there
 // for every set.
 template <int Order>
-class LargestOrder : public AvxKernelTest
+class LargestOrder : public KernelTest
 {
 protected:
     static void SetUpTestSuite() { s_data = std::make_unique<LargestOrderData>(Order); }
@@ -115,8 +122,14 @@ private:
     static inline std::unique_ptr<LargestOrderData> s_data;
 };
 
+using RealFftOrder26 = LargestOrder<26>;
 using RealFftOrder28 = LargestOrder<28>;
 using RealFftOrder29 = LargestOrder<29>;
+
+SetRecord sse3Record(int order)
+{
+    return SetRecord(realFftQuerySizes_sse3, realFftSetup_sse3, order);
+}
 
 class RealFftLargestOrdersSetUp : public AvxKernelTest
 {
@@ -129,7 +142,7 @@ TEST_F(RealFftLargestOrdersSetUp, AvxLevelsOfOrders25To29)
     for (int order = 25; order <= 29; ++order)
     {
         SCOPED_TRACE(order);
-        const AvxRecord avx(order);
+        const SetRecord avx(order);
         ASSERT_EQ(avx.status, kernelOk);
         const RealFftTables& r = *avx.record;
         EXPECT_EQ(r.iId, realFftTablesId);
@@ -148,9 +161,11 @@ TEST_F(RealFftLargestOrdersSetUp, AvxLevelsOfOrders25To29)
 // reference, the inverse of the forward and of the reference against N x.
 TEST_F(RealFftOrder28, AvxOutOfPlace)
 {
+    if (!avxAvailable())
+        GTEST_SKIP() << "this processor does not run the AVX level";
     const LargestOrderData& d = data();
     const double bound = errorBound(kOrder);
-    const AvxRecord avx(kOrder);
+    const SetRecord avx(kOrder);
     ASSERT_EQ(avx.status, kernelOk);
     const HugeBlock spectrum(d.n * sizeof(float));
     const HugeBlock back((d.n + 1) * sizeof(float));
@@ -166,9 +181,11 @@ TEST_F(RealFftOrder28, AvxOutOfPlace)
 // In place: the forward, its inverse, then the inverse of the reference.
 TEST_F(RealFftOrder29, AvxInPlace)
 {
+    if (!avxAvailable())
+        GTEST_SKIP() << "this processor does not run the AVX level";
     const LargestOrderData& d = data();
     const double bound = errorBound(kOrder);
-    const AvxRecord avx(kOrder);
+    const SetRecord avx(kOrder);
     ASSERT_EQ(avx.status, kernelOk);
     const HugeBlock buffer(d.n * sizeof(float));
     float* x = buffer.floats();
@@ -179,6 +196,64 @@ TEST_F(RealFftOrder29, AvxInPlace)
     EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
     std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
     ASSERT_EQ(realFftInverse_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+// The SSE3 set's two levels from order 26 (apLevelTwiddles[1] the inner
+// one, built first); the work area the query reports.
+TEST(RealFftLargestOrdersSetUpSse3, LevelsOfOrders26To29)
+{
+    for (int order = 26; order <= 29; ++order)
+    {
+        SCOPED_TRACE(order);
+        const SetRecord sse3 = sse3Record(order);
+        ASSERT_EQ(sse3.status, kernelOk);
+        const RealFftTables& r = *sse3.record;
+        EXPECT_EQ(r.iId, realFftTablesId);
+        ASSERT_NE(r.apLevelTwiddles[0], nullptr);
+        ASSERT_NE(r.apLevelTwiddles[1], nullptr);
+        EXPECT_LT(r.apLevelTwiddles[1], r.apLevelTwiddles[0]);
+        EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
+        EXPECT_EQ(r.iWorkBytes + 32, sse3.queriedWorkBytes);
+    }
+}
+
+// The SSE3 set out of place at its first two-level order, the result 4
+// bytes off the 32-byte grid: forward against the reference, the inverse of
+// the forward and of the reference against N x.
+TEST_F(RealFftOrder26, Sse3OutOfPlace)
+{
+    const LargestOrderData& d = data();
+    const double bound = errorBound(kOrder);
+    const SetRecord sse3 = sse3Record(kOrder);
+    ASSERT_EQ(sse3.status, kernelOk);
+    const HugeBlock spectrum(d.n * sizeof(float));
+    const HugeBlock back((d.n + 1) * sizeof(float));
+    float* backData = back.floats() + 1;
+    ASSERT_EQ(realFftForward_sse3(d.signal.floats(), spectrum.floats(), sse3.record, sse3.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(spectrum.floats(), d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(realFftInverse_sse3(spectrum.floats(), backData, sse3.record, sse3.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    ASSERT_EQ(realFftInverse_sse3(d.spectrum.floats(), backData, sse3.record, sse3.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+
+// The SSE3 set in place at order 29: the forward, its inverse, then the
+// inverse of the reference.
+TEST_F(RealFftOrder29, Sse3InPlace)
+{
+    const LargestOrderData& d = data();
+    const double bound = errorBound(kOrder);
+    const SetRecord sse3 = sse3Record(kOrder);
+    ASSERT_EQ(sse3.status, kernelOk);
+    const HugeBlock buffer(d.n * sizeof(float));
+    float* x = buffer.floats();
+    std::memcpy(x, d.signal.floats(), d.n * sizeof(float));
+    ASSERT_EQ(realFftForward_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(realFftInverse_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
+    ASSERT_EQ(realFftInverse_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
     EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
 }
 } // namespace

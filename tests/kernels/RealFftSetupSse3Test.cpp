@@ -1,5 +1,5 @@
 // The SSE3 set's real-FFT size query and set-up: its split table and level
-// size rule as data, the orders it refuses until its large-order FFT, the
+// size rule as data, the orders it refuses (above 29), the
 // record's header, scaling fields and placement, the fit of every table in
 // memory of the queried sizes at any alignment, and each table against an
 // independent reading of its sine table.
@@ -82,13 +82,13 @@ TEST(RealFftQuerySizesSse3, SplitTableAndLevelRule)
     EXPECT_EQ(work, 524288);
 }
 
-TEST(RealFftSetupSse3, RefusesTheOrdersOfTheLargePath)
+TEST(RealFftSetupSse3, RefusesTheOrdersAbove29)
 {
     std::vector<std::uint8_t> tables(4096);
     std::vector<std::uint8_t> init(4096);
     RealFftTables unwritten{};
     RealFftTables* record = &unwritten;
-    for (int order : {18, 29, 30, 31})
+    for (int order : {30, 31, -1})
         EXPECT_EQ(realFftSetup_sse3(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder) << order;
     EXPECT_EQ(realFftSetup_sse3(&record, 30, 3, 1, tables.data(), init.data()), kernelBadFftOrder);
     EXPECT_EQ(record, &unwritten);

@@ -219,6 +219,8 @@ TEST_P(RealFftSetup, HeaderAndPlacementOfEveryOrderAndScaling)
     const RealFftFamily& fft = set().realFft;
     for (int order = 0; order <= std::min(19, fft.lastOrder); ++order)
     {
+        if (order >= fft.firstLargeOrder)
+            break;
         SCOPED_TRACE(order);
         const float n = static_cast<float>(1 << order);
         for (int flag : {1, 2, 4, 8})

@@ -28,10 +28,10 @@ bool hasAvx()
 }
 
 // The classes of the kernel levels, each with the level it needs and the
-// largest order its object tests take: for the AVX set the first two orders
-// of its large-order path (it serves up to 29; its kernel tests take the
-// rest), for the SSE4 and SSE3 sets their last served order. Levels 4 and 3
-// both run the SSE3 set's real FFT, each through its own class.
+// largest order its object tests take: for the AVX and SSE3 sets the first
+// two orders of their large-order paths (they serve up to 29; their kernel
+// tests take the rest), for the SSE4 set its last served order. Levels 4 and
+// 3 both run the SSE3 set's real FFT, each through its own class.
 struct AvxClass
 {
     using Fft = CorvfFFTAVX;
@@ -50,14 +50,14 @@ struct Sse3Class
 {
     using Fft = CorvfFFTSSE3;
     static constexpr CpuLevel kLevel = kCpuLevelSse3;
-    static constexpr int kLastOrder = 17;
+    static constexpr int kLastOrder = 19;
 };
 
 struct Sse2Class
 {
     using Fft = CorvfFFTSSE2;
     static constexpr CpuLevel kLevel = kCpuLevelSse2;
-    static constexpr int kLastOrder = 17;
+    static constexpr int kLastOrder = 19;
 };
 
 // One object of a class, destroyed through the same class.
@@ -251,12 +251,12 @@ TYPED_TEST(CorvfFFTKernelClassTest, DestroyRefusesTheOtherKernelClasses)
     expectOtherClassRefused<TypeParam, Sse2Class>();
 }
 
-// The SSE sets serve orders up to their last so far: a longer FFT is no
+// The SSE4 set serves orders up to its last so far: a longer FFT is no
 // object.
 TYPED_TEST(CorvfFFTKernelClassTest, LongerThanTheSetServesIsRefused)
 {
-    if (TypeParam::kLevel == kCpuLevelAvx)
-        GTEST_SKIP() << "the AVX set serves every order the factory accepts";
+    if (TypeParam::kLevel != kCpuLevelSse4)
+        GTEST_SKIP() << "the set serves every order the factory accepts";
     constexpr int kLast = TypeParam::kLastOrder;
     CorvfFFT_If* fft = nullptr;
     EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << kLast, 2, CorvfFFT_If::kWindowHann), kDspInvalidArgument);

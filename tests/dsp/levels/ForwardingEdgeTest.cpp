@@ -3,13 +3,16 @@
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "dsp/vectorops/VectorOps.h"
+#include "kernels/sse3/Kernels.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -133,32 +136,85 @@ TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)
     EXPECT_EQ(spectrum, (std::vector<float>{10.0f, -3.0f, 5.0f, 5.0f}));
 }
 
-// A 2^20-point object through slot 36: the AVX level serves it with its
-// large-order path and must match the portable class; a level whose kernel
-// set does not serve the order refuses it as an invalid argument.
-TEST(Forwarding, FftObjectOfTwoToTheTwentyPoints)
+namespace
 {
-    constexpr int kOrder = 20;
-    constexpr int kBlockSize = 1 << (kOrder - 1);
+// An object of 2^order points through slot 36 against the portable class,
+// when the level gives one; a level whose kernel set does not serve the
+// order (SSE4's, above 18) refuses it as an invalid argument.
+void expectFftObjectEqualsThePortableClass(int order)
+{
+    SCOPED_TRACE(order);
+    const int blockSize = 1 << (order - 1);
     CorvfFFT_If* level = nullptr;
-    const int status = vectorOps.createFft(&level, kBlockSize, 2, CorvfFFT_If::kWindowHann);
+    const int status = vectorOps.createFft(&level, blockSize, 2, CorvfFFT_If::kWindowHann);
     if (status != kDspSuccess)
     {
         EXPECT_EQ(status, kDspInvalidArgument);
         EXPECT_EQ(level, nullptr);
-        EXPECT_LT(vectorOpsLevel(), kCpuLevelAvx);
+        EXPECT_EQ(vectorOpsLevel(), kCpuLevelSse4);
         return;
     }
     CorvfFFT_If* portable = nullptr;
-    ASSERT_EQ(CorvfFFTGen::createInstance(&portable, kBlockSize, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
-    const std::vector<float> x = fftReference::randomSignal(kBlockSize, 20u);
-    std::vector<float> got(std::size_t{1} << kOrder);
-    std::vector<float> want(std::size_t{1} << kOrder);
+    ASSERT_EQ(CorvfFFTGen::createInstance(&portable, blockSize, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
+    const std::vector<float> x = fftReference::randomSignal(static_cast<std::size_t>(blockSize), 20u);
+    std::vector<float> got(std::size_t{1} << order);
+    std::vector<float> want(std::size_t{1} << order);
     level->forward(got.data(), x.data());
     portable->forward(want.data(), x.data());
-    EXPECT_LT(fftReference::relativeDistance(got, want), 4.0 * kOrder / (1 << 24));
+    EXPECT_LT(fftReference::relativeDistance(got, want), 4.0 * order / (1 << 24));
     EXPECT_EQ(vectorOps.destroyFft(&level), kDspSuccess);
     EXPECT_EQ(CorvfFFTGen::destroyInstance(&portable), kDspSuccess);
+}
+} // namespace
+
+// A 2^20-point object: the AVX level and levels 4 and 3 (the SSE3 set's
+// real FFT) serve it with their large-order paths.
+TEST(Forwarding, FftObjectOfTwoToTheTwentyPoints)
+{
+    expectFftObjectEqualsThePortableClass(20);
+}
+
+// The SSE3 set's first large orders: the index's permutations at 2^18, a
+// copy and the in-place permutation at 2^19.
+TEST(Forwarding, FftObjectsOfTwoToThe18And19Points)
+{
+    expectFftObjectEqualsThePortableClass(18);
+    expectFftObjectEqualsThePortableClass(19);
+}
+
+// The SSE3 set's real FFT is SSE2 code at every level that runs it: out of
+// place at order 19 from a source 4 bytes past a 16-byte boundary it copies
+// the source with misaligned loads before permuting in place, and gives the
+// bits of the in-place transform; the source stays as it was.
+TEST(Forwarding, Sse3RealFftCopiesAMisalignedSourceAtOrder19)
+{
+    constexpr int kOrder = 19;
+    constexpr std::size_t kN = std::size_t{1} << kOrder;
+    int tablesBytes = 0;
+    int initBytes = 0;
+    int workBytes = 0;
+    ASSERT_EQ(realFftQuerySizes_sse3(kOrder, fftScaleNone, 1, &tablesBytes, &initBytes, &workBytes), kernelOk);
+    std::vector<std::uint8_t> tables(static_cast<std::size_t>(tablesBytes));
+    std::vector<std::uint8_t> init(static_cast<std::size_t>(initBytes));
+    std::vector<std::uint8_t> work(static_cast<std::size_t>(workBytes));
+    RealFftTables* record = nullptr;
+    ASSERT_EQ(realFftSetup_sse3(&record, kOrder, fftScaleNone, 1, tables.data(), init.data()), kernelOk);
+
+    // Both arrays carved from one buffer: the source 4 bytes past a 16-byte
+    // boundary, the destination on one.
+    std::vector<float> storage(3 * kN + 32);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    float* const aligned = storage.data() + ((16 - (address & 15)) & 15) / sizeof(float);
+    float* const src = aligned + 1;
+    float* const dst = aligned + kN + 8;
+    float* const inPlace = aligned + 2 * kN + 8;
+    const std::vector<float> x = fftReference::randomSignal(kN, 19u);
+    std::copy(x.begin(), x.end(), src);
+    std::copy(x.begin(), x.end(), inPlace);
+    ASSERT_EQ(realFftForward_sse3(src, dst, record, work.data()), kernelOk);
+    ASSERT_EQ(realFftForward_sse3(inPlace, inPlace, record, work.data()), kernelOk);
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), src)) << "source written";
+    EXPECT_EQ(std::memcmp(dst, inPlace, kN * sizeof(float)), 0);
 }
 
 // Slot 33 at every level: the sine in the first output, the cosine in the

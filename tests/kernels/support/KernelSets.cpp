@@ -220,7 +220,7 @@ KernelSetDescriptor sse3Set()
                    realFftSetup_sse3,
                    realFftForward_sse3,
                    realFftInverse_sse3,
-                   17,
+                   29,
                    [](float* pSrcDst, int iNumComplex, int, const float* pTwiddles) {
                        realPostProcessForward_sse3(pSrcDst, iNumComplex, pTwiddles);
                    },
@@ -231,6 +231,7 @@ KernelSetDescriptor sse3Set()
                    buildInversePreTwiddles_sse3,
                    19,
                    true};
+    set.realFft.firstLargeOrder = 18;
     set.divideSqrt = {divide_sse3, divideKernel_sse3, applySqrt_sse3};
     set.complex = {computeMagnitude_sse3, computePhase_sse3, computePhaseSplitKernel_sse3};
     set.product.dotProduct = dotProduct_sse3;

@@ -150,6 +150,10 @@ struct RealFftFamily
     // The split tables hold each group of four angles as four first values
     // then four second values (the SSE3 set), not as pairs.
     bool splitTablesGrouped = false;
+
+    // The first order of the set's large-order path, whose tables the shared
+    // set-up suite leaves to the set's own tests.
+    int firstLargeOrder = 30;
 };
 
 // Where a scaled complex codelet applies its factor: to its final values, to
