@@ -1,14 +1,14 @@
 #pragma once
 
-// The SSE3 set's interface so far: the element-wise operations and their
-// kernels, the division and square root, the complex magnitudes and phases,
-// the reductions both SSE sets share, the mean, standard deviation,
-// searches for the extremes, element-wise maximum, norm, dot and spectrum
-// products, the exponential and the logarithm, the array sine and cosine,
-// the real FFT of orders 0 to 29 with its size query, set-up, radix complex
-// FFTs, cache-blocked large-order complex FFT and its kernels, bit-reversal
-// permutations, split steps, small-order codelets and handler tables, with
-// the _sse3 suffix.
+// The SSE3 set's interface: the element-wise operations and their kernels,
+// thresholds, clamps and replacements of every element type, the division
+// and square root and their forms for other types, the complex magnitudes
+// and phases, the reductions, mean, standard deviation, extremes, norms,
+// sums, dot and spectrum products, the exponential and the logarithms, the
+// array sine and cosine, and the real FFT of orders 0 to 29 with its size
+// query, set-up, radix and cache-blocked complex FFTs and their kernels,
+// bit-reversal permutations, split steps, small-order codelets and handler
+// tables, with the _sse3 suffix.
 
 #include "kernels/sse3/BitReversePermute.h"
 #include "kernels/sse3/ComplexFftLarge.h"
@@ -16,20 +16,20 @@
 #include "kernels/sse3/ComplexKernels.h"
 #include "kernels/sse3/ComplexThresholdKernels.h"
 #include "kernels/sse3/DivideSqrtKernels.h"
-#include "kernels/sse3/ElementThresholdKernels.h"
 #include "kernels/sse3/DotProductKernels.h"
+#include "kernels/sse3/ElementThresholdKernels.h"
 #include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/ExpLogKernels.h"
-#include "kernels/sse3/MagnitudeTypesKernels.h"
+#include "kernels/sse3/FloatDivisionKernels.h"
 #include "kernels/sse3/LargeFftKernels.h"
 #include "kernels/sse3/LogDoubleKernels.h"
 #include "kernels/sse3/LogFloatKernels.h"
 #include "kernels/sse3/LogScaledKernels.h"
-#include "kernels/sse3/FloatDivisionKernels.h"
+#include "kernels/sse3/MagnitudeTypesKernels.h"
 #include "kernels/sse3/NormKernels.h"
-#include "kernels/sse3/PhaseSplitKernel.h"
-#include "kernels/sse3/OtherTypeStatisticsKernels.h"
 #include "kernels/sse3/OtherTypeExtremaKernels.h"
+#include "kernels/sse3/OtherTypeStatisticsKernels.h"
+#include "kernels/sse3/PhaseSplitKernel.h"
 #include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
 #include "kernels/sse3/RealFftLargeSetup.h"
@@ -38,8 +38,8 @@
 #include "kernels/sse3/RealFftSplitSteps.h"
 #include "kernels/sse3/RealFftTransforms.h"
 #include "kernels/sse3/ReductionKernels.h"
-#include "kernels/sse3/ScaledMagnitudeKernels.h"
 #include "kernels/sse3/ScaledDivisionKernels.h"
+#include "kernels/sse3/ScaledMagnitudeKernels.h"
 #include "kernels/sse3/ScaledSumKernels.h"
 #include "kernels/sse3/SinCosKernels.h"
 #include "kernels/sse3/SmallFftCodelets.h"

@@ -1,12 +1,13 @@
 #pragma once
 
-// The SSE4 set's whole interface so far: the element-wise operations and
-// their kernels, the division and square root, the reductions both SSE sets
-// share, the complex magnitudes and phases, the mean, standard deviation,
-// searches for the extremes, element-wise maximum, norm, dot and spectrum
-// products, the exponential and logarithm, the real FFT of orders 0 to 18
-// with its radix complex FFT, split steps, small-order codelets and handler
-// tables, and the array sine and cosine, with the _sse4 suffix.
+// The SSE4 set's interface so far: the element-wise operations and their
+// kernels, the division and square root and their forms for other types, the
+// reductions both SSE sets share, the complex magnitudes and phases, the
+// mean, standard deviation, extremes, sums, element-wise maximum, norm, dot
+// and spectrum products, the exponential and logarithm, the real FFT of
+// orders 0 to 18 with its radix complex FFT, split steps, small-order
+// codelets and handler tables, the large-order FFT's kernels and byte copy,
+// and the array sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/BitReversePermute.h"
@@ -15,8 +16,8 @@
 #include "kernels/sse4/DivideSqrtKernels.h"
 #include "kernels/sse4/ElementwiseKernels.h"
 #include "kernels/sse4/ExpLogKernels.h"
-#include "kernels/sse4/LargeFftKernels.h"
 #include "kernels/sse4/FloatDivisionKernels.h"
+#include "kernels/sse4/LargeFftKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/NormKernels.h"
 #include "kernels/sse4/OtherTypeStatisticsKernels.h"
