@@ -548,8 +548,7 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
     const V raised = onPairs<double>(
         [&](const double* s, double* d, int n) { f.clampMagnitudeComplexDouble(&two, s, d, n, 0); },
         {0.0, 0.0, 0.0, -0.0, kNanD, 1.0, 3.0, 4.0, 1e-200, -1e-200});
-    const V zeroPairs =
-        f.zeroPairKeepsImaginary ? V{2.0, 0.0, 2.0, -0.0} : V{2.0, 0.0, 2.0, 0.0};
+    const V zeroPairs = f.zeroPairKeepsImaginary ? V{2.0, 0.0, 2.0, -0.0} : V{2.0, 0.0, 2.0, 0.0};
     EXPECT_TRUE(sameBits(V(raised.begin(), raised.begin() + 4), zeroPairs));
     EXPECT_TRUE(std::isnan(raised[4]));
     EXPECT_EQ(raised[5], 1.0);
