@@ -166,7 +166,7 @@ void clampMagnitudeComplexInt16_sse3(std::int16_t level, const std::int16_t* pSr
 
 void clampMagnitudeComplexDouble_sse3(const double* pLevel, const double* pSrc, double* pDst, int iLength, int iMode)
 {
-    clampMagnitudeDouble<2>(pLevel, pSrc, pDst, iLength, iMode != 0);
+    clampMagnitudeDouble<2, ZeroSumPair::levelKeepsImaginary>(pLevel, pSrc, pDst, iLength, iMode != 0);
 }
 
 void clampMagnitudeInPlaceComplexFloat_sse3(const float* pLevel, float* pSrcDst, int iLength, int iMode)

@@ -1,13 +1,15 @@
 #pragma once
 
 // The SSE4 set's vector layer: the baseline layer with SSE4.1's blend for
-// select. For the SSE4 set's ISA objects only.
+// select, the baseline's vectors by element type (vec::Lanes) and the
+// unaligned load across cache lines. For the SSE4 set's ISA objects only.
 
 #ifndef __SSE4_2__
 #error "kernels/sse4/Vec.h needs -msse4.2: include it only in the SSE4 set's ISA sources"
 #endif
 
 #include "kernels/common/VecSse2.h"
+#include "kernels/common/VecSse2Lanes.h"
 
 #include <smmintrin.h>
 
@@ -28,6 +30,13 @@ inline bool anyLaneSet(Float mask)
 {
     const __m128i bits = _mm_castps_si128(mask);
     return _mm_testz_si128(bits, bits) == 0;
+}
+
+// The load for a source off the 16-byte grid whose vectors may straddle
+// cache lines: lddqu, which SSE4.2 processors have.
+inline __m128i loadAcrossLines(const void* p)
+{
+    return _mm_lddqu_si128(static_cast<const __m128i*>(p));
 }
 } // namespace vec
 } // namespace

@@ -334,8 +334,10 @@ float rsqrtEstimate(float x)
 }
 
 // The set's float clamp of one block of four pairs (re, im interleaved),
-// written out lane by lane; false when no pair is flagged.
-bool clampBlockModel(float* pairs, float level, bool above)
+// written out lane by lane; false when no pair is flagged. From below a
+// zero pair gets the level added to its real part and the unflagged factor,
+// or with zeroPairExact becomes (level, +0) after the scaling.
+bool clampBlockModel(float* pairs, float level, bool above, bool zeroPairExact)
 {
     const float s = level * level;
     float q[4];
@@ -349,11 +351,14 @@ bool clampBlockModel(float* pairs, float level, bool above)
     }
     if (!any)
         return false;
+    bool zeros[4] = {false, false, false, false};
     if (!above)
         for (int k = 0; k < 4; ++k)
             if (q[k] == 0.0f)
             {
-                pairs[2 * k] += level;
+                if (!zeroPairExact)
+                    pairs[2 * k] += level;
+                zeros[k] = true;
                 flags[k] = false;
             }
     bool ordinary = true;
@@ -380,13 +385,21 @@ bool clampBlockModel(float* pairs, float level, bool above)
             pairs[2 * k] = static_cast<float>(re * factor);
             pairs[2 * k + 1] = static_cast<float>(im * factor);
         }
+        if (zeroPairExact && zeros[k])
+        {
+            pairs[2 * k] = level;
+            pairs[2 * k + 1] = 0.0f;
+        }
     }
     return true;
 }
 
-// The clamp over an array: one head pair when the source sits at 8 mod 16,
-// blocks of four, then two and one pairs as blocks of repeats.
-std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t srcAddress, float level, bool above)
+// The clamp over an array, grouped as the set groups: one head pair when
+// the source sits at 8 mod 16, blocks of four, then two and one pairs as
+// blocks of repeats; or single pairs up to the destination's 16-byte
+// boundary, blocks of four, then single pairs.
+std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress,
+                                   float level, bool above, ComplexFloatClampGroups groups, bool zeroPairExact)
 {
     std::vector<float> out = src;
     const std::size_t n = src.size() / 2;
@@ -397,10 +410,20 @@ std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t
             pairs[2 * k] = src[2 * (first + k % count)];
             pairs[2 * k + 1] = src[2 * (first + k % count) + 1];
         }
-        if (clampBlockModel(pairs, level, above))
+        if (clampBlockModel(pairs, level, above, zeroPairExact))
             std::copy(pairs, pairs + 2 * count, out.begin() + static_cast<std::ptrdiff_t>(2 * first));
     };
     std::size_t i = 0;
+    if (groups == ComplexFloatClampGroups::afterDestinationHead)
+    {
+        for (; i < n && ((dstAddress + 8 * i) & 8) != 0; ++i)
+            block(i, 1);
+        for (; n - i >= 4; i += 4)
+            block(i, 4);
+        for (; i < n; ++i)
+            block(i, 1);
+        return out;
+    }
     if ((srcAddress & 15) == 8)
         block(i++, 1);
     for (; n - i >= 4; i += 4)
@@ -420,6 +443,8 @@ std::vector<PairMember<float>> floatMembers(const ComplexThresholdFamily& f, flo
 {
     const bool above = mode == 1;
     const float s = level * level;
+    const ComplexFloatClampGroups groups = f.floatClampGroups;
+    const bool zeroPairExact = !f.zeroPairKeepsImaginary;
     auto replaceWhen = [value](bool replace, float& re, float& im) {
         if (replace)
         {
@@ -430,13 +455,13 @@ std::vector<PairMember<float>> floatMembers(const ComplexThresholdFamily& f, flo
     return {
         {"clampMagnitudeComplexFloat", false,
          [=](const float* src, float* dst, int n) { f.clampMagnitudeComplexFloat(&level, src, dst, n, mode); },
-         [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t) {
-             return clampFloatModel(src, srcAddress, level, above);
+         [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress) {
+             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact);
          }},
         {"clampMagnitudeInPlaceComplexFloat", true,
          [=](const float*, float* dst, int n) { f.clampMagnitudeInPlaceComplexFloat(&level, dst, n, mode); },
-         [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t) {
-             return clampFloatModel(src, srcAddress, level, above);
+         [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress) {
+             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact);
          }},
         {"replaceMagnitudeBelowComplexFloat", false,
          [=](const float* src, float* dst, int n) {
@@ -517,14 +542,20 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
     EXPECT_NEAR(clamped[1], 0.8, 2.3e-16);
     EXPECT_TRUE(std::isnan(clamped[2])) << "a NaN sum is never flagged";
     EXPECT_EQ(clamped[3], 1.0);
+    // Zero sums from below: (0, -0), and (1e-200, -1e-200) whose squares
+    // underflow, keep their imaginary parts or become (2, +0), as the set
+    // does.
     const V raised = onPairs<double>(
         [&](const double* s, double* d, int n) { f.clampMagnitudeComplexDouble(&two, s, d, n, 0); },
-        {0.0, 0.0, 0.0, -0.0, kNanD, 1.0, 3.0, 4.0});
-    EXPECT_TRUE(sameBits(V(raised.begin(), raised.begin() + 4), V{2.0, 0.0, 2.0, -0.0}));
+        {0.0, 0.0, 0.0, -0.0, kNanD, 1.0, 3.0, 4.0, 1e-200, -1e-200});
+    const V zeroPairs = f.zeroPairKeepsImaginary ? V{2.0, 0.0, 2.0, -0.0} : V{2.0, 0.0, 2.0, 0.0};
+    EXPECT_TRUE(sameBits(V(raised.begin(), raised.begin() + 4), zeroPairs));
     EXPECT_TRUE(std::isnan(raised[4]));
     EXPECT_EQ(raised[5], 1.0);
     EXPECT_EQ(raised[6], 3.0);
     EXPECT_EQ(raised[7], 4.0);
+    EXPECT_TRUE(sameBits(V(raised.begin() + 8, raised.end()),
+                         f.zeroPairKeepsImaginary ? V{2.0, -1e-200} : V{2.0, 0.0}));
 
     const V value = {-1.5, 2.5};
     auto replace = [&](bool above, const double* level, bool inPlace) {
@@ -602,7 +633,7 @@ TEST_P(ComplexThresholds, FloatClampsOfTheEdgeCases)
         EXPECT_EQ(huge[3], 0.5f);
         EXPECT_TRUE(std::isnan(huge[4]));
         EXPECT_EQ(huge[6], 0.0f);
-        // Three pairs: the first two as one block, the third alone.
+        // Three pairs, whatever the set's groups: a subnormal sum.
         const std::vector<float> tiny = onPairs<float>(clamp(0), {3e-21f, 4e-21f, 0.0f, 3.0f, 2.0f, 0.0f});
         EXPECT_NEAR(tiny[0], 0.6f, 1e-7f);
         EXPECT_NEAR(tiny[1], 0.8f, 1e-7f);
@@ -773,7 +804,12 @@ std::vector<float> splitMagnitudeModel(const std::vector<float>& re, const std::
     return out;
 }
 
-TEST_P(ComplexThresholds, MagnitudesOfTheEdgeCases)
+// The magnitudes, in the sets that have them.
+class ComplexMagnitudes : public ComplexThresholds
+{
+};
+
+TEST_P(ComplexMagnitudes, MagnitudesOfTheEdgeCases)
 {
     const auto& f = family();
     std::vector<float> out(4);
@@ -822,7 +858,7 @@ TEST_P(ComplexThresholds, MagnitudesOfTheEdgeCases)
     }
 }
 
-TEST_P(ComplexThresholds, MagnitudesFollowTheirOraclesAtEveryOffset)
+TEST_P(ComplexMagnitudes, MagnitudesFollowTheirOraclesAtEveryOffset)
 {
     const auto& f = family();
     std::mt19937 rng(42);
@@ -901,4 +937,5 @@ TEST_P(ComplexThresholds, MagnitudesFollowTheirOraclesAtEveryOffset)
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ComplexThresholds, complexThreshold.clampMagnitudeComplexDouble);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ComplexMagnitudes, complexThreshold.computeMagnitudeSplit);
 } // namespace complex_threshold_test

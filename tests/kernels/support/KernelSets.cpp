@@ -179,6 +179,66 @@ KernelSetDescriptor sse4Set()
                     copyBytes_sse4,
                     copyBytesKernel_sse4,
                     kCopyStreamingFloorSse4};
+    // The symmetric clamps and magnitude floors in the family's places of
+    // the absolute-value clamps; the 16-bit floor's rule is the uint16
+    // symmetric clamp.
+    set.elementThreshold = {clampLevelFloatInPlace_sse4,
+                            clampLevelFloat_sse4,
+                            clampLevelInt16_sse4,
+                            clampLevelDouble_sse4,
+                            clampLevelDoubleInPlace_sse4,
+                            clampBelowInt32InPlace_sse4,
+                            clampBelowInt32_sse4,
+                            clampAboveInt32InPlace_sse4,
+                            clampAboveInt32_sse4,
+                            replaceBelowDouble_sse4,
+                            replaceAboveDouble_sse4,
+                            replaceBelowDoubleInPlace_sse4,
+                            replaceAboveDoubleInPlace_sse4,
+                            replaceBelowInt16_sse4,
+                            replaceAboveInt16_sse4,
+                            replaceOutsideFloatInPlace_sse4,
+                            replaceOutsideFloat_sse4,
+                            replaceOutsideDoubleInPlace_sse4,
+                            replaceOutsideDouble_sse4,
+                            replaceOutsideInt16InPlace_sse4,
+                            replaceOutsideInt16_sse4,
+                            replaceOutsideInt32InPlace_sse4,
+                            replaceOutsideInt32_sse4,
+                            clampSymmetricFloat_sse4,
+                            clampSymmetricDouble_sse4,
+                            clampSymmetricInt16_sse4,
+                            clampSymmetricInt32_sse4,
+                            raiseMagnitudeFloat_sse4,
+                            raiseMagnitudeDouble_sse4,
+                            [](const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level) {
+                                clampSymmetricUint16_sse4(reinterpret_cast<const std::uint16_t*>(pSrc),
+                                                          reinterpret_cast<std::uint16_t*>(pDst), iLength,
+                                                          static_cast<std::uint16_t>(level));
+                            },
+                            raiseMagnitudeInt32_sse4,
+                            absDouble_sse4,
+                            absInt16Saturated_sse4,
+                            absInt32Saturated_sse4};
+    // No magnitudes of other element types yet.
+    set.complexThreshold = {clampMagnitudeComplexInt16_sse4,
+                            clampMagnitudeComplexDouble_sse4,
+                            clampMagnitudeComplexFloatInPlace_sse4,
+                            clampMagnitudeComplexFloat_sse4,
+                            replaceBelowComplexInt16_sse4,
+                            replaceAboveComplexInt16_sse4,
+                            replaceBelowComplexDoubleInPlace_sse4,
+                            replaceAboveComplexDoubleInPlace_sse4,
+                            replaceBelowComplexDouble_sse4,
+                            replaceAboveComplexDouble_sse4,
+                            replaceBelowComplexFloat_sse4,
+                            replaceAboveComplexFloat_sse4,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            ComplexFloatClampGroups::afterDestinationHead,
+                            false};
 
     return set;
 }

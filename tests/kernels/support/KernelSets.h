@@ -271,6 +271,16 @@ struct ElementThresholdFamily
     void (*applyAbsInt32)(const std::int32_t* pSrc, std::int32_t* pDst, int iLength);
 };
 
+// How a set's float magnitude clamps group their pairs for the estimate:
+// after one pair when the source (in place, the array) sits at 8 mod 16,
+// the last two or one pairs as a group of repeats; or after single pairs up
+// to the destination's 16-byte boundary, the last pairs singly.
+enum class ComplexFloatClampGroups
+{
+    afterSourceHead,
+    afterDestinationHead,
+};
+
 // The magnitude clamps and replacements of interleaved complex elements
 // (int16 pairs, floats, doubles) and the magnitudes of complex doubles,
 // int16 pairs and split floats. The float clamps and the float magnitudes
@@ -303,6 +313,13 @@ struct ComplexThresholdFamily
     void (*computeMagnitudeComplexDouble)(const double* pSrc, double* pDst, int iLength);
     void (*computeMagnitudeSplit)(const float* pRe, const float* pIm, float* pDst, int iLength);
     void (*computeMagnitudeComplexInt16)(const std::int16_t* pSrc, float* pDst, int iLength);
+    // The set's own steps: the float clamps' groups, and whether the float
+    // and double clamps from below keep a zero pair's parts (the double
+    // gives (level, its own imaginary part), the float adds the level to
+    // the real part and scales the pair as an unflagged one) rather than
+    // give (level, +0).
+    ComplexFloatClampGroups floatClampGroups = ComplexFloatClampGroups::afterSourceHead;
+    bool zeroPairKeepsImaginary = true;
 };
 
 // The large-order complex FFT's kernels of the SSE sets: the row copies,
