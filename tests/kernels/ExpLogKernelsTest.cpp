@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace expLogKernelsTest
+{
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -663,3 +665,4 @@ TEST(ExpLogAcrossSets, EverySetGivesTheSameBits)
         }
 }
 } // namespace
+} // namespace expLogKernelsTest

@@ -22,6 +22,8 @@
 #include <new>
 #include <random>
 
+namespace realFftLargestOrdersTest
+{
 namespace
 {
 using fftwReference::withinBound;
@@ -182,3 +184,4 @@ TEST_F(RealFftOrder29, AvxInPlace)
     EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
 }
 } // namespace
+} // namespace realFftLargestOrdersTest
