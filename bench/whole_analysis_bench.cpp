@@ -462,8 +462,9 @@ double runChild(const BenchFile& file, const std::filesystem::path& path, int ca
 
 int main(int argc, char** argv)
 {
-    commandline::CommandLine commandLine("The whole analysis stage by stage, with the peak resident memory, against aubiotrack.",
-                 "whole_analysis_bench");
+    commandline::CommandLine commandLine(
+        "The whole analysis stage by stage, with the peak resident memory, against aubiotrack.",
+        "whole_analysis_bench");
     int cap = -1;
     std::string only;
     std::string analyse; // set in the child that analyses a written file
@@ -471,9 +472,10 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     for (const BenchFile& file : kFiles)
         names.emplace_back(file.name);
-    commandLine.add("--cap", cap,
-                   "initVectorOps(N) before anything else: the vector operations at the highest level not above N "
-                   "(0 portable, 6 AVX)")
+    commandLine
+        .add("--cap", cap,
+             "initVectorOps(N) before anything else: the vector operations at the highest level not above N "
+             "(0 portable, 6 AVX)")
         .typeName("N");
     commandLine.add("--only", only, "one file of the list (the names the table prints)").typeName("NAME").oneOf(names);
     commandLine.add("--analyse", analyse, "the child's file to analyse").hidden();

@@ -44,9 +44,10 @@ void printBeats(const Analysis& analysis)
 
 int main(int argc, char** argv)
 {
-    commandline::CommandLine commandLine("Runs the chord engine and the beat tracker over an audio file as the program does and prints "
-                 "the chords, one a line: start and end in seconds, label and confidence, separated by tabs.",
-                 "pelmo-analyse");
+    commandline::CommandLine commandLine(
+        "Runs the chord engine and the beat tracker over an audio file as the program does and prints "
+        "the chords, one a line: start and end in seconds, label and confidence, separated by tabs.",
+        "pelmo-analyse");
     std::string vocabulary = "1";
     commandLine.add("--vocabulary", vocabulary, "1 extended chords (default), 0 major and minor only")
         .oneOf({"0", "1"})
@@ -55,25 +56,30 @@ int main(int argc, char** argv)
     commandLine.addFlag("--merge", options.merge, "join neighbouring chords that share their triad");
     std::string beatFile;
     const commandline::Argument beats =
-        commandLine.add("--beats", beatFile,
-                       "change chords only on these beats (one time in seconds per line) instead of those of the "
-                       "built-in beat tracker; times outside the audio are dropped")
+        commandLine
+            .add("--beats", beatFile,
+                 "change chords only on these beats (one time in seconds per line) instead of those of the "
+                 "built-in beat tracker; times outside the audio are dropped")
             .typeName("FILE");
     bool noGridAsked = false;
-    const commandline::Argument noGrid = commandLine.addFlag("--no-grid", noGridAsked, "let chords change anywhere (no beat grid)");
+    const commandline::Argument noGrid =
+        commandLine.addFlag("--no-grid", noGridAsked, "let chords change anywhere (no beat grid)");
     bool beatsAsked = false;
-    const commandline::Argument printBeatsFlag = commandLine.addFlag("--print-beats", beatsAsked,
-                                        "print the beats instead of the chords, one a line: time in seconds and "
-                                        "beat in the bar (1 on the downbeat); the tempo and beats per bar on "
-                                        "standard error");
+    const commandline::Argument printBeatsFlag =
+        commandLine.addFlag("--print-beats", beatsAsked,
+                            "print the beats instead of the chords, one a line: time in seconds and "
+                            "beat in the bar (1 on the downbeat); the tempo and beats per bar on "
+                            "standard error");
     bool marksAsked = false;
-    const commandline::Argument printMarks = commandLine.addFlag("--print-marks", marksAsked,
-                                    "print the tracker's marks instead of the chords: a mark every half beat, one "
-                                    "time in seconds per line");
+    const commandline::Argument printMarks =
+        commandLine.addFlag("--print-marks", marksAsked,
+                            "print the tracker's marks instead of the chords: a mark every half beat, one "
+                            "time in seconds per line");
     bool tempoAsked = false;
-    const commandline::Argument printTempo = commandLine.addFlag("--print-tempo", tempoAsked,
-                                    "print the tempo (beats per minute) and the beats per bar, separated by a tab, "
-                                    "instead of the chords");
+    const commandline::Argument printTempo =
+        commandLine.addFlag("--print-tempo", tempoAsked,
+                            "print the tempo (beats per minute) and the beats per bar, separated by a tab, "
+                            "instead of the chords");
     // One grid or one output at most.
     commandline::Argument exclusive[] = {beats, noGrid, printBeatsFlag, printMarks, printTempo};
     for (std::size_t i = 0; i < std::size(exclusive); ++i)

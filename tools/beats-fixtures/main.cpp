@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     std::string outDir;
     std::vector<std::string> names;
     bool listAsked = false;
-    commandline::Argument list = commandLine.addFlag("--list", listAsked, "print the names of the cases and write nothing");
+    commandline::Argument list =
+        commandLine.addFlag("--list", listAsked, "print the names of the cases and write nothing");
     const commandline::Argument dir = commandLine.add("OUTDIR", outDir, "the folder to write into");
     commandLine.add("NAME", names, "the cases to write (every case when none is given)");
     list.excludes(dir);

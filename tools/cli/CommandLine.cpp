@@ -8,9 +8,7 @@
 
 namespace commandline
 {
-Argument::Argument(CLI::Option* option) : m_option(option)
-{
-}
+Argument::Argument(CLI::Option* option) : m_option(option) {}
 
 Argument& Argument::required()
 {

@@ -102,9 +102,10 @@ void printChords(std::vector<int>& block)
 
 int main(int argc, char** argv)
 {
-    commandline::CommandLine commandLine("Cuts a clip out of an audio file and writes the network input the chord engine exports for it; "
-                 "prints the chords a fresh engine decodes from it, one \"time<TAB>name<TAB>confidence\" a line.",
-                 "pelmo-clip");
+    commandline::CommandLine commandLine(
+        "Cuts a clip out of an audio file and writes the network input the chord engine exports for it; "
+        "prints the chords a fresh engine decodes from it, one \"time<TAB>name<TAB>confidence\" a line.",
+        "pelmo-clip");
     std::string audioPath;
     double start = 0.0;
     double seconds = 0.0;

@@ -52,9 +52,10 @@ int run(const std::string& audioPath, const std::string& outputPath)
 
 int main(int argc, char** argv)
 {
-    commandline::CommandLine commandLine("Runs an audio file through the chord engine's front end and writes the network input as the "
-                 "network receives it, for training the network.",
-                 "pelmo-features");
+    commandline::CommandLine commandLine(
+        "Runs an audio file through the chord engine's front end and writes the network input as the "
+        "network receives it, for training the network.",
+        "pelmo-features");
     std::string audioPath;
     std::string outputPath;
     commandLine.add("AUDIO", audioPath, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
