@@ -100,17 +100,15 @@ void printSummary(const char* name, const std::vector<Setup>& setups)
 
 int main(int argc, char** argv)
 {
-    CLI::App app("The first chord engine of a fresh process, and a second one.", "engine_setup_bench");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine("The first chord engine of a fresh process, and a second one.",
+                                         "engine_setup_bench");
     int runs = 9;
     int cap = -1;
     bool child = false;
-    app.add_option("--runs", runs, "child processes, each creating two engines")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000));
-    app.add_option("--cap", cap, "initVectorOps(N) first in each child (0 portable, 6 AVX)")->type_name("N");
-    app.add_flag("--child", child, "create the two engines in this process");
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandLine.add("--runs", runs, "child processes, each creating two engines").typeName("N").within(1, 1000);
+    commandLine.add("--cap", cap, "initVectorOps(N) first in each child (0 portable, 6 AVX)").typeName("N");
+    commandLine.addFlag("--child", child, "create the two engines in this process");
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
     initVectorOps(cap);
     if (child)

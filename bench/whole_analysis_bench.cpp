@@ -462,9 +462,9 @@ double runChild(const BenchFile& file, const std::filesystem::path& path, int ca
 
 int main(int argc, char** argv)
 {
-    CLI::App app("The whole analysis stage by stage, with the peak resident memory, against aubiotrack.",
-                 "whole_analysis_bench");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine(
+        "The whole analysis stage by stage, with the peak resident memory, against aubiotrack.",
+        "whole_analysis_bench");
     int cap = -1;
     std::string only;
     std::string analyse; // set in the child that analyses a written file
@@ -472,16 +472,15 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     for (const BenchFile& file : kFiles)
         names.emplace_back(file.name);
-    app.add_option("--cap", cap,
-                   "initVectorOps(N) before anything else: the vector operations at the highest level not above N "
-                   "(0 portable, 6 AVX)")
-        ->type_name("N");
-    app.add_option("--only", only, "one file of the list (the names the table prints)")
-        ->type_name("NAME")
-        ->check(CLI::IsMember(names));
-    app.add_option("--analyse", analyse, "the child's file to analyse")->group("");
-    app.add_flag("--no-peer", noPeer, "leave out aubiotrack");
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandLine
+        .add("--cap", cap,
+             "initVectorOps(N) before anything else: the vector operations at the highest level not above N "
+             "(0 portable, 6 AVX)")
+        .typeName("N");
+    commandLine.add("--only", only, "one file of the list (the names the table prints)").typeName("NAME").oneOf(names);
+    commandLine.add("--analyse", analyse, "the child's file to analyse").hidden();
+    commandLine.addFlag("--no-peer", noPeer, "leave out aubiotrack");
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
     const bool peer = !noPeer;
     initVectorOps(cap);

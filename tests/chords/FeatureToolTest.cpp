@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+namespace featureToolTest
+{
 namespace
 {
 std::string tempPath(const std::string& name)
@@ -124,3 +126,5 @@ TEST(FeatureTool, ReportsFailures)
     EXPECT_EQ(runTool("\"" + tempPath("missing.wav") + "\" \"" + out + "\""), 1);
     EXPECT_FALSE(std::ifstream(out).good());
 }
+
+} // namespace featureToolTest

@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace pelmoAnalyseBeatsTest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -338,3 +340,4 @@ TEST_F(PelmoAnalyseBeats, BeatOptionsExcludeEachOther)
     }
 }
 } // namespace
+} // namespace pelmoAnalyseBeatsTest

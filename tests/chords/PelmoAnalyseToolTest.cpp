@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace pelmoAnalyseToolTest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -469,3 +471,5 @@ TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.out.empty());
 }
+
+} // namespace pelmoAnalyseToolTest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace publicHeaderTest
+{
 namespace
 {
 class Pelmo
@@ -36,3 +38,5 @@ TEST(PublicHeader, ServesAClientWithItsOwnPelmoClass)
     EXPECT_EQ(dictionary.addChord(PelmoGlobals::Chord(0, 1), 1.0f), kPelmoSuccess);
     EXPECT_EQ(own.chords, dictionary.getNumOfChords());
 }
+
+} // namespace publicHeaderTest

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace complexFftRadixCoreAvxTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -74,3 +76,4 @@ TEST_P(ComplexFftRadixCoreAvxTest, EqualsTheRadixFftOnBitReversedInput)
 INSTANTIATE_TEST_SUITE_P(Orders, ComplexFftRadixCoreAvxTest, ::testing::Range(12, 19),
                          [](const ::testing::TestParamInfo<int>& info) { return "m" + std::to_string(info.param); });
 } // namespace
+} // namespace complexFftRadixCoreAvxTest

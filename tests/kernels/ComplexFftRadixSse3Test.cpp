@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace complexFftRadixSse3Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -209,3 +211,4 @@ TEST(BitReversePermuteSse3, CopyWalkingTheDestination)
     EXPECT_TRUE(sameBits(dst.values(), largeOrderTest::bitReversed(input, m)));
 }
 } // namespace
+} // namespace complexFftRadixSse3Test

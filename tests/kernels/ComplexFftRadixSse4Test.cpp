@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace complexFftRadixSse4Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -164,3 +166,4 @@ TEST_P(ComplexFftRadixCoreSse4, EqualsTheRadixFftOnBitReversedInput)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ComplexFftRadixCoreSse4, ::testing::Values(4, 5, 6, 7, 10, 14, 17), sizeName);
 } // namespace
+} // namespace complexFftRadixSse4Test

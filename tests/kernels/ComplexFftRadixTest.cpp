@@ -14,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+namespace complexFftRadixTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -187,3 +189,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ComplexFftRadixAvx, ::testing::Range(6, 19),
                              return "M" + std::to_string(1 << info.param);
                          });
 } // namespace
+} // namespace complexFftRadixTest

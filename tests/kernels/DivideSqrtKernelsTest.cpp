@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace divideSqrtKernelsTest
+{
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -375,3 +377,4 @@ TEST_P(Sqrt, UnmaskedExceptionsRaiseNoSignalAndTheControlBitsComeBack)
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Divide, divideSqrt.divide);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Sqrt, divideSqrt.applySqrt);
 } // namespace
+} // namespace divideSqrtKernelsTest

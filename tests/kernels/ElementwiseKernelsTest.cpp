@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+namespace elementwiseKernelsTest
+{
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -276,3 +278,4 @@ TEST_P(Elementwise, SpecialValues)
 }
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Elementwise, elementwise.add);
 } // namespace
+} // namespace elementwiseKernelsTest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace entryPointChecksTest
+{
 namespace
 {
 constexpr int kFloats = 16;
@@ -160,3 +162,4 @@ TEST_P(EntryPointChecks, StandardDeviationOfOneAndSearchWithoutIndex)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(EntryPointChecks, elementwise.add);
 } // namespace
+} // namespace entryPointChecksTest

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace expLogKernelsTest
+{
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -576,3 +578,4 @@ TEST(ExpLogAcrossSets, EverySetGivesTheSameBits)
         }
 }
 } // namespace
+} // namespace expLogKernelsTest

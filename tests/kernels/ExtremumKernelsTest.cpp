@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+namespace extremumKernelsTest
+{
 namespace
 {
 using Values = std::vector<float>;
@@ -356,3 +358,4 @@ TEST_P(Extremum, DoubleAndInt16SiblingsGiveThePlainExtremes)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Extremum, extremum.findMax);
 } // namespace
+} // namespace extremumKernelsTest

@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+namespace extremumSearchSse4Test
+{
 namespace
 {
 using Values = std::vector<float>;
@@ -241,3 +243,4 @@ TEST_F(ExtremumSearchSse4, WithoutAnIndexPointerOnlyTheValueIsWritten)
     EXPECT_EQ(findMinValue_sse4(x.data(), 0, &value), kernelBadLength);
 }
 } // namespace
+} // namespace extremumSearchSse4Test

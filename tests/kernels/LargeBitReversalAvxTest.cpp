@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+namespace largeBitReversalAvxTest
+{
 namespace
 {
 using realFftTest::AlignedFloats;
@@ -205,3 +207,4 @@ TEST_F(LargeBitReversalAvxTest, CopyBytesChecksAndCopies)
             }
 }
 } // namespace
+} // namespace largeBitReversalAvxTest

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace largeBitReversalListsTest
+{
 namespace
 {
 std::int64_t reversedBits(std::int64_t value, int bits)
@@ -97,3 +99,4 @@ TEST(FftSharedTables, LargeBitReversalOfOrder19)
     EXPECT_EQ(end, alignedAtOrAfter(list.data() + 128 + 1025));
 }
 } // namespace
+} // namespace largeBitReversalListsTest

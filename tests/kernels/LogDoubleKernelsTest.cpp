@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace logDoubleKernelsTest
+{
 namespace
 {
 constexpr std::uint64_t kDoubleNegativeInfinity = 0xFFF0000000000000u;
@@ -304,3 +306,4 @@ TEST(LogDoubleTable, EntriesAreTwelveBitReciprocalsWithTheirLogarithmsInTwoParts
     EXPECT_EQ(logDoubleTable[64][0], 0.5);
 }
 } // namespace
+} // namespace logDoubleKernelsTest

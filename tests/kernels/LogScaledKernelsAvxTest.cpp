@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace logScaledKernelsAvxTest
+{
 namespace
 {
 constexpr std::int32_t kBadInt32 = static_cast<std::int32_t>(0x80000000u);
@@ -491,3 +493,4 @@ TEST(ScaleFactorMultiplierAvx, GivesTwoToTheMinusScaleFactorOverTheFloatExponent
     }
 }
 } // namespace
+} // namespace logScaledKernelsAvxTest

@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace magnitudeKernelsTest
+{
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -326,3 +328,4 @@ TEST_P(Magnitude, AgreesWithThePortableOperationWithinThreeUlps)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Magnitude, complex.computeMagnitude);
 } // namespace
+} // namespace magnitudeKernelsTest

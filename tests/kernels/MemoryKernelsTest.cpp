@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace memoryKernelsTest
+{
 namespace
 {
 constexpr std::int64_t kMiB = 1024 * 1024;
@@ -326,3 +328,4 @@ INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ZeroFill, memory.zeroFillKernel);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Fill);
 INSTANTIATE_FOR_EVERY_KERNEL_SET(Copy);
 } // namespace
+} // namespace memoryKernelsTest

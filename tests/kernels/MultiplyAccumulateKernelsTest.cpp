@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace multiplyAccumulateKernelsTest
+{
 namespace
 {
 // Every set's entry point: the product rounded before the addition.
@@ -74,3 +76,4 @@ TEST_F(MultiplyAccumulateAvx, KernelGivesThePortableBitsWithAndWithoutPrefetchin
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(MultiplyAccumulate, product.multiplyAccumulate);
 } // namespace
+} // namespace multiplyAccumulateKernelsTest

@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace phaseKernelsTest
+{
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -453,3 +455,4 @@ TEST_P(Phase, ClearsTheInvalidAndUnderflowFlagsOnly)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Phase, complex.computePhase);
 } // namespace
+} // namespace phaseKernelsTest

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace productKernelsTest
+{
 namespace
 {
 using Values = std::vector<float>;
@@ -278,3 +280,4 @@ TEST_P(Product, SpectrumProductEqualsThePortableOperation)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Product, product.dotProduct);
 } // namespace
+} // namespace productKernelsTest

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+namespace realFftLargeOrdersAvxTest
+{
 namespace
 {
 using fftwReference::withinBound;
@@ -331,3 +333,4 @@ TEST_F(RealFftLargeOrdersAvxTest, RecursionLevelAtDepthOne)
     }
 }
 } // namespace
+} // namespace realFftLargeOrdersAvxTest

@@ -24,6 +24,8 @@
 #include <new>
 #include <random>
 
+namespace realFftLargestOrdersTest
+{
 namespace
 {
 using fftwReference::withinBound;
@@ -257,3 +259,4 @@ TEST_F(RealFftOrder29, Sse3InPlace)
     EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
 }
 } // namespace
+} // namespace realFftLargestOrdersTest

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace realFftSetupSse3Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -390,3 +392,4 @@ TEST(RealFftTablesSse3, QuarterSineTableOfLargeOrders)
     }
 }
 } // namespace
+} // namespace realFftSetupSse3Test

@@ -19,6 +19,8 @@
 #include <numbers>
 #include <vector>
 
+namespace realFftSetupSse4Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -240,3 +242,4 @@ TEST(RealFftSetupSse4, ZeroBytesChecksThenClears)
         ASSERT_EQ(bytes[i], i >= 3 && i < 139 ? 0 : 0xAB) << i;
 }
 } // namespace
+} // namespace realFftSetupSse4Test

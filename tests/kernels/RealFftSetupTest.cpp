@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace realFftSetupTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -493,3 +495,4 @@ TEST_F(RealFftSetupAvx, TwoLevelSplitTablesOfOrder19)
     EXPECT_EQ(below.get()->pPreTwiddles, below.get()->pPostTwiddles + 2 * ((1 << 18) / 4));
 }
 } // namespace
+} // namespace realFftSetupTest

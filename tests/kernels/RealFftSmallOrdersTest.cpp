@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace realFftSmallOrdersTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -204,3 +206,4 @@ TEST_P(RealFftSmallOrderCases, OrdersZeroAndOne)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftSmallOrderCases, realFft.querySizes);
 } // namespace
+} // namespace realFftSmallOrdersTest

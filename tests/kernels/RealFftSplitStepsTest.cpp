@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace realFftSplitStepsTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -278,3 +280,4 @@ INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH_AND(Orders, RealFftConstantSignal, realFft
                                           ::testing::Values(5, 8, 10, 13, 18, 19),
                                           [](int order) { return "order" + std::to_string(order); });
 } // namespace
+} // namespace realFftSplitStepsTest

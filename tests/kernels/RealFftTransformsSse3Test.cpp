@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace realFftTransformsSse3Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -224,3 +226,4 @@ TEST_F(RealFftTransformsSse3, QuarterBinIsTheConjugateOfTheComplexMiddle)
     }
 }
 } // namespace
+} // namespace realFftTransformsSse3Test

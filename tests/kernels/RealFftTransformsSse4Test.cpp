@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace realFftTransformsSse4Test
+{
 namespace
 {
 using namespace realFftTest;
@@ -100,3 +102,4 @@ TEST_F(RealFftTransformsSse4, WorkBufferOfEachClassOfOrder)
     }
 }
 } // namespace
+} // namespace realFftTransformsSse4Test

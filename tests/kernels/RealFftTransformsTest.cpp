@@ -19,6 +19,8 @@
 #include <numbers>
 #include <vector>
 
+namespace realFftTransformsTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -322,3 +324,4 @@ TEST_P(RealFftTransformChecks, FailedWorkBufferLeavesTheDestination)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(RealFftTransformChecks, realFft.querySizes);
 } // namespace
+} // namespace realFftTransformsTest

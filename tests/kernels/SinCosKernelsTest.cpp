@@ -18,6 +18,8 @@
 #include <random>
 #include <vector>
 
+namespace sinCosKernelsTest
+{
 namespace
 {
 const float kSinCosInf = std::numeric_limits<float>::infinity();
@@ -474,3 +476,4 @@ TEST(SinCosSse, BothSetsGiveTheSameBits)
     EXPECT_EQ(std::memcmp(cosine4.data(), cosine3.data(), x.size() * sizeof(float)), 0);
 }
 } // namespace
+} // namespace sinCosKernelsTest

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace smallFftCodeletsTest
+{
 namespace
 {
 using namespace realFftTest;
@@ -610,3 +612,4 @@ TEST(SmallFftHandlerTables, HoldTheCodeletsAtTheirIndices)
     expectRows(realFftHandlerTables_sse3, sse3Rows, sse3ScaledRows);
 }
 } // namespace
+} // namespace smallFftCodeletsTest

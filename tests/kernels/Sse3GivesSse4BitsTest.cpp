@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace sse3GivesSse4BitsTest
+{
 namespace
 {
 class Sse3GivesSse4Bits : public Sse4KernelTest
@@ -397,3 +399,5 @@ TEST_F(Sse3GivesSse4Bits, SquareRootUnderUnmaskedExceptions)
         }
     }
 }
+
+} // namespace sse3GivesSse4BitsTest

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+namespace sse4GivesAvxBitsTest
+{
 namespace
 {
 class Sse4GivesAvxBits : public AvxKernelTest
@@ -162,3 +164,4 @@ TEST_F(Sse4GivesAvxBits, DotAndSpectrumProducts)
     }
 }
 } // namespace
+} // namespace sse4GivesAvxBitsTest

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace sseDivideSqrtTest
+{
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -474,3 +476,4 @@ TEST_P(SqrtSse, MxcsrFollowsTheEntryAndExitRules)
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(DivideSse, sseShared.divideLoop);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(SqrtSse, sseShared.applySqrtLoop);
 } // namespace
+} // namespace sseDivideSqrtTest

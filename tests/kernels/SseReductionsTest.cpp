@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace sseReductionsTest
+{
 namespace
 {
 constexpr std::size_t kSumBlockModel = 32768;
@@ -663,3 +665,4 @@ INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(StdDevSse, sseShared.stdDevBlocked);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ExtremeValueSse, sseShared.maxValue);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ComplexSumSse, sseShared.sumComplexFloatBlocked);
 } // namespace
+} // namespace sseReductionsTest

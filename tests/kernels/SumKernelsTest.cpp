@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+namespace sumKernelsTest
+{
 namespace
 {
 using Values = std::vector<float>;
@@ -372,3 +374,4 @@ TEST_P(Sum, StandardDeviationOffTheGridIsWithinRoundingOfAnAlignedCopy)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Sum, sum.computeMean);
 } // namespace
+} // namespace sumKernelsTest

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace supportTest
+{
 namespace
 {
 TEST(UlpDistance, CountsFloatsBetweenTwoValues)
@@ -228,3 +230,4 @@ TEST(CountingKernelMemoryHooks, CountsAndFailsTheChosenAllocation)
     kernelFree(after);
 }
 } // namespace
+} // namespace supportTest

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+namespace takeMaxMinNormKernelsTest
+{
 namespace
 {
 using Values = std::vector<float>;
@@ -186,3 +188,4 @@ TEST_P(TakeMaxMinNorm, KnownNorms)
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(TakeMaxMinNorm, extremum.takeMax);
 } // namespace
+} // namespace takeMaxMinNormKernelsTest

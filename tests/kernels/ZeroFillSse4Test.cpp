@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zeroFillSse4Test
+{
 namespace
 {
 constexpr std::int64_t kKiB = 1024;
@@ -128,3 +130,4 @@ TEST_F(ZeroFillSse4, StreamingFillsAroundTheThresholdClearExactlyTheRange)
     }
 }
 } // namespace
+} // namespace zeroFillSse4Test

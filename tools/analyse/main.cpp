@@ -44,46 +44,51 @@ void printBeats(const Analysis& analysis)
 
 int main(int argc, char** argv)
 {
-    CLI::App app("Runs the chord engine and the beat tracker over an audio file as the program does and prints "
-                 "the chords, one a line: start and end in seconds, label and confidence, separated by tabs.",
-                 "pelmo-analyse");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine(
+        "Runs the chord engine and the beat tracker over an audio file as the program does and prints "
+        "the chords, one a line: start and end in seconds, label and confidence, separated by tabs.",
+        "pelmo-analyse");
     std::string vocabulary = "1";
-    app.add_option("--vocabulary", vocabulary, "1 extended chords (default), 0 major and minor only")
-        ->check(CLI::IsMember({"0", "1"}))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    commandLine.add("--vocabulary", vocabulary, "1 extended chords (default), 0 major and minor only")
+        .oneOf({"0", "1"})
+        .lastWins();
     AnalysisOptions options;
-    app.add_flag("--merge", options.merge, "join neighbouring chords that share their triad");
+    commandLine.addFlag("--merge", options.merge, "join neighbouring chords that share their triad");
     std::string beatFile;
-    auto* beats =
-        app.add_option("--beats", beatFile,
-                       "change chords only on these beats (one time in seconds per line) instead of those of the "
-                       "built-in beat tracker; times outside the audio are dropped")
-            ->type_name("FILE");
+    const commandline::Argument beats =
+        commandLine
+            .add("--beats", beatFile,
+                 "change chords only on these beats (one time in seconds per line) instead of those of the "
+                 "built-in beat tracker; times outside the audio are dropped")
+            .typeName("FILE");
     bool noGridAsked = false;
-    auto* noGrid = app.add_flag("--no-grid", noGridAsked, "let chords change anywhere (no beat grid)");
+    const commandline::Argument noGrid =
+        commandLine.addFlag("--no-grid", noGridAsked, "let chords change anywhere (no beat grid)");
     bool beatsAsked = false;
-    auto* printBeatsFlag = app.add_flag("--print-beats", beatsAsked,
-                                        "print the beats instead of the chords, one a line: time in seconds and "
-                                        "beat in the bar (1 on the downbeat); the tempo and beats per bar on "
-                                        "standard error");
+    const commandline::Argument printBeatsFlag =
+        commandLine.addFlag("--print-beats", beatsAsked,
+                            "print the beats instead of the chords, one a line: time in seconds and "
+                            "beat in the bar (1 on the downbeat); the tempo and beats per bar on "
+                            "standard error");
     bool marksAsked = false;
-    auto* printMarks = app.add_flag("--print-marks", marksAsked,
-                                    "print the tracker's marks instead of the chords: a mark every half beat, one "
-                                    "time in seconds per line");
+    const commandline::Argument printMarks =
+        commandLine.addFlag("--print-marks", marksAsked,
+                            "print the tracker's marks instead of the chords: a mark every half beat, one "
+                            "time in seconds per line");
     bool tempoAsked = false;
-    auto* printTempo = app.add_flag("--print-tempo", tempoAsked,
-                                    "print the tempo (beats per minute) and the beats per bar, separated by a tab, "
-                                    "instead of the chords");
-    // One grid or one output at most: CLI11 excludes both ways.
-    CLI::Option* const exclusive[] = {beats, noGrid, printBeatsFlag, printMarks, printTempo};
+    const commandline::Argument printTempo =
+        commandLine.addFlag("--print-tempo", tempoAsked,
+                            "print the tempo (beats per minute) and the beats per bar, separated by a tab, "
+                            "instead of the chords");
+    // One grid or one output at most.
+    commandline::Argument exclusive[] = {beats, noGrid, printBeatsFlag, printMarks, printTempo};
     for (std::size_t i = 0; i < std::size(exclusive); ++i)
         for (std::size_t j = i + 1; j < std::size(exclusive); ++j)
-            exclusive[i]->excludes(exclusive[j]);
+            exclusive[i].excludes(exclusive[j]);
     std::string audioFile;
-    app.add_option("AUDIO", audioFile, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
-        ->required();
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandLine.add("AUDIO", audioFile, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
+        .required();
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
 
     options.vocabulary = vocabulary == "1" ? 1 : 0;
@@ -100,7 +105,7 @@ int main(int argc, char** argv)
 
     try
     {
-        if (*beats)
+        if (beats.given())
         {
             options.grid = BeatGrid::file;
             options.beatTimes = readBeatTimes(beatFile);

@@ -14,20 +14,18 @@
 
 int main(int argc, char** argv)
 {
-    CLI::App app("Writes named rhythm fixtures as 32-bit float WAV with their truth files.", "beats-fixtures");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine("Writes named rhythm fixtures as 32-bit float WAV with their truth files.",
+                                         "beats-fixtures");
     std::string outDir;
     std::vector<std::string> names;
     bool listAsked = false;
-    auto* list = app.add_flag("--list", listAsked, "print the names of the cases and write nothing");
-    auto* dir = app.add_option("OUTDIR", outDir, "the folder to write into");
-    app.add_option("NAME", names, "the cases to write (every case when none is given)");
-    list->excludes(dir);
-    app.callback([&] {
-        if (!*list && !*dir)
-            throw CLI::RequiredError("OUTDIR or --list");
-    });
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandline::Argument list =
+        commandLine.addFlag("--list", listAsked, "print the names of the cases and write nothing");
+    const commandline::Argument dir = commandLine.add("OUTDIR", outDir, "the folder to write into");
+    commandLine.add("NAME", names, "the cases to write (every case when none is given)");
+    list.excludes(dir);
+    commandLine.requireEither(list, dir, "OUTDIR or --list");
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
 
     if (listAsked)

@@ -102,19 +102,19 @@ void printChords(std::vector<int>& block)
 
 int main(int argc, char** argv)
 {
-    CLI::App app("Cuts a clip out of an audio file and writes the network input the chord engine exports for it; "
-                 "prints the chords a fresh engine decodes from it, one \"time<TAB>name<TAB>confidence\" a line.",
-                 "pelmo-clip");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine(
+        "Cuts a clip out of an audio file and writes the network input the chord engine exports for it; "
+        "prints the chords a fresh engine decodes from it, one \"time<TAB>name<TAB>confidence\" a line.",
+        "pelmo-clip");
     std::string audioPath;
     double start = 0.0;
     double seconds = 0.0;
     std::string outputPath;
-    app.add_option("AUDIO", audioPath, "the audio file (what libsndfile reads)")->required();
-    app.add_option("START", start, "where the clip starts, in seconds")->required();
-    app.add_option("SECONDS", seconds, "the clip's length in seconds")->required();
-    app.add_option("OUT", outputPath, "the feature block to write")->required();
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandLine.add("AUDIO", audioPath, "the audio file (what libsndfile reads)").required();
+    commandLine.add("START", start, "where the clip starts, in seconds").required();
+    commandLine.add("SECONDS", seconds, "the clip's length in seconds").required();
+    commandLine.add("OUT", outputPath, "the feature block to write").required();
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
     try
     {

@@ -52,16 +52,16 @@ int run(const std::string& audioPath, const std::string& outputPath)
 
 int main(int argc, char** argv)
 {
-    CLI::App app("Runs an audio file through the chord engine's front end and writes the network input as the "
-                 "network receives it, for training the network.",
-                 "pelmo-features");
-    commandline::prepare(app);
+    commandline::CommandLine commandLine(
+        "Runs an audio file through the chord engine's front end and writes the network input as the "
+        "network receives it, for training the network.",
+        "pelmo-features");
     std::string audioPath;
     std::string outputPath;
-    app.add_option("AUDIO", audioPath, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
-        ->required();
-    app.add_option("OUT", outputPath, "the feature file to write")->required();
-    if (const auto status = commandline::parse(app, argc, argv))
+    commandLine.add("AUDIO", audioPath, "the audio file (what libsndfile reads: WAV, AIFF, FLAC, Ogg, MP3, ...)")
+        .required();
+    commandLine.add("OUT", outputPath, "the feature file to write").required();
+    if (const auto status = commandLine.parse(argc, argv))
         return *status;
     try
     {

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace cBassIntensityTest
+{
 namespace
 {
 constexpr int kRate = 44100;
@@ -223,3 +225,4 @@ TEST(BassIntensity, ChannelsAreMixedToTheirMean)
     EXPECT_GT(out[0], 0.1f);
 }
 } // namespace
+} // namespace cBassIntensityTest

@@ -11,6 +11,8 @@
 #include <numbers>
 #include <vector>
 
+namespace cChromaTest
+{
 namespace
 {
 using Chroma = std::array<float, 12>;
@@ -231,3 +233,4 @@ TEST(Chroma, PhaseTestFollowsItsFormulaAtTheToleranceEdges)
 }
 
 } // namespace
+} // namespace cChromaTest

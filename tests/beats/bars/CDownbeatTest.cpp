@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace cDownbeatTest
+{
 namespace
 {
 using namespace rhythm;
@@ -298,3 +300,4 @@ TEST(Downbeat, GridLargerThanTheFeatureArraysIsRefused)
     EXPECT_EQ(downbeat->setRange(0, 32000 * 441), kBeatSuccess);
 }
 } // namespace
+} // namespace cDownbeatTest

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tatumGridTest
+{
 namespace
 {
 constexpr int kRate = 44100;
@@ -74,3 +76,4 @@ TEST(TatumGrid, OnlyIntervalsInsideTheWindowBetween10MsAnd1000SCount)
     EXPECT_EQ(findTatum(repeated.data(), 3, 7, 5, kRate), 0.0f);
 }
 } // namespace
+} // namespace tatumGridTest

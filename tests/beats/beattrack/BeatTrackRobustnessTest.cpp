@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace beatTrackRobustnessTest
+{
 namespace
 {
 using rhythm::RhythmCase;
@@ -140,3 +142,4 @@ TEST(CBeatTrack, TracksPerturbedClicksAtTheTrueTempoTimesAPowerOfTwo)
     }
 }
 } // namespace
+} // namespace beatTrackRobustnessTest

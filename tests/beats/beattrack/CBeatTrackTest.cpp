@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace cBeatTrackTest
+{
 namespace
 {
 constexpr int kRate = 44100;
@@ -614,3 +616,5 @@ TEST(CBeatTrack, BarPhaseIsTheFirstPhaseWithTheLargestSum)
         EXPECT_EQ(rig.tracker->getBarPhase(c.beatsPerBar), c.expected);
     }
 }
+
+} // namespace cBeatTrackTest

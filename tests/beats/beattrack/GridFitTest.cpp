@@ -15,6 +15,8 @@
 #include <limits>
 #include <vector>
 
+namespace gridFitTest
+{
 namespace
 {
 std::vector<BeatMark> jitteredMarks(int count, int first, int spacing, int jitter, std::uint64_t seed)
@@ -227,3 +229,4 @@ TEST(TempoHistogram, HandComputedWithFiveBpmBins)
     EXPECT_EQ(kept.find(marks.data(), 0), 0.0f);
 }
 } // namespace
+} // namespace gridFitTest

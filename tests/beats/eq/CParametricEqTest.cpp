@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace cParametricEqTest
+{
 namespace
 {
 constexpr float kRate = 44100.0f;
@@ -416,3 +418,4 @@ TEST(ParametricEq, FrequencyAboveHalfTheSampleRateStaysBounded)
     }
 }
 } // namespace
+} // namespace cParametricEqTest

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace cBeatMarksTest
+{
 namespace
 {
 // Everything a caller can see of a list.
@@ -416,3 +418,5 @@ TEST(CBeatMarks, FindNearestMarkFollowsTheWalkOnRandomLists)
         }
     }
 }
+
+} // namespace cBeatMarksTest

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cOnsetMarksTest
+{
 TEST(COnsetMarks, WithoutAThresholdItIsAPlainList)
 {
     COnsetMarks list;
@@ -59,3 +61,5 @@ TEST(COnsetMarks, APlainListIgnoresTheThreshold)
     EXPECT_EQ(list.getNumOfMarks(), 1);
     EXPECT_EQ(list.getPosition(0), 100);
 }
+
+} // namespace cOnsetMarksTest

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace cBandSplitterTest
+{
 namespace
 {
 constexpr int kMaxBands = 10;
@@ -125,3 +127,5 @@ TEST(CBandSplitter, GathersTheLongTermSpectrumAndTheSpreads)
         EXPECT_EQ(splitter.getSpread()[k], 0.0f);
     EXPECT_EQ(splitter.findBands(edges, 10), 1);
 }
+
+} // namespace cBandSplitterTest

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace cFIRFilterTest
+{
 using orvOnsetTracking::CFIRFilter;
 
 TEST(CFIRFilter, TheImpulseResponseIsTheKernel)
@@ -41,3 +43,5 @@ TEST(CFIRFilter, RefusesANullKernelOrAnEmptyOne)
     EXPECT_EQ(CFIRFilter::createInstance(filter, kernel, 0), kBeatInvalidArgument);
     EXPECT_EQ(filter, nullptr);
 }
+
+} // namespace cFIRFilterTest

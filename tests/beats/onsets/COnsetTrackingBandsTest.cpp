@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace cOnsetTrackingBandsTest
+{
 using namespace onsetTrackerRun;
 
 namespace
@@ -162,3 +164,5 @@ TEST(COnsetTrackingBands, DrumOnsetsWithAutomaticBands)
     EXPECT_GE(automaticF, 0.97);
     EXPECT_GE(oneBandF, 0.97);
 }
+
+} // namespace cOnsetTrackingBandsTest

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace cOnsetTrackingFixtureTest
+{
 using namespace onsetTrackerRun;
 
 TEST(COnsetTrackingFixtures, DrumHitsAndBurstsAreFoundWithinAHop)
@@ -39,3 +41,5 @@ TEST(COnsetTrackingFixtures, DrumHitsAndBurstsAreFoundWithinAHop)
         EXPECT_LE(match.maxError, static_cast<double>(p.hopSize) / rc->sampleRate);
     }
 }
+
+} // namespace cOnsetTrackingFixtureTest

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace cOnsetTrackingTest
+{
 using namespace onsetTrackerRun;
 
 namespace
@@ -476,3 +478,5 @@ TEST(COnsetTracking, BandsSplitTheSpectrum)
         EXPECT_EQ(positionsOf(onsetsOf(*tracker)), positions) << bands;
     }
 }
+
+} // namespace cOnsetTrackingTest

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace onsetGroupingTest
+{
 namespace
 {
 using Onsets = std::vector<std::pair<int, float>>;
@@ -88,3 +90,5 @@ TEST(OnsetGrouping, AChainOfCloseOnsetsIsGroupedAroundItsStrongest)
                                       {120, 1.0f - std::exp(-3.0f)},
                                       {200, 1.0f - std::exp(-3.0f * 0.5f / g)}});
 }
+
+} // namespace onsetGroupingTest

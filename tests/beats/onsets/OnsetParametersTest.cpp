@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+namespace onsetParametersTest
+{
 TEST(OnsetParameters, PerSampleRate)
 {
     const struct
@@ -114,3 +116,5 @@ TEST(COnsetTracking, CreationRefusesWhatItCannotUse)
         EXPECT_EQ(tracker, nullptr) << c.name;
     }
 }
+
+} // namespace onsetParametersTest

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace cpolSENAResultTest
+{
 namespace
 {
 // Hands out memory full of 0xFF bytes (a NaN in every float), as reused heap
@@ -181,3 +183,5 @@ TEST(CpolSENAResult, CreateAndDestroyGoThroughTheAlignedAllocator)
         EXPECT_EQ(memory.live(), 0);
     }
 }
+
+} // namespace cpolSENAResultTest

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace cDaLoopaTest
+{
 namespace
 {
 constexpr int kRate = 44100;
@@ -189,3 +191,5 @@ TEST(CDaLoopa, ClickTracksGiveTheirTempoUpToOctaves)
     }
     EXPECT_GE(octaveHits, 20) << "of " << tracks;
 }
+
+} // namespace cDaLoopaTest

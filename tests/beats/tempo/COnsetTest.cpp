@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace cOnsetTest
+{
 namespace
 {
 std::unique_ptr<COnset> makeOnset(int startBin, int numOfBins, int numOfFrames)
@@ -202,3 +204,5 @@ TEST(COnset, AFunctionWithoutPeaksHasNoPeriod)
         EXPECT_EQ(onset->getPeriod(), -1);
     }
 }
+
+} // namespace cOnsetTest

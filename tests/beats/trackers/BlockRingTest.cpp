@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+namespace blockRingTest
+{
 namespace
 {
 // Two channels whose sum at stream position n is exactly 3 n (below 2^24).
@@ -90,3 +92,5 @@ TEST(BlockRing, AfterReleaseANewStreamIsKeptAgain)
         ring.release();
     }
 }
+
+} // namespace blockRingTest

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace cpolSENA3WindowTest
+{
 namespace
 {
 TrackerPtr makeTracker(int rate, float window, DownbeatLog& log)
@@ -223,3 +225,4 @@ TEST(CpolSENA3Window, FinishTempoFromTheBar)
     }
 }
 } // namespace
+} // namespace cpolSENA3WindowTest

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace cpolSENATest
+{
 namespace
 {
 using rhythm::Pattern;
@@ -545,3 +547,4 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VersionZeroEndToEnd, ::testing::ValuesIn(kEnd
                              return name;
                          });
 } // namespace
+} // namespace cpolSENATest

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace cpolSENA_IfTest
+{
 namespace
 {
 using rhythm::Pattern;
@@ -679,3 +681,4 @@ TEST(CpolSENA_If, FailedAllocationsDuringARunAnswerOutOfMemory)
     }
 }
 } // namespace
+} // namespace cpolSENA_IfTest

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace inputAllocationTest
+{
 namespace
 {
 constexpr float kWindowInS = 30.0f;
@@ -62,3 +64,4 @@ TEST(InputAllocation, NoBlockAllocatesOnceTheRingIsFull)
     }
 }
 } // namespace
+} // namespace inputAllocationTest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace trackerEndToEndTest
+{
 namespace
 {
 using rhythm::Pattern;
@@ -158,3 +160,4 @@ TEST(TrackerEndToEndBlocks, RowZeroIsTheSameForAnyBlockSize)
     }
 }
 } // namespace
+} // namespace trackerEndToEndTest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace chordModelsTest
+{
 namespace
 {
 // 0 the major and minor triads, 1 the extended vocabulary.
@@ -505,3 +507,5 @@ TEST(SegmentMerging, JoinsNeighboursThatShareTheirTriad)
                             IsNamed("N", 12, 2), IsNamed("C:maj7", 14, 3)));
     EXPECT_THAT(merged(t, {}), IsEmpty());
 }
+
+} // namespace chordModelsTest

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace chromagram2ChordSequenceMapperTest
+{
 namespace
 {
 constexpr float kStep = 0.05f; // seconds per chromagram row
@@ -383,3 +385,5 @@ TEST(Chromagram2ChordSequenceMapper, RefusesUnknownVocabulariesAndOffsets)
         EXPECT_THROW(mapper.decode(chromagram, nullptr, {treble, bass, 0.42f, PelmoGlobals::Key(), 0.0f, false, 0.8f}),
                      std::invalid_argument);
 }
+
+} // namespace chromagram2ChordSequenceMapperTest

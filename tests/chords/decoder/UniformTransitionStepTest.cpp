@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace uniformTransitionStepTest
+{
 namespace
 {
 // The step as the decoder takes it over a full table of weights: sources in
@@ -88,3 +90,5 @@ TEST(UniformTransitionStep, GivesTheFullTableStepBitForBit)
         }
     }
 }
+
+} // namespace uniformTransitionStepTest

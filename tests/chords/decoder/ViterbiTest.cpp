@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace viterbiTest
+{
 namespace
 {
 using Rows = std::vector<std::vector<float>>;
@@ -364,3 +366,5 @@ TEST(Viterbi, UniformTransitionsGiveThePathOfTheFullTable)
         EXPECT_EQ(pathOf(decode(rows, uniform)), pathOf(decode(rows, table))) << "trial " << trial;
     }
 }
+
+} // namespace viterbiTest

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace inputAllocationTest
+{
 namespace
 {
 using enginetest::Channels;
@@ -53,3 +55,4 @@ TEST(InputAllocation, NoBlockAfterTheFirstAllocates)
     }
 }
 } // namespace
+} // namespace inputAllocationTest

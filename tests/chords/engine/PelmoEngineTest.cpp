@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace pelmoEngineTest
+{
 using namespace enginetest;
 
 namespace
@@ -309,3 +311,5 @@ TEST(PelmoEngine, ImportsWithoutRowsDecodeToNothing)
         EXPECT_EQ(exportBlock(*engine, kFeatureChromagram).size(), 5u) << type;
     }
 }
+
+} // namespace pelmoEngineTest

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace pelmoIfTest
+{
 using namespace enginetest;
 
 namespace
@@ -680,3 +682,5 @@ TEST(PelmoIf, ImportedNetworkInputGivesConfidencesWithinZeroAndOne)
         PelmoResultIf::destroyInstance(result);
     }
 }
+
+} // namespace pelmoIfTest

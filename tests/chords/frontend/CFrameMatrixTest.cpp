@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace cFrameMatrixTest
+{
 namespace
 {
 std::vector<float> rowValues(int row, int columns)
@@ -119,3 +121,5 @@ TEST(CFrameMatrix, MovingTakesOverTheRows)
     expectRows(moved, 3, 3);
     EXPECT_EQ(cache.getNumRows(), 0);
 }
+
+} // namespace cFrameMatrixTest

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace chromagramExtractorTest
+{
 namespace
 {
 using namespace chordstest;
@@ -425,3 +427,5 @@ TEST(ChromagramExtractor, ExtremeRatesKeepWithinTheirBuffers)
         EXPECT_GT(extractor.getNumOfFrames(), 1) << "rate " << rate;
     }
 }
+
+} // namespace chromagramExtractorTest

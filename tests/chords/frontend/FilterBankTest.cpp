@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace filterBankTest
+{
 using ChromagramExtraction::FilterBank;
 
 namespace
@@ -137,3 +139,5 @@ TEST(FilterBank, DuplicateRemovalKeepsDistinctCentreBins)
     EXPECT_EQ(bank.getNumOfBands(), 180);
     EXPECT_EQ(bank.getEnergies().size, 180);
 }
+
+} // namespace filterBankTest

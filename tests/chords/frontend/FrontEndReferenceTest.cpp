@@ -17,6 +17,8 @@
 #include <numbers>
 #include <vector>
 
+namespace frontEndReferenceTest
+{
 namespace
 {
 using namespace chordstest;
@@ -221,3 +223,5 @@ TEST(FrontEndReference, NetworkInputMatchesAPlainReference)
         }
     }
 }
+
+} // namespace frontEndReferenceTest

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace tuningFrequencyEstimationTest
+{
 namespace
 {
 constexpr int kBins = 180;
@@ -64,3 +66,5 @@ TEST(TuningFrequencyEstimation, EstimateStaysInTheAcceptedRange)
     profile.allocate(kBins);
     EXPECT_NEAR(estimation.estimate(profile), 440.0f, 0.05f);
 }
+
+} // namespace tuningFrequencyEstimationTest

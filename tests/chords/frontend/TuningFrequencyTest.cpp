@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace tuningFrequencyTest
+{
 TEST(TuningFrequency, AcceptedRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -81,3 +83,5 @@ TEST(TuningFrequency, ShiftMovesEveryFrameAndFillsWithNoEnergy)
         }
     }
 }
+
+} // namespace tuningFrequencyTest

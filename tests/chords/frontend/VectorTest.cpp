@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vectorTest
+{
 // A section looks at the caller's floats and never frees them (the sanitizer
 // build reports a free of stack memory); an owning vector starts zeroed.
 TEST(Vector, SectionsViewAndOwningVectorsAllocate)
@@ -25,3 +27,5 @@ TEST(Vector, SectionsViewAndOwningVectorsAllocate)
     EXPECT_EQ(owned.getSize(), 0);
     EXPECT_EQ(owned.getData(), nullptr);
 }
+
+} // namespace vectorTest

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace pelmoDictionaryTest
+{
 namespace
 {
 // A caller's own dictionary, which may answer an empty handle for an entry.
@@ -118,3 +120,5 @@ TEST(PelmoDictionary, CopyOfAnyDictionaryKeepsOrderAndDuplicatesAndSkipsWhatAddC
     ASSERT_EQ(kept.getNumOfChords(), 1);
     EXPECT_EQ(kept.getWeight(0), 0.5f);
 }
+
+} // namespace pelmoDictionaryTest

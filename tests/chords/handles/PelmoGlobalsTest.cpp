@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace pelmoGlobalsTest
+{
 using orvak::MusicTheory::PitchClass;
 
 namespace
@@ -155,3 +157,5 @@ TEST(PelmoGlobalsKey, IndicesErrorsAndCopies)
     EXPECT_EQ(key.getRoot(), 5);
     EXPECT_EQ(key.getType(), 0);
 }
+
+} // namespace pelmoGlobalsTest

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace networkGlueTest
+{
 namespace
 {
 using Rows = std::vector<std::vector<float>>;
@@ -321,3 +323,5 @@ TEST(NetworkGlue, TheEmbeddedNetwork)
         }
     }
 }
+
+} // namespace networkGlueTest

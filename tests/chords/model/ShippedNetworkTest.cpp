@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace shippedNetworkTest
+{
 using namespace enginetest;
 
 namespace
@@ -84,3 +86,5 @@ TEST(ShippedNetwork, AValidationClipDecodesToItsChords)
         }
     }
 }
+
+} // namespace shippedNetworkTest

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+namespace featureDataTest
+{
 namespace
 {
 // A block assembled byte by byte, independently of the writer.
@@ -320,3 +322,5 @@ TEST(FeatureData, IgnoresTheVersionWord)
     EXPECT_EQ(readFeatureData(b.words().data(), b.size(), block), kPelmoSuccess);
     EXPECT_EQ(block.rows.getNumRows(), 1);
 }
+
+} // namespace featureDataTest

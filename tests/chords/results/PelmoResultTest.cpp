@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace pelmoResultTest
+{
 namespace
 {
 void expectEmptyEntry(const ChordEntry& entry)
@@ -87,3 +89,5 @@ TEST(PelmoResult, EntriesAndAlternativesInTheOrderAdded)
         EXPECT_TRUE(result.getAlternatives(i).empty()) << i;
     }
 }
+
+} // namespace pelmoResultTest

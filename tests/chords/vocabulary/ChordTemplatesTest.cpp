@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace chordTemplatesTest
+{
 using orvak::MusicTheory::Chord;
 using orvak::MusicTheory::PitchClass;
 
@@ -232,3 +234,5 @@ TEST(ChordVocabularies, Dictionary)
     EXPECT_EQ(single.getSize(), 1);
     EXPECT_EQ(single.noChordIndex, -1);
 }
+
+} // namespace chordTemplatesTest

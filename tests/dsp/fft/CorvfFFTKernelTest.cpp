@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace corvfFFTKernelTest
+{
 namespace
 {
 using fftReference::randomSignal;
@@ -329,3 +331,5 @@ TYPED_TEST(CorvfFFTKernelClassTest, AllocationFailureThrowsAndLeavesNothingBehin
     }
     EXPECT_EQ(failures, 6); // the object, window, work and the three kernel buffers
 }
+
+} // namespace corvfFFTKernelTest

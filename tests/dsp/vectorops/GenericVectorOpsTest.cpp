@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace genericVectorOpsTest
+{
 namespace
 {
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -440,3 +442,5 @@ TEST(GenericVectorOps, FreeFloatsReleasesAndClears)
     genericOps::freeFloats(&p);
     EXPECT_EQ(p, nullptr);
 }
+
+} // namespace genericVectorOpsTest
