@@ -133,6 +133,42 @@ SetRecord sse3Record(int order)
     return SetRecord(realFftQuerySizes_sse3, realFftSetup_sse3, order);
 }
 
+// One set's transforms, as the checks below call them.
+using Transform = KernelStatus (*)(const float*, float*, const RealFftTables*, std::uint8_t*);
+
+// Out of place, the result 4 bytes off the 32-byte grid: forward against the
+// reference, the inverse of the forward and of the reference against N x.
+void checkOutOfPlace(const LargestOrderData& d, double bound, const SetRecord& set, Transform forward,
+                     Transform inverse)
+{
+    ASSERT_EQ(set.status, kernelOk);
+    const HugeBlock spectrum(d.n * sizeof(float));
+    const HugeBlock back((d.n + 1) * sizeof(float));
+    float* backData = back.floats() + 1;
+    ASSERT_EQ(forward(d.signal.floats(), spectrum.floats(), set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(spectrum.floats(), d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(inverse(spectrum.floats(), backData, set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    ASSERT_EQ(inverse(d.spectrum.floats(), backData, set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+
+// In place: the forward, its inverse, then the inverse of the reference.
+void checkInPlace(const LargestOrderData& d, double bound, const SetRecord& set, Transform forward, Transform inverse)
+{
+    ASSERT_EQ(set.status, kernelOk);
+    const HugeBlock buffer(d.n * sizeof(float));
+    float* x = buffer.floats();
+    std::memcpy(x, d.signal.floats(), d.n * sizeof(float));
+    ASSERT_EQ(forward(x, x, set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.spectrum.floats(), d.n, bound));
+    ASSERT_EQ(inverse(x, x, set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
+    std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
+    ASSERT_EQ(inverse(x, x, set.record, set.work->bytes()), kernelOk);
+    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+}
+
 class RealFftLargestOrdersSetUp : public AvxKernelTest
 {
 };
@@ -159,46 +195,20 @@ TEST_F(RealFftLargestOrdersSetUp, AvxLevelsOfOrders25To29)
     }
 }
 
-// Out of place, the result 4 bytes off the 32-byte grid: forward against the
-// reference, the inverse of the forward and of the reference against N x.
+// The AVX set out of place at order 28.
 TEST_F(RealFftOrder28, AvxOutOfPlace)
 {
     if (!avxAvailable())
         GTEST_SKIP() << "this processor does not run the AVX level";
-    const LargestOrderData& d = data();
-    const double bound = errorBound(kOrder);
-    const SetRecord avx(kOrder);
-    ASSERT_EQ(avx.status, kernelOk);
-    const HugeBlock spectrum(d.n * sizeof(float));
-    const HugeBlock back((d.n + 1) * sizeof(float));
-    float* backData = back.floats() + 1;
-    ASSERT_EQ(realFftForward_avx(d.signal.floats(), spectrum.floats(), avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(spectrum.floats(), d.spectrum.floats(), d.n, bound));
-    ASSERT_EQ(realFftInverse_avx(spectrum.floats(), backData, avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
-    ASSERT_EQ(realFftInverse_avx(d.spectrum.floats(), backData, avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+    checkOutOfPlace(data(), errorBound(kOrder), SetRecord(kOrder), realFftForward_avx, realFftInverse_avx);
 }
 
-// In place: the forward, its inverse, then the inverse of the reference.
+// The AVX set in place at order 29.
 TEST_F(RealFftOrder29, AvxInPlace)
 {
     if (!avxAvailable())
         GTEST_SKIP() << "this processor does not run the AVX level";
-    const LargestOrderData& d = data();
-    const double bound = errorBound(kOrder);
-    const SetRecord avx(kOrder);
-    ASSERT_EQ(avx.status, kernelOk);
-    const HugeBlock buffer(d.n * sizeof(float));
-    float* x = buffer.floats();
-    std::memcpy(x, d.signal.floats(), d.n * sizeof(float));
-    ASSERT_EQ(realFftForward_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.spectrum.floats(), d.n, bound));
-    ASSERT_EQ(realFftInverse_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
-    std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
-    ASSERT_EQ(realFftInverse_avx(x, x, avx.record, avx.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+    checkInPlace(data(), errorBound(kOrder), SetRecord(kOrder), realFftForward_avx, realFftInverse_avx);
 }
 // The SSE3 set's two levels from order 26 (apLevelTwiddles[1] the inner
 // one, built first); the work area the query reports.
@@ -219,44 +229,16 @@ TEST(RealFftLargestOrdersSetUpSse3, LevelsOfOrders26To29)
     }
 }
 
-// The SSE3 set out of place at its first two-level order, the result 4
-// bytes off the 32-byte grid: forward against the reference, the inverse of
-// the forward and of the reference against N x.
+// The SSE3 set out of place at its first two-level order.
 TEST_F(RealFftOrder26, Sse3OutOfPlace)
 {
-    const LargestOrderData& d = data();
-    const double bound = errorBound(kOrder);
-    const SetRecord sse3 = sse3Record(kOrder);
-    ASSERT_EQ(sse3.status, kernelOk);
-    const HugeBlock spectrum(d.n * sizeof(float));
-    const HugeBlock back((d.n + 1) * sizeof(float));
-    float* backData = back.floats() + 1;
-    ASSERT_EQ(realFftForward_sse3(d.signal.floats(), spectrum.floats(), sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(spectrum.floats(), d.spectrum.floats(), d.n, bound));
-    ASSERT_EQ(realFftInverse_sse3(spectrum.floats(), backData, sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
-    ASSERT_EQ(realFftInverse_sse3(d.spectrum.floats(), backData, sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(backData, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+    checkOutOfPlace(data(), errorBound(kOrder), sse3Record(kOrder), realFftForward_sse3, realFftInverse_sse3);
 }
 
-// The SSE3 set in place at order 29: the forward, its inverse, then the
-// inverse of the reference.
+// The SSE3 set in place at order 29.
 TEST_F(RealFftOrder29, Sse3InPlace)
 {
-    const LargestOrderData& d = data();
-    const double bound = errorBound(kOrder);
-    const SetRecord sse3 = sse3Record(kOrder);
-    ASSERT_EQ(sse3.status, kernelOk);
-    const HugeBlock buffer(d.n * sizeof(float));
-    float* x = buffer.floats();
-    std::memcpy(x, d.signal.floats(), d.n * sizeof(float));
-    ASSERT_EQ(realFftForward_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.spectrum.floats(), d.n, bound));
-    ASSERT_EQ(realFftInverse_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, 2 * bound, static_cast<double>(d.n)));
-    std::memcpy(x, d.spectrum.floats(), d.n * sizeof(float));
-    ASSERT_EQ(realFftInverse_sse3(x, x, sse3.record, sse3.work->bytes()), kernelOk);
-    EXPECT_TRUE(withinBound(x, d.signal.floats(), d.n, bound, static_cast<double>(d.n)));
+    checkInPlace(data(), errorBound(kOrder), sse3Record(kOrder), realFftForward_sse3, realFftInverse_sse3);
 }
 } // namespace
 } // namespace realFftLargestOrdersTest
