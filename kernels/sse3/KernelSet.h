@@ -62,3 +62,6 @@
 // halves.
 #define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
 #define LOG_DOUBLE_SPLITS_POLYNOMIAL 1
+
+// The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
+#define MAGNITUDE_SPLIT_NEGATED_STEP 0

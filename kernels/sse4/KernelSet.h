@@ -63,3 +63,12 @@
 // The division of bytes by a constant widens them by the SSSE3 byte shuffle
 // (an ISA object); the lanes are those the SSE3 set unpacks.
 #define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 1
+
+// The scaled integer logarithms multiply P(z) by s times the multiplier;
+// the double-precision logarithm evaluates its polynomial by Horner's rule.
+#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
+#define LOG_DOUBLE_SPLITS_POLYNOMIAL 0
+
+// The split float magnitude takes the interleaved magnitude's Newton step,
+// (g * -0.5) * (r * g - 3).
+#define MAGNITUDE_SPLIT_NEGATED_STEP 1

@@ -101,7 +101,9 @@ Keeps keepsOf(LogScaledWork work, Kind kind)
     {
     case Kind::int32: return Keeps::exponentsOnly;
     case Kind::inPlaceInt32: return Keeps::exponentsThenReduced;
-    case Kind::inPlaceInt16: return Keeps::reducedThenExponents;
+    case Kind::inPlaceInt16:
+        return work == LogScaledWork::apartWhereRoomExponentsFirst ? Keeps::exponentsThenReduced
+                                                                    : Keeps::reducedThenExponents;
     default: return Keeps::reducedOnly;
     }
 }

@@ -220,7 +220,6 @@ KernelSetDescriptor sse4Set()
                             absDouble_sse4,
                             absInt16Saturated_sse4,
                             absInt32Saturated_sse4};
-    // No magnitudes of other element types yet.
     set.complexThreshold = {clampMagnitudeComplexInt16_sse4,
                             clampMagnitudeComplexDouble_sse4,
                             clampMagnitudeComplexFloatInPlace_sse4,
@@ -233,12 +232,28 @@ KernelSetDescriptor sse4Set()
                             replaceAboveComplexDouble_sse4,
                             replaceBelowComplexFloat_sse4,
                             replaceAboveComplexFloat_sse4,
-                            nullptr,
-                            nullptr,
-                            nullptr,
-                            nullptr,
+                            computeMagnitudeSplitF64Kernel_sse4,
+                            computeMagnitudeF64Kernel_sse4,
+                            computeMagnitudeSplitKernel_sse4,
+                            computeMagnitudeI16Kernel_sse4,
                             ComplexFloatClampGroups::afterDestinationHead,
                             false};
+
+    // The magnitudes and logarithms of other element types.
+    set.logDouble = {applyLogF64Kernel_sse4, applyLogF64ToF32Kernel_sse4};
+    set.logOutOfPlace = {[](const float* pSrc, float* pDst, int iCount, std::int32_t* pWork) {
+        return applyLogOutOfPlaceKernel_sse4(pSrc, pDst, iCount, pWork);
+    }};
+    set.logScaled = {applyLogI32ScaledKernel_sse4,
+                     applyLogI32ScaledInPlaceKernel_sse4,
+                     applyLogI32ToI16ScaledKernel_sse4,
+                     applyLogI16ScaledKernel_sse4,
+                     applyLogI16ScaledInPlaceKernel_sse4,
+                     makeScaleFactor_sse4,
+                     true,
+                     LogScaledWork::apartWhereRoomExponentsFirst};
+    set.scaledMagnitude = {computeMagnitudeI16ScaledKernel_sse4, computeMagnitudeSplitI16ScaledKernel_sse4,
+                           computeMagnitudeI32ScaledKernel_sse4};
 
     return set;
 }

@@ -353,11 +353,14 @@ struct LogOutOfPlaceFamily
 // Where a scaled integer logarithm keeps its two-pass blocks: every member
 // in the work area, 64 bytes a block (the AVX set), or each member as its
 // arrays leave room (the SSE sets: the out-of-place members keep half in
-// the destination and need 32 bytes a block of work area).
+// the destination and need 32 bytes a block of work area). The in-place
+// int16 member keeps a block's reduced values before its exponents (the
+// SSE3 set) or, as the in-place int32 member, after them (the SSE4 set).
 enum class LogScaledWork
 {
     blocksInWork,
     apartWhereRoom,
+    apartWhereRoomExponentsFirst,
 };
 
 // The scaled logarithms of 32- and 16-bit integers, the multiplier of a
