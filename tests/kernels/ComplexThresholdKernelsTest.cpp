@@ -3,7 +3,8 @@
 // edge cases, and every member over lengths 1..70 at every byte offset
 // against its oracle (exact integers, long double, or for the estimate
 // paths a model of the set's steps on _mm_rsqrt_ss with a bound against the
-// exact value).
+// exact value); the split float magnitude's Newton step as the set writes
+// it, in every rounding mode.
 
 #include "tests/kernels/support/GuardedBuffer.h"
 #include "tests/kernels/support/KernelSets.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -934,6 +936,53 @@ TEST_P(ComplexMagnitudes, MagnitudesFollowTheirOraclesAtEveryOffset)
                 return;
         }
     }
+}
+
+TEST_P(ComplexMagnitudes, SplitTakesTheSetsNewtonStepInEveryRoundingMode)
+{
+    // Sums the estimate serves, so that every group takes the step; the
+    // modes where (3 - t) and -(t - 3) round apart show which step ran.
+    const auto& f = family();
+    const bool negated = f.splitMagnitudeNegatedStep;
+    std::mt19937 rng(1698);
+    std::uniform_real_distribution<float> part(-100.0f, 100.0f);
+    constexpr int kCount = 61;
+    std::vector<float> re(kCount);
+    std::vector<float> im(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        re[static_cast<std::size_t>(i)] = part(rng);
+        im[static_cast<std::size_t>(i)] = part(rng);
+    }
+    bool stepsPartSomewhere = false;
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO})
+    {
+        SCOPED_TRACE(::testing::Message() << "rounding mode " << mode);
+        std::vector<float> out(kCount);
+        std::vector<float> want(kCount);
+        std::vector<float> other(kCount);
+        std::fesetround(mode);
+        f.computeMagnitudeSplit(re.data(), im.data(), out.data(), kCount);
+        for (std::size_t k = 0; k < want.size(); ++k)
+        {
+            const float q = re[k] * re[k] + im[k] * im[k];
+            const float r = rsqrtEstimate(q);
+            const float g = q * r;
+            const float negatedStep = (g * -0.5f) * (r * g - 3.0f);
+            const float plainStep = (g * 0.5f) * (3.0f - r * g);
+            want[k] = negated ? negatedStep : plainStep;
+            other[k] = negated ? plainStep : negatedStep;
+        }
+        std::fesetround(FE_TONEAREST);
+        EXPECT_TRUE(sameBits(out, want));
+        if (mode == FE_TONEAREST)
+        {
+            EXPECT_TRUE(sameBits(want, other)) << "both steps give the same bits when rounding to nearest";
+        }
+        else
+            stepsPartSomewhere = stepsPartSomewhere || !sameBits(want, other);
+    }
+    EXPECT_TRUE(stepsPartSomewhere) << "the inputs tell the two steps apart";
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ComplexThresholds, complexThreshold.clampMagnitudeComplexDouble);

@@ -3,7 +3,8 @@
 // models of the group path (a division per element) and the two-pass path
 // (one division for two), each within 2 ulp of long double (4 near 1), at every count
 // and offset with the path the addresses decide; the work area exactly as
-// large as the two-pass path needs, and the source left alone.
+// large as the two-pass path needs, and the source left alone; the set's
+// in-place kernel's bits and code on an array at the destination's address.
 
 #include "tests/kernels/support/FloatBits.h"
 #include "tests/kernels/support/GuardedBuffer.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -220,6 +222,33 @@ TEST_P(LogOutOfPlace, CountsOf31And32TakeTheirPathsAlignedOrNot)
             const LogRun run = runLog(set(), x, offset, offset);
             for (std::size_t i = 0; i < n; ++i)
                 EXPECT_EQ(floatBits(run.y[i]), floatBits(expected[i])) << "element " << i;
+        }
+}
+
+TEST_P(LogOutOfPlace, GivesTheInPlaceKernelsBitsAndCodeOnAnArrayAtItsAddress)
+{
+    // The set's in-place kernel on the same values at the destination's
+    // address takes the same paths: every result and the code the same.
+    std::mt19937 rng(1697);
+    const std::uint32_t specials[] = {0x00000000u, 0x80000000u, 0xBF800000u, kInfinityBits,
+                                      0x7FC00123u, 0x7F800123u, 0x00000001u, 0x3F800000u};
+    for (std::size_t n : {std::size_t{31}, std::size_t{32}, std::size_t{47}, std::size_t{256}})
+        for (std::size_t offset : {std::size_t{0}, std::size_t{4}, std::size_t{12}, std::size_t{2}})
+        {
+            SCOPED_TRACE(::testing::Message() << "count " << n << " offset " << offset);
+            std::vector<float> x = logInputs(rng, n);
+            for (std::size_t k = 0; k < 3; ++k)
+                x[(n / 3 * k + 5 * offset) % n] = floatFromBits(specials[(n + offset + k) % std::size(specials)]);
+            const LogRun run = runLog(set(), x, offset, offset);
+
+            GuardedBuffer inPlace(4 * n, offset, GuardSide::after, 16);
+            inPlace.assign(x);
+            GuardedBuffer scratch(2048, 0, GuardSide::after, 16);
+            const int code = set().expLog.logKernel(inPlace.as<float>(), static_cast<int>(n), scratch.data());
+            EXPECT_EQ(run.code, code);
+            const std::vector<float> y = inPlace.values<float>();
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_EQ(floatBits(run.y[i]), floatBits(y[i])) << "element " << i << " of " << x[i];
         }
 }
 

@@ -237,7 +237,8 @@ KernelSetDescriptor sse4Set()
                             computeMagnitudeSplitKernel_sse4,
                             computeMagnitudeI16Kernel_sse4,
                             ComplexFloatClampGroups::afterDestinationHead,
-                            false};
+                            false,
+                            true};
 
     // The magnitudes and logarithms of other element types.
     set.logDouble = {applyLogF64Kernel_sse4, applyLogF64ToF32Kernel_sse4};

@@ -320,6 +320,11 @@ struct ComplexThresholdFamily
     // give (level, +0).
     ComplexFloatClampGroups floatClampGroups = ComplexFloatClampGroups::afterSourceHead;
     bool zeroPairKeepsImaginary = true;
+    // The split float magnitude's Newton step on the estimate r of q,
+    // g = q r: (g * -0.5) (r g - 3) as the interleaved magnitude (the SSE4
+    // set) rather than (g * 0.5) (3 - r g). The same bits when rounding to
+    // nearest; apart under a directed rounding mode.
+    bool splitMagnitudeNegatedStep = false;
 };
 
 // The large-order complex FFT's kernels of the SSE sets: the row copies,
