@@ -3,6 +3,7 @@
 // The AVX set's whole interface: every operation, kernel, table and FFT
 // entry point the dispatch and the tests reach by name, with the _avx suffix.
 
+#include "kernels/avx/BitReversalKernels.h"
 #include "kernels/avx/ColumnPasses.h"
 #include "kernels/avx/ComplexFftLarge.h"
 #include "kernels/avx/ComplexFftRadix.h"

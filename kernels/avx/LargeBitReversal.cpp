@@ -7,6 +7,8 @@
 #include "kernels/avx/FftBlocks.h"
 #include "kernels/avx/MemoryKernels.h"
 
+#include "kernels/common/BitReversalMoves.inc"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -25,74 +27,6 @@ constexpr std::int64_t kTileValues = kTileSide * kTileSide;
 // values (64 MB), and then works in place.
 constexpr int kFirstCopyingOrder = 23;
 constexpr std::int64_t kCopyChunkBytes = std::int64_t{8} << 23;
-
-// Two adjacent values (16 bytes) at p, by the moves the alignment allows.
-struct Aligned16
-{
-    static __m128 load(const float* p) { return _mm_load_ps(p); }
-    static void store(float* p, __m128 x) { _mm_store_ps(p, x); }
-};
-
-struct Aligned8
-{
-    static __m128 load(const float* p)
-    {
-        const __m128d low = _mm_load_sd(reinterpret_cast<const double*>(p));
-        return _mm_castpd_ps(_mm_loadh_pd(low, reinterpret_cast<const double*>(p + 2)));
-    }
-    static void store(float* p, __m128 x)
-    {
-        _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(x));
-        _mm_storeh_pd(reinterpret_cast<double*>(p + 2), _mm_castps_pd(x));
-    }
-};
-
-struct Unaligned
-{
-    static __m128 load(const float* p) { return _mm_loadu_ps(p); }
-    static void store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
-};
-
-// The values (0, k, 0..1) at a and (1, k, 0..1) at b become (0, k', 0..1)
-// and (1, k', 0..1) at the partner's a2 and b2: (h, k, l) goes to
-// (l, k', h), a 2 x 2 transpose of values.
-template <typename Moves>
-[[gnu::always_inline]] inline void transposeInto(const __m128 a, const __m128 b, float* a2, float* b2)
-{
-    Moves::store(a2, _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(a), _mm_castps_pd(b))));
-    Moves::store(b2, _mm_castpd_ps(_mm_unpackhi_pd(_mm_castps_pd(a), _mm_castps_pd(b))));
-}
-
-template <typename Moves>
-void reverseBySwapList(float* data, std::int64_t count, const std::int32_t* list)
-{
-    // Float offset of the values with h = 1: count / 2 values.
-    const std::int64_t upper = count;
-    std::int64_t i = 0;
-    for (; list[i] != 0; i += 2)
-    {
-        float* a = data + list[i];
-        float* b = a + upper;
-        float* a2 = data + list[i + 1];
-        float* b2 = a2 + upper;
-        const __m128 va = Moves::load(a);
-        const __m128 vb = Moves::load(b);
-        const __m128 va2 = Moves::load(a2);
-        const __m128 vb2 = Moves::load(b2);
-        transposeInto<Moves>(va, vb, a2, b2);
-        transposeInto<Moves>(va2, vb2, a, b);
-    }
-    // k = 0, then the singles up to the final 0: k' = k.
-    for (std::int64_t offset = 0;; offset = list[++i])
-    {
-        float* a = data + offset;
-        const __m128 va = Moves::load(a);
-        const __m128 vb = Moves::load(a + upper);
-        transposeInto<Moves>(va, vb, a, a + upper);
-        if (list[i + 1] == 0)
-            break;
-    }
-}
 
 // Processing a tile: the one whose first column is `column` gathered from
 // src into block and reversed there; then scattered to a tile of dst.
@@ -182,15 +116,7 @@ void scatterRows_avx(float* pDst, const float* pSrc, int iStride, int iRows, int
 
 void bitReverseSwapListComplexInPlace_avx(float* pData, std::int64_t iCount, const std::int32_t* pSwapList)
 {
-    if (iCount < 4)
-        return;
-    const auto misalignment = reinterpret_cast<std::uintptr_t>(pData) & 15;
-    if (misalignment == 0)
-        reverseBySwapList<Aligned16>(pData, iCount, pSwapList);
-    else if (misalignment == 8)
-        reverseBySwapList<Aligned8>(pData, iCount, pSwapList);
-    else
-        reverseBySwapList<Unaligned>(pData, iCount, pSwapList);
+    bitReversal::permuteBySwapListInPlace<8>(pData, iCount, pSwapList);
 }
 
 KernelStatus copyBytes_avx(const void* pSrc, void* pDst, int iBytes)

@@ -10,6 +10,7 @@
 // bit-reversal permutations, split steps, small-order codelets and handler
 // tables, with the _sse3 suffix.
 
+#include "kernels/sse3/BitReversalKernels.h"
 #include "kernels/sse3/BitReversePermute.h"
 #include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
@@ -43,6 +44,7 @@
 #include "kernels/sse3/ScaledSumKernels.h"
 #include "kernels/sse3/SinCosKernels.h"
 #include "kernels/sse3/SmallFftCodelets.h"
+#include "kernels/sse3/SplitRowCopyKernels.h"
 #include "kernels/sse3/SqrtOtherTypesKernels.h"
 #include "kernels/sse3/StatisticsKernels.h"
 #include "kernels/sse3/TakeMaxMinKernels.h"

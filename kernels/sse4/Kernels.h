@@ -10,6 +10,7 @@
 // and the array sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
+#include "kernels/sse4/BitReversalKernels.h"
 #include "kernels/sse4/BitReversePermute.h"
 #include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/ComplexKernels.h"
@@ -38,6 +39,7 @@
 #include "kernels/sse4/ScaledSumKernels.h"
 #include "kernels/sse4/SinCosKernels.h"
 #include "kernels/sse4/SmallFftCodelets.h"
+#include "kernels/sse4/SplitRowCopyKernels.h"
 #include "kernels/sse4/SqrtOtherTypesKernels.h"
 #include "kernels/sse4/StatisticsKernels.h"
 #include "kernels/sse4/TakeMaxMinKernels.h"

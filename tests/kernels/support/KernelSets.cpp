@@ -7,6 +7,89 @@
 
 namespace
 {
+// The permutations by their element type set aside (BitReversalKernel).
+template <typename T, void (*Kernel)(T*, std::int64_t, const std::int32_t*)>
+void erasedInPlace(void* pData, std::int64_t iLength, const std::int32_t* pTable)
+{
+    Kernel(static_cast<T*>(pData), iLength, pTable);
+}
+
+template <typename T, void (*Kernel)(const T*, T*, std::int64_t, const std::int32_t*)>
+void erasedCopy(const void* pSrc, void* pDst, std::int64_t iLength, const std::int32_t* pTable)
+{
+    Kernel(static_cast<const T*>(pSrc), static_cast<T*>(pDst), iLength, pTable);
+}
+
+#define BIT_REVERSAL_IN_PLACE(kernel, type, bytes, byIndex)                                                            \
+    BitReversalKernel{#kernel, bytes, byIndex, erasedInPlace<type, kernel>, nullptr}
+#define BIT_REVERSAL_COPY(kernel, type, bytes, byIndex)                                                                \
+    BitReversalKernel{#kernel, bytes, byIndex, nullptr, erasedCopy<type, kernel>}
+
+const BitReversalKernel kAvxBitReversals[] = {
+    BIT_REVERSAL_IN_PLACE(bitReverseIndexedFloatInPlace_avx, float, 4, true),
+    BIT_REVERSAL_COPY(bitReverseIndexedFloat_avx, float, 4, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseIndexedComplexInPlace_avx, float, 8, true),
+    BIT_REVERSAL_COPY(bitReverseIndexedComplex_avx, float, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseIndexedDoubleInPlace_avx, double, 8, true),
+    BIT_REVERSAL_COPY(bitReverseIndexedDouble_avx, double, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseIndexedComplexDoubleInPlace_avx, double, 16, true),
+    BIT_REVERSAL_COPY(bitReverseIndexedComplexDouble_avx, double, 16, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapListFloatInPlace_avx, float, 4, false),
+    BIT_REVERSAL_COPY(bitReverseSwapListFloat_avx, float, 4, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapListInt64InPlace_avx, std::int64_t, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapListDoubleInPlace_avx, double, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapListComplexInPlace_avx, float, 8, false),
+    BIT_REVERSAL_COPY(bitReverseSwapListComplex_avx, float, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapListComplexDoubleInPlace_avx, double, 16, false),
+};
+
+const BitReversalKernel kSse4BitReversals[] = {
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceFloat_sse4, float, 4, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyFloat_sse4, float, 4, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceComplexFloat_sse4, float, 8, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyComplexFloat_sse4, float, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceDouble_sse4, double, 8, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyDouble_sse4, double, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceComplexDouble_sse4, double, 16, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyComplexDouble_sse4, double, 16, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceFloat_sse4, float, 4, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceFloatAlt_sse4, float, 4, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexFloat_sse4, float, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexFloatAlt_sse4, float, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceDouble_sse4, double, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexDouble_sse4, double, 16, false),
+    BIT_REVERSAL_COPY(bitReverseSwapCopyFloat_sse4, float, 4, false),
+    BIT_REVERSAL_COPY(bitReverseSwapCopyDouble_sse4, double, 8, false),
+};
+
+const BitReversalKernel kSse3BitReversals[] = {
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceFloat_sse3, float, 4, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyFloat_sse3, float, 4, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceComplexFloat_sse3, float, 8, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyComplexFloat_sse3, float, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceDouble_sse3, double, 8, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyDouble_sse3, double, 8, true),
+    BIT_REVERSAL_IN_PLACE(bitReversePermuteInPlaceComplexDouble_sse3, double, 16, true),
+    BIT_REVERSAL_COPY(bitReversePermuteCopyComplexDouble_sse3, double, 16, true),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceFloat_sse3, float, 4, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceFloatAlt_sse3, float, 4, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexFloat_sse3, float, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexFloatAlt_sse3, float, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceDouble_sse3, double, 8, false),
+    BIT_REVERSAL_IN_PLACE(bitReverseSwapInPlaceComplexDouble_sse3, double, 16, false),
+    BIT_REVERSAL_COPY(bitReverseSwapCopyFloat_sse3, float, 4, false),
+    BIT_REVERSAL_COPY(bitReverseSwapCopyDouble_sse3, double, 8, false),
+};
+
+#undef BIT_REVERSAL_IN_PLACE
+#undef BIT_REVERSAL_COPY
+
+template <std::size_t N>
+BitReversalFamily bitReversalFamily(const BitReversalKernel (&kernels)[N])
+{
+    return {kernels, static_cast<int>(N)};
+}
+
 KernelSetDescriptor avxSet()
 {
     KernelSetDescriptor set{};
@@ -57,6 +140,7 @@ KernelSetDescriptor avxSet()
                      scaleFactorMultiplier_avx,
                      false,
                      LogScaledWork::blocksInWork};
+    set.bitReversal = bitReversalFamily(kAvxBitReversals);
     return set;
 }
 
@@ -255,6 +339,8 @@ KernelSetDescriptor sse4Set()
                      LogScaledWork::apartWhereRoomExponentsFirst};
     set.scaledMagnitude = {computeMagnitudeI16ScaledKernel_sse4, computeMagnitudeSplitI16ScaledKernel_sse4,
                            computeMagnitudeI32ScaledKernel_sse4};
+    set.bitReversal = bitReversalFamily(kSse4BitReversals);
+    set.splitRowCopy = {gatherRowsSplit_sse4, scatterRowsSplit_sse4};
 
     return set;
 }
@@ -465,6 +551,8 @@ KernelSetDescriptor sse3Set()
                      LogScaledWork::apartWhereRoom};
     set.scaledMagnitude = {computeMagnitudeComplexInt16Scaled_sse3, computeMagnitudeSplitInt16Scaled_sse3,
                            computeMagnitudeComplexInt32Scaled_sse3};
+    set.bitReversal = bitReversalFamily(kSse3BitReversals);
+    set.splitRowCopy = {gatherRowsSplit_sse3, scatterRowsSplit_sse3};
     return set;
 }
 } // namespace

@@ -535,6 +535,33 @@ struct ScaledSumFamily
     void (*roundPairToInt32Scaled)(const double* pSrc, std::int32_t* pDst, int iScaleFactor);
 };
 
+// A bit-reversal permutation with its element type set aside, so that one
+// test runs every member of a set: in place (inPlace) or into a distinct
+// destination (copy), driven by a bit-reversal index or a swap list.
+struct BitReversalKernel
+{
+    const char* name;
+    int elementBytes;
+    bool byIndex; // else by the swap list
+    void (*inPlace)(void* pData, std::int64_t iLength, const std::int32_t* pTable);
+    void (*copy)(const void* pSrc, void* pDst, std::int64_t iLength, const std::int32_t* pTable);
+};
+
+// Every bit-reversal permutation of a set, of 4-, 8- and 16-byte elements,
+// the complex-float ones of the real FFT included.
+struct BitReversalFamily
+{
+    const BitReversalKernel* kernels;
+    int count;
+};
+
+// The row copies between split complex rows and 4-blocks (the SSE sets).
+struct SplitRowCopyFamily
+{
+    void (*gather)(const float* pSrcRe, const float* pSrcIm, float* pDst, std::int64_t iStride, int iRows, int iCols);
+    void (*scatter)(float* pDstRe, float* pDstIm, const float* pSrc, std::int64_t iStride, int iRows, int iCols);
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -566,6 +593,8 @@ struct KernelSetDescriptor
     FloatDivisionFamily floatDivision;
     ScaledDivisionFamily scaledDivision;
     ScaledSumFamily scaledSum;
+    BitReversalFamily bitReversal;
+    SplitRowCopyFamily splitRowCopy;
 };
 
 // The set's name, for gtest's messages and test list.
