@@ -240,6 +240,17 @@ KernelSetDescriptor sse4Set()
                             ComplexFloatClampGroups::afterDestinationHead,
                             false};
 
+    set.complexFftSplit = {complexFftRadixForwardSplit_sse4,
+                           complexFftRadixInverseSplit_sse4,
+                           complexFftRadixCoreForwardSplit_sse4,
+                           complexFftRadixCoreInverseSplit_sse4,
+                           complexFftRadixForward_sse4,
+                           complexFftRadixInverse_sse4,
+                           complexFftRadixCoreForward_sse4,
+                           complexFftRadixCoreInverse_sse4,
+                           buildRadixTwiddles_sse4,
+                           17,
+                           3};
     return set;
 }
 
@@ -449,6 +460,23 @@ KernelSetDescriptor sse3Set()
                      LogScaledWork::apartWhereRoom};
     set.scaledMagnitude = {computeMagnitudeComplexInt16Scaled_sse3, computeMagnitudeSplitInt16Scaled_sse3,
                            computeMagnitudeComplexInt32Scaled_sse3};
+    set.complexFftSplit = {complexFftRadixForwardSplit_sse3,
+                           complexFftRadixInverseSplit_sse3,
+                           [](float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles, float* pWork) {
+                               complexFftRadixForwardPermutedSplit_sse3(pRe, pIm, static_cast<int>(iNumComplex),
+                                                                        pTwiddles, pWork);
+                           },
+                           [](float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles, float* pWork) {
+                               complexFftRadixInversePermutedSplit_sse3(pRe, pIm, static_cast<int>(iNumComplex),
+                                                                        pTwiddles, pWork);
+                           },
+                           complexFftRadixForward_sse3,
+                           complexFftRadixInverse_sse3,
+                           complexFftRadixForwardPermuted_sse3,
+                           complexFftRadixInversePermuted_sse3,
+                           buildRadixTwiddles_sse3,
+                           15,
+                           4};
     return set;
 }
 } // namespace
