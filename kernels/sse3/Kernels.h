@@ -14,6 +14,7 @@
 #include "kernels/sse3/BitReversePermute.h"
 #include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
+#include "kernels/sse3/ComplexFftSplit.h"
 #include "kernels/sse3/ComplexKernels.h"
 #include "kernels/sse3/ComplexThresholdKernels.h"
 #include "kernels/sse3/DivideSqrtKernels.h"

@@ -55,7 +55,7 @@ float* buildQuarterSineTable_sse3(int order, float* dst);
 // otherwise.
 int radixStageRadix_sse3(int r, int d);
 
-// The radix twiddles of the complex FFT of 2^r points (6 <= r <= 16) at dst,
+// The radix twiddles of the complex FFT of 2^r points (4 <= r <= 16) at dst,
 // 32-byte aligned: every stage after the first in order; per run of four
 // positions j (j < L/R), per power p = 1..R-1, cos(2 pi p j / L) for the
 // four positions then -sin for the same four. Reads the sine table S of

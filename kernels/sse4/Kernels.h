@@ -13,6 +13,7 @@
 #include "kernels/sse4/BitReversalKernels.h"
 #include "kernels/sse4/BitReversePermute.h"
 #include "kernels/sse4/ComplexFftRadix.h"
+#include "kernels/sse4/ComplexFftSplit.h"
 #include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/ComplexThresholdKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"

@@ -342,6 +342,17 @@ KernelSetDescriptor sse4Set()
     set.bitReversal = bitReversalFamily(kSse4BitReversals);
     set.splitRowCopy = {gatherRowsSplit_sse4, scatterRowsSplit_sse4};
 
+    set.complexFftSplit = {complexFftRadixForwardSplit_sse4,
+                           complexFftRadixInverseSplit_sse4,
+                           complexFftRadixCoreForwardSplit_sse4,
+                           complexFftRadixCoreInverseSplit_sse4,
+                           complexFftRadixForward_sse4,
+                           complexFftRadixInverse_sse4,
+                           complexFftRadixCoreForward_sse4,
+                           complexFftRadixCoreInverse_sse4,
+                           buildRadixTwiddles_sse4,
+                           17,
+                           3};
     return set;
 }
 
@@ -553,6 +564,23 @@ KernelSetDescriptor sse3Set()
                            computeMagnitudeComplexInt32Scaled_sse3};
     set.bitReversal = bitReversalFamily(kSse3BitReversals);
     set.splitRowCopy = {gatherRowsSplit_sse3, scatterRowsSplit_sse3};
+    set.complexFftSplit = {complexFftRadixForwardSplit_sse3,
+                           complexFftRadixInverseSplit_sse3,
+                           [](float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles, float* pWork) {
+                               complexFftRadixForwardPermutedSplit_sse3(pRe, pIm, static_cast<int>(iNumComplex),
+                                                                        pTwiddles, pWork);
+                           },
+                           [](float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles, float* pWork) {
+                               complexFftRadixInversePermutedSplit_sse3(pRe, pIm, static_cast<int>(iNumComplex),
+                                                                        pTwiddles, pWork);
+                           },
+                           complexFftRadixForward_sse3,
+                           complexFftRadixInverse_sse3,
+                           complexFftRadixForwardPermuted_sse3,
+                           complexFftRadixInversePermuted_sse3,
+                           buildRadixTwiddles_sse3,
+                           15,
+                           4};
     return set;
 }
 } // namespace

@@ -562,6 +562,36 @@ struct SplitRowCopyFamily
     void (*scatter)(float* pDstRe, float* pDstIm, const float* pSrc, std::int64_t iStride, int iRows, int iCols);
 };
 
+// The radix complex FFTs on split arrays (the SSE sets), with the
+// interleaved siblings whose bits they give: natural order from 8 points to
+// 2^maxOrder, and in place on bit-reversed input (core) from 64; the
+// set's radix twiddle builder; the smallest order the natural-order sibling
+// runs.
+struct ComplexFftSplitFamily
+{
+    using Split = void (*)(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
+                           std::int32_t iNumComplex, const float* pTwiddles, const std::int32_t* pBitReversal,
+                           float* pWork);
+    using Interleaved = void (*)(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
+                                 const std::int32_t* pBitReversal, float* pWork);
+    using SplitCore = void (*)(float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles,
+                               float* pWork);
+    using InterleavedCore = void (*)(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
+                                     int bInterleave);
+
+    Split forward;
+    Split inverse;
+    SplitCore coreForward;
+    SplitCore coreInverse;
+    Interleaved siblingForward;
+    Interleaved siblingInverse;
+    InterleavedCore siblingCoreForward;
+    InterleavedCore siblingCoreInverse;
+    float* (*buildTwiddles)(int m, const float* sine, int sineOrder, float* p);
+    int maxOrder;
+    int siblingMinOrder;
+};
+
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
@@ -595,6 +625,7 @@ struct KernelSetDescriptor
     ScaledSumFamily scaledSum;
     BitReversalFamily bitReversal;
     SplitRowCopyFamily splitRowCopy;
+    ComplexFftSplitFamily complexFftSplit;
 };
 
 // The set's name, for gtest's messages and test list.
