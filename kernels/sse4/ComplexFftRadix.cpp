@@ -5,6 +5,7 @@
 #include "kernels/sse4/KernelSet.h"
 
 #include "kernels/sse4/ComplexFftRadix.h"
+#include "kernels/sse4/ComplexFftRadixPasses.h"
 
 #include "kernels/common/FftButterflies.h"
 #include "kernels/sse4/RealFftSetup.h"
@@ -227,3 +228,13 @@ void core(float* data, std::int64_t points, const float* table, float* pWork, in
 } // namespace
 
 #include "kernels/common/ComplexFftRadixEntries.inc"
+
+void radixPassesForward_sse4(float* pWork, std::int64_t iNumComplex, const float* pTwiddles, float* pDst)
+{
+    runPasses<false, Output::blocks>(pWork, iNumComplex, pTwiddles, pDst);
+}
+
+void radixPassesInverse_sse4(float* pWork, std::int64_t iNumComplex, const float* pTwiddles, float* pDst)
+{
+    runPasses<true, Output::blocks>(pWork, iNumComplex, pTwiddles, pDst);
+}

@@ -12,6 +12,7 @@
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/BitReversePermute.h"
 #include "kernels/sse4/ComplexFftRadix.h"
+#include "kernels/sse4/ComplexFftStride8.h"
 #include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/ComplexThresholdKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
