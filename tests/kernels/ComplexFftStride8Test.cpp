@@ -36,15 +36,17 @@ using LongComplex = std::complex<long double>;
 struct Tables
 {
     explicit Tables(int m)
-        : sineTable(m + 1), index((std::size_t{1} << (m - 2)) + 1), twiddles(std::size_t{2} << m)
+        : points(std::size_t{1} << m), sineTable(m + 1), index(points / 4 + 1), twiddles(2 * points)
     {
         buildBitReversalIndex(m, index.data());
         buildRadixTwiddles_sse4(m, sineTable.sine, sineTable.sineOrder, twiddles.data());
     }
 
-    // The last section, for a pass of radix 8 onto all 2^m points.
-    const float* lastRadix8Section() const { return twiddles.data() + 2 * ((index.size() - 1) / 2 - 4); }
+    // The last section (a radix-8 pass onto all the points), after the
+    // points / 8 - 4 complex slots of the sections before it.
+    const float* lastRadix8Section() const { return twiddles.data() + 2 * (points / 8 - 4); }
 
+    std::size_t points;
     SineTable sineTable;
     std::vector<std::int32_t> index;
     AlignedFloats twiddles;
@@ -540,7 +542,9 @@ TEST_P(ComplexFftStride8CompositionSse4, TwoHalvesAndACombineGiveTheFullTransfor
             // quarter-wave sine table of 1024 points, and the same passes in
             // the same order give the radix FFT's very bits.
             if (m + 4 <= 10)
+            {
                 EXPECT_TRUE(sameBits(out.values(), directFloats));
+            }
             EXPECT_LE(relativeDistance(out.values(), dft), errorBound(m + 3));
         }
     }
