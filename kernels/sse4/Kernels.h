@@ -14,6 +14,7 @@
 #include "kernels/sse4/BitReversePermute.h"
 #include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/ComplexFftSplit.h"
+#include "kernels/sse4/ComplexFftStride8.h"
 #include "kernels/sse4/ComplexKernels.h"
 #include "kernels/sse4/ComplexThresholdKernels.h"
 #include "kernels/sse4/DivideSqrtKernels.h"
