@@ -22,6 +22,7 @@
 #include "kernels/sse4/LargeFftKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/NormKernels.h"
+#include "kernels/sse4/OtherTypeExtremaKernels.h"
 #include "kernels/sse4/OtherTypeStatisticsKernels.h"
 #include "kernels/sse4/ProductKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
@@ -37,4 +38,5 @@
 #include "kernels/sse4/StatisticsKernels.h"
 #include "kernels/sse4/TakeMaxMinKernels.h"
 #include "kernels/sse4/ThresholdKernels.h"
+#include "kernels/sse4/VectorNormKernels.h"
 #include "kernels/sse4/ZeroFillKernel.h"
