@@ -6,8 +6,8 @@
 // and two saturating subtractions), a head up to the first array's 16-byte
 // boundary (8-byte for the sum of squares) when it is on its element grid
 // and the count exceeds it, then 16 (8 for the differences) a step, then
-// smaller pieces. Functions of internal linkage only (kernels/CMakeLists.txt);
-// needs SSE3.
+// smaller pieces; the sum of squared differences is scalar throughout.
+// Functions of internal linkage only (kernels/CMakeLists.txt); needs SSE3.
 
 #include "kernels/common/KernelHelpers.h"
 
