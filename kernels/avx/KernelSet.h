@@ -16,6 +16,15 @@
 #define DOT_PRODUCT_KERNEL dotProductFloat
 #define ZERO_FILL_KERNEL zeroFillKernel
 #define ABS_KERNEL absKernel
+#define MAX_ABS_KERNEL maxAbsFloat
+#define SUM_ABS_KERNEL sumAbsFloat
+#define MAX_ABS_DIFF_KERNEL maxAbsDiffFloat
+#define SUM_ABS_DIFF_KERNEL sumAbsDiffFloat
+#define SUM_SQUARED_DIFF_KERNEL sumSquaredDiffFloat
+
+// The norms' maxima skip a NaN: the running maximum is the maximum
+// instruction's second operand.
+#define NORM_MAXIMUM_SKIPS_NAN 1
 
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6

@@ -29,3 +29,4 @@
 #include "kernels/avx/SumKernels.h"
 #include "kernels/avx/TakeMaxMinKernels.h"
 #include "kernels/avx/ThresholdKernels.h"
+#include "kernels/avx/VectorNormKernels.h"

@@ -159,6 +159,17 @@ struct Largest
         return larger(lane, x);
     }
 };
+// The larger with the lane as the maximum's second operand: a NaN value
+// leaves the lane as it was, so lanes that start at +0.0 never hold a NaN
+// and the result is the largest value that is not a NaN.
+struct LargestSkippingNan
+{
+    template <typename V>
+    static V join(V lane, V x)
+    {
+        return larger(x, lane);
+    }
+};
 
 // Four float lanes: D0 = C0 with C2, D1 = C1 with C3, the result D1 with D0.
 template <typename Join>

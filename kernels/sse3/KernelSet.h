@@ -34,6 +34,11 @@
 #define FIND_VALUE_INT16_KERNEL findValueIndexInt16
 #define FIND_MIN_DOUBLE_KERNEL findMinDouble
 #define FIND_MAX_DOUBLE_KERNEL findMaxDouble
+#define MULTIPLY_COMPLEX_OUT_KERNEL multiplyComplexFloat
+
+// The norms' maxima keep a NaN in its lane until the lane's next value
+// replaces it.
+#define NORM_MAXIMUM_SKIPS_NAN 0
 
 // The element-wise kernels prefetch as the SSE4 set's: the scaling is that
 // set's kernel built under this set's name, so it keeps its non-temporal

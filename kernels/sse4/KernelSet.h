@@ -11,7 +11,7 @@
 // (replaceBelowKernel_sse4, takeMaxKernel_sse4 ...).
 #define REPLACE_BELOW_KERNEL replaceBelowKernel
 #define TAKE_MAX_KERNEL takeMaxKernel
-#define TAKE_MIN_KERNEL takeMinFloat
+#define TAKE_MIN_KERNEL takeMinKernel
 #define SUM_SQUARES_KERNEL normL2SquaredFloat
 #define DOT_PRODUCT_KERNEL dotProductKernel
 #define MULTIPLY_COMPLEX_KERNEL multiplyComplexKernel
@@ -24,6 +24,12 @@
 #define FIND_PATTERN_KERNEL findFirstPattern
 #define DIVIDE_CHECKED_KERNEL divideChecked
 #define SQRT_IN_PLACE_KERNEL sqrtInPlaceKernel
+#define MULTIPLY_COMPLEX_OUT_KERNEL multiplyComplexOutKernel
+#define BLOCK_MIN_INT16_KERNEL minInt16Block
+#define BLOCK_MAX_INT16_KERNEL maxInt16Block
+#define FIND_VALUE_INT16_KERNEL findFirstInt16
+#define FIND_MIN_DOUBLE_KERNEL findMinIndexDouble
+#define FIND_MAX_DOUBLE_KERNEL findMaxIndexDouble
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5

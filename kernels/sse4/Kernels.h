@@ -29,6 +29,7 @@
 #include "kernels/sse4/MagnitudeTypesKernels.h"
 #include "kernels/sse4/MultiplyAccumulateKernels.h"
 #include "kernels/sse4/NormKernels.h"
+#include "kernels/sse4/OtherTypeExtremaKernels.h"
 #include "kernels/sse4/OtherTypeStatisticsKernels.h"
 #include "kernels/sse4/ProductKernels.h"
 #include "kernels/sse4/RealFftHandlerTables.h"
@@ -46,4 +47,5 @@
 #include "kernels/sse4/StatisticsKernels.h"
 #include "kernels/sse4/TakeMaxMinKernels.h"
 #include "kernels/sse4/ThresholdKernels.h"
+#include "kernels/sse4/VectorNormKernels.h"
 #include "kernels/sse4/ZeroFillKernel.h"

@@ -19,4 +19,4 @@ KernelStatus takeMax_sse4(const float* pSrc, float* pSrcDst, int iLength);
 void takeMaxKernel_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);
 
 // pSrcDst[i] = pSrc[i] where pSrc[i] < pSrcDst[i].
-void takeMinFloat_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);
+void takeMinKernel_sse4(const float* pSrc, float* pSrcDst, unsigned iCount);

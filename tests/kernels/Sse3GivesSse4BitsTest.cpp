@@ -70,12 +70,12 @@ const SharedBuild kSse3 = {replaceBelowKernel_sse3, replaceAboveKernel_sse3, app
 
 const SharedBuild kSse4 = {replaceBelowKernel_sse4, replaceAboveKernel_sse4, absKernel_sse4,
                            scaleInPlaceKernel_sse4, zeroFillKernel_sse4,     takeMaxKernel_sse4,
-                           takeMinFloat_sse4,       divideLoop_sse4,         applySqrtLoop_sse4,
+                           takeMinKernel_sse4,       divideLoop_sse4,         applySqrtLoop_sse4,
                            computeMagnitudeKernel_sse4, computePhaseKernel_sse4, computePhaseSplitKernel_sse4,
                            sumByHint_sse4,          stdDevBlocked_sse4,      stdDevDoubleSums_sse4,
                            maxValueKernel_sse4,     minValueKernel_sse4,     findMax_sse4,
                            findMin_sse4,            normL2SquaredFloat_sse4, multiplyComplexKernel_sse4,
-                           multiplyComplexFloat_sse4, sumComplexFloatBlocked_sse4, sumComplexFloatDouble_sse4,
+                           multiplyComplexOutKernel_sse4, sumComplexFloatBlocked_sse4, sumComplexFloatDouble_sse4,
                            multiplySpectrum_sse4,   multiplyConstant_sse4};
 
 // Three arrays of the same placement: a, b (sources) and d (written, and the

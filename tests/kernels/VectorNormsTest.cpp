@@ -99,10 +99,11 @@ enum class Value
 // vectors a step into A and B; a vector, a pair and one into A; a partial
 // step joins +0 into the lanes it does not fill. Then A with B, and the
 // lanes folded: (C1 with C3) with (C0 with C2) for four lanes, C0 with C1
-// for two.
+// for two. A maximum joins a value v into its lane l as l > v ? l : v, or
+// as v > l ? v : l where the set's maxima skip NaNs.
 template <typename T>
 T modelNorm(const std::vector<T>& a, const std::type_identity_t<std::vector<T>>* b, std::size_t offset, Value value,
-            bool largest)
+            bool largest, bool skipsNan = false)
 {
     constexpr std::size_t width = 16 / sizeof(T);
     const std::size_t n = a.size();
@@ -110,7 +111,13 @@ T modelNorm(const std::vector<T>& a, const std::type_identity_t<std::vector<T>>*
         const T x = b != nullptr ? T(a[i] - (*b)[i]) : a[i];
         return value == Value::magnitude ? T(std::fabs(x)) : T(x * x);
     };
-    const auto join = [largest](T lane, T x) { return largest ? (lane > x ? lane : x) : T(lane + x); };
+    const auto join = [largest, skipsNan](T lane, T x) {
+        if (!largest)
+            return T(lane + x);
+        if (skipsNan)
+            return x > lane ? x : lane;
+        return lane > x ? lane : x;
+    };
     T acc[2][width] = {};
     // count elements from i into A, +0 into the other lanes.
     const auto partial = [&](std::size_t i, std::size_t count) {
@@ -184,7 +191,7 @@ struct NormCases
 // array (off the element grid too) and another of the second, on plain data
 // and on data with NaNs and signed zeros.
 template <typename T>
-void checkNormsFollowTheirLanes(const NormCases<T>& cases, unsigned seed)
+void checkNormsFollowTheirLanes(const NormCases<T>& cases, bool skipsNan, unsigned seed)
 {
     std::mt19937 rng(seed);
     for (int n : normLengths())
@@ -202,7 +209,8 @@ void checkNormsFollowTheirLanes(const NormCases<T>& cases, unsigned seed)
                     const GuardedBuffer x = placedCopy(*data, offset);
                     T result = -1;
                     c.kernel(x.as<T>(), n, &result);
-                    ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(*data, nullptr, offset, c.value, c.largest))) << c.name;
+                    ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(*data, nullptr, offset, c.value, c.largest, skipsNan)))
+                        << c.name;
                 }
             }
             const GuardedBuffer x = placedCopy(awkward, offset);
@@ -211,7 +219,8 @@ void checkNormsFollowTheirLanes(const NormCases<T>& cases, unsigned seed)
             {
                 T result = -1;
                 c.kernel(x.as<T>(), y.as<T>(), n, &result);
-                ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(awkward, &b, offset, c.value, c.largest))) << c.name;
+                ASSERT_EQ(bitsOf(result), bitsOf(modelNorm(awkward, &b, offset, c.value, c.largest, skipsNan)))
+                    << c.name;
             }
         }
     }
@@ -229,7 +238,7 @@ TEST_P(VectorNorms, FloatNormsFollowTheirLanesAtEveryOffset)
          {{"maxAbsDiff", ops.maxAbsDiffFloat, Value::magnitude, true},
           {"sumAbsDiff", ops.sumAbsDiffFloat, Value::magnitude, false},
           {"sumSquaredDiff", ops.sumSquaredDiffFloat, Value::square, false}}},
-        71);
+        ops.maximumSkipsNan, 71);
 }
 
 TEST_P(VectorNorms, DoubleNormsFollowTheirLanesAtEveryOffset)
@@ -241,7 +250,7 @@ TEST_P(VectorNorms, DoubleNormsFollowTheirLanesAtEveryOffset)
                                         {{"maxAbsDiffDouble", ops.maxAbsDiffDouble, Value::magnitude, true},
                                          {"sumAbsDiffDouble", ops.sumAbsDiffDouble, Value::magnitude, false},
                                          {"sumSquaredDiffDouble", ops.sumSquaredDiffDouble, Value::square, false}}},
-                                       73);
+                                       ops.maximumSkipsNan, 73);
 }
 
 // The model's own check: sums of small integers are exact in every order,
@@ -297,15 +306,54 @@ TEST_P(VectorNorms, LargestMagnitudeWithNans)
 {
     const VectorNormFamily& ops = set().vectorNorm;
     float result = -1.0f;
-    // The lane's NaN loses against B's +0.0 in the fold.
+    // The lane's NaN loses against B's +0.0 in the fold; a set that skips
+    // NaNs never takes it.
     ops.maxAbsFloat(std::vector<float>{kNanF}.data(), 1, &result);
     EXPECT_EQ(bitsOf(result), bitsOf(0.0f));
     ops.maxAbsFloat(std::vector<float>{kNanF, 1.0f}.data(), 2, &result);
     EXPECT_EQ(result, 1.0f);
-    // In B, on a boundary: the fold keeps it.
+    // In B, on a boundary: the fold keeps it, unless the set skips it.
     const GuardedBuffer x = placedCopy(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f, kNanF, kNanF, kNanF, kNanF}, 0);
     ops.maxAbsFloat(x.as<float>(), 8, &result);
-    EXPECT_TRUE(std::isnan(result));
+    if (ops.maximumSkipsNan)
+        EXPECT_EQ(result, 0.5f);
+    else
+        EXPECT_TRUE(std::isnan(result));
+    // A NaN joining the lane that holds the largest value: that lane's
+    // +0.0 from B then replaces it, and the next largest wins, unless the
+    // set skips the NaN.
+    const GuardedBuffer y = placedCopy(std::vector<float>{-7.0f, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, kNanF}, 0);
+    ops.maxAbsFloat(y.as<float>(), 9, &result);
+    EXPECT_EQ(result, ops.maximumSkipsNan ? 7.0f : 2.0f);
+    // In the lane of a pair's second element, within a difference and among
+    // doubles: the fold replaces it either way.
+    const GuardedBuffer a = placedCopy(std::vector<float>{3.0f, kNanF}, 0);
+    const GuardedBuffer b = placedCopy(std::vector<float>{-1.0f, 0.0f}, 0);
+    ops.maxAbsDiffFloat(a.as<float>(), b.as<float>(), 2, &result);
+    EXPECT_EQ(result, 4.0f);
+    const GuardedBuffer d = placedCopy(std::vector<double>{-2.5, std::numeric_limits<double>::quiet_NaN()}, 0);
+    double resultDouble = -1.0;
+    ops.maxAbsDouble(d.as<double>(), 2, &resultDouble);
+    EXPECT_EQ(resultDouble, 2.5);
+}
+
+TEST_P(VectorNorms, FloatAndDoubleNormsOfKnownArrays)
+{
+    const VectorNormFamily& ops = set().vectorNorm;
+    float result = -1.0f;
+    ops.maxAbsFloat(std::vector<float>{-7.0f, 2.0f}.data(), 2, &result);
+    EXPECT_EQ(result, 7.0f);
+    ops.sumAbsDiffFloat(std::vector<float>{1.0f, -2.0f, 3.0f}.data(), std::vector<float>{2.0f, 2.0f, -3.0f}.data(), 3,
+                        &result);
+    EXPECT_EQ(result, 11.0f);
+    double resultDouble = -1.0;
+    ops.sumAbsDouble(std::vector<double>{-1.5, 2.5}.data(), 2, &resultDouble);
+    EXPECT_EQ(resultDouble, 4.0);
+    ops.sumSquaresDouble(std::vector<double>{3.0, -4.0}.data(), 2, &resultDouble);
+    EXPECT_EQ(resultDouble, 25.0);
+    ops.sumSquaredDiffDouble(std::vector<double>{1.0, 5.0}.data(), std::vector<double>{4.0, 1.0}.data(), 2,
+                             &resultDouble);
+    EXPECT_EQ(resultDouble, 25.0);
 }
 
 std::int64_t magnitude(std::int64_t x)
@@ -370,14 +418,20 @@ TEST_P(VectorNorms, Int16NormsAtTheEndsOfTheRange)
         Int16s x;
         std::int32_t expected;
     };
-    for (const MaxAbsCase& c : {MaxAbsCase{{-32768}, 32768}, MaxAbsCase{{5, -3}, 5}, MaxAbsCase{{-7, 2}, 7},
-                                MaxAbsCase{{-1, -1, -1}, 1}, MaxAbsCase{{4, 9}, 9}})
+    for (const MaxAbsCase& c :
+         {MaxAbsCase{{-32768}, 32768}, MaxAbsCase{{5, -3}, 5}, MaxAbsCase{{-7, 2}, 7}, MaxAbsCase{{-1, -1, -1}, 1},
+          MaxAbsCase{{4, 9}, 9}, MaxAbsCase{{-3, 2}, 3}, MaxAbsCase{{-32768, 5}, 32768}})
     {
         std::int32_t result = -1;
         ops.maxAbsInt16(c.x.data(), static_cast<int>(c.x.size()), &result);
         EXPECT_EQ(result, c.expected);
     }
+    std::int32_t sum32 = -1;
+    ops.sumAbsInt16(Int16s{-32768, -1}.data(), 2, &sum32);
+    EXPECT_EQ(sum32, 32769);
     std::int64_t result = -1;
+    ops.sumSquaresInt16(Int16s{-32768, -32768}.data(), 2, &result);
+    EXPECT_EQ(result, 2147483648);
     ops.maxAbsDiffInt16(Int16s{32767}.data(), Int16s{-32768}.data(), 1, &result);
     EXPECT_EQ(result, 65535);
     // Pair sums of 2^31 taken as unsigned.

@@ -141,6 +141,24 @@ KernelSetDescriptor avxSet()
                      false,
                      LogScaledWork::blocksInWork};
     set.bitReversal = bitReversalFamily(kAvxBitReversals);
+    set.vectorNorm = {maxAbsInt16_avx,
+                      sumAbsInt16_avx,
+                      sumSquaresInt16_avx,
+                      maxAbsDiffInt16_avx,
+                      sumAbsDiffInt16_avx,
+                      sumSquaredDiffInt16_avx,
+                      maxAbsFloat_avx,
+                      sumAbsFloat_avx,
+                      maxAbsDiffFloat_avx,
+                      sumAbsDiffFloat_avx,
+                      sumSquaredDiffFloat_avx,
+                      maxAbsDouble_avx,
+                      sumAbsDouble_avx,
+                      sumSquaresDouble_avx,
+                      maxAbsDiffDouble_avx,
+                      sumAbsDiffDouble_avx,
+                      sumSquaredDiffDouble_avx,
+                      true};
     return set;
 }
 
@@ -166,7 +184,7 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
     set.product.multiplySpectrum = multiplySpectrum_sse4;
     set.product.dotProductFloat = dotProductKernel_sse4;
     set.product.multiplyInPlaceComplexFloat = multiplyComplexKernel_sse4;
-    set.product.multiplyComplexFloat = multiplyComplexFloat_sse4;
+    set.product.multiplyComplexFloat = multiplyComplexOutKernel_sse4;
     set.realFft = {realFftQuerySizes_sse4,
                    realFftSetup_sse4,
                    realFftForward_sse4,
@@ -184,6 +202,29 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
                         5,
                         {outputs, outputs, outputs, outputs, lastButterflies, outputs}};
     }
+}
+
+// The SSE4 norms under the family's types: the count passed as the
+// kernel's unsigned, the result read through the kernel's own type.
+template <typename R, typename T, typename Own>
+Own normResultOf(R (*)(const T*, unsigned, Own*));
+template <typename R, typename T, typename Own>
+Own normResultOf(R (*)(const T*, const T*, unsigned, Own*));
+
+template <auto kernel, typename T, typename Result>
+void oneArrayNorm(const T* pSrc, int iLength, Result* pResult)
+{
+    decltype(normResultOf(kernel)) norm{};
+    kernel(pSrc, static_cast<unsigned>(iLength), &norm);
+    *pResult = static_cast<Result>(norm);
+}
+
+template <auto kernel, typename T, typename Result>
+void twoArrayNorm(const T* pSrc1, const T* pSrc2, int iLength, Result* pResult)
+{
+    decltype(normResultOf(kernel)) norm{};
+    kernel(pSrc1, pSrc2, static_cast<unsigned>(iLength), &norm);
+    *pResult = static_cast<Result>(norm);
 }
 
 // An SSE set with its sine and cosine (baseline code), run where the
@@ -211,7 +252,7 @@ KernelSetDescriptor sse4Set()
     set.sum = {computeMean_sse4, computeStdDev_sse4, nullptr, computeNorm_sse4, normL2SquaredFloat_sse4};
     set.extremum = {findMax_sse4, findMin_sse4, nullptr,         nullptr,           findMaxValue_sse4, findMinValue_sse4,
                     nullptr,      nullptr,      nullptr,         nullptr,           takeMax_sse4,      takeMaxKernel_sse4,
-                    takeMinFloat_sse4, true};
+                    takeMinKernel_sse4, true};
     set.sseShared = {divideLoop_sse4,
                      applySqrtLoop_sse4,
                      sumByHint_sse4,
@@ -353,6 +394,25 @@ KernelSetDescriptor sse4Set()
                            buildRadixTwiddles_sse4,
                            17,
                            3};
+    set.otherTypeExtremum = {minInt16Block_sse4, maxInt16Block_sse4, findFirstInt16_sse4, findMinIndexDouble_sse4,
+                             findMaxIndexDouble_sse4};
+    set.vectorNorm = {oneArrayNorm<normInfInt16_sse4>,
+                      oneArrayNorm<normL1Int16_sse4>,
+                      oneArrayNorm<normL2SquaredInt16_sse4>,
+                      twoArrayNorm<normDiffInfInt16_sse4>,
+                      twoArrayNorm<normDiffL1Int16_sse4>,
+                      twoArrayNorm<normDiffL2SquaredInt16_sse4>,
+                      oneArrayNorm<normInfFloat_sse4>,
+                      oneArrayNorm<normL1Float_sse4>,
+                      twoArrayNorm<normDiffInfFloat_sse4>,
+                      twoArrayNorm<normDiffL1Float_sse4>,
+                      twoArrayNorm<normDiffL2SquaredFloat_sse4>,
+                      oneArrayNorm<normInfDouble_sse4>,
+                      oneArrayNorm<normL1Double_sse4>,
+                      oneArrayNorm<normL2SquaredDouble_sse4>,
+                      twoArrayNorm<normDiffInfDouble_sse4>,
+                      twoArrayNorm<normDiffL1Double_sse4>,
+                      twoArrayNorm<normDiffL2SquaredDouble_sse4>};
     return set;
 }
 

@@ -485,6 +485,9 @@ struct VectorNormFamily
     void (*maxAbsDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
     void (*sumAbsDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
     void (*sumSquaredDiffDouble)(const double* pSrc1, const double* pSrc2, int iLength, double* pResult);
+    // The maxima skip a NaN element (the AVX set), instead of keeping it in
+    // its lane until the lane's next value replaces it.
+    bool maximumSkipsNan = false;
 };
 
 // The divisions of a constant by floats, of complex floats, doubles and
