@@ -564,6 +564,14 @@ TEST_P(ElementThresholds, DoubleRulesHoldAtEveryPosition)
     const std::vector<Row<double>> belowZero = {{-0.0, -0.0}, {0.0, 0.0}, {-1e-300, 7.0}, {1e-300, 1e-300}};
     expectRows(named(zero, "replaceBelowDouble"), belowZero);
     expectRows(named(zero, "replaceBelowInPlaceDouble"), belowZero);
+    // A NaN level: below replaces every element, above none.
+    const std::vector<Member<double>> nanLevel = doubleMembers(family(), {nan, 7.0, 0.0, 0.0, 1.0, 0.0}, 1);
+    const std::vector<Row<double>> everyElement = {{1.0, 7.0}, {-kInfD, 7.0}, {nan, 7.0}, {-0.0, 7.0}};
+    const std::vector<Row<double>> noElement = {{1.0, 1.0}, {kInfD, kInfD}, {-0.0, -0.0}};
+    expectRows(named(nanLevel, "replaceBelowDouble"), everyElement);
+    expectRows(named(nanLevel, "replaceBelowInPlaceDouble"), everyElement);
+    expectRows(named(nanLevel, "replaceAboveDouble"), noElement);
+    expectRows(named(nanLevel, "replaceAboveInPlaceDouble"), noElement);
     const std::vector<Row<double>> outside = {{-0.5, -5.0}, {1.5, 5.0}, {0.0, 0.0}, {1.0, 1.0}, {nan, -5.0}};
     expectRows(named(members, "replaceOutsideDouble"), outside);
     expectRows(named(members, "replaceOutsideInPlaceDouble"), outside);
