@@ -95,6 +95,8 @@ struct Lanes<float> : LaneStorage<float, LaneKind::floats>
     static Vector subtract(Vector a, Vector b) { return _mm_sub_ps(a, b); }
     static Vector lessThan(Vector a, Vector b) { return _mm_cmplt_ps(a, b); }
     static Vector lessOrEqual(Vector a, Vector b) { return _mm_cmple_ps(a, b); }
+    // The sign bit of every lane.
+    static Vector signBits() { return _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN)); }
 };
 
 template <>

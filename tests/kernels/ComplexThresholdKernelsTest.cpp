@@ -231,11 +231,14 @@ std::vector<PairMember<int16_t>> int16Members(const ComplexThresholdFamily& f, i
 
 // The clamp with the factor in long double; the kernel's double steps land
 // within a few ulps of it.
-void clampDoubleExact(long double& re, long double& im, long double level, bool above)
+// From below a NaN sum is flagged (not S <= q) with nanFlaggedBelow, and the
+// pair becomes NaNs, else it stays (q < S).
+void clampDoubleExact(long double& re, long double& im, long double level, bool above, bool nanFlaggedBelow = false)
 {
     const long double q = re * re + im * im;
     const long double s = level * level;
-    if (above ? !(s < q) : !(q < s))
+    const bool flagged = above ? s < q : nanFlaggedBelow ? !(s <= q) : q < s;
+    if (!flagged)
         return;
     if (!above && q == 0)
     {
@@ -254,6 +257,7 @@ std::vector<PairMember<double>> doubleMembers(const ComplexThresholdFamily& f, d
                                               const std::vector<double>& value)
 {
     const bool above = mode != 0;
+    const bool nanFlaggedBelow = f.nanSumFlaggedBelow;
     auto alone = [=](const std::vector<double>& src, std::uintptr_t, std::uintptr_t) {
         std::vector<double> out = src;
         for (std::size_t i = 0; i + 1 < src.size(); i += 2)
@@ -264,7 +268,7 @@ std::vector<PairMember<double>> doubleMembers(const ComplexThresholdFamily& f, d
             out[i + 1] = pair[1];
             long double re = src[i];
             long double im = src[i + 1];
-            clampDoubleExact(re, im, level, above);
+            clampDoubleExact(re, im, level, above, nanFlaggedBelow);
             for (const auto& [got, exact] : {std::pair{pair[0], re}, std::pair{pair[1], im}})
             {
                 if (static_cast<long double>(got) == exact || (std::isnan(got) && std::isnan(exact)))
@@ -338,8 +342,9 @@ float rsqrtEstimate(float x)
 // The set's float clamp of one block of four pairs (re, im interleaved),
 // written out lane by lane; false when no pair is flagged. From below a
 // zero pair gets the level added to its real part and the unflagged factor,
-// or with zeroPairExact becomes (level, +0) after the scaling.
-bool clampBlockModel(float* pairs, float level, bool above, bool zeroPairExact)
+// or with zeroPairExact becomes (level, +0) after the scaling; from below a
+// NaN sum is flagged with nanFlaggedBelow.
+bool clampBlockModel(float* pairs, float level, bool above, bool zeroPairExact, bool nanFlaggedBelow)
 {
     const float s = level * level;
     float q[4];
@@ -348,7 +353,7 @@ bool clampBlockModel(float* pairs, float level, bool above, bool zeroPairExact)
     for (int k = 0; k < 4; ++k)
     {
         q[k] = pairs[2 * k] * pairs[2 * k] + pairs[2 * k + 1] * pairs[2 * k + 1];
-        flags[k] = above ? s < q[k] : q[k] < s;
+        flags[k] = above ? s < q[k] : nanFlaggedBelow ? !(s <= q[k]) : q[k] < s;
         any = any || flags[k];
     }
     if (!any)
@@ -397,11 +402,12 @@ bool clampBlockModel(float* pairs, float level, bool above, bool zeroPairExact)
 }
 
 // The clamp over an array, grouped as the set groups: one head pair when
-// the source sits at 8 mod 16, blocks of four, then two and one pairs as
-// blocks of repeats; or single pairs up to the destination's 16-byte
-// boundary, blocks of four, then single pairs.
+// the source sits at 8 mod 16 (or has bit 3 of its address set), blocks of
+// four, then two and one pairs as blocks of repeats; or single pairs up to
+// the destination's 16-byte boundary, blocks of four, then single pairs.
 std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress,
-                                   float level, bool above, ComplexFloatClampGroups groups, bool zeroPairExact)
+                                   float level, bool above, ComplexFloatClampGroups groups, bool zeroPairExact,
+                                   bool nanFlaggedBelow)
 {
     std::vector<float> out = src;
     const std::size_t n = src.size() / 2;
@@ -412,7 +418,7 @@ std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t
             pairs[2 * k] = src[2 * (first + k % count)];
             pairs[2 * k + 1] = src[2 * (first + k % count) + 1];
         }
-        if (clampBlockModel(pairs, level, above, zeroPairExact))
+        if (clampBlockModel(pairs, level, above, zeroPairExact, nanFlaggedBelow))
             std::copy(pairs, pairs + 2 * count, out.begin() + static_cast<std::ptrdiff_t>(2 * first));
     };
     std::size_t i = 0;
@@ -426,7 +432,9 @@ std::vector<float> clampFloatModel(const std::vector<float>& src, std::uintptr_t
             block(i, 1);
         return out;
     }
-    if ((srcAddress & 15) == 8)
+    const bool head =
+        groups == ComplexFloatClampGroups::afterSourceBit3Head ? (srcAddress & 8) != 0 : (srcAddress & 15) == 8;
+    if (head)
         block(i++, 1);
     for (; n - i >= 4; i += 4)
         block(i, 4);
@@ -447,6 +455,7 @@ std::vector<PairMember<float>> floatMembers(const ComplexThresholdFamily& f, flo
     const float s = level * level;
     const ComplexFloatClampGroups groups = f.floatClampGroups;
     const bool zeroPairExact = !f.zeroPairKeepsImaginary;
+    const bool nanFlaggedBelow = f.nanSumFlaggedBelow;
     auto replaceWhen = [value](bool replace, float& re, float& im) {
         if (replace)
         {
@@ -458,12 +467,12 @@ std::vector<PairMember<float>> floatMembers(const ComplexThresholdFamily& f, flo
         {"clampMagnitudeComplexFloat", false,
          [=](const float* src, float* dst, int n) { f.clampMagnitudeComplexFloat(&level, src, dst, n, mode); },
          [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress) {
-             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact);
+             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact, nanFlaggedBelow);
          }},
         {"clampMagnitudeInPlaceComplexFloat", true,
          [=](const float*, float* dst, int n) { f.clampMagnitudeInPlaceComplexFloat(&level, dst, n, mode); },
          [=](const std::vector<float>& src, std::uintptr_t srcAddress, std::uintptr_t dstAddress) {
-             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact);
+             return clampFloatModel(src, srcAddress, dstAddress, level, above, groups, zeroPairExact, nanFlaggedBelow);
          }},
         {"replaceMagnitudeBelowComplexFloat", false,
          [=](const float* src, float* dst, int n) {
@@ -510,6 +519,8 @@ TEST_P(ComplexThresholds, Int16ClampsAndReplacementsOfTheEdgeCases)
               (V{3, 4, 3, 4, -3, 4, -3, -3, 0, 0}));
     EXPECT_EQ(onPairs<int16_t>(clamp(5, 0), {0, 0, 0, 1, 1, 1, 3, 4, -32768, -32768}),
               (V{5, 0, 0, 5, 4, 4, 3, 4, -32768, -32768}));
+    // Below level 10 a pair of magnitude 1 is scaled up to it.
+    EXPECT_EQ(onPairs<int16_t>(clamp(10, 0), {1, 0, 0, 0, 0, -1, 6, 8}), (V{10, 0, 10, 0, 0, -10, 6, 8}));
     // Below level 0 nothing is smaller, (-32768, -32768) included: its sum
     // 2^31 must not wrap into a negative difference.
     EXPECT_EQ(onPairs<int16_t>(clamp(0, 0), {-32768, -32768, 0, 0, 1, -1}), (V{-32768, -32768, 0, 0, 1, -1}));
@@ -553,7 +564,10 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
     const V zeroPairs = f.zeroPairKeepsImaginary ? V{2.0, 0.0, 2.0, -0.0} : V{2.0, 0.0, 2.0, 0.0};
     EXPECT_TRUE(sameBits(V(raised.begin(), raised.begin() + 4), zeroPairs));
     EXPECT_TRUE(std::isnan(raised[4]));
-    EXPECT_EQ(raised[5], 1.0);
+    if (f.nanSumFlaggedBelow)
+        EXPECT_TRUE(std::isnan(raised[5])) << "a NaN sum flagged from below takes a NaN factor";
+    else
+        EXPECT_EQ(raised[5], 1.0) << "a NaN sum is not flagged from below";
     EXPECT_EQ(raised[6], 3.0);
     EXPECT_EQ(raised[7], 4.0);
     EXPECT_TRUE(sameBits(V(raised.begin() + 8, raised.end()),

@@ -43,6 +43,16 @@ struct Member
     std::function<T(T)> rule;
 };
 
+// A member's call, or none where the set lacks the kernel: the tests pass
+// over a member without a call.
+template <typename T, typename Kernel, typename Call>
+std::function<void(const T*, T*, int)> ifBuilt(Kernel kernel, Call call)
+{
+    if (kernel == nullptr)
+        return {};
+    return call;
+}
+
 inline std::uintptr_t address(const void* p)
 {
     return reinterpret_cast<std::uintptr_t>(p);
@@ -133,16 +143,27 @@ std::vector<Member<float>> floatMembers(const ElementThresholdFamily& f, const L
     auto clamp = [=](float x) { return above ? clampAbove(x, level) : clampBelow(x, level); };
     auto outside = [=](float x) { return replaceOutside(x, lo, vlo, hi, vhi); };
     return {
-        {"clampAtLevelInPlace", true, [=](const float*, float* d, int n) { f.clampAtLevelInPlace(&level, d, n, mode); },
+        {"clampAtLevelInPlace", true,
+         ifBuilt<float>(f.clampAtLevelInPlace,
+                        [=](const float*, float* d, int n) { f.clampAtLevelInPlace(&level, d, n, mode); }),
          clamp},
-        {"clampAtLevel", false, [=](const float* s, float* d, int n) { f.clampAtLevel(&level, s, d, n, mode); }, clamp},
+        {"clampAtLevel", false,
+         ifBuilt<float>(f.clampAtLevel,
+                        [=](const float* s, float* d, int n) { f.clampAtLevel(&level, s, d, n, mode); }),
+         clamp},
         {"replaceOutsideInPlace", true,
-         [=](const float*, float* d, int n) { f.replaceOutsideInPlace(d, n, &lo, &vlo, &hi, &vhi); }, outside},
+         ifBuilt<float>(f.replaceOutsideInPlace,
+                        [=](const float*, float* d, int n) { f.replaceOutsideInPlace(d, n, &lo, &vlo, &hi, &vhi); }),
+         outside},
         {"replaceOutside", false,
-         [=](const float* s, float* d, int n) { f.replaceOutside(s, d, n, &lo, &vlo, &hi, &vhi); }, outside},
-        {"clampAbsAbove", false, [=](const float* s, float* d, int n) { f.clampAbsAbove(s, d, n, &level); },
+         ifBuilt<float>(f.replaceOutside,
+                        [=](const float* s, float* d, int n) { f.replaceOutside(s, d, n, &lo, &vlo, &hi, &vhi); }),
+         outside},
+        {"clampAbsAbove", false,
+         ifBuilt<float>(f.clampAbsAbove, [=](const float* s, float* d, int n) { f.clampAbsAbove(s, d, n, &level); }),
          [=](float x) { return clampAbsAbove(x, level); }},
-        {"clampAbsBelow", false, [=](const float* s, float* d, int n) { f.clampAbsBelow(s, d, n, &level); },
+        {"clampAbsBelow", false,
+         ifBuilt<float>(f.clampAbsBelow, [=](const float* s, float* d, int n) { f.clampAbsBelow(s, d, n, &level); }),
          [=](float x) { return clampAbsBelowFloating(x, level); }},
     };
 }
@@ -157,29 +178,48 @@ std::vector<Member<double>> doubleMembers(const ElementThresholdFamily& f, const
     auto outside = [=](double x) { return replaceOutside(x, lo, vlo, hi, vhi); };
     return {
         {"clampAtLevelDouble", false,
-         [=](const double* s, double* d, int n) { f.clampAtLevelDouble(&level, s, d, n, mode); }, clamp},
+         ifBuilt<double>(f.clampAtLevelDouble,
+                         [=](const double* s, double* d, int n) { f.clampAtLevelDouble(&level, s, d, n, mode); }),
+         clamp},
         {"clampAtLevelInPlaceDouble", true,
-         [=](const double*, double* d, int n) { f.clampAtLevelInPlaceDouble(&level, d, n, mode); }, clamp},
+         ifBuilt<double>(f.clampAtLevelInPlaceDouble,
+                         [=](const double*, double* d, int n) { f.clampAtLevelInPlaceDouble(&level, d, n, mode); }),
+         clamp},
         {"replaceBelowDouble", false,
-         [=](const double* s, double* d, int n) { f.replaceBelowDouble(s, d, n, &level, &value); }, below},
+         ifBuilt<double>(f.replaceBelowDouble,
+                         [=](const double* s, double* d, int n) { f.replaceBelowDouble(s, d, n, &level, &value); }),
+         below},
         {"replaceAboveDouble", false,
-         [=](const double* s, double* d, int n) { f.replaceAboveDouble(s, d, n, &level, &value); }, aboveRule},
+         ifBuilt<double>(f.replaceAboveDouble,
+                         [=](const double* s, double* d, int n) { f.replaceAboveDouble(s, d, n, &level, &value); }),
+         aboveRule},
         {"replaceBelowInPlaceDouble", true,
-         [=](const double*, double* d, int n) { f.replaceBelowInPlaceDouble(d, n, &level, &value); }, below},
+         ifBuilt<double>(f.replaceBelowInPlaceDouble,
+                         [=](const double*, double* d, int n) { f.replaceBelowInPlaceDouble(d, n, &level, &value); }),
+         below},
         {"replaceAboveInPlaceDouble", true,
-         [=](const double*, double* d, int n) { f.replaceAboveInPlaceDouble(d, n, &level, &value); }, aboveRule},
+         ifBuilt<double>(f.replaceAboveInPlaceDouble,
+                         [=](const double*, double* d, int n) { f.replaceAboveInPlaceDouble(d, n, &level, &value); }),
+         aboveRule},
         {"replaceOutsideInPlaceDouble", true,
-         [=](const double*, double* d, int n) { f.replaceOutsideInPlaceDouble(d, n, &lo, &vlo, &hi, &vhi); },
+         ifBuilt<double>(
+             f.replaceOutsideInPlaceDouble,
+             [=](const double*, double* d, int n) { f.replaceOutsideInPlaceDouble(d, n, &lo, &vlo, &hi, &vhi); }),
          outside},
         {"replaceOutsideDouble", false,
-         [=](const double* s, double* d, int n) { f.replaceOutsideDouble(s, d, n, &lo, &vlo, &hi, &vhi); }, outside},
+         ifBuilt<double>(f.replaceOutsideDouble, [=](const double* s, double* d,
+                                                     int n) { f.replaceOutsideDouble(s, d, n, &lo, &vlo, &hi, &vhi); }),
+         outside},
         {"clampAbsAboveDouble", false,
-         [=](const double* s, double* d, int n) { f.clampAbsAboveDouble(s, d, n, &level); },
+         ifBuilt<double>(f.clampAbsAboveDouble,
+                         [=](const double* s, double* d, int n) { f.clampAbsAboveDouble(s, d, n, &level); }),
          [=](double x) { return clampAbsAbove(x, level); }},
         {"clampAbsBelowDouble", false,
-         [=](const double* s, double* d, int n) { f.clampAbsBelowDouble(s, d, n, &level); },
+         ifBuilt<double>(f.clampAbsBelowDouble,
+                         [=](const double* s, double* d, int n) { f.clampAbsBelowDouble(s, d, n, &level); }),
          [=](double x) { return clampAbsBelowFloating(x, level); }},
-        {"applyAbsDouble", false, [=](const double* s, double* d, int n) { f.applyAbsDouble(s, d, n); },
+        {"applyAbsDouble", false,
+         ifBuilt<double>(f.applyAbsDouble, [=](const double* s, double* d, int n) { f.applyAbsDouble(s, d, n); }),
          [](double x) { return std::fabs(x); }},
     };
 }
@@ -193,25 +233,36 @@ std::vector<Member<int16_t>> int16Members(const ElementThresholdFamily& f, const
     auto outside = [=](int16_t x) { return replaceOutside(x, lo, vlo, hi, vhi); };
     return {
         {"clampAtLevelInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.clampAtLevelInt16(level, s, d, n, mode); },
+         ifBuilt<int16_t>(f.clampAtLevelInt16,
+                          [=](const int16_t* s, int16_t* d, int n) { f.clampAtLevelInt16(level, s, d, n, mode); }),
          [=](int16_t x) { return above ? clampAbove(x, level) : clampBelow(x, level); }},
         {"replaceBelowInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.replaceBelowInt16(s, d, n, level, value); },
+         ifBuilt<int16_t>(f.replaceBelowInt16,
+                          [=](const int16_t* s, int16_t* d, int n) { f.replaceBelowInt16(s, d, n, level, value); }),
          [=](int16_t x) { return x < level ? value : x; }},
         {"replaceAboveInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.replaceAboveInt16(s, d, n, level, value); },
+         ifBuilt<int16_t>(f.replaceAboveInt16,
+                          [=](const int16_t* s, int16_t* d, int n) { f.replaceAboveInt16(s, d, n, level, value); }),
          [=](int16_t x) { return x > level ? value : x; }},
         {"replaceOutsideInPlaceInt16", true,
-         [=](const int16_t*, int16_t* d, int n) { f.replaceOutsideInPlaceInt16(d, n, lo, vlo, hi, vhi); }, outside},
+         ifBuilt<int16_t>(
+             f.replaceOutsideInPlaceInt16,
+             [=](const int16_t*, int16_t* d, int n) { f.replaceOutsideInPlaceInt16(d, n, lo, vlo, hi, vhi); }),
+         outside},
         {"replaceOutsideInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.replaceOutsideInt16(s, d, n, lo, vlo, hi, vhi); }, outside},
+         ifBuilt<int16_t>(f.replaceOutsideInt16, [=](const int16_t* s, int16_t* d,
+                                                     int n) { f.replaceOutsideInt16(s, d, n, lo, vlo, hi, vhi); }),
+         outside},
         {"clampAbsAboveInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.clampAbsAboveInt16(s, d, n, level); },
+         ifBuilt<int16_t>(f.clampAbsAboveInt16,
+                          [=](const int16_t* s, int16_t* d, int n) { f.clampAbsAboveInt16(s, d, n, level); }),
          [=](int16_t x) { return clampAbsAbove(x, level); }},
         {"clampAbsBelowInt16", false,
-         [=](const int16_t* s, int16_t* d, int n) { f.clampAbsBelowInt16(s, d, n, level); },
+         ifBuilt<int16_t>(f.clampAbsBelowInt16,
+                          [=](const int16_t* s, int16_t* d, int n) { f.clampAbsBelowInt16(s, d, n, level); }),
          [=](int16_t x) { return clampAbsBelowInt16(x, level); }},
-        {"applyAbsInt16", false, [=](const int16_t* s, int16_t* d, int n) { f.applyAbsInt16(s, d, n); },
+        {"applyAbsInt16", false,
+         ifBuilt<int16_t>(f.applyAbsInt16, [=](const int16_t* s, int16_t* d, int n) { f.applyAbsInt16(s, d, n); }),
          [](int16_t x) { return static_cast<int16_t>(std::min(std::abs(static_cast<int32_t>(x)), 32767)); }},
     };
 }
@@ -225,25 +276,41 @@ std::vector<Member<int32_t>> int32Members(const ElementThresholdFamily& f, const
     auto raise = [=](int32_t x) { return std::max(x, level); };
     auto lower = [=](int32_t x) { return std::min(x, level); };
     return {
-        {"clampBelowInPlaceInt32", true, [=](const int32_t*, int32_t* d, int n) { f.clampBelowInPlaceInt32(d, n, level); },
+        {"clampBelowInPlaceInt32", true,
+         ifBuilt<int32_t>(f.clampBelowInPlaceInt32,
+                          [=](const int32_t*, int32_t* d, int n) { f.clampBelowInPlaceInt32(d, n, level); }),
          raise},
-        {"clampBelowInt32", false, [=](const int32_t* s, int32_t* d, int n) { f.clampBelowInt32(s, d, n, level); },
+        {"clampBelowInt32", false,
+         ifBuilt<int32_t>(f.clampBelowInt32,
+                          [=](const int32_t* s, int32_t* d, int n) { f.clampBelowInt32(s, d, n, level); }),
          raise},
-        {"clampAboveInPlaceInt32", true, [=](const int32_t*, int32_t* d, int n) { f.clampAboveInPlaceInt32(d, n, level); },
+        {"clampAboveInPlaceInt32", true,
+         ifBuilt<int32_t>(f.clampAboveInPlaceInt32,
+                          [=](const int32_t*, int32_t* d, int n) { f.clampAboveInPlaceInt32(d, n, level); }),
          lower},
-        {"clampAboveInt32", false, [=](const int32_t* s, int32_t* d, int n) { f.clampAboveInt32(s, d, n, level); },
+        {"clampAboveInt32", false,
+         ifBuilt<int32_t>(f.clampAboveInt32,
+                          [=](const int32_t* s, int32_t* d, int n) { f.clampAboveInt32(s, d, n, level); }),
          lower},
         {"replaceOutsideInPlaceInt32", true,
-         [=](const int32_t*, int32_t* d, int n) { f.replaceOutsideInPlaceInt32(d, n, lo, vlo, hi, vhi); }, outside},
+         ifBuilt<int32_t>(
+             f.replaceOutsideInPlaceInt32,
+             [=](const int32_t*, int32_t* d, int n) { f.replaceOutsideInPlaceInt32(d, n, lo, vlo, hi, vhi); }),
+         outside},
         {"replaceOutsideInt32", false,
-         [=](const int32_t* s, int32_t* d, int n) { f.replaceOutsideInt32(s, d, n, lo, vlo, hi, vhi); }, outside},
+         ifBuilt<int32_t>(f.replaceOutsideInt32, [=](const int32_t* s, int32_t* d,
+                                                     int n) { f.replaceOutsideInt32(s, d, n, lo, vlo, hi, vhi); }),
+         outside},
         {"clampAbsAboveInt32", false,
-         [=](const int32_t* s, int32_t* d, int n) { f.clampAbsAboveInt32(s, d, n, level); },
+         ifBuilt<int32_t>(f.clampAbsAboveInt32,
+                          [=](const int32_t* s, int32_t* d, int n) { f.clampAbsAboveInt32(s, d, n, level); }),
          [=](int32_t x) { return clampAbsAbove(x, level); }},
         {"clampAbsBelowInt32", false,
-         [=](const int32_t* s, int32_t* d, int n) { f.clampAbsBelowInt32(s, d, n, level); },
+         ifBuilt<int32_t>(f.clampAbsBelowInt32,
+                          [=](const int32_t* s, int32_t* d, int n) { f.clampAbsBelowInt32(s, d, n, level); }),
          [=](int32_t x) { return clampAbsBelowInt32(x, level); }},
-        {"applyAbsInt32", false, [=](const int32_t* s, int32_t* d, int n) { f.applyAbsInt32(s, d, n); },
+        {"applyAbsInt32", false,
+         ifBuilt<int32_t>(f.applyAbsInt32, [=](const int32_t* s, int32_t* d, int n) { f.applyAbsInt32(s, d, n); }),
          [](int32_t x) {
              return x == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : std::abs(x);
          }},
@@ -311,6 +378,8 @@ struct Row
 template <typename T>
 void expectRows(const Member<T>& member, const std::vector<Row<T>>& rows)
 {
+    if (!member.call)
+        return;
     for (const Row<T>& row : rows)
     {
         SCOPED_TRACE(member.name + " on " + show(row.x));
@@ -380,8 +449,12 @@ std::vector<T> sweepValues(std::mt19937& rng, int n, const Levels& p)
 // 0..15 and the source at that offset, 4 and 8 bytes further; out-of-place
 // members also with the source as the destination.
 template <typename T>
-void sweepMembers(const std::vector<Member<T>>& members, const Levels& p)
+void sweepMembers(const std::vector<Member<T>>& allMembers, const Levels& p)
 {
+    std::vector<Member<T>> members;
+    for (const Member<T>& member : allMembers)
+        if (member.call)
+            members.push_back(member);
     std::mt19937 rng(20261214);
     for (int n = 1; n <= 70; ++n)
     {
@@ -486,6 +559,19 @@ TEST_P(ElementThresholds, DoubleRulesHoldAtEveryPosition)
     expectRows(named(members, "replaceBelowInPlaceDouble"), below);
     expectRows(named(members, "replaceAboveDouble"), above);
     expectRows(named(members, "replaceAboveInPlaceDouble"), above);
+    // Level +0: -0 compares equal and stays, below it the value.
+    const std::vector<Member<double>> zero = doubleMembers(family(), {0.0, 7.0, 0.0, 0.0, 1.0, 0.0}, 1);
+    const std::vector<Row<double>> belowZero = {{-0.0, -0.0}, {0.0, 0.0}, {-1e-300, 7.0}, {1e-300, 1e-300}};
+    expectRows(named(zero, "replaceBelowDouble"), belowZero);
+    expectRows(named(zero, "replaceBelowInPlaceDouble"), belowZero);
+    // A NaN level: below replaces every element, above none.
+    const std::vector<Member<double>> nanLevel = doubleMembers(family(), {nan, 7.0, 0.0, 0.0, 1.0, 0.0}, 1);
+    const std::vector<Row<double>> everyElement = {{1.0, 7.0}, {-kInfD, 7.0}, {nan, 7.0}, {-0.0, 7.0}};
+    const std::vector<Row<double>> noElement = {{1.0, 1.0}, {kInfD, kInfD}, {-0.0, -0.0}};
+    expectRows(named(nanLevel, "replaceBelowDouble"), everyElement);
+    expectRows(named(nanLevel, "replaceBelowInPlaceDouble"), everyElement);
+    expectRows(named(nanLevel, "replaceAboveDouble"), noElement);
+    expectRows(named(nanLevel, "replaceAboveInPlaceDouble"), noElement);
     const std::vector<Row<double>> outside = {{-0.5, -5.0}, {1.5, 5.0}, {0.0, 0.0}, {1.0, 1.0}, {nan, -5.0}};
     expectRows(named(members, "replaceOutsideDouble"), outside);
     expectRows(named(members, "replaceOutsideInPlaceDouble"), outside);
@@ -569,6 +655,8 @@ template <typename T>
 void expectReadOnlyPrefixUnwritten(const Member<T>& member, const std::vector<T>& unchanged,
                                    const std::vector<T>& tail)
 {
+    if (!member.call)
+        return;
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
@@ -610,5 +698,5 @@ TEST_P(ElementThresholds, SkippingMembersLeaveUnchangedBlocksUnwritten)
     }
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ElementThresholds, elementThreshold.clampAtLevel);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ElementThresholds, elementThreshold.replaceOutside);
 } // namespace element_threshold_test

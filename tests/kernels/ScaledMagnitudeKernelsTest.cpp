@@ -132,6 +132,7 @@ TEST_P(ScaledMagnitude, Int16KnownValuesAndTheExtremeScaleFactors)
         {{1, 1}, 0, 1},
         {{3, 4}, 1, 2},
         {{7, 0}, 1, 4},
+        {{5, 12}, 1, 6}, // 6.5 to even
         {{-32768, -32768}, 1, 23170},
         {{3, 4}, -1, 10},
         {{1, 1}, -1, 3},
@@ -223,6 +224,11 @@ TEST_P(ScaledMagnitude, Int16EveryCountAndOffsetWritesItsResultsAlone)
 
 // ---- 32 bits ----
 
+// The 32-bit member, in the sets that have it.
+class ScaledMagnitudeInt32 : public ScaledMagnitude
+{
+};
+
 // The steps in double: the square sum rounded, its root, the factor, the
 // limit, to the nearest integer.
 std::int32_t int32Model(std::int32_t re, std::int32_t im, int s)
@@ -254,7 +260,7 @@ std::vector<std::int32_t> runInt32(const KernelSetDescriptor& set, const std::ve
     return dst.values<std::int32_t>();
 }
 
-TEST_P(ScaledMagnitude, Int32KnownValues)
+TEST_P(ScaledMagnitudeInt32, Int32KnownValues)
 {
     struct Case
     {
@@ -282,7 +288,7 @@ TEST_P(ScaledMagnitude, Int32KnownValues)
     }
 }
 
-TEST_P(ScaledMagnitude, Int32FollowsItsDoubleStepsAtEveryCountOffsetAndScale)
+TEST_P(ScaledMagnitudeInt32, Int32FollowsItsDoubleStepsAtEveryCountOffsetAndScale)
 {
     std::mt19937 rng(1692);
     std::uniform_int_distribution<std::int32_t> any(INT_MIN, INT_MAX);
@@ -302,7 +308,7 @@ TEST_P(ScaledMagnitude, Int32FollowsItsDoubleStepsAtEveryCountOffsetAndScale)
         }
 }
 
-TEST_P(ScaledMagnitude, Int32RoundsToNearestUnderTheCallersModeAndPutsItBack)
+TEST_P(ScaledMagnitudeInt32, Int32RoundsToNearestUnderTheCallersModeAndPutsItBack)
 {
     const unsigned modes[] = {0x0000u, 0x2000u, 0x4000u, 0x6000u};
     for (unsigned mode : modes)
@@ -326,4 +332,5 @@ TEST_P(ScaledMagnitude, Int32RoundsToNearestUnderTheCallersModeAndPutsItBack)
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ScaledMagnitude, scaledMagnitude.complexInt16);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ScaledMagnitudeInt32, scaledMagnitude.complexInt32);
 } // namespace scaled_magnitude_test

@@ -90,6 +90,82 @@ BitReversalFamily bitReversalFamily(const BitReversalKernel (&kernels)[N])
     return {kernels, static_cast<int>(N)};
 }
 
+// The AVX set's replacements and clamps in the places of the shared
+// families whose rules they follow: its magnitude floors and symmetric
+// clamps (raiseMagnitude, limitMagnitude) in those of the absolute-value
+// clamps; int16 levels and values as ints. The AVX set has no float level
+// clamps, no float and double symmetric clamps, no absolute values and no
+// 32-bit scaled magnitudes.
+void addAvxThresholdFamilies(KernelSetDescriptor& set)
+{
+    ElementThresholdFamily& e = set.elementThreshold;
+    e.clampAtLevelInt16 = [](std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int n, int mode) {
+        clampToLevelInt16_avx(level, pSrc, pDst, n, mode);
+    };
+    e.clampAtLevelDouble = clampToLevelDouble_avx;
+    e.clampAtLevelInPlaceDouble = clampToLevelInPlaceDouble_avx;
+    e.clampBelowInPlaceInt32 = clampBelowInPlaceInt32_avx;
+    e.clampBelowInt32 = clampBelowInt32_avx;
+    e.clampAboveInPlaceInt32 = clampAboveInPlaceInt32_avx;
+    e.clampAboveInt32 = clampAboveInt32_avx;
+    e.replaceBelowDouble = replaceBelowDouble_avx;
+    e.replaceAboveDouble = replaceAboveDouble_avx;
+    e.replaceBelowInPlaceDouble = replaceBelowInPlaceDouble_avx;
+    e.replaceAboveInPlaceDouble = replaceAboveInPlaceDouble_avx;
+    e.replaceBelowInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level,
+                             std::int16_t value) { replaceBelowInt16_avx(pSrc, pDst, n, level, value); };
+    e.replaceAboveInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level,
+                             std::int16_t value) { replaceAboveInt16_avx(pSrc, pDst, n, level, value); };
+    e.replaceOutsideInPlace = replaceOutsideInPlaceFloat_avx;
+    e.replaceOutside = replaceOutsideFloat_avx;
+    e.replaceOutsideInPlaceDouble = replaceOutsideInPlaceDouble_avx;
+    e.replaceOutsideDouble = replaceOutsideDouble_avx;
+    e.replaceOutsideInPlaceInt16 = [](std::int16_t* p, int n, std::int16_t lo, std::int16_t vlo, std::int16_t hi,
+                                      std::int16_t vhi) { replaceOutsideInPlaceInt16_avx(p, n, lo, vlo, hi, vhi); };
+    e.replaceOutsideInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t lo, std::int16_t vlo,
+                               std::int16_t hi,
+                               std::int16_t vhi) { replaceOutsideInt16_avx(pSrc, pDst, n, lo, vlo, hi, vhi); };
+    e.replaceOutsideInPlaceInt32 = replaceOutsideInPlaceInt32_avx;
+    e.replaceOutsideInt32 = replaceOutsideInt32_avx;
+    e.clampAbsAboveInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level) {
+        limitMagnitudeInt16_avx(pSrc, pDst, n, level);
+    };
+    e.clampAbsAboveInt32 = limitMagnitudeInt32_avx;
+    e.clampAbsBelow = raiseMagnitudeFloat_avx;
+    e.clampAbsBelowDouble = raiseMagnitudeDouble_avx;
+    e.clampAbsBelowInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level) {
+        raiseMagnitudeInt16_avx(pSrc, pDst, n, level);
+    };
+    e.clampAbsBelowInt32 = raiseMagnitudeInt32_avx;
+
+    ComplexThresholdFamily& c = set.complexThreshold;
+    c.clampMagnitudeComplexInt16 = [](std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int n,
+                                      int mode) { clampToLevelComplexInt16_avx(level, pSrc, pDst, n, mode); };
+    c.clampMagnitudeComplexDouble = clampToLevelComplexDouble_avx;
+    c.clampMagnitudeInPlaceComplexFloat = clampToLevelInPlaceComplexFloat_avx;
+    c.clampMagnitudeComplexFloat = clampToLevelComplexFloat_avx;
+    c.replaceMagnitudeBelowComplexInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level,
+                                             const std::int16_t* pValue) {
+        replaceBelowComplexInt16_avx(pSrc, pDst, n, level, pValue);
+    };
+    c.replaceMagnitudeAboveComplexInt16 = [](const std::int16_t* pSrc, std::int16_t* pDst, int n, std::int16_t level,
+                                             const std::int16_t* pValue) {
+        replaceAboveComplexInt16_avx(pSrc, pDst, n, level, pValue);
+    };
+    c.replaceMagnitudeBelowInPlaceComplexDouble = replaceBelowInPlaceComplexDouble_avx;
+    c.replaceMagnitudeAboveInPlaceComplexDouble = replaceAboveInPlaceComplexDouble_avx;
+    c.replaceMagnitudeBelowComplexDouble = replaceBelowComplexDouble_avx;
+    c.replaceMagnitudeAboveComplexDouble = replaceAboveComplexDouble_avx;
+    c.replaceMagnitudeBelowComplexFloat = replaceBelowComplexFloat_avx;
+    c.replaceMagnitudeAboveComplexFloat = replaceAboveComplexFloat_avx;
+    c.floatClampGroups = ComplexFloatClampGroups::afterSourceBit3Head;
+    c.zeroPairKeepsImaginary = true;
+    c.nanSumFlaggedBelow = true;
+
+    set.scaledMagnitude.complexInt16 = magnitudeScaledComplexInt16_avx;
+    set.scaledMagnitude.splitInt16 = magnitudeScaledSplitInt16_avx;
+}
+
 KernelSetDescriptor avxSet()
 {
     KernelSetDescriptor set{};
@@ -159,6 +235,7 @@ KernelSetDescriptor avxSet()
                       sumAbsDiffDouble_avx,
                       sumSquaredDiffDouble_avx,
                       true};
+    addAvxThresholdFamilies(set);
     return set;
 }
 

@@ -274,11 +274,13 @@ struct ElementThresholdFamily
 // How a set's float magnitude clamps group their pairs for the estimate:
 // after one pair when the source (in place, the array) sits at 8 mod 16,
 // the last two or one pairs as a group of repeats; or after single pairs up
-// to the destination's 16-byte boundary, the last pairs singly.
+// to the destination's 16-byte boundary, the last pairs singly; or as the
+// first, with the head pair where bit 3 of the source's address is set.
 enum class ComplexFloatClampGroups
 {
     afterSourceHead,
     afterDestinationHead,
+    afterSourceBit3Head,
 };
 
 // The magnitude clamps and replacements of interleaved complex elements
@@ -325,6 +327,10 @@ struct ComplexThresholdFamily
     // set) rather than (g * 0.5) (3 - r g). The same bits when rounding to
     // nearest; apart under a directed rounding mode.
     bool splitMagnitudeNegatedStep = false;
+    // Whether the float and double clamps from below flag a NaN square sum
+    // (not S <= m), scaling that pair by a NaN factor, rather than leave it
+    // (m < S).
+    bool nanSumFlaggedBelow = false;
 };
 
 // The large-order complex FFT's kernels of the SSE sets: the row copies,
