@@ -11,6 +11,7 @@
 #include "kernels/sse3/ComplexKernels.h"
 #include "kernels/sse4/ComplexKernels.h"
 
+#include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,9 @@ namespace levelDispatchTest
 {
 namespace
 {
+using realFftTest::randomValues;
+using realFftTest::sameBits;
+
 // Which processor level an entry needs to run.
 enum class Needs
 {
@@ -96,21 +99,6 @@ private:
     std::size_t m_count = 0;
 };
 
-std::vector<float> randomFloats(std::size_t count, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1000.0f, 1000.0f);
-    std::vector<float> values(count);
-    for (float& v : values)
-        v = dist(rng);
-    return values;
-}
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 using BinaryFunction = KernelStatus (*)(const float*, const float*, float*, int);
 
 // One complex add or subtract: its entry (counting pairs), its checked
@@ -156,8 +144,8 @@ struct Scene
     PlacedFloats dst;
 
     explicit Scene(std::size_t count)
-        : a(randomFloats(count, 11u + static_cast<unsigned>(count))),
-          b(randomFloats(count, 23u + static_cast<unsigned>(count))), sum(count), difference(count), src1(count),
+        : a(randomValues(count, 11u + static_cast<unsigned>(count))),
+          b(randomValues(count, 23u + static_cast<unsigned>(count))), sum(count), difference(count), src1(count),
           src2(count), dst(count)
     {
         for (std::size_t i = 0; i < count; ++i)
@@ -231,7 +219,7 @@ TEST_F(LevelDispatch, StubsAtTheUnchangedIndexReachColumnZero)
 
     if (!sse3Available())
         return;
-    const std::vector<float> pairs = randomFloats(2 * 37, 7u);
+    const std::vector<float> pairs = randomValues(2 * 37, 7u);
     std::vector<float> viaStub(37);
     std::vector<float> direct(37);
     EXPECT_EQ(computeMagnitudeDispatch(pairs.data(), viaStub.data(), 37), kernelOk);
@@ -356,7 +344,7 @@ TEST_F(LevelDispatch, MagnitudeAndPhaseEntriesGiveTheSse3Bits)
         for (int n = 1; n <= 70; ++n)
         {
             SCOPED_TRACE(n);
-            const std::vector<float> pairs = randomFloats(2 * static_cast<std::size_t>(n), 31u + n);
+            const std::vector<float> pairs = randomValues(2 * static_cast<std::size_t>(n), 31u + n);
             std::vector<float> expected(static_cast<std::size_t>(n));
             ASSERT_EQ(c.reference(pairs.data(), expected.data(), n), kernelOk);
             PlacedFloats src(pairs.size());
