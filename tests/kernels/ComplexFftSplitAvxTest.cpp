@@ -126,7 +126,15 @@ TEST_P(ComplexFftRadixSplitAvx, GivesTheInterleavedBitsInAndOutOfPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ComplexFftRadixSplitAvx, ::testing::Range(6, 19), orderName);
+// The sanitizer tree stops at 2^16 points: 2^17 and 2^18 take most of the
+// time there and run the same passes; the release tree takes every size.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLastRadixOrder = 16;
+#else
+constexpr int kLastRadixOrder = 18;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Orders, ComplexFftRadixSplitAvx, ::testing::Range(6, kLastRadixOrder + 1), orderName);
 
 class ComplexFftRadixCoreSplitAvx : public AvxKernelParamTest<int>
 {
