@@ -7,6 +7,7 @@
 #include "kernels/avx/ColumnPasses.h"
 #include "kernels/avx/ComplexFftLarge.h"
 #include "kernels/avx/ComplexFftRadix.h"
+#include "kernels/avx/ComplexFftSplit.h"
 #include "kernels/avx/ComplexThresholdKernels.h"
 #include "kernels/avx/DivideSqrtKernels.h"
 #include "kernels/avx/ElementThresholdKernels.h"

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Keeps the library floors: dsp_platform (dsp/platform/) below kernels_common
 # (kernels/common/) below the kernel sets (kernels/avx/, kernels/sse4/,
-# kernels/sse3/, none of which reaches another), below everything else.
+# kernels/sse3/, none of which reaches another), below the kernel library's
+# dispatch level (kernels/dispatch/, which may reach every set), below
+# everything else.
 #
 #   floors_check.sh [--each] [--sources ROOT]... [--links SET LIBRARIES]...
-#                   [--library SET ARCHIVE]...
+#                   [--dispatch-links LIBRARIES]... [--library SET ARCHIVE]...
 #
 # --sources: every #include "..." in ROOT/dsp/platform/ and ROOT/kernels/ must
 #   name a file of the same floor or one below it; a set's file may include
 #   its own set's files but no other set's.
 # --links: LIBRARIES (a CMake list) are what the set's library links; they may
 #   hold dsp_platform, kernels_common and the set's own parts, nothing else.
+# --dispatch-links: LIBRARIES are what kernels_dispatch links; they may hold
+#   dsp_platform, kernels_common, the three sets and its own parts.
 # --library: the set's archive may need no symbol of another set (a name
-#   ending in another set's suffix).
+#   ending in another set's suffix) nor of the dispatch level (a name ending
+#   in _gen or Dispatch, its level index or its table).
 #
 # Status 1 when a violation is found, 0 when none. With --each every source
 # file, link list and archive given must break a rule on its own: status 1
@@ -26,6 +31,7 @@ each=0
 roots=()
 link_sets=()
 link_lists=()
+dispatch_link_lists=()
 library_sets=()
 library_paths=()
 
@@ -49,27 +55,34 @@ while [[ $# -gt 0 ]]; do
         --links)
             [[ $# -ge 3 ]] && is_set "$2" || usage_error "--links needs a set and a list"
             link_sets+=("$2"); link_lists+=("$3"); shift 3 ;;
+        --dispatch-links)
+            [[ $# -ge 2 ]] || usage_error "--dispatch-links needs a list"
+            dispatch_link_lists+=("$2"); shift 2 ;;
         --library)
             [[ $# -ge 3 ]] && is_set "$2" || usage_error "--library needs a set and an archive"
             library_sets+=("$2"); library_paths+=("$3"); shift 3 ;;
         *) usage_error "unknown argument: $1" ;;
     esac
 done
-[[ ${#roots[@]} -gt 0 || ${#link_sets[@]} -gt 0 || ${#library_sets[@]} -gt 0 ]] || usage_error "nothing to check"
+[[ ${#roots[@]} -gt 0 || ${#link_sets[@]} -gt 0 || ${#dispatch_link_lists[@]} -gt 0 || ${#library_sets[@]} -gt 0 ]] ||
+    usage_error "nothing to check"
 
 # Prints one line per include against the order, from "FILE:LINE:INCLUDED"
-# lines; a floor is platform, common, set:<name> or above (anything else).
+# lines; a floor is platform, common, set:<name>, dispatch or above (anything
+# else).
 read -r -d '' include_rules <<'AWK' || true
 function floor_of(path,    parts) {
     if (path ~ /^dsp\/platform\//) return "platform"
     if (path ~ /^kernels\/common\//) return "common"
     if (path ~ /^kernels\/(avx|sse4|sse3)\//) { split(path, parts, "/"); return "set:" parts[2] }
+    if (path ~ /^kernels\/dispatch\//) return "dispatch"
     return "above"
 }
 function allowed(floor, target) {
     if (floor == "platform") return target == "platform"
     if (floor == "common") return target == "platform" || target == "common"
     if (floor ~ /^set:/) return target == "platform" || target == "common" || target == floor
+    if (floor == "dispatch") return target != "above"
     return 1
 }
 {
@@ -120,13 +133,25 @@ for index in "${!link_sets[@]}"; do
     report "links of kernels_$set_name" "$found"
 done
 
+for list in "${dispatch_link_lists[@]}"; do
+    found=""
+    IFS=';,' read -ra linked <<<"$list"
+    for library in "${linked[@]}"; do
+        case "$library" in
+            "" | dsp_platform | kernels_common | kernels_avx | kernels_sse4 | kernels_sse3 | kernels_dispatch_*) ;;
+            *) found+="${found:+$'\n'}kernels_dispatch links $library" ;;
+        esac
+    done
+    report "links of kernels_dispatch" "$found"
+done
+
 for index in "${!library_sets[@]}"; do
     set_name="${library_sets[$index]}"
     archive="${library_paths[$index]}"
     [[ -f $archive ]] || usage_error "no such archive: $archive"
     others=()
     for s in "${sets[@]}"; do [[ $s == "$set_name" ]] || others+=("_$s"); done
-    pattern="($(IFS='|'; echo "${others[*]}"))\$"
+    pattern="(($(IFS='|'; echo "${others[*]}")|_gen|Dispatch)\$|^(dispatchLevelIndex|levelDispatchTable)\$)"
     found="$(nm -C --undefined-only "$archive" 2>/dev/null | awk '$1 == "U" { sub(/\(.*$/, "", $2); print $2 }' | grep -E "$pattern" | sort -u |
         sed "s|^|$archive ($set_name) needs |" || true)"
     report "$archive" "$found"

@@ -1,0 +1,3 @@
+// Planted for kernels.floors_catches: the dispatch level reaching the foundation above it.
+
+#include "dsp/vectorops/VectorOps.h"
