@@ -9,8 +9,8 @@
 // r2c and c2r (unrestricted, limited to its SSE2 codelets, FFTW_NO_SIMD; the
 // c2r out of place, with FFTW_PRESERVE_INPUT or a fresh copy of its input
 // before every call), the portable transform and a higher set. The AVX set
-// runs orders 2 to 22, the SSE4 set 5 to 18, the SSE3 set (SSE2 code, the
-// transform of levels 4 and 3) 5 to 17 (realFftBenchSets).
+// runs orders 2 to 22, the SSE4 set 5 to 22, the SSE3 set (SSE2 code, the
+// transform of levels 4 and 3) 5 to 22 (realFftBenchSets).
 // FFTW picks its codelets when a planner is made, asking
 // fftwf_have_simd_avx() through its PLT: this program defines that function,
 // answering no while the SSE2-limited plans are made, and every plan starts
@@ -334,8 +334,9 @@ const PeerBenchmark kPeerBenchmarks[] = {
 // tables' codelets, 8 to 19 the radix FFT, 20 to 22 the cache-organised
 // large-order FFT; it weighs against FFTW unrestricted. The SSE4 set is
 // called as CorvfFFTSSE4 calls it, against FFTW limited to its SSE2
-// codelets (the peer of the same vector width) first; so is the SSE3 set,
-// whose orders 18 to 22 run its cache-blocked large-order FFT.
+// codelets (the peer of the same vector width) first; its orders 19 to 22
+// run its cache-blocked large-order FFT. So is the SSE3 set, whose orders 18
+// to 22 run its cache-blocked large-order FFT.
 const std::vector<RealFftBenchSet>& realFftBenchSets()
 {
     static const std::vector<RealFftBenchSet> sets = {
@@ -359,8 +360,9 @@ const std::vector<RealFftBenchSet>& realFftBenchSets()
          kCpuLevelSse4,
          16,
          5,
-         18,
-         "raw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14):",
+         22,
+         "raw real FFT time, SSE4 set / peer (goals: FFTW SSE2 <= 1.3 at orders 9-13, portable <= 0.8 at 9-14; "
+         "from 19 the cache-blocked path: FFTW <= 2 at 19-22, portable < 1 at 20-22):",
          {{"SSE2", "BM_FftwSse2R2c"},
           {"FFTW", "BM_FftwR2c"},
           {"no-SIMD", "BM_FftwNoSimdR2c"},

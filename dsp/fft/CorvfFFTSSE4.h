@@ -3,8 +3,8 @@
 #include "dsp/fft/CorvfFFTKernel.h"
 #include "kernels/sse4/Kernels.h"
 
-// The SSE4 set's real FFT, for the real FFT objects of level 5. It serves
-// orders up to 18 so far: the factory refuses longer FFTs.
+// The SSE4 set's real FFT, for the real FFT objects of level 5, every order
+// up to 29.
 struct Sse4RealFft
 {
     static constexpr auto querySizes = &realFftQuerySizes_sse4;

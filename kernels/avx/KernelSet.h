@@ -54,3 +54,8 @@
 // double-precision logarithm evaluates its polynomial by Horner's rule.
 #define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 0
 #define LOG_DOUBLE_SPLITS_POLYNOMIAL 0
+
+// The large-order set-up: level tables in blocks of 8 positions, built by
+// buildLargeOrderTwiddles_avx.
+#define REAL_FFT_LEVEL_TWIDDLE_BLOCK 8
+#define REAL_FFT_LEVEL_TWIDDLES_BUILDER buildLargeOrderTwiddles

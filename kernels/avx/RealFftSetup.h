@@ -79,6 +79,12 @@ float* buildInversePreTwiddles_avx(int order, const float* sine, int sineOrder, 
 float* buildLargeOrderTwiddles_avx(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder,
                                    float* p);
 
+// The large-order tables of complex order m = 19..28 from p, the header's
+// end: the tile and swap lists of buildLargeBitReversal(m, 6), then the
+// levels (buildLargeOrderTwiddles_avx at depth 0) and iWorkBytes at least
+// 65536 for the two tiles. Returns the end of the reserved bytes.
+float* setupLargeOrder_avx(RealFftTables* pTables, int m, const float* sine, int sineOrder, std::int32_t* p);
+
 // The AVX set's large-order split per complex order: a(m) 4 and b(m) 10 for
 // m = 19..22, 8 and 14 from 23.
 extern const FftSplitTables fftSplitTables_avx;

@@ -70,3 +70,19 @@
 
 // The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
 #define MAGNITUDE_SPLIT_NEGATED_STEP 0
+
+// The large-order complex FFT (kernels/common/ComplexFftLarge.inc; the
+// values of kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values
+// by complexFftRadix*Permuted_sse3, deeper ones by
+// complexFftLarge*Level_sse3; complex order 17 bit-reversed by the index,
+// from 18 out of place after a copy in 8 MiB chunks, then in place by the
+// index below 20 and by tiles from 20.
+#define LARGE_FFT_CORE_FORWARD complexFftRadixForwardPermuted
+#define LARGE_FFT_CORE_INVERSE complexFftRadixInversePermuted
+#define LARGE_FFT_LEVEL_FORWARD complexFftLargeForwardLevel
+#define LARGE_FFT_LEVEL_INVERSE complexFftLargeInverseLevel
+#define LARGE_FFT_LAST_CORE_ORDER 16
+#define LARGE_FFT_INDEX_ORDER 17
+#define LARGE_FFT_FIRST_TILED_ORDER 20
+#define LARGE_FFT_FIRST_COPIED_ORDER 18
+#define LARGE_FFT_COPY_CHUNK_BYTES (std::int64_t{8} << 20)

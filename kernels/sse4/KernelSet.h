@@ -42,10 +42,10 @@
 // The two-level split-step tables from real order 21 (M = 2^20).
 #define REAL_FFT_TWO_LEVEL_ORDER 21
 
-// The real FFT: the radix FFT through order 18 and no large-order FFT yet,
-// so the transforms stop there.
+// The real FFT: the radix FFT through order 18, the large-order FFT above it
+// through order 29.
 #define REAL_FFT_LAST_RADIX_ORDER 18
-#define REAL_FFT_LAST_ORDER 18
+#define REAL_FFT_LAST_ORDER 29
 
 // Its set-up: the large-order sizes split off 2^4 rows through complex
 // order 19; the radix table in blocks of 4 k, its last 4 complex slots left
@@ -78,3 +78,23 @@
 // The split float magnitude takes the interleaved magnitude's Newton step,
 // (g * -0.5) * (r * g - 3).
 #define MAGNITUDE_SPLIT_NEGATED_STEP 1
+
+// The large-order set-up: level tables in blocks of 4 positions, built by
+// buildLevelTwiddles_sse4.
+#define REAL_FFT_LEVEL_TWIDDLE_BLOCK 4
+#define REAL_FFT_LEVEL_TWIDDLES_BUILDER buildLevelTwiddles
+
+// The large-order complex FFT (kernels/common/ComplexFftLarge.inc): leaves of
+// up to 2^17 values by complexFftRadixCore*_sse4, deeper ones by
+// complexFftLargeLevel*_sse4; complex order 18 bit-reversed by the index,
+// from 19 by tiles, out of place straight from the source below 23 and from
+// 23 after a copy in 64 MiB chunks.
+#define LARGE_FFT_CORE_FORWARD complexFftRadixCoreForward
+#define LARGE_FFT_CORE_INVERSE complexFftRadixCoreInverse
+#define LARGE_FFT_LEVEL_FORWARD complexFftLargeLevelForward
+#define LARGE_FFT_LEVEL_INVERSE complexFftLargeLevelInverse
+#define LARGE_FFT_LAST_CORE_ORDER 17
+#define LARGE_FFT_INDEX_ORDER 18
+#define LARGE_FFT_FIRST_TILED_ORDER 19
+#define LARGE_FFT_FIRST_COPIED_ORDER 23
+#define LARGE_FFT_COPY_CHUNK_BYTES (std::int64_t{64} << 20)

@@ -5,13 +5,15 @@
 // reductions both SSE sets share, the complex magnitudes and phases, the
 // mean, standard deviation, extremes, sums, element-wise maximum, norm, dot
 // and spectrum products, the exponential and logarithm, the real FFT of
-// orders 0 to 18 with its radix complex FFT, split steps, small-order
-// codelets and handler tables, the large-order FFT's kernels and byte copy,
+// orders 0 to 29 with its radix and cache-blocked complex FFTs, split
+// steps, small-order codelets and handler tables, the large-order FFT's
+// kernels and byte copy,
 // and the array sine and cosine, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/BitReversalKernels.h"
 #include "kernels/sse4/BitReversePermute.h"
+#include "kernels/sse4/ComplexFftLarge.h"
 #include "kernels/sse4/ComplexFftRadix.h"
 #include "kernels/sse4/ComplexFftSplit.h"
 #include "kernels/sse4/ComplexFftStride8.h"

@@ -6,10 +6,9 @@
 #include <cstdint>
 
 // The SSE4 set's real-FFT size query and set-up, with the table builders
-// behind them. The query answers orders 0 to 29; the set-up serves 0 to 18:
-// 0-4 by the header alone, 5-6 with the split steps' tables, 7-18 with the
-// radix FFT's too. Orders 19-29 are refused (kernelBadFftOrder) until the
-// set has its large-order FFT.
+// behind them. Both serve orders 0 to 29: 0-4 by the header alone, 5-6 with
+// the split steps' tables, 7-18 with the radix FFT's too, 19-29 with the
+// large-order FFT's (setupLargeOrder_sse4) instead.
 //
 // Every twiddle comes from one quarter-wave sine table s[k] =
 // sin(2 pi k / 2^d), k = 0..2^d/4: quarterSineTable (d = 10) up to order
@@ -38,7 +37,7 @@ FftLargeOrderSizes realFftLargeSizes_sse4(int m);
 
 // Builds the record and its tables in pTablesMem (and the sine table in
 // pInitMem above order 10), memory of the queried sizes. Checks in this
-// order: ppTables null kernelNullPointer, iOrder outside 0..18
+// order: ppTables null kernelNullPointer, iOrder outside 0..29
 // kernelBadFftOrder, pTablesMem null kernelNullPointer; then the record at
 // the first 32-byte boundary has its 136 header bytes cleared and iOrder and
 // iHint written; iFlag not a FftScaling kernelBadFftFlag, order above 10
@@ -76,6 +75,27 @@ float* buildRadixTwiddles_sse4(int m, const float* sine, int sineOrder, float* p
 // from order 21. Each returns the next 32-byte boundary.
 float* buildForwardPostTwiddles_sse4(int order, const float* sine, int sineOrder, float* p);
 float* buildInversePreTwiddles_sse4(int order, const float* sine, int sineOrder, float* p);
+
+// The large-order tables of complex order m = 18..28 from p, the header's
+// end: the bit-reversal index (m = 18) or the tile and swap lists of
+// buildLargeBitReversal(m, 6) (from 19, with iWorkBytes at least 65536 for
+// the two tiles), then the levels from the next 32-byte boundary
+// (buildLevelTwiddles_sse4 at depth 0). Returns the end of the reserved
+// bytes, a 32-byte boundary.
+float* setupLargeOrder_sse4(RealFftTables* pTables, int m, const float* sine, int sineOrder, std::int32_t* p);
+
+// Level m at depth from p: first its inner part (m - a <= 17: the radix
+// table of 2^(m - a) points, pRadixTwiddles, and iWorkBytes R32(8 2^(m - a));
+// otherwise the level m - a at depth + 1), then this level's table,
+// apLevelTwiddles[depth], 4 2^m bytes reserved, and iWorkBytes raised to the
+// slab's 8 2^b. The table holds, per slab of 64 columns, per outer stage in
+// pass order (radix 4 while 2, 4 or 6 bits are left, else radix 8), per row
+// group g of the stage and per 4 columns, per leg j, the 4 cos then the 4
+// -sin of 2 pi j p / L at the positions p = g 2^(m - a) + column; the last
+// stage (radix 4) keeps only the first half of its row groups and the legs
+// 1 and 2. a and b from fftSplitTables_sse4. Returns the end of the reserved
+// bytes.
+float* buildLevelTwiddles_sse4(RealFftTables* pTables, int m, int depth, const float* sine, int sineOrder, float* p);
 
 // The SSE4 set's large-order split per complex order: a(m) 4 and b(m) 10 for
 // m = 18, 19, 8 and 14 from 20, 0 below 18.

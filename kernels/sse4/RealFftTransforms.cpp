@@ -1,7 +1,6 @@
 // Built with -msse4.2: only functions of internal linkage besides the
 // declared kernels, and no header that could bring an inline function (see
-// kernels/CMakeLists.txt). The transforms are the shared body, up to the
-// radix FFT's last order.
+// kernels/CMakeLists.txt). The transforms are the shared body.
 
 #include "kernels/sse4/KernelSet.h"
 

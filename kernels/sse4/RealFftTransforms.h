@@ -9,9 +9,11 @@
 // realFftSetup_sse4: a complex FFT of M = N/2 points over the samples read
 // as interleaved pairs, then the forward split step (or the inverse split
 // step, then the inverse complex FFT). Scaling by the record's fScale is
-// applied to the complex intermediate. Orders 0 to 18 are served: 0-4 by one
+// applied to the complex intermediate. Orders 0 to 29 are served: 0-4 by one
 // real codelet of the handler tables, 5-6 by a complex codelet of N/2 points
-// and the split step, 7-18 by the radix FFT; orders up to 6 never allocate.
+// and the split step, 7-18 by the radix FFT, 19-29 by the cache-blocked
+// complex FFT (kernels/sse4/ComplexFftLarge.h), which scales its leaves;
+// orders up to 6 never allocate.
 //
 // Checks in this order: pTables null kernelNullPointer, its iId not
 // realFftTablesId kernelTablesMismatch, pSrc null then pDst null

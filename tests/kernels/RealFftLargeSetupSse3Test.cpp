@@ -9,9 +9,9 @@
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/LargeBitReversal.h"
 #include "tests/kernels/IndependentSine.h"
+#include "tests/kernels/LargeOrderSseChecks.h"
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/FloatBits.h"
-#include "tests/kernels/support/GuardedBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -110,52 +110,20 @@ TEST(RealFftLargeSetupSse3, FitsTheQueriedSizesAtAnyAlignment)
     {
         SCOPED_TRACE(order);
         const int m = order - 1;
-        int tablesBytes = 0;
-        int initBytes = 0;
-        int workBytes = 0;
-        ASSERT_EQ(realFftQuerySizes_sse3(order, fftScaleNone, 1, &tablesBytes, &initBytes, &workBytes), kernelOk);
         const Level level = levelsOf(m).front();
-        const int radixOrder = m - level.outerBits;
-        const int expectedWork = std::max({8 << radixOrder, 8 << level.blockBits, m >= 20 ? 65536 : 0});
+        largeOrderSseChecks::OneLevelLayout layout;
+        layout.leafOrder = m - level.outerBits;
+        layout.workBytes = std::max({8 << layout.leafOrder, 8 << level.blockBits, m >= 20 ? 65536 : 0});
+        layout.postTableFloats = order == 18 ? std::int64_t{1} << 17 : 2 * (1024 + (1 << (order - 12)));
 
         const std::size_t dataEntries = m < 20 ? (std::size_t{1} << (m - 2)) + 1 : (std::size_t{1} << (m - 12)) + 1025;
-        std::vector<std::int32_t> bitReversal(dataEntries + 8);
+        layout.bitReversal.resize(dataEntries + 8);
         if (m < 20)
-            buildBitReversalIndex(m, bitReversal.data());
+            buildBitReversalIndex(m, layout.bitReversal.data());
         else
-            buildLargeBitReversal(m, 6, bitReversal.data());
-
-        for (std::size_t offset = 0; offset < 32; ++offset)
-        {
-            SCOPED_TRACE(offset);
-            GuardedBuffer tables(static_cast<std::size_t>(tablesBytes), offset);
-            GuardedBuffer init(static_cast<std::size_t>(initBytes), (5 * offset + 11) % 32);
-            RealFftTables* record = nullptr;
-            ASSERT_EQ(
-                realFftSetup_sse3(&record, order, fftScaleNone, 1, tables.as<std::uint8_t>(), init.as<std::uint8_t>()),
-                kernelOk);
-            EXPECT_TRUE(tables.guardsIntact());
-            EXPECT_TRUE(init.guardsIntact());
-
-            const RealFftTables& r = *record;
-            EXPECT_EQ(r.iId, realFftTablesId);
-            EXPECT_EQ(r.iWorkBytes, expectedWork);
-            EXPECT_EQ(r.iWorkBytes + 32, workBytes);
-            const auto* start = reinterpret_cast<const std::uint8_t*>(record);
-            EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + sizeof(RealFftTables));
-            EXPECT_EQ(std::memcmp(r.pBitReversal, bitReversal.data(), dataEntries * sizeof(std::int32_t)), 0);
-            // The radix twiddles at the first boundary behind the data, then
-            // the level and the split tables, each behind the space reserved
-            // for the one before.
-            const std::uintptr_t dataEnd = reinterpret_cast<std::uintptr_t>(r.pBitReversal + dataEntries);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.pRadixTwiddles), (dataEnd + 31) & ~std::uintptr_t{31});
-            EXPECT_EQ(r.apLevelTwiddles[0], r.pRadixTwiddles + (std::int64_t{2} << radixOrder));
-            EXPECT_EQ(r.apLevelTwiddles[1], nullptr);
-            EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
-            EXPECT_EQ(r.pPostTwiddles, r.apLevelTwiddles[0] + (std::int64_t{1} << m));
-            EXPECT_EQ(r.pPreTwiddles,
-                      r.pPostTwiddles + (order == 18 ? std::int64_t{1} << 17 : 2 * (1024 + (1 << (order - 12)))));
-        }
+            buildLargeBitReversal(m, 6, layout.bitReversal.data());
+        layout.bitReversal.resize(dataEntries);
+        largeOrderSseChecks::checkOneLevelFitAtEveryOffset(realFftQuerySizes_sse3, realFftSetup_sse3, order, layout);
     }
 }
 

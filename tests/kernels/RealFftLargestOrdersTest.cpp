@@ -1,14 +1,17 @@
 // The real FFT of the orders that recurse through a second level: the AVX
-// set's 28 and 29, the SSE3 set's 26 and 29; the transforms against FFTW in
-// single precision (in place on a copy) and by round trip, and the set-up of
-// orders 25 to 29. Each order's input and reference are computed once for
-// every kernel set's transforms (order 29 takes about 8 GB in all), so the
-// program runs alone and only in the release tree.
+// set's 28 and 29, the SSE4 set's 27 and 29, the SSE3 set's 26 and 29; the
+// transforms against FFTW in single precision (in place on a copy) and by
+// round trip, and the set-up of orders 25 to 29. Each order's input and
+// reference are computed once for every kernel set's transforms (order 29
+// takes about 8 GB in all), so the program runs alone and only in the
+// release tree.
 
 #include "kernels/avx/RealFftSetup.h"
 #include "kernels/avx/RealFftTransforms.h"
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftTransforms.h"
+#include "kernels/sse4/RealFftSetup.h"
+#include "kernels/sse4/RealFftTransforms.h"
 
 #include "tests/kernels/FftwReference.h"
 #include "tests/kernels/RealFftTestSupport.h"
@@ -125,12 +128,18 @@ private:
 };
 
 using RealFftOrder26 = LargestOrder<26>;
+using RealFftOrder27 = LargestOrder<27>;
 using RealFftOrder28 = LargestOrder<28>;
 using RealFftOrder29 = LargestOrder<29>;
 
 SetRecord sse3Record(int order)
 {
     return SetRecord(realFftQuerySizes_sse3, realFftSetup_sse3, order);
+}
+
+SetRecord sse4Record(int order)
+{
+    return SetRecord(realFftQuerySizes_sse4, realFftSetup_sse4, order);
 }
 
 // One set's transforms, as the checks below call them.
@@ -239,6 +248,44 @@ TEST_F(RealFftOrder26, Sse3OutOfPlace)
 TEST_F(RealFftOrder29, Sse3InPlace)
 {
     checkInPlace(data(), errorBound(kOrder), sse3Record(kOrder), realFftForward_sse3, realFftInverse_sse3);
+}
+
+// The SSE4 set's two levels from order 27 (apLevelTwiddles[1] the inner
+// one, built first), one at 26; the work area the query reports.
+TEST(RealFftLargestOrdersSetUpSse4, LevelsOfOrders26To29)
+{
+    for (int order = 26; order <= 29; ++order)
+    {
+        SCOPED_TRACE(order);
+        const SetRecord sse4 = sse4Record(order);
+        ASSERT_EQ(sse4.status, kernelOk);
+        const RealFftTables& r = *sse4.record;
+        EXPECT_EQ(r.iId, realFftTablesId);
+        ASSERT_NE(r.apLevelTwiddles[0], nullptr);
+        EXPECT_EQ(r.apLevelTwiddles[1] != nullptr, order >= 27);
+        if (order >= 27)
+        {
+            EXPECT_LT(r.apLevelTwiddles[1], r.apLevelTwiddles[0]);
+        }
+        EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
+        EXPECT_EQ(r.iWorkBytes + 32, sse4.queriedWorkBytes);
+    }
+}
+
+// The SSE4 set out of place at its first two-level order.
+TEST_F(RealFftOrder27, Sse4OutOfPlace)
+{
+    if (!sse4Available())
+        GTEST_SKIP() << "this processor does not run the SSE4 level";
+    checkOutOfPlace(data(), errorBound(kOrder), sse4Record(kOrder), realFftForward_sse4, realFftInverse_sse4);
+}
+
+// The SSE4 set in place at order 29.
+TEST_F(RealFftOrder29, Sse4InPlace)
+{
+    if (!sse4Available())
+        GTEST_SKIP() << "this processor does not run the SSE4 level";
+    checkInPlace(data(), errorBound(kOrder), sse4Record(kOrder), realFftForward_sse4, realFftInverse_sse4);
 }
 } // namespace
 } // namespace realFftLargestOrdersTest

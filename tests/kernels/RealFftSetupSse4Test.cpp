@@ -1,5 +1,5 @@
 // The SSE4 set's own real-FFT size query and set-up cases: its large-order
-// size rule, the orders it refuses until its large-order FFT, the layout of
+// size rule, the order it refuses beyond its range, the layout of
 // its first radix order, its sine-table builder, and each table against an
 // independent reading of its sine table where this set's layout differs
 // from the AVX set's. What every set does alike is in RealFftSetupTest.cpp.
@@ -43,24 +43,21 @@ TEST(RealFftQuerySizesSse4, LargeOrderRuleOfEachDepth)
     }
 }
 
-// Orders 19 to 29 are queried but not yet served: the set-up and the
-// transforms refuse them before writing anything.
-TEST(RealFftSetupSse4, LargeOrdersAreRefused)
+// Order 30, beyond the set's range: the set-up and the transforms refuse it
+// before writing anything.
+TEST(RealFftSetupSse4, OrderThirtyIsRefused)
 {
     std::vector<std::uint8_t> tables(4096, 0xAB);
     std::vector<std::uint8_t> init(4096, 0xAB);
     RealFftTables unwritten{};
     RealFftTables* record = &unwritten;
-    for (int order : {19, 29})
-    {
-        EXPECT_EQ(realFftSetup_sse4(&record, order, 8, 1, tables.data(), init.data()), kernelBadFftOrder);
-        EXPECT_EQ(record, &unwritten);
-    }
+    EXPECT_EQ(realFftSetup_sse4(&record, 30, 8, 1, tables.data(), init.data()), kernelBadFftOrder);
+    EXPECT_EQ(record, &unwritten);
     EXPECT_EQ(tables, std::vector<std::uint8_t>(4096, 0xAB));
 
     RealFftTables large{};
     large.iId = realFftTablesId;
-    large.iOrder = 19;
+    large.iOrder = 30;
     std::vector<float> src(8, 1.0f);
     std::vector<float> dst(8, 3.0f);
     EXPECT_EQ(realFftForward_sse4(src.data(), dst.data(), &large, nullptr), kernelBadFftOrder);

@@ -30,10 +30,10 @@ bool hasAvx()
 }
 
 // The classes of the kernel levels, each with the level it needs and the
-// largest order its object tests take: for the AVX and SSE3 sets the first
-// two orders of their large-order paths (they serve up to 29; their kernel
-// tests take the rest), for the SSE4 set its last served order. Levels 4 and
-// 3 both run the SSE3 set's real FFT, each through its own class.
+// largest order its object tests take: the first two orders of the set's
+// large-order path (every set serves up to 29; their kernel tests take the
+// rest). Levels 4 and 3 both run the SSE3 set's real FFT, each through its
+// own class.
 struct AvxClass
 {
     using Fft = CorvfFFTAVX;
@@ -45,7 +45,7 @@ struct Sse4Class
 {
     using Fft = CorvfFFTSSE4;
     static constexpr CpuLevel kLevel = kCpuLevelSse4;
-    static constexpr int kLastOrder = 18;
+    static constexpr int kLastOrder = 20;
 };
 
 struct Sse3Class
@@ -251,21 +251,6 @@ TYPED_TEST(CorvfFFTKernelClassTest, DestroyRefusesTheOtherKernelClasses)
     expectOtherClassRefused<TypeParam, Sse4Class>();
     expectOtherClassRefused<TypeParam, Sse3Class>();
     expectOtherClassRefused<TypeParam, Sse2Class>();
-}
-
-// The SSE4 set serves orders up to its last so far: a longer FFT is no
-// object.
-TYPED_TEST(CorvfFFTKernelClassTest, LongerThanTheSetServesIsRefused)
-{
-    if (TypeParam::kLevel != kCpuLevelSse4)
-        GTEST_SKIP() << "the set serves every order the factory accepts";
-    constexpr int kLast = TypeParam::kLastOrder;
-    CorvfFFT_If* fft = nullptr;
-    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << kLast, 2, CorvfFFT_If::kWindowHann), kDspInvalidArgument);
-    EXPECT_EQ(fft, nullptr);
-    EXPECT_EQ(TypeParam::Fft::createInstance(&fft, 1 << (kLast + 1), 1, CorvfFFT_If::kWindowRectangular),
-              kDspInvalidArgument);
-    EXPECT_EQ(fft, nullptr);
 }
 
 namespace

@@ -138,22 +138,14 @@ TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)
 
 namespace
 {
-// An object of 2^order points through slot 36 against the portable class,
-// when the level gives one; a level whose kernel set does not serve the
-// order (SSE4's, above 18) refuses it as an invalid argument.
+// An object of 2^order points through slot 36 against the portable class:
+// every level's kernel set serves the order.
 void expectFftObjectEqualsThePortableClass(int order)
 {
     SCOPED_TRACE(order);
     const int blockSize = 1 << (order - 1);
     CorvfFFT_If* level = nullptr;
-    const int status = vectorOps.createFft(&level, blockSize, 2, CorvfFFT_If::kWindowHann);
-    if (status != kDspSuccess)
-    {
-        EXPECT_EQ(status, kDspInvalidArgument);
-        EXPECT_EQ(level, nullptr);
-        EXPECT_EQ(vectorOpsLevel(), kCpuLevelSse4);
-        return;
-    }
+    ASSERT_EQ(vectorOps.createFft(&level, blockSize, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
     CorvfFFT_If* portable = nullptr;
     ASSERT_EQ(CorvfFFTGen::createInstance(&portable, blockSize, 2, CorvfFFT_If::kWindowHann), kDspSuccess);
     const std::vector<float> x = fftReference::randomSignal(static_cast<std::size_t>(blockSize), 20u);
@@ -167,15 +159,16 @@ void expectFftObjectEqualsThePortableClass(int order)
 }
 } // namespace
 
-// A 2^20-point object: the AVX level and levels 4 and 3 (the SSE3 set's
-// real FFT) serve it with their large-order paths.
+// A 2^20-point object: every level's set serves it with its large-order
+// path (the SSE4 set's at level 5, the SSE3 set's at levels 4 and 3).
 TEST(Forwarding, FftObjectOfTwoToTheTwentyPoints)
 {
     expectFftObjectEqualsThePortableClass(20);
 }
 
 // The SSE3 set's first large orders: the index's permutations at 2^18, a
-// copy and the in-place permutation at 2^19.
+// copy and the in-place permutation at 2^19; the SSE4 set's first, the
+// index's permutations at 2^19.
 TEST(Forwarding, FftObjectsOfTwoToThe18And19Points)
 {
     expectFftObjectEqualsThePortableClass(18);

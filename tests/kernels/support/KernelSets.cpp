@@ -266,12 +266,13 @@ void addSse4ElementwiseFamilies(KernelSetDescriptor& set)
                    realFftSetup_sse4,
                    realFftForward_sse4,
                    realFftInverse_sse4,
-                   18,
+                   29,
                    realPostProcessForward_sse4,
                    realPreProcessInverse_sse4,
                    buildForwardPostTwiddles_sse4,
                    buildInversePreTwiddles_sse4,
                    21};
+    set.realFft.firstLargeOrder = 19;
     {
         using enum SmallFftScalePoint;
         set.smallFft = {realFftHandlerTables_sse4.forward,
