@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -210,6 +211,42 @@ inline void checkOneLevelFitAtEveryOffset(realFftTest::Record::QuerySizes queryS
         EXPECT_EQ(r.apLevelTwiddles[2], nullptr);
         EXPECT_EQ(r.pPostTwiddles, r.apLevelTwiddles[0] + (std::int64_t{1} << m));
         EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + layout.postTableFloats);
+    }
+}
+
+// A large order's set-up that stops at the missing init memory leaves a
+// header without the identifier, which the transforms refuse, and no record.
+inline void checkFailedSetUpLeavesNoUsableRecord(realFftTest::Record::Setup setup, Transform forward,
+                                                 Transform inverse)
+{
+    std::vector<std::uint8_t> tables(4096, 0xAB);
+    RealFftTables unwritten{};
+    RealFftTables* record = &unwritten;
+    EXPECT_EQ(setup(&record, 21, fftScaleForward, 1, tables.data(), nullptr), kernelNullPointer);
+    EXPECT_EQ(record, &unwritten);
+    const auto address = reinterpret_cast<std::uintptr_t>(tables.data());
+    const auto* header = reinterpret_cast<const RealFftTables*>(tables.data() + ((32 - (address & 31)) & 31));
+    EXPECT_EQ(header->iId, 0);
+    EXPECT_EQ(header->iOrder, 21);
+    realFftTest::AlignedFloats data(64);
+    EXPECT_EQ(forward(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
+    EXPECT_EQ(inverse(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
+}
+
+// Orders 24 and 25 keep one level; the two-level orders' set-up is a test of
+// the large-order program (kernels.large), which has the memory. The work
+// size is the leaf transform's or the set's floor, whichever is larger.
+inline void checkOneLevelUpToOrder25(const SseRealFft& fft, int workFloor)
+{
+    for (int order : {24, 25})
+    {
+        SCOPED_TRACE(order);
+        const realFftTest::Record record = recordOf(fft, order);
+        ASSERT_EQ(record.status, kernelOk);
+        EXPECT_NE(record.get()->apLevelTwiddles[0], nullptr);
+        EXPECT_EQ(record.get()->apLevelTwiddles[1], nullptr);
+        EXPECT_EQ(record.get()->apLevelTwiddles[2], nullptr);
+        EXPECT_EQ(record.get()->iWorkBytes, std::max(8 << (order - 9), workFloor));
     }
 }
 } // namespace largeOrderSseChecks

@@ -127,38 +127,18 @@ TEST(RealFftLargeSetupSse3, FitsTheQueriedSizesAtAnyAlignment)
     }
 }
 
-// A large order's set-up that stops at the missing init memory leaves a
-// header without the identifier, which the transforms refuse, and no record.
 TEST(RealFftLargeSetupSse3, FailedSetUpLeavesNoUsableRecord)
 {
-    std::vector<std::uint8_t> tables(4096, 0xAB);
-    RealFftTables unwritten{};
-    RealFftTables* record = &unwritten;
-    EXPECT_EQ(realFftSetup_sse3(&record, 21, fftScaleForward, 1, tables.data(), nullptr), kernelNullPointer);
-    EXPECT_EQ(record, &unwritten);
-    const auto address = reinterpret_cast<std::uintptr_t>(tables.data());
-    const auto* header = reinterpret_cast<const RealFftTables*>(tables.data() + ((32 - (address & 31)) & 31));
-    EXPECT_EQ(header->iId, 0);
-    EXPECT_EQ(header->iOrder, 21);
-    AlignedFloats data(64);
-    EXPECT_EQ(realFftForward_sse3(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
-    EXPECT_EQ(realFftInverse_sse3(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
+    largeOrderSseChecks::checkFailedSetUpLeavesNoUsableRecord(realFftSetup_sse3, realFftForward_sse3,
+                                                              realFftInverse_sse3);
 }
 
-// Orders 24 and 25 keep one level; the two-level orders' set-up is a test of
-// the large-order program (kernels.large), which has the memory.
+// The work floor: radix FFT or block.
 TEST(RealFftLargeSetupSse3, OneLevelUpToOrder25)
 {
-    for (int order : {24, 25})
-    {
-        SCOPED_TRACE(order);
-        const Record record = largeRecord(order);
-        ASSERT_EQ(record.status, kernelOk);
-        EXPECT_NE(record.get()->apLevelTwiddles[0], nullptr);
-        EXPECT_EQ(record.get()->apLevelTwiddles[1], nullptr);
-        EXPECT_EQ(record.get()->apLevelTwiddles[2], nullptr);
-        EXPECT_EQ(record.get()->iWorkBytes, std::max(8 << (order - 9), 262144)); // radix FFT or block
-    }
+    largeOrderSseChecks::checkOneLevelUpToOrder25(
+        {realFftQuerySizes_sse3, realFftSetup_sse3, realFftForward_sse3, realFftInverse_sse3, nullptr, nullptr},
+        262144);
 }
 
 // Split 4, 6 and 8: every entry of the level table, and the radix twiddles

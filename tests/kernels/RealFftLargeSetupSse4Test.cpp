@@ -126,39 +126,18 @@ TEST(RealFftLargeSetupSse4, OrderNineteenHasOneLevelOfSplitFour)
     EXPECT_LE(table.size() * sizeof(float), std::size_t{4} << 18);
 }
 
-// A large order's set-up that stops at the missing init memory leaves a
-// header without the identifier, which the transforms refuse, and no record.
 TEST(RealFftLargeSetupSse4, FailedSetUpLeavesNoUsableRecord)
 {
-    std::vector<std::uint8_t> tables(4096, 0xAB);
-    RealFftTables unwritten{};
-    RealFftTables* record = &unwritten;
-    EXPECT_EQ(realFftSetup_sse4(&record, 21, fftScaleForward, 1, tables.data(), nullptr), kernelNullPointer);
-    EXPECT_EQ(record, &unwritten);
-    const auto address = reinterpret_cast<std::uintptr_t>(tables.data());
-    const auto* header = reinterpret_cast<const RealFftTables*>(tables.data() + ((32 - (address & 31)) & 31));
-    EXPECT_EQ(header->iId, 0);
-    EXPECT_EQ(header->iOrder, 21);
-    AlignedFloats data(64);
-    EXPECT_EQ(realFftForward_sse4(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
-    EXPECT_EQ(realFftInverse_sse4(data.data(), data.data(), header, nullptr), kernelTablesMismatch);
+    largeOrderSseChecks::checkFailedSetUpLeavesNoUsableRecord(realFftSetup_sse4, realFftForward_sse4,
+                                                              realFftInverse_sse4);
 }
 
-// Orders 24 and 25 keep one level (leaves of 2^15 and 2^16 values); the
-// two-level orders' set-up is a test of the large-order program
-// (kernels.large), which has the memory.
+// The work floor: leaf or slab.
 TEST(RealFftLargeSetupSse4, OneLevelUpToOrder25)
 {
-    for (int order : {24, 25})
-    {
-        SCOPED_TRACE(order);
-        const Record record = largeRecord(order);
-        ASSERT_EQ(record.status, kernelOk);
-        EXPECT_NE(record.get()->apLevelTwiddles[0], nullptr);
-        EXPECT_EQ(record.get()->apLevelTwiddles[1], nullptr);
-        EXPECT_EQ(record.get()->apLevelTwiddles[2], nullptr);
-        EXPECT_EQ(record.get()->iWorkBytes, std::max(8 << (order - 9), 131072)); // leaf or slab
-    }
+    largeOrderSseChecks::checkOneLevelUpToOrder25(
+        {realFftQuerySizes_sse4, realFftSetup_sse4, realFftForward_sse4, realFftInverse_sse4, nullptr, nullptr},
+        131072);
 }
 
 // Split 4 (order 19) and split 8 (order 21): every entry of the level table,
