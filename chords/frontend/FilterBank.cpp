@@ -3,6 +3,7 @@
 #include "dsp/base/NumericHelpers.h"
 #include "dsp/vectorops/VectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,22 +18,20 @@ float centreFrequency(int k, float binsPerOctave, float referenceFrequency)
     return static_cast<float>(std::pow(2.0, static_cast<double>(exponent)) * static_cast<double>(referenceFrequency));
 }
 
-// Scanning upwards and replacing only on a strictly smaller distance leaves
-// a tie with the lower bin.
+// The bin frequencies only grow, and so does their distance from the
+// frequency on either side of it: the nearest bins are the last below it or
+// the first at or above it, and those at the same distance lie next to them.
+// The lowest of the nearest wins a tie.
 int findNearestBin(const std::vector<float>& binFrequencies, float frequency)
 {
-    int best = 0;
-    float bestDistance = std::fabs(binFrequencies[0] - frequency);
-    for (int i = 1; i < static_cast<int>(binFrequencies.size()); ++i)
-    {
-        const float distance = std::fabs(binFrequencies[i] - frequency);
-        if (distance < bestDistance)
-        {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    const auto distance = [&](std::size_t i) { return std::fabs(binFrequencies[i] - frequency); };
+    auto best = static_cast<std::size_t>(
+        std::lower_bound(binFrequencies.begin(), binFrequencies.end(), frequency) - binFrequencies.begin());
+    if (best == binFrequencies.size() || (best > 0 && distance(best - 1) <= distance(best)))
+        --best;
+    while (best > 0 && distance(best - 1) == distance(best))
+        --best;
+    return static_cast<int>(best);
 }
 } // namespace
 

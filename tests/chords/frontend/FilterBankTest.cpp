@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace filterBankTest
 {
 using ChromagramExtraction::FilterBank;
+using ChromagramExtraction::FilterBankLayout;
 
 namespace
 {
@@ -138,6 +140,64 @@ TEST(FilterBank, DuplicateRemovalKeepsDistinctCentreBins)
     initEngineLayout(bank);
     EXPECT_EQ(bank.getNumOfBands(), 180);
     EXPECT_EQ(bank.getEnergies().size, 180);
+}
+
+// Every centre lies on the bin a scan of all bins finds nearest, the lower
+// one on a tie, over layouts of other sizes, rates and resolutions. The
+// 8192 Hz layouts put bins 8 Hz apart, so that a reference of 100 Hz (the
+// centre k = 0) lies exactly between bins 12 and 13.
+TEST(FilterBank, CentresLieOnTheNearestBinTheLowerOnATie)
+{
+    const auto nearestByScan = [](const FilterBankLayout& layout, float frequency) {
+        int best = 0;
+        float bestDistance = frequency;
+        for (int i = 0; i < layout.fftSize / 2; ++i)
+        {
+            const float bin = static_cast<float>(i) * layout.sampleRate / static_cast<float>(layout.fftSize);
+            const float distance = std::fabs(bin - frequency);
+            if (i == 0 || distance < bestDistance)
+            {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    const FilterBankLayout layouts[] = {
+        {1024, 5512.0f, 36.0f, 65.0f, 2100.0f, 440.0f, false},
+        {1024, 8192.0f, 12.0f, 50.0f, 4000.0f, 100.0f, false},
+        {1024, 8192.0f, 48.0f, 60.0f, 4096.0f, 100.0f, true},
+        {4096, 44100.0f, 36.0f, 30.0f, 20000.0f, 442.0f, false},
+        {256, 22050.0f, 24.0f, 90.0f, 11000.0f, 415.3f, false},
+    };
+    for (const FilterBankLayout& layout : layouts)
+    {
+        FilterBank bank;
+        bank.init(layout);
+        // The centres, from the lowest, are the reference's powers of
+        // 2^(1 / binsPerOctave) in the arithmetic of the bank.
+        const int lowest = static_cast<int>(std::lround(std::log2(bank.getLowestCentreFrequency() /
+                                                                  layout.referenceFrequency) *
+                                                        layout.binsPerOctave));
+        int previous = -1;
+        int centre = 0;
+        for (int k = lowest; centre < bank.getNumOfCentreBins(); ++k)
+        {
+            const float frequency = static_cast<float>(
+                std::pow(2.0, static_cast<double>(static_cast<float>(k) / layout.binsPerOctave)) *
+                static_cast<double>(layout.referenceFrequency));
+            const int bin = nearestByScan(layout, frequency);
+            if (layout.removeDuplicates && bin == previous)
+                continue;
+            ASSERT_EQ(bank.getCentreBin(centre), bin) << "rate " << layout.sampleRate << " centre " << centre;
+            previous = bin;
+            ++centre;
+        }
+    }
+    FilterBank tie;
+    tie.init(layouts[1]);
+    const int k0 = static_cast<int>(std::lround(std::log2(tie.getLowestCentreFrequency() / 100.0f) * 12.0f));
+    EXPECT_EQ(tie.getCentreBin(-k0), 12);
 }
 
 } // namespace filterBankTest
