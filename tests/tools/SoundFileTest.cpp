@@ -72,36 +72,45 @@ void writeNumberedWav(const fs::path& path, int frames, int channels)
 } // namespace
 
 // Mono, stereo (which has a path of its own) and three channels, read in
-// pieces shorter and longer than the reader's groups of frames.
+// pieces shorter and longer than the reader's groups of frames, from a short
+// file and from one longer than two of the pieces it reads ahead.
 TEST(SoundFile, ReadsEverySampleIntoItsChannelInPiecesOfAnySize)
 {
     const fs::path dir = fs::temp_directory_path() / ("sound-file-read-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    constexpr int kFrames = 53;
-    for (const int channels : {1, 2, 3})
-        for (const int piece : {1, 7, 8, 19, 64})
-        {
-            SCOPED_TRACE(testing::Message() << channels << " channels, pieces of " << piece);
-            const fs::path path = dir / ("numbered-" + std::to_string(channels) + ".wav");
-            writeNumberedWav(path, kFrames, channels);
-            SoundFile audio(path.string());
-            ASSERT_EQ(audio.getNumOfChannels(), channels);
-            std::vector<std::vector<float>> read(static_cast<std::size_t>(channels), std::vector<float>(kFrames + 64, -1.0f));
-            std::vector<float*> pointers(static_cast<std::size_t>(channels));
-            int done = 0;
-            for (int n = 1; n > 0; done += n)
+    struct Case
+    {
+        int frames;
+        std::vector<int> pieces;
+    };
+    const Case cases[] = {{53, {1, 7, 8, 19, 64}}, {40009, {1, 1000, 16384, 50000}}};
+    for (const Case& file : cases)
+        for (const int channels : {1, 2, 3})
+            for (const int piece : file.pieces)
             {
+                SCOPED_TRACE(testing::Message()
+                             << file.frames << " frames, " << channels << " channels, pieces of " << piece);
+                const fs::path path = dir / ("numbered-" + std::to_string(channels) + ".wav");
+                writeNumberedWav(path, file.frames, channels);
+                SoundFile audio(path.string());
+                ASSERT_EQ(audio.getNumOfChannels(), channels);
+                std::vector<std::vector<float>> read(static_cast<std::size_t>(channels),
+                                                     std::vector<float>(file.frames + 64, -1.0f));
+                std::vector<float*> pointers(static_cast<std::size_t>(channels));
+                int done = 0;
+                for (int n = 1; n > 0; done += n)
+                {
+                    for (int c = 0; c < channels; ++c)
+                        pointers[static_cast<std::size_t>(c)] = read[static_cast<std::size_t>(c)].data() + done;
+                    n = audio.read(pointers.data(), piece);
+                }
+                EXPECT_EQ(done, file.frames);
                 for (int c = 0; c < channels; ++c)
-                    pointers[static_cast<std::size_t>(c)] = read[static_cast<std::size_t>(c)].data() + done;
-                n = audio.read(pointers.data(), piece);
+                    for (int i = 0; i < file.frames + 64; ++i)
+                        ASSERT_EQ(read[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                                  i < file.frames ? sampleOf(i, c) : -1.0f)
+                            << "frame " << i << ", channel " << c;
             }
-            EXPECT_EQ(done, kFrames);
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < kFrames + 64; ++i)
-                    ASSERT_EQ(read[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
-                              i < kFrames ? sampleOf(i, c) : -1.0f)
-                        << "frame " << i << ", channel " << c;
-        }
     fs::remove_all(dir);
 }
 

@@ -2,7 +2,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,18 +92,28 @@ SoundFile::~SoundFile()
 
 int SoundFile::read(float* const* channels, int maxFrames)
 {
-    m_interleaved.resize(static_cast<std::size_t>(maxFrames) * static_cast<std::size_t>(m_numChannels));
-    const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), maxFrames);
-    if (frames < maxFrames && sf_error(m_file) != SF_ERR_NO_ERROR)
-        throw std::runtime_error(sf_strerror(m_file));
-    const float* in = m_interleaved.data();
+    if (m_bufferedFrames == m_nextFrame)
+    {
+        // Readers ask for a block at a time; reading ahead in larger pieces
+        // takes one system call for many of their blocks.
+        const int frames = std::max(maxFrames, kReadAheadFrames);
+        m_interleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_numChannels));
+        const sf_count_t read = sf_readf_float(m_file, m_interleaved.data(), frames);
+        if (read < frames && sf_error(m_file) != SF_ERR_NO_ERROR)
+            throw std::runtime_error(sf_strerror(m_file));
+        m_bufferedFrames = static_cast<int>(read);
+        m_nextFrame = 0;
+    }
+    const int frames = std::min(maxFrames, m_bufferedFrames - m_nextFrame);
+    const float* in = m_interleaved.data() + static_cast<std::ptrdiff_t>(m_nextFrame) * m_numChannels;
+    m_nextFrame += frames;
     if (m_numChannels == 2)
     {
         splitStereo(in, channels[0], channels[1], frames);
-        return static_cast<int>(frames);
+        return frames;
     }
-    for (sf_count_t i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i)
         for (int ch = 0; ch < m_numChannels; ++ch)
             channels[ch][i] = *in++;
-    return static_cast<int>(frames);
+    return frames;
 }

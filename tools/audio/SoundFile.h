@@ -34,5 +34,9 @@ private:
     std::int64_t m_numFrames = 0;
     double m_sampleRate = 0.0;
     int m_numChannels = 0;
-    std::vector<float> m_interleaved;
+    static constexpr int kReadAheadFrames = 16384;
+
+    std::vector<float> m_interleaved; // frames read ahead, interleaved
+    int m_bufferedFrames = 0;
+    int m_nextFrame = 0; // the first of them not handed over yet
 };
