@@ -235,6 +235,66 @@ TEST(Chroma, PhaseTestFollowsItsFormulaAtTheToleranceEdges)
     }
 }
 
+// The phase test with the advance wrapped around the bin's own through the
+// library's remainder, as its formula reads.
+bool phaseTestWrapped(float phase, float previous, int bin, int rate, int fftSize, int hop)
+{
+    const float pi = 3.14159265f;
+    const float twoPi = 6.2831855f;
+    const float w = twoPi * static_cast<float>(hop) * static_cast<float>(bin) / static_cast<float>(fftSize);
+    float advance = phase - previous - w;
+    if (!(advance > -pi && advance <= pi))
+    {
+        float wrapped = std::fmod(advance + pi, twoPi);
+        if (wrapped <= 0.0f)
+            wrapped += twoPi;
+        advance = wrapped - pi;
+    }
+    const float frequency = (advance + w) * static_cast<float>(rate) / (twoPi * static_cast<float>(hop));
+    const float halfRate = static_cast<float>(rate / 2);
+    const float spacings = static_cast<float>(fftSize / 2 - 1);
+    return std::fabs(frequency - static_cast<float>(bin) * halfRate / spacings) <= halfRate * 0.5f / spacings;
+}
+
+// Phases as a transform reports them, in (-pi, pi], whose advance lies at
+// the edges of the tolerance only once wrapped around the bin's own: every
+// answer is the formula's, bit for bit, whatever the previous phase.
+TEST(Chroma, WrappedPhaseTestFollowsItsFormulaAtTheToleranceEdges)
+{
+    for (const int rate : {11025, 44100, 96000})
+    {
+        const int fftSize = getChromaFftSize(rate);
+        const int hop = getChromaHopSize(rate);
+        const double spacing = (rate / 2) / static_cast<double>(fftSize / 2 - 1);
+        int passed = 0;
+        int failed = 0;
+        for (int bin = 1; bin < fftSize / 2; bin += 7)
+        {
+            for (const double side : {-0.5, 0.5})
+            {
+                for (const double previous : {0.0, 2.5, -3.0})
+                {
+                    const double advance = (bin + side) * spacing * 2.0 * std::numbers::pi * hop / rate;
+                    const double phase = std::remainder(advance + previous, 2.0 * std::numbers::pi);
+                    float a = static_cast<float>(phase);
+                    for (int k = 0; k < 16; ++k)
+                        a = std::nextafter(a, -1e9f);
+                    for (int k = 0; k < 32; ++k, a = std::nextafter(a, 1e9f))
+                    {
+                        const auto p = static_cast<float>(previous);
+                        const bool expected = phaseTestWrapped(a, p, bin, rate, fftSize, hop);
+                        ASSERT_EQ(CChroma::isPhaseConsistent(a, p, bin, rate, fftSize, hop), expected)
+                            << rate << " Hz, bin " << bin << ", phase " << a << ", previous " << p;
+                        (expected ? passed : failed) += 1;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(passed, fftSize / 14) << rate;
+        EXPECT_GT(failed, fftSize / 14) << rate;
+    }
+}
+
 // The segment chroma written plainly, frame by frame and bin by bin: frames
 // of N samples a hop apart through the same windowed transform, the last
 // one zero-padded; the floor, peak and phase tests of every bin with each
