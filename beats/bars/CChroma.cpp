@@ -29,12 +29,31 @@ constexpr int kHighestOctave = 8; // up to B8, about 7902 Hz
 // much in magnitude.
 constexpr float kPeakMargin = 0.001f;
 
+// Below this magnitude remainderOfTwoPi is exact in double arithmetic.
+constexpr float kExactRemainderBound = 1048576.0f; // 2^20
+
+// fmod(x, 2 pi), exactly, without the library's loop over the quotient's
+// bits. For |x| below 2^20 the quotient n of x by the single-precision 2 pi
+// has at most 18 bits: x / y in double never rounds onto an integer it lies
+// below (it lies at least 2^-24 below one), n y is exact, and x - n y is
+// exact as both are multiples of the smaller one's last bit and the result
+// is smaller than y. Its sign is x's, as fmod's, a zero's too. Larger, infinite
+// and NaN values take the library's fmod.
+float remainderOfTwoPi(float x)
+{
+    if (!(std::fabs(x) < kExactRemainderBound))
+        return std::fmod(x, kTwoPi);
+    const double y = kTwoPi;
+    const double n = std::trunc(static_cast<double>(x) / y);
+    return std::copysign(static_cast<float>(static_cast<double>(x) - n * y), x);
+}
+
 // Maps a phase into (-pi, pi]; a phase already there stays as it is.
 float princarg(float phase)
 {
     if (phase > -kPi && phase <= kPi)
         return phase;
-    float wrapped = std::fmod(phase + kPi, kTwoPi);
+    float wrapped = remainderOfTwoPi(phase + kPi);
     if (wrapped <= 0.0f)
         wrapped += kTwoPi;
     return wrapped - kPi;
