@@ -1,7 +1,8 @@
 #include "beats/bars/CBassIntensity.h"
 
 #include "beats/bars/SegmentFeatureSizes.h"
-#include "beats/eq/CParametricEqIf.h"
+#include "beats/eq/BiquadSteps.h"
+#include "beats/eq/CParametricEq.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/buffers/CRingBuffer.h"
 #include "dsp/signal/MonoMix.h"
@@ -43,9 +44,7 @@ int CBassIntensity::createInstance(CBassIntensity*& p, int iSampleRate, int iNum
 
     std::unique_ptr<CBassIntensity> bass(
         new CBassIntensity(iSampleRate, iNumOfChannels, getBassWindowLength(iSampleRate, fWindowInS)));
-    CParametricEqIf* eq = nullptr;
-    CParametricEqIf::createInstance(eq, static_cast<float>(iSampleRate), 1);
-    bass->m_eq.reset(eq);
+    bass->m_eq = std::make_unique<oParamEQ::CParametricEq>(static_cast<float>(iSampleRate), 1);
     bass->m_eq->setFilterType(CParametricEqIf::kLowPass);
     bass->m_eq->setParam(CParametricEqIf::kQ, kQ);
     if (bass->m_eq->setParam(CParametricEqIf::kFrequency, fCutoffInHz) != CParametricEqIf::kSuccess)
@@ -117,28 +116,34 @@ int CBassIntensity::process(float** ppfInput, int iNumOfFrames)
     if (!hasAllChannels(ppfInput, m_numOfChannels) || iNumOfFrames < 0)
         return kBeatInvalidArgument;
 
+    // The equaliser's blocks are the work array's pieces, where its noise
+    // restarts; one channel is its own mix.
     int done = 0;
     while (done < iNumOfFrames)
     {
         const int count = std::min(iNumOfFrames - done, m_work.size);
-        float* mono = m_work.data;
-        mixToMono(mono, ppfInput, m_numOfChannels, done, count);
-        const int status = m_eq->process(&mono, &mono, count);
-        if (status != 0)
-            return status;
+        const float* mono = ppfInput[0] + done;
+        if (m_numOfChannels > 1)
+        {
+            mixToMono(m_work.data, ppfInput, m_numOfChannels, done, count);
+            mono = m_work.data;
+        }
+        oParamEQ::BiquadSteps filter = m_eq->getSteps(0);
         for (int k = 0; k < count;)
         {
             const int run = countPlainSteps(count - k);
             if (run > 0)
             {
-                plainSteps(mono + k, run);
+                plainSteps(filter, mono, k, run);
                 k += run;
             }
             else
             {
-                step(mono[k++]);
+                step(filter.next<true>(mono[k], k));
+                ++k;
             }
         }
+        m_eq->putSteps(0, filter);
         done += count;
     }
     return kBeatSuccess;
@@ -156,24 +161,30 @@ int CBassIntensity::countPlainSteps(int count) const
     return static_cast<int>(std::clamp<long long>(std::min(beforeEnd, beforeTarget), 0, count));
 }
 
-// step for samples on its common path, in the same order of operations.
-void CBassIntensity::plainSteps(const float* pfSamples, int iCount)
+// The filter and step for samples [iFirst, iFirst + iCount) of the mix on
+// step's common path, in the same order of operations. The filter's
+// recursion and the moving sum are independent chains: in one loop they run
+// side by side.
+void CBassIntensity::plainSteps(oParamEQ::BiquadSteps& filter, const float* pfMono, int iFirst, int iCount)
 {
+    oParamEQ::BiquadSteps f = filter;
     float* data = m_ring->data;
     const int mask = m_ring->mask;
     int readIndex = m_ring->readIndex;
     int writeIndex = m_ring->writeIndex;
     double sum = m_sumOfSquares;
-    for (int k = 0; k < iCount; ++k)
+    const int end = iFirst + iCount;
+    for (int k = iFirst; k < end; ++k)
     {
         const float leaving = data[readIndex];
         readIndex = (readIndex + 1) & mask;
         sum -= static_cast<double>(leaving) * leaving;
-        const float entering = pfSamples[k];
+        const float entering = f.next<true>(pfMono[k], k);
         data[writeIndex] = entering;
         writeIndex = (writeIndex + 1) & mask;
         sum += static_cast<double>(entering) * entering;
     }
+    filter = f;
     m_ring->readIndex = readIndex;
     m_ring->writeIndex = writeIndex;
     m_sumOfSquares = sum;

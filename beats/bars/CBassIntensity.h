@@ -1,10 +1,17 @@
 #pragma once
 
-#include "beats/eq/CParametricEqIf.h"
 #include "dsp/buffers/CRingBuffer.h"
 #include "dsp/buffers/FloatArray.h"
 #include "dsp/memory/AlignedObject.h"
 #include "dsp/memory/DestroyingPtr.h"
+
+#include <memory>
+
+namespace oParamEQ
+{
+class CParametricEq;
+struct BiquadSteps;
+} // namespace oParamEQ
 
 // The bass level at every onset of a range: the audio is mixed to mono,
 // low-passed and measured by a moving RMS over a window of L samples; the
@@ -49,7 +56,7 @@ private:
     CBassIntensity(int iSampleRate, int iNumOfChannels, int iWindowLength);
     void step(float x);
     int countPlainSteps(int count) const;
-    void plainSteps(const float* pfSamples, int iCount);
+    void plainSteps(oParamEQ::BiquadSteps& filter, const float* pfMono, int iFirst, int iCount);
     void updateNextTarget();
 
     int m_sampleRate;
@@ -70,6 +77,6 @@ private:
     int m_numOfOnsets = 0;
     float* m_output = nullptr;
     FloatArray m_work;
-    DestroyingPtr<CParametricEqIf, CParametricEqIf::destroyInstance> m_eq;
+    std::unique_ptr<oParamEQ::CParametricEq> m_eq;
     DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
 };

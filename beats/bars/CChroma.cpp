@@ -8,7 +8,10 @@
 #include "dsp/signal/MonoMix.h"
 #include "dsp/vectorops/VectorOps.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -26,26 +29,78 @@ constexpr int kHighestOctave = 8; // up to B8, about 7902 Hz
 // much in magnitude.
 constexpr float kPeakMargin = 0.001f;
 
+// Below this magnitude remainderOfTwoPi is exact in double arithmetic.
+constexpr float kExactRemainderBound = 1048576.0f; // 2^20
+
+// fmod(x, 2 pi), exactly, without the library's loop over the quotient's
+// bits. For |x| below 2^20 the quotient n of x by the single-precision 2 pi
+// has at most 18 bits: x / y in double never rounds onto an integer it lies
+// below (it lies at least 2^-24 below one), n y is exact, and x - n y is
+// exact as both are multiples of the smaller one's last bit and the result
+// is smaller than y. Its sign is x's, as fmod's, a zero's too. Larger, infinite
+// and NaN values take the library's fmod.
+float remainderOfTwoPi(float x)
+{
+    if (!(std::fabs(x) < kExactRemainderBound))
+        return std::fmod(x, kTwoPi);
+    const double y = kTwoPi;
+    const double n = std::trunc(static_cast<double>(x) / y);
+    return std::copysign(static_cast<float>(static_cast<double>(x) - n * y), x);
+}
+
 // Maps a phase into (-pi, pi]; a phase already there stays as it is.
 float princarg(float phase)
 {
     if (phase > -kPi && phase <= kPi)
         return phase;
-    float wrapped = std::fmod(phase + kPi, kTwoPi);
+    float wrapped = remainderOfTwoPi(phase + kPi);
     if (wrapped <= 0.0f)
         wrapped += kTwoPi;
     return wrapped - kPi;
 }
 
-// The phase of bin j of a packed spectrum, as the table's computePhase over
-// the whole spectrum reports it: pi for bin 0, whatever it holds.
-float phaseOfBin(const float* packed, int j)
+// Appends to candidates the bins of [first, end) that reach floor (a zero or
+// NaN magnitude never does) and, from bin 2 to bin half - 3, stand out from
+// both neighbours, and they from theirs, by the peak margin. The inner bins
+// go four at a time through the same single-precision differences and
+// comparisons; answers the new count.
+int appendCandidates(const float* mag, int half, int first, int end, float floor, int* candidates, int count)
 {
-    // Pair 0 goes along, as the operation treats it apart.
-    float pairs[4] = {packed[0], packed[1], packed[2 * j], packed[2 * j + 1]};
-    float phases[2];
-    vectorOps.computePhase(phases, pairs, j == 0 ? 1 : 2);
-    return phases[j == 0 ? 0 : 1];
+    const auto passes = [&](int j) {
+        if (mag[j] < floor || !(mag[j] > 0.0f))
+            return false;
+        return j < 2 || j > half - 3 ||
+               (mag[j] - mag[j - 1] >= kPeakMargin && mag[j] - mag[j + 1] >= kPeakMargin &&
+                mag[j - 1] - mag[j - 2] >= kPeakMargin && mag[j + 1] - mag[j + 2] >= kPeakMargin);
+    };
+    int j = first;
+    for (; j < std::min(end, 2); ++j)
+    {
+        if (passes(j))
+            candidates[count++] = j;
+    }
+    const int innerEnd = std::min(end, half - 2);
+    const __m128 floors = _mm_set1_ps(floor);
+    const __m128 margin = _mm_set1_ps(kPeakMargin);
+    for (; innerEnd - j >= 4; j += 4)
+    {
+        const __m128 d = _mm_loadu_ps(mag + j);
+        const __m128 below = _mm_loadu_ps(mag + j - 1);
+        const __m128 above = _mm_loadu_ps(mag + j + 1);
+        __m128 pass = _mm_and_ps(_mm_cmpnlt_ps(d, floors), _mm_cmpgt_ps(d, _mm_setzero_ps()));
+        pass = _mm_and_ps(pass, _mm_cmpge_ps(_mm_sub_ps(d, below), margin));
+        pass = _mm_and_ps(pass, _mm_cmpge_ps(_mm_sub_ps(d, above), margin));
+        pass = _mm_and_ps(pass, _mm_cmpge_ps(_mm_sub_ps(below, _mm_loadu_ps(mag + j - 2)), margin));
+        pass = _mm_and_ps(pass, _mm_cmpge_ps(_mm_sub_ps(above, _mm_loadu_ps(mag + j + 2)), margin));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_ps(pass)); bits != 0; bits &= bits - 1)
+            candidates[count++] = j + std::countr_zero(bits);
+    }
+    for (; j < end; ++j)
+    {
+        if (passes(j))
+            candidates[count++] = j;
+    }
+    return count;
 }
 } // namespace
 
@@ -179,58 +234,131 @@ void CChroma::analyseFrame(int iNumOfSamples)
 void CChroma::accumulatePeaks()
 {
     const int half = m_fftSize / 2;
-    const float* mag = m_magnitude.data;
-    float* accumulated = m_accumulated.data;
-
-    // The floor is the larger of the mean of all bins and the mean of the
-    // current region, which is taken over the first region whole and over
-    // the later ones from their start to two bins before their end, switching
-    // one bin before each region starts.
-    float globalMean = 0.0f;
-    vectorOps.computeMean(mag, &globalMean, half);
-    float regionMean = 0.0f;
-    vectorOps.computeMean(mag, &regionMean, m_regionStart[1]);
-    float floor = std::max(globalMean, regionMean);
-    int region = 0;
-
     const bool checkPhase = m_numOfFrames > 0;
     const int frame = ++m_frameNumber;
-
-    for (int j = 0; j < half; ++j)
+    const float* mag = m_magnitude.data;
+    float* accumulated = m_accumulated.data;
+    FloorWalk walk = startFloorWalk();
+    while (walk.bin < half)
     {
-        if (region + 1 < kNumOfRegions && j == m_regionStart[region + 1] - 1)
+        const int count = findCandidates(walk, std::min(half, walk.bin + kPhaseBatch));
+        if (checkPhase)
+            takePhases(m_candidates, count, frame);
+        for (int k = 0; k < count; ++k)
         {
-            ++region;
-            const int first = m_regionStart[region];
-            const int count = m_regionStart[region + 1] - 1 - first;
-            if (count > 0)
+            const int j = m_candidates[k];
+            if (checkPhase &&
+                !isPhaseConsistent(m_batchPhases[k], m_batchPreviousPhases[k], j, m_sampleRate, m_fftSize, m_hopSize))
+                continue;
+            accumulated[j] += mag[j];
+        }
+    }
+}
+
+// The floor is the larger of the mean of all bins and the mean of the
+// current region, which is taken over the first region whole and over the
+// later ones from their start to two bins before their end, switching one
+// bin before each region starts.
+CChroma::FloorWalk CChroma::startFloorWalk() const
+{
+    const float* mag = m_magnitude.data;
+    FloorWalk walk;
+    vectorOps.computeMean(mag, &walk.globalMean, m_fftSize / 2);
+    float regionMean = 0.0f;
+    vectorOps.computeMean(mag, &regionMean, m_regionStart[1]);
+    walk.floor = std::max(walk.globalMean, regionMean);
+    return walk;
+}
+
+// Lists the bins from the walk's bin to iEnd that pass the floor and peak
+// tests, in order, in m_candidates, and answers their count.
+int CChroma::findCandidates(FloorWalk& walk, int iEnd)
+{
+    const int half = m_fftSize / 2;
+    const float* mag = m_magnitude.data;
+    int count = 0;
+    while (walk.bin < iEnd)
+    {
+        const bool hasNext = walk.region + 1 < kNumOfRegions;
+        if (hasNext && walk.bin == m_regionStart[walk.region + 1] - 1)
+        {
+            ++walk.region;
+            const int first = m_regionStart[walk.region];
+            const int regionCount = m_regionStart[walk.region + 1] - 1 - first;
+            if (regionCount > 0)
             {
-                vectorOps.computeMean(mag + first, &regionMean, count);
-                floor = std::max(globalMean, regionMean);
+                float regionMean = 0.0f;
+                vectorOps.computeMean(mag + first, &regionMean, regionCount);
+                walk.floor = std::max(walk.globalMean, regionMean);
             }
         }
-
-        const float d = mag[j];
-        if (d < floor || !(d > 0.0f))
-            continue;
-        if (j >= 2 && j <= half - 3)
-        {
-            const bool isPeak = d - mag[j - 1] >= kPeakMargin && d - mag[j + 1] >= kPeakMargin &&
-                                mag[j - 1] - mag[j - 2] >= kPeakMargin && mag[j + 1] - mag[j + 2] >= kPeakMargin;
-            if (!isPeak)
-                continue;
-        }
-        if (checkPhase)
-        {
-            const float phase = phaseOfBin(m_spectrum.data, j);
-            const float previous = m_phaseFrames[j] == frame - 1 ? m_phases[j] : phaseOfBin(m_previousSpectrum.data, j);
-            m_phases[j] = phase;
-            m_phaseFrames[j] = frame;
-            if (!isPhaseConsistent(phase, previous, j, m_sampleRate, m_fftSize, m_hopSize))
-                continue;
-        }
-        accumulated[j] += d;
+        int stop = iEnd;
+        if (walk.region + 1 < kNumOfRegions && m_regionStart[walk.region + 1] - 1 > walk.bin)
+            stop = std::min(stop, m_regionStart[walk.region + 1] - 1);
+        count = appendCandidates(mag, half, walk.bin, stop, walk.floor, m_candidates, count);
+        walk.bin = stop;
     }
+    return count;
+}
+
+// The phases of iCount candidates (at most kPhaseBatch) in this frame and
+// the last, the last frame's kept where it was taken then; this frame's are
+// kept for the next.
+void CChroma::takePhases(const int* piCandidates, int iCount, int iFrame)
+{
+    phasesOfBins(m_spectrum.data, piCandidates, iCount, m_batchPhases);
+    int numOfUncached = 0;
+    for (int k = 0; k < iCount; ++k)
+    {
+        const int j = piCandidates[k];
+        if (m_phaseFrames[j] == iFrame - 1)
+        {
+            m_batchPreviousPhases[k] = m_phases[j];
+        }
+        else
+        {
+            m_uncached[numOfUncached] = k;
+            m_uncachedBins[numOfUncached++] = j;
+        }
+    }
+    float uncachedPhases[kPhaseBatch];
+    phasesOfBins(m_previousSpectrum.data, m_uncachedBins, numOfUncached, uncachedPhases);
+    for (int u = 0; u < numOfUncached; ++u)
+        m_batchPreviousPhases[m_uncached[u]] = uncachedPhases[u];
+    for (int k = 0; k < iCount; ++k)
+    {
+        m_phases[piCandidates[k]] = m_batchPhases[k];
+        m_phaseFrames[piCandidates[k]] = iFrame;
+    }
+}
+
+// The phases of iCount bins (at most kPhaseBatch) of a packed spectrum, in
+// one call of the phase operation over a group of pairs per bin.
+// The phase operation takes pairs in groups of four from the first, and a
+// group's path (an exact division or a reciprocal estimate) depends on all
+// its members. Asked for bin j of a packed spectrum alone, it would make the
+// group of pair 0 (R0 with 1 standing in for the Nyquist value), pair j and
+// two pairs (1, 1) of padding, and answer pi for bin 0; a call for many bins
+// lays out each bin's group alike, so that every bin gets those bits.
+void CChroma::phasesOfBins(const float* pfPacked, const int* piBins, int iCount, float* pfPhases)
+{
+    if (iCount == 0)
+        return;
+    float* groups = m_phaseGroups;
+    for (int k = 0; k < iCount; ++k)
+    {
+        const int j = piBins[k];
+        float* group = groups + 2 * kPairsPerGroup * k;
+        group[0] = pfPacked[0];
+        group[1] = 1.0f;
+        group[2] = pfPacked[2 * j];
+        group[3] = pfPacked[2 * j + 1];
+        std::fill_n(group + 4, 4, 1.0f);
+    }
+    float* answers = m_groupPhases;
+    vectorOps.computePhase(answers, groups, kPairsPerGroup * iCount);
+    for (int k = 0; k < iCount; ++k)
+        pfPhases[k] = piBins[k] == 0 ? kPi : answers[kPairsPerGroup * k + 1];
 }
 
 // Every product and quotient in the order of its formula, in single

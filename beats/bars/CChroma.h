@@ -51,10 +51,26 @@ private:
     void allocate();
     void analyseFullFrames();
     void analyseFrame(int iNumOfSamples);
+    // Where the search for peaks stands in a frame: the next bin, its region
+    // and the floor there.
+    struct FloorWalk
+    {
+        int bin = 0;
+        int region = 0;
+        float globalMean = 0.0f;
+        float floor = 0.0f;
+    };
+
     void accumulatePeaks();
+    FloorWalk startFloorWalk() const;
+    int findCandidates(FloorWalk& walk, int iEnd);
+    void takePhases(const int* piCandidates, int iCount, int iFrame);
+    void phasesOfBins(const float* pfPacked, const int* piBins, int iCount, float* pfPhases);
     void computeChroma(float* pfChroma);
 
     static constexpr int kNumOfRegions = 8;
+    static constexpr int kPhaseBatch = 64;
+    static constexpr int kPairsPerGroup = 4; // the phase operation's group
 
     int m_sampleRate;
     int m_numOfChannels;
@@ -76,6 +92,18 @@ private:
     FloatArray m_phases;
     IntArray m_phaseFrames;
     int m_frameNumber = 0;
+    // The bins that pass the floor and peak tests, in order, among the next
+    // kPhaseBatch bins of the frame, which take their phases together; their
+    // phases in this frame and the last; the candidates whose last phase was
+    // not kept, with their bins; the groups of pairs the phases are taken
+    // from, one per bin, and the answers.
+    int m_candidates[kPhaseBatch];
+    float m_batchPhases[kPhaseBatch];
+    float m_batchPreviousPhases[kPhaseBatch];
+    int m_uncached[kPhaseBatch];
+    int m_uncachedBins[kPhaseBatch];
+    float m_phaseGroups[2 * kPairsPerGroup * kPhaseBatch];
+    float m_groupPhases[kPairsPerGroup * kPhaseBatch];
     DestroyingPtr<CRingBuffer, CRingBuffer::destroy> m_ring;
     FftPtr m_fft;
     // Bin indices where the regions of the adaptive floor start, the last

@@ -35,31 +35,15 @@ public:
 private:
     std::uint32_t m_state = 1;
 };
-// Transposed direct form II; in and out may be the same array, since each
-// input sample is read before its output is written. The noise restarts at
-// entry 0 with every block.
+// In and out may be the same array, since each input sample is read before
+// its output is written.
 template <bool kWithNoise>
-void filterChannel(const float* in, float* out, float* state, int n, const float* coefficients, const float* noise)
+void filterChannel(const float* in, float* out, int n, BiquadSteps& steps)
 {
-    float s1 = state[0];
-    float s2 = state[1];
-    const float b0 = coefficients[0];
-    const float b1 = coefficients[1];
-    const float b2 = coefficients[2];
-    const float a1 = coefficients[3];
-    const float a2 = coefficients[4];
+    BiquadSteps f = steps;
     for (int k = 0; k < n; ++k)
-    {
-        float x = in[k];
-        if constexpr (kWithNoise)
-            x += noise[k & (CParametricEq::kNoiseLength - 1)];
-        const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        out[k] = y;
-    }
-    state[0] = s1;
-    state[1] = s2;
+        out[k] = f.next<kWithNoise>(in[k], k);
+    steps = f;
 }
 
 // One filter's coefficients; the default is the identity.
@@ -283,12 +267,28 @@ int CParametricEq::process(float** ppfIn, float** ppfOut, int iNumOfFrames)
                 std::copy_n(ppfIn[c], iNumOfFrames, ppfOut[c]);
             continue;
         }
+        BiquadSteps steps = getSteps(c);
         if (m_noiseOn)
-            filterChannel<true>(ppfIn[c], ppfOut[c], &m_state[2 * c], iNumOfFrames, m_coefficients, m_noise);
+            filterChannel<true>(ppfIn[c], ppfOut[c], iNumOfFrames, steps);
         else
-            filterChannel<false>(ppfIn[c], ppfOut[c], &m_state[2 * c], iNumOfFrames, m_coefficients, m_noise);
+            filterChannel<false>(ppfIn[c], ppfOut[c], iNumOfFrames, steps);
+        putSteps(c, steps);
     }
     return kSuccess;
+}
+
+BiquadSteps CParametricEq::getSteps(int iChannel)
+{
+    if (m_coefficientsOutOfDate)
+        computeCoefficients();
+    const float* c = m_coefficients;
+    return {c[0], c[1], c[2], c[3], c[4], m_state[2 * iChannel], m_state[2 * iChannel + 1], m_noise};
+}
+
+void CParametricEq::putSteps(int iChannel, const BiquadSteps& steps)
+{
+    m_state[2 * iChannel] = steps.s1;
+    m_state[2 * iChannel + 1] = steps.s2;
 }
 
 int CParametricEq::setFilterType(int iType)

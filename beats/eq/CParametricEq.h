@@ -1,5 +1,6 @@
 #pragma once
 
+#include "beats/eq/BiquadSteps.h"
 #include "beats/eq/CParametricEqIf.h"
 #include "dsp/buffers/FloatArray.h"
 
@@ -27,7 +28,12 @@ public:
     bool isBypassed() override;
     int reset() override;
 
-    static constexpr int kNoiseLength = 512; // a power of two
+    // Channel iChannel's filter as it stands, its coefficients brought up to
+    // date, for a caller that filters sample by sample in a loop of its own;
+    // putSteps stores the state it reached. The caller adds the noise when it
+    // is on, and leaves a bypassed equaliser alone.
+    BiquadSteps getSteps(int iChannel);
+    void putSteps(int iChannel, const BiquadSteps& steps);
 
 private:
     void computeCoefficients();

@@ -1,5 +1,9 @@
 #include "beats/bars/CBassIntensity.h"
+#include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/eq/CParametricEqIf.h"
 #include "beats/trackers/StatusCodes.h"
+#include "dsp/memory/DestroyingPtr.h"
+#include "dsp/signal/MonoMix.h"
 #include "tests/beats/bars/BiquadReference.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +176,146 @@ TEST(BassIntensity, WindowIsMirroredAtTheRangeEnd)
     {
         const double expected = rms(mirrored, onsets[k]);
         EXPECT_NEAR(out[k], expected, 0.01 * expected + kResidue) << "onset " << onsets[k];
+    }
+}
+
+// One run of the bit-exact table: the audio, at a level, is fed from the
+// range start in calls of piece frames, fed frames in all (past the range end
+// when longer).
+struct ExactCase
+{
+    int rate;
+    int channels;
+    float level;
+    int start;
+    int length;
+    int fed;
+    int piece;
+};
+
+// A 55 Hz tone under a slow swell in noise, different in every channel, cut
+// by silences of 0.3 s: the moving sum then holds only the rounding residue
+// of what left the window, and a quiet level takes the equaliser's noise.
+std::vector<std::vector<float>> gatedSwell(int rate, int channels, float level, int length)
+{
+    std::vector<std::vector<float>> audio(channels, std::vector<float>(length, 0.0f));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-0.2, 0.2);
+    const int gate = 3 * rate / 10;
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int n = 0; n < length; ++n)
+        {
+            const double t = static_cast<double>(n) / rate;
+            const double x = (0.5 + 0.5 * std::sin(2.0 * t + c)) * std::sin(2.0 * std::numbers::pi * 55.0 * t) + u(rng);
+            if ((n / gate) % 2 == 0)
+                audio[c][n] = static_cast<float>(level * x);
+        }
+    }
+    return audio;
+}
+
+// The measure written plainly, in the operations of its definition: every
+// call is mixed and filtered by an equaliser of its own in pieces of 32768
+// frames; the filtered range, continued by its mirror images at both ends,
+// goes through a moving sum of squares in double whose first half window is
+// summed and doubled, then loses one square and gains one per sample; an
+// onset's value is taken when its window is complete.
+std::vector<float> measureAsWritten(const ExactCase& c, const std::vector<std::vector<float>>& audio,
+                                    const std::vector<int>& onsets, int firstOnset)
+{
+    CParametricEqIf* raw = nullptr;
+    EXPECT_EQ(CParametricEqIf::createInstance(raw, static_cast<float>(c.rate), 1), CParametricEqIf::kSuccess);
+    const DestroyingPtr<CParametricEqIf, CParametricEqIf::destroyInstance> eq(raw);
+    eq->setFilterType(CParametricEqIf::kLowPass);
+    eq->setParam(CParametricEqIf::kQ, 0.70710677f);
+    eq->setParam(CParametricEqIf::kFrequency, 100.0f);
+    std::vector<float> y(c.fed);
+    std::vector<const float*> channels(c.channels);
+    for (int ch = 0; ch < c.channels; ++ch)
+        channels[ch] = audio[ch].data() + c.start;
+    for (int call = 0; call < c.fed; call += c.piece)
+    {
+        const int callEnd = std::min(call + c.piece, c.fed);
+        for (int chunk = call; chunk < callEnd; chunk += 32768)
+        {
+            const int n = std::min(32768, callEnd - chunk);
+            float* mono = y.data() + chunk;
+            mixToMono(mono, channels.data(), c.channels, chunk, n);
+            eq->process(&mono, &mono, n);
+        }
+    }
+
+    const int window = getBassWindowLength(c.rate, 0.08f);
+    const int h = window / 2;
+    auto at = [&](long long p) {
+        if (p < 0)
+            p = -p - 1;
+        if (p >= c.length)
+            p = 2LL * c.length - 1 - p;
+        return static_cast<double>(y[p]);
+    };
+    std::vector<float> out(onsets.size() - firstOnset, kSentinel);
+    double sum = 0.0;
+    for (int p = 0; p < h; ++p)
+        sum += at(p) * at(p);
+    sum *= 2.0;
+    int next = firstOnset;
+    for (long long s = 1; s <= c.fed - h; ++s)
+    {
+        sum -= at(s - h - 1) * at(s - h - 1);
+        sum += at(s + h - 1) * at(s + h - 1);
+        while (next < static_cast<int>(onsets.size()) && onsets[next] - c.start < c.length &&
+               s >= onsets[next] - c.start + h)
+        {
+            out[next - firstOnset] = sum > 1e-35 ? static_cast<float>(std::sqrt(std::fabs(sum / window))) : 0.0f;
+            ++next;
+        }
+    }
+    return out;
+}
+
+// Rates, channel counts and pieces of one sample, a few, a block and more
+// than the 32768 frames the measure works in; onsets before the range,
+// repeated, in its last window and past its end.
+TEST(BassIntensity, ValuesAreTheMovingSumOfTheFilteredMixBitForBit)
+{
+    const ExactCase cases[] = {
+        {44100, 1, 1.0f, 0, 100000, 100000, 1024},    {44100, 2, 1.0f, 500, 90000, 90000, 40000},
+        {44100, 3, 1.0f, 300, 30000, 30000, 1},       {11025, 1, 1.0f, 1000, 25000, 25000, 7},
+        {48000, 1, 1.0f, 0, 60000, 90000, 1000},      {22050, 2, 1e-18f, 0, 70000, 70000, 70000},
+        {44100, 1, 1e-18f, 0, 100000, 100000, 50000}, {96000, 1, 1.0f, 2000, 100000, 100000, 333},
+    };
+    for (const ExactCase& c : cases)
+    {
+        const std::vector<std::vector<float>> audio = gatedSwell(c.rate, c.channels, c.level, c.start + c.fed);
+        std::mt19937 rng(static_cast<unsigned>(c.rate + c.piece));
+        std::uniform_int_distribution<int> position(std::max(0, c.start - 3000), c.start + c.length + 3000);
+        std::vector<int> onsets(60);
+        for (int& onset : onsets)
+            onset = position(rng);
+        onsets.push_back(onsets[10]);
+        onsets.push_back(c.start + c.length - 1);
+        std::sort(onsets.begin(), onsets.end());
+        const int firstOnset =
+            static_cast<int>(std::count_if(onsets.begin(), onsets.end(), [&](int p) { return p <= c.start; }));
+
+        CBassIntensity* p = nullptr;
+        ASSERT_EQ(CBassIntensity::createInstance(p, c.rate, c.channels, 100.0f, 0.08f), kBeatSuccess);
+        const std::unique_ptr<CBassIntensity> bass(p);
+        std::vector<float> out(onsets.size() - firstOnset, kSentinel);
+        ASSERT_EQ(bass->setOutput(onsets.data(), static_cast<int>(onsets.size()), out.data()), kBeatSuccess);
+        ASSERT_EQ(bass->setRange(c.length, c.start, firstOnset), kBeatSuccess);
+        std::vector<float*> channels(c.channels);
+        for (int done = 0; done < c.fed; done += c.piece)
+        {
+            for (int ch = 0; ch < c.channels; ++ch)
+                channels[ch] = const_cast<float*>(audio[ch].data()) + c.start + done;
+            ASSERT_EQ(bass->process(channels.data(), std::min(c.piece, c.fed - done)), kBeatSuccess);
+        }
+        const std::vector<float> expected = measureAsWritten(c, audio, onsets, firstOnset);
+        EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](float v) { return v > 0.0f; }), 20);
+        EXPECT_EQ(out, expected) << c.rate << " Hz, " << c.channels << " channels, pieces of " << c.piece;
     }
 }
 

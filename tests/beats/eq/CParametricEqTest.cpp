@@ -382,6 +382,67 @@ TEST(ParametricEq, EveryEqualiserAddsTheSameSmallNonPositiveNoise)
     EXPECT_TRUE(std::any_of(tables[0].begin(), tables[0].end(), [](float v) { return v < -1e-21f; }));
 }
 
+// Transposed direct form II in single precision with the coefficients of the
+// reference table, each input plus its entry of the noise table, which
+// restarts with every block.
+std::vector<float> filterAsWritten(const biquad::Coefficients& c, const std::vector<float>& noise,
+                                   const std::vector<float>& x, int block)
+{
+    const auto b0 = static_cast<float>(c.b0);
+    const auto b1 = static_cast<float>(c.b1);
+    const auto b2 = static_cast<float>(c.b2);
+    const auto a1 = static_cast<float>(c.a1);
+    const auto a2 = static_cast<float>(c.a2);
+    std::vector<float> y(x.size());
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        const float in = x[n] + noise[(n % block) % kNoiseLength];
+        const float out = b0 * in + s1;
+        s1 = b1 * in - a1 * out + s2;
+        s2 = b2 * in - a2 * out;
+        y[n] = out;
+    }
+    return y;
+}
+
+// Every type's recursion, bit for bit, for blocks shorter and longer than the
+// noise table, whatever the channel.
+TEST(ParametricEq, FilterIsTheRecursionOfItsCoefficientsBitForBit)
+{
+    EqPtr identity = makeEq();
+    ASSERT_EQ(identity->setFilterType(CParametricEqIf::kNumOfFilterTypes), 0);
+    const std::vector<float> noise = run(*identity, std::vector<float>(kNoiseLength, 0.0f));
+    const std::vector<float> left = whiteNoise(3000, 9);
+    const std::vector<float> right = whiteNoise(3000, 10);
+
+    for (int type = 0; type < CParametricEqIf::kNumOfFilterTypes; ++type)
+    {
+        for (const float f0 : {100.0f, 5000.0f})
+        {
+            const float gain = type % 2 == 0 ? 12.0f : -12.0f;
+            const biquad::Coefficients c = biquad::equaliserCoefficients(type, kRate, f0, kButterworthQ, gain);
+            for (const int block : {1, 100, 512, 1000, 3000})
+            {
+                EqPtr eq = makeEq(kRate, 2);
+                configure(*eq, type, f0, kButterworthQ, gain);
+                std::vector<float> outLeft(left.size());
+                std::vector<float> outRight(right.size());
+                for (std::size_t start = 0; start < left.size(); start += block)
+                {
+                    const int n = static_cast<int>(std::min<std::size_t>(block, left.size() - start));
+                    float* ins[] = {const_cast<float*>(left.data()) + start, const_cast<float*>(right.data()) + start};
+                    float* outs[] = {outLeft.data() + start, outRight.data() + start};
+                    ASSERT_EQ(eq->process(ins, outs, n), 0);
+                }
+                EXPECT_EQ(outLeft, filterAsWritten(c, noise, left, block)) << type << " " << f0 << " " << block;
+                EXPECT_EQ(outRight, filterAsWritten(c, noise, right, block)) << type << " " << f0 << " " << block;
+            }
+        }
+    }
+}
+
 TEST(ParametricEq, UnknownTypesFilterAsIdentity)
 {
     for (int type : {-1, 13, 1000})
