@@ -1,4 +1,5 @@
 #include "beats/onsets/COnsetTracking.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
+    // The beat trackers fill the table when they are created; the onset
+    // tracker alone does not, and would run the portable operations.
+    initVectorOps(-1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
