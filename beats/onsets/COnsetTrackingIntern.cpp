@@ -1,12 +1,12 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
+#include "beats/onsets/BandFlux.h"
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,34 +35,6 @@ void shiftIn(T* history, int length, T value)
 {
     std::memmove(history, history + 1, static_cast<std::size_t>(length - 1) * sizeof(T));
     history[length - 1] = value;
-}
-
-// A bin's rise over neighbourhood, selected through a mask rather than a
-// branch, which the data would mispredict: the bits of 0 are all clear.
-inline float riseOverNeighbourhood(const float* previous, const float* current, int j, float neighbourhood)
-{
-    const float difference = std::max(previous[j], current[j]) - neighbourhood;
-    const std::uint32_t mask = neighbourhood < std::min(previous[j], current[j]) ? ~0u : 0u;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(difference) & mask);
-}
-
-// The rises of bins [first, end), each over its bin and both neighbours, in
-// groups of a fixed size that the compiler vectorises; the rest one by one.
-// Out of line, so that the arrays' promise not to overlap survives.
-[[gnu::noinline]] void computeInnerRises(const float* __restrict twoBack, const float* __restrict previous,
-                                         const float* __restrict current, float* __restrict rising, int first, int end)
-{
-    constexpr int kGroup = 8;
-    const auto riseAt = [&](int j) {
-        rising[j] =
-            riseOverNeighbourhood(previous, current, j, std::max(std::max(twoBack[j], twoBack[j - 1]), twoBack[j + 1]));
-    };
-    int j = first;
-    for (; j + kGroup <= end; j += kGroup)
-        for (int k = 0; k < kGroup; ++k)
-            riseAt(j + k);
-    for (; j < end; ++j)
-        riseAt(j);
 }
 
 // dst[i] = src[i] / divisor, or dst[i] += src[i] / divisor, over [0, count),
@@ -267,7 +239,9 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     for (int b = 0; b < m_numOfBands; ++b)
     {
         Band& band = m_bands[b];
-        pushSmoothed(band, band.filter->process(computeBandFlux(m_bandEdges[b], m_bandEdges[b + 1] - 1)));
+        const float flux = computeBandFlux(m_spectra[0].data, m_spectra[1].data, m_spectra[2].data, m_rising.data,
+                                           m_bandEdges[b], m_bandEdges[b + 1] - 1);
+        pushSmoothed(band, band.filter->process(flux));
         const float v = pickPeak(band);
         if (v != 0.0f)
         {
@@ -325,41 +299,6 @@ void COnsetTrackingIntern::pushSmoothed(Band& band, float y)
     band.mean = band.mean - band.ring[0] * m_meanFactor;
     band.mean = band.mean + y * m_meanFactor;
     shiftIn(band.ring.data, m_params.ringLength, y);
-}
-
-// The rise of each bin over the largest of its neighbourhood two frames
-// back, when both later frames lie above that neighbourhood (else 0), summed
-// in bin order. A rise is never negative, so a 0 leaves the sum as it is:
-// only the bins that rise, about one in five, are summed, which shortens the
-// chain of dependent additions that bounded the loop.
-float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin)
-{
-    if (iLastBin < iFirstBin)
-        return 0.0f;
-    // A single bin is taken together with the one above it.
-    const int last = std::max(iLastBin, iFirstBin + 1);
-    const float* twoBack = m_spectra[0].data;
-    float* rising = m_rising.data;
-    // The band's first and last bins have a neighbour on one side only; the
-    // bins between them need no test of their place.
-    rising[iFirstBin] = riseOverNeighbourhood(m_spectra[1].data, m_spectra[2].data, iFirstBin,
-                                              std::max(twoBack[iFirstBin], twoBack[iFirstBin + 1]));
-    computeInnerRises(twoBack, m_spectra[1].data, m_spectra[2].data, rising, iFirstBin + 1, last);
-    rising[last] =
-        riseOverNeighbourhood(m_spectra[1].data, m_spectra[2].data, last, std::max(twoBack[last], twoBack[last - 1]));
-    // The rises that are not 0 move to the front, in order, without a branch
-    // the data would mispredict.
-    int count = 0;
-    for (int j = iFirstBin; j <= last; ++j)
-    {
-        const float r = rising[j];
-        rising[count] = r;
-        count += r != 0.0f ? 1 : 0;
-    }
-    float flux = 0.0f;
-    for (int k = 0; k < count; ++k)
-        flux += rising[k];
-    return flux;
 }
 
 float COnsetTrackingIntern::pickPeak(Band& band)

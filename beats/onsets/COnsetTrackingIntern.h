@@ -71,7 +71,6 @@ private:
     void updateBands();
     void decayStatistics();
     void pushSmoothed(Band& band, float y);
-    float computeBandFlux(int iFirstBin, int iLastBin);
     float pickPeak(Band& band);
     float findOnsetPosition(float fCentre, float fLastHeight);
     int writeOnset(float fTotalStrength, float fRatioSum);
