@@ -1,5 +1,7 @@
 #include "beats/onsets/BandFlux.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -15,25 +17,81 @@ inline float riseOverNeighbourhood(const float* previous, const float* current, 
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(difference) & mask);
 }
 
-// The rises of bins [first, end), each over its bin and both neighbours, in
-// groups of a fixed size that the compiler vectorises; the rest one by one.
-// Out of line, so that the arrays' promise not to overlap survives.
-[[gnu::noinline]] void computeInnerRises(const float* __restrict twoBack, const float* __restrict previous,
-                                         const float* __restrict current, float* __restrict rising, int first, int end)
+inline float innerRise(const float* twoBack, const float* previous, const float* current, int j)
 {
-    constexpr int kGroup = 8;
-    const auto riseAt = [&](int j) {
-        rising[j] =
-            riseOverNeighbourhood(previous, current, j, std::max(std::max(twoBack[j], twoBack[j - 1]), twoBack[j + 1]));
-    };
-    int j = first;
-    for (; j + kGroup <= end; j += kGroup)
-        for (int k = 0; k < kGroup; ++k)
-            riseAt(j + k);
-    for (; j < end; ++j)
-        riseAt(j);
+    return riseOverNeighbourhood(previous, current, j, std::max(std::max(twoBack[j], twoBack[j - 1]), twoBack[j + 1]));
 }
 
+// innerRise of the four bins from j. _mm_max_ps(a, b) is a > b ? a : b and
+// _mm_min_ps(a, b) is a < b ? a : b, so std::max(a, b) is _mm_max_ps(b, a)
+// and std::min(a, b) is _mm_min_ps(b, a), NaN included.
+inline __m128 innerRises(const float* twoBack, const float* previous, const float* current, int j)
+{
+    const __m128 centre = _mm_loadu_ps(twoBack + j);
+    const __m128 neighbourhood =
+        _mm_max_ps(_mm_loadu_ps(twoBack + j + 1), _mm_max_ps(_mm_loadu_ps(twoBack + j - 1), centre));
+    const __m128 p = _mm_loadu_ps(previous + j);
+    const __m128 c = _mm_loadu_ps(current + j);
+    const __m128 difference = _mm_sub_ps(_mm_max_ps(c, p), neighbourhood);
+    return _mm_and_ps(difference, _mm_cmplt_ps(neighbourhood, _mm_min_ps(c, p)));
+}
+
+// Stores the rises of the four bins from j; bit k of the answer tells
+// whether the rise of bin j + k is not 0.
+inline unsigned storeInnerRises(const float* twoBack, const float* previous, const float* current, float* rising,
+                                int j, __m128i& notZero)
+{
+    const __m128 r = innerRises(twoBack, previous, current, j);
+    _mm_storeu_ps(rising + j, r);
+    notZero = _mm_castps_si128(_mm_cmpneq_ps(r, _mm_setzero_ps()));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(notZero)));
+}
+
+// The sum of the rises of the inner bins [first, end) that are not 0, added
+// in bin order to flux. A rise is never negative, so a 0 would leave the sum
+// as it is: only the bins that rise, about one in five, are added, which
+// keeps the chain of dependent additions short. The rises of a stretch of
+// 64 bins are stored and a word tells which of them are not 0; the additions
+// visit its set bits. The branch that leaves a word is mispredicted, but it
+// depends on the word alone, so the additions under way go on meanwhile and
+// the next stretch's rises are computed beside them.
+float addInnerRises(const float* twoBack, const float* previous, const float* current, float* rising, int first,
+                    int end, float flux)
+{
+    constexpr int kStretch = 64;
+    for (int start = first; start < end; start += kStretch)
+    {
+        const int n = std::min(kStretch, end - start);
+        std::uint64_t rises = 0;
+        int k = 0;
+        // Sixteen bins give sixteen bits through one byte mask.
+        for (; k + 16 <= n; k += 16)
+        {
+            __m128i a, b, c, d;
+            storeInnerRises(twoBack, previous, current, rising, start + k, a);
+            storeInnerRises(twoBack, previous, current, rising, start + k + 4, b);
+            storeInnerRises(twoBack, previous, current, rising, start + k + 8, c);
+            storeInnerRises(twoBack, previous, current, rising, start + k + 12, d);
+            const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+            rises |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes))) << k;
+        }
+        for (; k + 4 <= n; k += 4)
+        {
+            __m128i notZero;
+            rises |= static_cast<std::uint64_t>(storeInnerRises(twoBack, previous, current, rising, start + k, notZero))
+                     << k;
+        }
+        for (; k < n; ++k)
+        {
+            const float r = innerRise(twoBack, previous, current, start + k);
+            rising[start + k] = r;
+            rises |= static_cast<std::uint64_t>(r != 0.0f ? 1 : 0) << k;
+        }
+        for (; rises != 0; rises &= rises - 1)
+            flux += rising[start + std::countr_zero(rises)];
+    }
+    return flux;
+}
 } // namespace
 
 float computeBandFlux(const float* pfTwoBack, const float* pfPrevious, const float* pfCurrent, float* pfRising,
@@ -43,25 +101,11 @@ float computeBandFlux(const float* pfTwoBack, const float* pfPrevious, const flo
         return 0.0f;
     const int last = std::max(iLastBin, iFirstBin + 1);
     // The band's first and last bins have a neighbour on one side only; the
-    // bins between them need no test of their place.
-    pfRising[iFirstBin] = riseOverNeighbourhood(pfPrevious, pfCurrent, iFirstBin,
-                                                std::max(pfTwoBack[iFirstBin], pfTwoBack[iFirstBin + 1]));
-    computeInnerRises(pfTwoBack, pfPrevious, pfCurrent, pfRising, iFirstBin + 1, last);
-    pfRising[last] =
-        riseOverNeighbourhood(pfPrevious, pfCurrent, last, std::max(pfTwoBack[last], pfTwoBack[last - 1]));
-    // The rises that are not 0 move to the front, in order, without a branch
-    // the data would mispredict. A rise is never negative, so a 0 leaves the
-    // sum as it is: only the bins that rise, about one in five, are summed,
-    // which shortens the chain of dependent additions that bounded the loop.
-    int count = 0;
-    for (int j = iFirstBin; j <= last; ++j)
-    {
-        const float r = pfRising[j];
-        pfRising[count] = r;
-        count += r != 0.0f ? 1 : 0;
-    }
-    float flux = 0.0f;
-    for (int k = 0; k < count; ++k)
-        flux += pfRising[k];
-    return flux;
+    // bins between them need no test of their place. A rise is 0 or
+    // positive, so the sum may start at the first and take the last as it
+    // is: 0 + r is r, and a sum plus 0 is the sum.
+    const float flux = riseOverNeighbourhood(pfPrevious, pfCurrent, iFirstBin,
+                                             std::max(pfTwoBack[iFirstBin], pfTwoBack[iFirstBin + 1]));
+    return addInnerRises(pfTwoBack, pfPrevious, pfCurrent, pfRising, iFirstBin + 1, last, flux) +
+           riseOverNeighbourhood(pfPrevious, pfCurrent, last, std::max(pfTwoBack[last], pfTwoBack[last - 1]));
 }

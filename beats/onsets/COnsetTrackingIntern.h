@@ -84,7 +84,7 @@ private:
     int m_fill = 0;
     FloatArray m_frame;      // F samples, then their spectrum
     FloatArray m_spectra[3]; // two frames back, previous, current
-    FloatArray m_rising;     // bins + 1: a band's rises, then those not 0
+    FloatArray m_rising;     // bins + 1: the band flux's scratch
     FftPtr m_fft;
     FloatArray m_amplitudes;  // L first-hop peaks, oldest first
     IntArray m_positions;     // L positions of those peaks
