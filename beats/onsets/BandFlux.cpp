@@ -38,8 +38,8 @@ inline __m128 innerRises(const float* twoBack, const float* previous, const floa
 
 // Stores the rises of the four bins from j; bit k of the answer tells
 // whether the rise of bin j + k is not 0.
-inline unsigned storeInnerRises(const float* twoBack, const float* previous, const float* current, float* rising,
-                                int j, __m128i& notZero)
+inline unsigned storeInnerRises(const float* twoBack, const float* previous, const float* current, float* rising, int j,
+                                __m128i& notZero)
 {
     const __m128 r = innerRises(twoBack, previous, current, j);
     _mm_storeu_ps(rising + j, r);

@@ -1,6 +1,7 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
 #include "beats/onsets/BandFlux.h"
+#include "beats/onsets/HopPeak.h"
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/fft/CorvfFFT_If.h"
@@ -59,8 +60,8 @@ template <bool kAdd>
 }
 } // namespace
 
-COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
-                                           const int* piBandEdges, bool bAutomaticBands)
+COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode,
+                                           int iNumOfBands, const int* piBandEdges, bool bAutomaticBands)
     : m_params(params), m_mode(iMode), m_numOfChannels(iNumOfChannels),
       m_meanFactor(1.0f / static_cast<float>(params.ringLength)), m_numOfBands(iNumOfBands),
       m_automaticBands(bAutomaticBands)
@@ -83,8 +84,7 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
     {
         // An interval shorter than a hop still counts as one frame.
         const int framesPerUpdate = std::max(m_params.bandUpdateInterval / m_params.hopSize, 1);
-        m_splitter =
-            std::make_unique<CBandSplitter>(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
+        m_splitter = std::make_unique<CBandSplitter>(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
     }
 
     FloatArray kernel;
@@ -205,26 +205,16 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     ++m_frameCount;
     std::copy_n(pfSamples, fftSize, m_frame.data);
 
-    float peak = 0.0f;
-    int peakIndex = 0;
-    for (int i = 0; i < hop; ++i)
-    {
-        const float a = std::fabs(m_frame[i]);
-        if (a > peak)
-        {
-            peak = a;
-            peakIndex = i;
-        }
-    }
+    const HopPeak peak = findHopPeak(pfSamples, hop);
     float mean = 0.0f;
     vectorOps.computeMean(m_frame.data, &mean, fftSize);
     if (mean >= kMeanFloor)
         vectorOps.addConstant(m_frame.data, -mean, fftSize);
-    shiftIn(m_amplitudes.data, m_params.historyLength, peak);
+    shiftIn(m_amplitudes.data, m_params.historyLength, peak.peak);
     // In 64 bits, so that a stream past 2^31 samples wraps instead of
     // overflowing.
     shiftIn(m_positions.data, m_params.historyLength,
-            static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peakIndex));
+            static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peak.index));
 
     m_fft->forward(m_frame.data, m_frame.data);
     vectorOps.computeMagnitude(m_spectra[2].data, m_frame.data, fftSize / 2);

@@ -106,9 +106,24 @@ constexpr struct
 {
     int first;
     int last;
-} kBands[] = {{0, kBins - 1}, {0, 0},    {5, 5},     {kBins - 1, kBins - 1}, {kBins - 2, kBins - 1}, {0, 1},
-              {0, 62},        {0, 63},   {0, 64},    {1, 64},                {3, 66},                {7, 200},
-              {60, 70},       {64, 127}, {13, 140},  {500, 1000},            {kBins - 67, kBins - 1}, {100, 99}};
+} kBands[] = {{0, kBins - 1},
+              {0, 0},
+              {5, 5},
+              {kBins - 1, kBins - 1},
+              {kBins - 2, kBins - 1},
+              {0, 1},
+              {0, 62},
+              {0, 63},
+              {0, 64},
+              {1, 64},
+              {3, 66},
+              {7, 200},
+              {60, 70},
+              {64, 127},
+              {13, 140},
+              {500, 1000},
+              {kBins - 67, kBins - 1},
+              {100, 99}};
 } // namespace
 
 TEST(BandFlux, EqualsTheBinByBinSumBitForBit)
@@ -121,8 +136,8 @@ TEST(BandFlux, EqualsTheBinByBinSumBitForBit)
             const Spectra s = randomSpectra(seed, bias);
             for (const auto& band : kBands)
             {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << ", bias " << bias << ", bins " << band.first
-                                                << " to " << band.last);
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << ", bias " << bias << ", bins " << band.first << " to " << band.last);
                 const float expected = binByBinFlux(s, band.first, band.last);
                 EXPECT_EQ(bitsOf(bandFlux(s, band.first, band.last)), bitsOf(expected));
                 orderShows += bitsOf(binByBinFlux(s, band.first, band.last, true)) != bitsOf(expected) ? 1 : 0;
