@@ -136,7 +136,7 @@ int COnsetTrackingIntern::flush()
     int status = kBeatSuccess;
     while (m_frameCount < target)
     {
-        vectorOps.setZero(m_input.data + m_fill, frames);
+        vectorOps.setZero(makeRoom(frames), frames);
         m_fill += frames;
         if (analyseBuffered() != kBeatSuccess)
             status = kBeatOutOfMemory;
@@ -150,6 +150,7 @@ int COnsetTrackingIntern::reset()
 {
     const int bins = m_params.fftSize / 2;
     vectorOps.setZero(m_input.data, m_params.fftSize + kMaxFramesPerPiece);
+    m_start = 0;
     m_fill = 0;
     for (FloatArray& spectrum : m_spectra)
         vectorOps.setZero(spectrum.data, bins + 1);
@@ -174,7 +175,7 @@ int COnsetTrackingIntern::reset()
 void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames)
 {
     // Each channel is divided before it is added, in channel order.
-    float* dst = m_input.data + m_fill;
+    float* dst = makeRoom(iNumOfFrames);
     const float channels = static_cast<float>(m_numOfChannels);
     divideInto<false>(dst, ppfInput[0] + iOffset, channels, iNumOfFrames);
     for (int c = 1; c < m_numOfChannels; ++c)
@@ -188,14 +189,27 @@ int COnsetTrackingIntern::analyseBuffered()
     int start = 0;
     for (; m_fill - start >= m_params.fftSize; start += m_params.hopSize)
     {
-        if (analyseFrame(m_input.data + start) != kBeatSuccess)
+        if (analyseFrame(m_input.data + m_start + start) != kBeatSuccess)
             status = kBeatOutOfMemory;
         std::rotate(m_spectra, m_spectra + 1, m_spectra + 3);
         m_bandUpdateCounter += m_params.hopSize;
     }
+    m_start += start;
     m_fill -= start;
-    std::memmove(m_input.data, m_input.data + start, static_cast<std::size_t>(m_fill) * sizeof(float));
     return status;
+}
+
+float* COnsetTrackingIntern::makeRoom(int iNumOfFrames)
+{
+    // Fewer than F samples stay buffered, so the buffer holds them and a
+    // piece once they are at its front. Frames start at multiples of H from
+    // there, aligned as the buffer is, which the mean's sum may depend on.
+    if (m_start + m_fill + iNumOfFrames > m_params.fftSize + kMaxFramesPerPiece)
+    {
+        std::memmove(m_input.data, m_input.data + m_start, static_cast<std::size_t>(m_fill) * sizeof(float));
+        m_start = 0;
+    }
+    return m_input.data + m_start + m_fill;
 }
 
 int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
@@ -203,20 +217,26 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     const int fftSize = m_params.fftSize;
     const int hop = m_params.hopSize;
     ++m_frameCount;
-    std::copy_n(pfSamples, fftSize, m_frame.data);
 
     const HopPeak peak = findHopPeak(pfSamples, hop);
+    // The transform copies its input itself: only a frame whose mean is
+    // removed is copied here first.
     float mean = 0.0f;
-    vectorOps.computeMean(m_frame.data, &mean, fftSize);
+    vectorOps.computeMean(pfSamples, &mean, fftSize);
+    const float* frame = pfSamples;
     if (mean >= kMeanFloor)
+    {
+        std::copy_n(pfSamples, fftSize, m_frame.data);
         vectorOps.addConstant(m_frame.data, -mean, fftSize);
+        frame = m_frame.data;
+    }
     shiftIn(m_amplitudes.data, m_params.historyLength, peak.peak);
     // In 64 bits, so that a stream past 2^31 samples wraps instead of
     // overflowing.
     shiftIn(m_positions.data, m_params.historyLength,
             static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peak.index));
 
-    m_fft->forward(m_frame.data, m_frame.data);
+    m_fft->forward(m_frame.data, frame);
     vectorOps.computeMagnitude(m_spectra[2].data, m_frame.data, fftSize / 2);
 
     if (m_automaticBands)
