@@ -92,12 +92,11 @@ void BM_BandFlux(benchmark::State& state)
             spectra[3 * f + 2][j] = neighbourhood * std::exp2(rises ? above(rng) : below(rng));
         }
     }
-    std::vector<float> rising(kBins + 1);
     for (auto _ : state)
     {
         for (int f = 0; f < kFrames; ++f)
             benchmark::DoNotOptimize(computeBandFlux(spectra[3 * f].data(), spectra[3 * f + 1].data(),
-                                                     spectra[3 * f + 2].data(), rising.data(), 0, kBins - 1));
+                                                     spectra[3 * f + 2].data(), 0, kBins - 1));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }

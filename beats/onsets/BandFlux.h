@@ -5,7 +5,6 @@
 // its neighbours inside the band), when both later frames lie above that
 // neighbourhood, summed in bin order. A band of a single bin is taken
 // together with the bin above it, so the spectra hold iLastBin + 2 bins.
-// pfRising is scratch of at least iLastBin + 2 floats. 0 for an empty band
-// (iLastBin < iFirstBin).
-float computeBandFlux(const float* pfTwoBack, const float* pfPrevious, const float* pfCurrent, float* pfRising,
-                      int iFirstBin, int iLastBin);
+// 0 for an empty band (iLastBin < iFirstBin).
+float computeBandFlux(const float* pfTwoBack, const float* pfPrevious, const float* pfCurrent, int iFirstBin,
+                      int iLastBin);

@@ -74,7 +74,6 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
     // bin at the top is evaluated together with the bin above it.
     for (FloatArray& spectrum : m_spectra)
         spectrum.allocate(bins + 1);
-    m_rising.allocate(bins + 1);
     m_amplitudes.allocate(m_params.historyLength);
     m_positions.allocate(m_params.historyLength);
     m_maskingTable.allocate(m_params.maskingLength);
@@ -249,8 +248,8 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     for (int b = 0; b < m_numOfBands; ++b)
     {
         Band& band = m_bands[b];
-        const float flux = computeBandFlux(m_spectra[0].data, m_spectra[1].data, m_spectra[2].data, m_rising.data,
-                                           m_bandEdges[b], m_bandEdges[b + 1] - 1);
+        const float flux = computeBandFlux(m_spectra[0].data, m_spectra[1].data, m_spectra[2].data, m_bandEdges[b],
+                                           m_bandEdges[b + 1] - 1);
         pushSmoothed(band, band.filter->process(flux));
         const float v = pickPeak(band);
         if (v != 0.0f)

@@ -88,7 +88,6 @@ private:
     int m_fill = 0;          // buffered samples
     FloatArray m_frame;      // F samples less their mean, then the spectrum
     FloatArray m_spectra[3]; // two frames back, previous, current
-    FloatArray m_rising;     // bins + 1: the band flux's scratch
     FftPtr m_fft;
     FloatArray m_amplitudes;  // L first-hop peaks, oldest first
     IntArray m_positions;     // L positions of those peaks

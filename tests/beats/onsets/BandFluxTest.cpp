@@ -91,8 +91,7 @@ float binByBinFlux(const Spectra& s, int first, int last, bool backwards = false
 
 float bandFlux(const Spectra& s, int first, int last)
 {
-    std::vector<float> rising(kBins + 1);
-    return computeBandFlux(s.twoBack.data(), s.previous.data(), s.current.data(), rising.data(), first, last);
+    return computeBandFlux(s.twoBack.data(), s.previous.data(), s.current.data(), first, last);
 }
 
 std::uint32_t bitsOf(float x)
