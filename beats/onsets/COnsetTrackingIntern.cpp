@@ -1,6 +1,7 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
 #include "beats/onsets/BandFlux.h"
+#include "beats/onsets/ChannelMix.h"
 #include "beats/onsets/HopPeak.h"
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
@@ -36,27 +37,6 @@ void shiftIn(T* history, int length, T value)
 {
     std::memmove(history, history + 1, static_cast<std::size_t>(length - 1) * sizeof(T));
     history[length - 1] = value;
-}
-
-// dst[i] = src[i] / divisor, or dst[i] += src[i] / divisor, over [0, count),
-// in groups of a fixed size that the compiler vectorises; the rest one by
-// one. Out of line, so that the arrays' promise not to overlap survives.
-template <bool kAdd>
-[[gnu::noinline]] void divideInto(float* __restrict dst, const float* __restrict src, float divisor, int count)
-{
-    constexpr int kGroup = 8;
-    const auto at = [&](int i) {
-        if constexpr (kAdd)
-            dst[i] += src[i] / divisor;
-        else
-            dst[i] = src[i] / divisor;
-    };
-    int i = 0;
-    for (; i + kGroup <= count; i += kGroup)
-        for (int k = 0; k < kGroup; ++k)
-            at(i + k);
-    for (; i < count; ++i)
-        at(i);
 }
 } // namespace
 
@@ -173,12 +153,7 @@ int COnsetTrackingIntern::reset()
 
 void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames)
 {
-    // Each channel is divided before it is added, in channel order.
-    float* dst = makeRoom(iNumOfFrames);
-    const float channels = static_cast<float>(m_numOfChannels);
-    divideInto<false>(dst, ppfInput[0] + iOffset, channels, iNumOfFrames);
-    for (int c = 1; c < m_numOfChannels; ++c)
-        divideInto<true>(dst, ppfInput[c] + iOffset, channels, iNumOfFrames);
+    mixChannels(makeRoom(iNumOfFrames), ppfInput, m_numOfChannels, iOffset, iNumOfFrames);
     m_fill += iNumOfFrames;
 }
 
