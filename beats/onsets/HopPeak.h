@@ -1,6 +1,6 @@
 #pragma once
 
-// The largest magnitude |x| of count samples, at least 0, and the first
+// The largest magnitude |x| of iCount samples, at least 0, and the first
 // index that holds it (0 when it is 0). NaN samples are passed over.
 struct HopPeak
 {

@@ -90,6 +90,7 @@ inline std::int32_t magnitudeBits(float x)
 std::int64_t countBitsWithin(const float* const* channels, int numOfChannels, int numOfFrames, std::int32_t low,
                              std::int32_t high)
 {
+    // An empty range would wrap the shifted bits.
     if (high <= low)
         return 0;
     constexpr int kGroup = 8;
