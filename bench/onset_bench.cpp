@@ -1,13 +1,17 @@
+#include "beats/onsets/BandFlux.h"
 #include "beats/onsets/COnsetTracking.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +63,45 @@ void BM_OnsetTracking(benchmark::State& state)
 }
 BENCHMARK(BM_OnsetTracking)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The band flux of one band over the 1024 bins of a 44.1 kHz frame, for
+// frames in which one bin in five, chosen at random, rises above its
+// neighbourhood, as in the songs.
+void BM_BandFlux(benchmark::State& state)
+{
+    constexpr int kBins = 1024;
+    constexpr int kFrames = 16;
+    constexpr float kRisingShare = 0.2f;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> octave(-20.0f, 0.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    std::uniform_real_distribution<float> above(0.01f, 2.0f);
+    std::uniform_real_distribution<float> below(-3.0f, 0.0f);
+    // Per frame the spectra two frames back, previous and current.
+    std::vector<std::vector<float>> spectra(3 * kFrames, std::vector<float>(kBins + 1, 0.0f));
+    for (int f = 0; f < kFrames; ++f)
+    {
+        float* twoBack = spectra[3 * f].data();
+        for (int j = 0; j < kBins; ++j)
+            twoBack[j] = std::exp2(octave(rng));
+        for (int j = 0; j < kBins; ++j)
+        {
+            const float neighbourhood =
+                std::max({twoBack[j], twoBack[std::max(j - 1, 0)], twoBack[std::min(j + 1, kBins - 1)]});
+            const bool rises = share(rng) < kRisingShare;
+            spectra[3 * f + 1][j] = neighbourhood * std::exp2(rises ? above(rng) : below(rng) + 2.0f);
+            spectra[3 * f + 2][j] = neighbourhood * std::exp2(rises ? above(rng) : below(rng));
+        }
+    }
+    for (auto _ : state)
+    {
+        for (int f = 0; f < kFrames; ++f)
+            benchmark::DoNotOptimize(computeBandFlux(spectra[3 * f].data(), spectra[3 * f + 1].data(),
+                                                     spectra[3 * f + 2].data(), 0, kBins - 1));
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_BandFlux)->Unit(benchmark::kMicrosecond);
+
 // --onsets=FILE writes the onset times of the fixture in seconds, one per
 // line, for scoring against the fixture's truth.
 int writeOnsets(const char* path)
@@ -90,6 +133,9 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
+    // The beat trackers fill the table when they are created; the onset
+    // tracker alone does not, and would run the portable operations.
+    initVectorOps(-1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,12 +1,14 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
+#include "beats/onsets/BandFlux.h"
+#include "beats/onsets/ChannelMix.h"
+#include "beats/onsets/HopPeak.h"
 #include "beats/onsets/OnsetGrouping.h"
 #include "beats/trackers/StatusCodes.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/vectorops/VectorOps.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,59 +38,10 @@ void shiftIn(T* history, int length, T value)
     std::memmove(history, history + 1, static_cast<std::size_t>(length - 1) * sizeof(T));
     history[length - 1] = value;
 }
-
-// A bin's rise over neighbourhood, selected through a mask rather than a
-// branch, which the data would mispredict: the bits of 0 are all clear.
-inline float riseOverNeighbourhood(const float* previous, const float* current, int j, float neighbourhood)
-{
-    const float difference = std::max(previous[j], current[j]) - neighbourhood;
-    const std::uint32_t mask = neighbourhood < std::min(previous[j], current[j]) ? ~0u : 0u;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(difference) & mask);
-}
-
-// The rises of bins [first, end), each over its bin and both neighbours, in
-// groups of a fixed size that the compiler vectorises; the rest one by one.
-// Out of line, so that the arrays' promise not to overlap survives.
-[[gnu::noinline]] void computeInnerRises(const float* __restrict twoBack, const float* __restrict previous,
-                                         const float* __restrict current, float* __restrict rising, int first, int end)
-{
-    constexpr int kGroup = 8;
-    const auto riseAt = [&](int j) {
-        rising[j] =
-            riseOverNeighbourhood(previous, current, j, std::max(std::max(twoBack[j], twoBack[j - 1]), twoBack[j + 1]));
-    };
-    int j = first;
-    for (; j + kGroup <= end; j += kGroup)
-        for (int k = 0; k < kGroup; ++k)
-            riseAt(j + k);
-    for (; j < end; ++j)
-        riseAt(j);
-}
-
-// dst[i] = src[i] / divisor, or dst[i] += src[i] / divisor, over [0, count),
-// in groups of a fixed size that the compiler vectorises; the rest one by
-// one. Out of line, so that the arrays' promise not to overlap survives.
-template <bool kAdd>
-[[gnu::noinline]] void divideInto(float* __restrict dst, const float* __restrict src, float divisor, int count)
-{
-    constexpr int kGroup = 8;
-    const auto at = [&](int i) {
-        if constexpr (kAdd)
-            dst[i] += src[i] / divisor;
-        else
-            dst[i] = src[i] / divisor;
-    };
-    int i = 0;
-    for (; i + kGroup <= count; i += kGroup)
-        for (int k = 0; k < kGroup; ++k)
-            at(i + k);
-    for (; i < count; ++i)
-        at(i);
-}
 } // namespace
 
-COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode, int iNumOfBands,
-                                           const int* piBandEdges, bool bAutomaticBands)
+COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iNumOfChannels, int iMode,
+                                           int iNumOfBands, const int* piBandEdges, bool bAutomaticBands)
     : m_params(params), m_mode(iMode), m_numOfChannels(iNumOfChannels),
       m_meanFactor(1.0f / static_cast<float>(params.ringLength)), m_numOfBands(iNumOfBands),
       m_automaticBands(bAutomaticBands)
@@ -101,7 +54,6 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
     // bin at the top is evaluated together with the bin above it.
     for (FloatArray& spectrum : m_spectra)
         spectrum.allocate(bins + 1);
-    m_rising.allocate(bins + 1);
     m_amplitudes.allocate(m_params.historyLength);
     m_positions.allocate(m_params.historyLength);
     m_maskingTable.allocate(m_params.maskingLength);
@@ -111,8 +63,7 @@ COnsetTrackingIntern::COnsetTrackingIntern(const OnsetParameters& params, int iN
     {
         // An interval shorter than a hop still counts as one frame.
         const int framesPerUpdate = std::max(m_params.bandUpdateInterval / m_params.hopSize, 1);
-        m_splitter =
-            std::make_unique<CBandSplitter>(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
+        m_splitter = std::make_unique<CBandSplitter>(bins, framesPerUpdate, kLowestSplitInHz / m_params.binWidthInHz);
     }
 
     FloatArray kernel;
@@ -164,7 +115,7 @@ int COnsetTrackingIntern::flush()
     int status = kBeatSuccess;
     while (m_frameCount < target)
     {
-        vectorOps.setZero(m_input.data + m_fill, frames);
+        vectorOps.setZero(makeRoom(frames), frames);
         m_fill += frames;
         if (analyseBuffered() != kBeatSuccess)
             status = kBeatOutOfMemory;
@@ -178,6 +129,7 @@ int COnsetTrackingIntern::reset()
 {
     const int bins = m_params.fftSize / 2;
     vectorOps.setZero(m_input.data, m_params.fftSize + kMaxFramesPerPiece);
+    m_start = 0;
     m_fill = 0;
     for (FloatArray& spectrum : m_spectra)
         vectorOps.setZero(spectrum.data, bins + 1);
@@ -201,12 +153,7 @@ int COnsetTrackingIntern::reset()
 
 void COnsetTrackingIntern::mixIn(float** ppfInput, int iOffset, int iNumOfFrames)
 {
-    // Each channel is divided before it is added, in channel order.
-    float* dst = m_input.data + m_fill;
-    const float channels = static_cast<float>(m_numOfChannels);
-    divideInto<false>(dst, ppfInput[0] + iOffset, channels, iNumOfFrames);
-    for (int c = 1; c < m_numOfChannels; ++c)
-        divideInto<true>(dst, ppfInput[c] + iOffset, channels, iNumOfFrames);
+    mixChannels(makeRoom(iNumOfFrames), ppfInput, m_numOfChannels, iOffset, iNumOfFrames);
     m_fill += iNumOfFrames;
 }
 
@@ -216,14 +163,27 @@ int COnsetTrackingIntern::analyseBuffered()
     int start = 0;
     for (; m_fill - start >= m_params.fftSize; start += m_params.hopSize)
     {
-        if (analyseFrame(m_input.data + start) != kBeatSuccess)
+        if (analyseFrame(m_input.data + m_start + start) != kBeatSuccess)
             status = kBeatOutOfMemory;
         std::rotate(m_spectra, m_spectra + 1, m_spectra + 3);
         m_bandUpdateCounter += m_params.hopSize;
     }
+    m_start += start;
     m_fill -= start;
-    std::memmove(m_input.data, m_input.data + start, static_cast<std::size_t>(m_fill) * sizeof(float));
     return status;
+}
+
+float* COnsetTrackingIntern::makeRoom(int iNumOfFrames)
+{
+    // Fewer than F samples stay buffered, so the buffer holds them and a
+    // piece once they are at its front. Frames start at multiples of H from
+    // there, aligned as the buffer is, which the mean's sum may depend on.
+    if (m_start + m_fill + iNumOfFrames > m_params.fftSize + kMaxFramesPerPiece)
+    {
+        std::memmove(m_input.data, m_input.data + m_start, static_cast<std::size_t>(m_fill) * sizeof(float));
+        m_start = 0;
+    }
+    return m_input.data + m_start + m_fill;
 }
 
 int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
@@ -231,30 +191,26 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     const int fftSize = m_params.fftSize;
     const int hop = m_params.hopSize;
     ++m_frameCount;
-    std::copy_n(pfSamples, fftSize, m_frame.data);
 
-    float peak = 0.0f;
-    int peakIndex = 0;
-    for (int i = 0; i < hop; ++i)
-    {
-        const float a = std::fabs(m_frame[i]);
-        if (a > peak)
-        {
-            peak = a;
-            peakIndex = i;
-        }
-    }
+    const HopPeak peak = findHopPeak(pfSamples, hop);
+    // The transform copies its input itself: only a frame whose mean is
+    // removed is copied here first.
     float mean = 0.0f;
-    vectorOps.computeMean(m_frame.data, &mean, fftSize);
+    vectorOps.computeMean(pfSamples, &mean, fftSize);
+    const float* frame = pfSamples;
     if (mean >= kMeanFloor)
+    {
+        std::copy_n(pfSamples, fftSize, m_frame.data);
         vectorOps.addConstant(m_frame.data, -mean, fftSize);
-    shiftIn(m_amplitudes.data, m_params.historyLength, peak);
+        frame = m_frame.data;
+    }
+    shiftIn(m_amplitudes.data, m_params.historyLength, peak.peak);
     // In 64 bits, so that a stream past 2^31 samples wraps instead of
     // overflowing.
     shiftIn(m_positions.data, m_params.historyLength,
-            static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peakIndex));
+            static_cast<std::int32_t>(std::int64_t{m_frameCount - 1} * hop + peak.index));
 
-    m_fft->forward(m_frame.data, m_frame.data);
+    m_fft->forward(m_frame.data, frame);
     vectorOps.computeMagnitude(m_spectra[2].data, m_frame.data, fftSize / 2);
 
     if (m_automaticBands)
@@ -267,7 +223,9 @@ int COnsetTrackingIntern::analyseFrame(const float* pfSamples)
     for (int b = 0; b < m_numOfBands; ++b)
     {
         Band& band = m_bands[b];
-        pushSmoothed(band, band.filter->process(computeBandFlux(m_bandEdges[b], m_bandEdges[b + 1] - 1)));
+        const float flux = computeBandFlux(m_spectra[0].data, m_spectra[1].data, m_spectra[2].data, m_bandEdges[b],
+                                           m_bandEdges[b + 1] - 1);
+        pushSmoothed(band, band.filter->process(flux));
         const float v = pickPeak(band);
         if (v != 0.0f)
         {
@@ -325,41 +283,6 @@ void COnsetTrackingIntern::pushSmoothed(Band& band, float y)
     band.mean = band.mean - band.ring[0] * m_meanFactor;
     band.mean = band.mean + y * m_meanFactor;
     shiftIn(band.ring.data, m_params.ringLength, y);
-}
-
-// The rise of each bin over the largest of its neighbourhood two frames
-// back, when both later frames lie above that neighbourhood (else 0), summed
-// in bin order. A rise is never negative, so a 0 leaves the sum as it is:
-// only the bins that rise, about one in five, are summed, which shortens the
-// chain of dependent additions that bounded the loop.
-float COnsetTrackingIntern::computeBandFlux(int iFirstBin, int iLastBin)
-{
-    if (iLastBin < iFirstBin)
-        return 0.0f;
-    // A single bin is taken together with the one above it.
-    const int last = std::max(iLastBin, iFirstBin + 1);
-    const float* twoBack = m_spectra[0].data;
-    float* rising = m_rising.data;
-    // The band's first and last bins have a neighbour on one side only; the
-    // bins between them need no test of their place.
-    rising[iFirstBin] = riseOverNeighbourhood(m_spectra[1].data, m_spectra[2].data, iFirstBin,
-                                              std::max(twoBack[iFirstBin], twoBack[iFirstBin + 1]));
-    computeInnerRises(twoBack, m_spectra[1].data, m_spectra[2].data, rising, iFirstBin + 1, last);
-    rising[last] =
-        riseOverNeighbourhood(m_spectra[1].data, m_spectra[2].data, last, std::max(twoBack[last], twoBack[last - 1]));
-    // The rises that are not 0 move to the front, in order, without a branch
-    // the data would mispredict.
-    int count = 0;
-    for (int j = iFirstBin; j <= last; ++j)
-    {
-        const float r = rising[j];
-        rising[count] = r;
-        count += r != 0.0f ? 1 : 0;
-    }
-    float flux = 0.0f;
-    for (int k = 0; k < count; ++k)
-        flux += rising[k];
-    return flux;
 }
 
 float COnsetTrackingIntern::pickPeak(Band& band)

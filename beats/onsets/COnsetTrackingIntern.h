@@ -64,6 +64,9 @@ private:
     // Bands with a ring and a filter: all of them when they are chosen
     // automatically.
     int getNumOfAllocatedBands() const;
+    // Where iNumOfFrames more samples go behind the buffered ones, which move
+    // to the front of the buffer when the samples would not fit.
+    float* makeRoom(int iNumOfFrames);
     void mixIn(float** ppfInput, int iOffset, int iNumOfFrames);
     int analyseBuffered();
     int analyseFrame(const float* pfSamples);
@@ -71,7 +74,6 @@ private:
     void updateBands();
     void decayStatistics();
     void pushSmoothed(Band& band, float y);
-    float computeBandFlux(int iFirstBin, int iLastBin);
     float pickPeak(Band& band);
     float findOnsetPosition(float fCentre, float fLastHeight);
     int writeOnset(float fTotalStrength, float fRatioSum);
@@ -81,11 +83,11 @@ private:
     const int m_numOfChannels;
     const float m_meanFactor; // 1 / N
 
-    FloatArray m_input; // mono samples, F + kMaxFramesPerPiece
-    int m_fill = 0;
-    FloatArray m_frame;      // F samples, then their spectrum
+    FloatArray m_input;      // mono samples, F + kMaxFramesPerPiece
+    int m_start = 0;         // of the buffered samples in m_input
+    int m_fill = 0;          // buffered samples
+    FloatArray m_frame;      // F samples less their mean, then the spectrum
     FloatArray m_spectra[3]; // two frames back, previous, current
-    FloatArray m_rising;     // bins + 1: a band's rises, then those not 0
     FftPtr m_fft;
     FloatArray m_amplitudes;  // L first-hop peaks, oldest first
     IntArray m_positions;     // L positions of those peaks

@@ -80,17 +80,26 @@ inline std::int32_t magnitudeBits(float x)
     return std::bit_cast<std::int32_t>(x) & 0x7FFFFFFF;
 }
 
-// How many samples hold a magnitude's bits in (low, high]. The samples go in
-// groups of four, each lane of a group counted apart, which the compiler
-// turns into one vector of the baseline's four lanes whose counts stay in a
-// register; the rest one by one.
+// How many samples hold a magnitude's bits in (low, high]. Shifted by
+// 2^31 - (low + 1), wrapping, the bits in the range become the signed values
+// from INT32_MIN to INT32_MIN + high - low - 1 and all others lie above, so
+// one signed comparison per sample counts the samples outside. The samples
+// go in groups of eight, each lane of a group counted apart, which the
+// compiler turns into two vectors of the baseline's four lanes whose counts
+// stay in registers; the rest one by one.
 std::int64_t countBitsWithin(const float* const* channels, int numOfChannels, int numOfFrames, std::int32_t low,
                              std::int32_t high)
 {
-    constexpr int kGroup = 4;
-    const auto inside = [low, high](float x) {
-        const std::int32_t bits = magnitudeBits(x);
-        return bits > low && bits <= high ? 1 : 0;
+    // An empty range would wrap the shifted bits.
+    if (high <= low)
+        return 0;
+    constexpr int kGroup = 8;
+    constexpr std::uint32_t kSignBit = 0x80000000u;
+    const std::uint32_t shift = kSignBit - static_cast<std::uint32_t>(low) - 1u;
+    const auto lastInside =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low) - 1u + kSignBit);
+    const auto outside = [shift, lastInside](float x) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitudeBits(x)) + shift) > lastInside ? 1 : 0;
     };
     std::int64_t count = 0;
     for (int ch = 0; ch < numOfChannels; ++ch)
@@ -101,11 +110,12 @@ std::int64_t countBitsWithin(const float* const* channels, int numOfChannels, in
         int i = 0;
         for (; i + kGroup <= numOfFrames; i += kGroup)
             for (int k = 0; k < kGroup; ++k)
-                lanes[k] += inside(samples[i + k]);
+                lanes[k] += outside(samples[i + k]);
+        count += i;
         for (; i < numOfFrames; ++i)
-            count += inside(samples[i]);
+            count += 1 - outside(samples[i]);
         for (const std::int32_t lane : lanes)
-            count += lane;
+            count -= lane;
     }
     return count;
 }
