@@ -27,7 +27,8 @@ void resampleTo5512(benchmark::State& state)
     std::vector<float> in(static_cast<std::size_t>(kBlock * channels));
     for (float& v : in)
         v = value(rng);
-    std::vector<float> out(static_cast<std::size_t>(256 * channels));
+    // Room for a call's outputs at the lowest input rate, and a margin.
+    std::vector<float> out(static_cast<std::size_t>((kBlock * 5512.0f / inRate + 64.0f) * static_cast<float>(channels)));
 
     for (auto _ : state)
     {
@@ -42,4 +43,4 @@ void resampleTo5512(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(resampleTo5512)->ArgNames({"inRate", "channels"})->ArgsProduct({{44100, 48000}, {1, 2}});
+BENCHMARK(resampleTo5512)->ArgNames({"inRate", "channels"})->ArgsProduct({{8000, 22050, 44100, 48000, 96000}, {1, 2}});
