@@ -12,9 +12,9 @@
 namespace
 {
 // The float resampler written out step by step, one channel, with the plain
-// bookkeeping of the stream: the frame counts and every output of a stream
-// cut into equal calls, where no output's filter reaches past the input
-// received, must be exactly these. Frame j of the history is
+// bookkeeping of the stream: the frame counts and every output must be
+// exactly these. An output whose right wing would reach past the input
+// received waits for the next call. Frame j of the history is
 // history[origin + j]; widening the guard moves origin back.
 class ReferenceResampler
 {
@@ -55,6 +55,7 @@ public:
             m_guard += d;
         }
         std::copy_n(in, frames, &frame(m_readPos + m_fill));
+        const int lastReceived = m_readPos + m_fill + frames - 1;
         int nx = m_fill + frames;
         if (m_firstCall)
         {
@@ -85,6 +86,8 @@ public:
             j = p + 1;
             for (; h < m_length * 128 - 128; h += tapStep)
                 right += coefficient(h) * frame(j++);
+            if (j - 1 > lastReceived)
+                break;
             out.push_back((right + left) * gain);
             t += static_cast<double>(1.0f / factor);
         }
@@ -213,3 +216,65 @@ TEST(ResampleReference, ARateChangingBetweenCallsGivesTheReferenceSamplesBitForB
                 << "call " << call << ", output " << k;
     }
 }
+
+namespace
+{
+struct InterleavedCase
+{
+    float inRate;
+    float outRate;
+    int channels;
+    int callFrames;
+};
+
+class ResampleReferenceChannels : public testing::TestWithParam<InterleavedCase>
+{
+};
+} // namespace
+
+// Each channel of an interleaved stream, cut into calls of any length, is the
+// reference's stream of that channel: the sums of every wing in tap order,
+// whether an output's wings are summed with others' or alone.
+TEST_P(ResampleReferenceChannels, EveryChannelGivesTheReferenceCountsAndSamplesBitForBit)
+{
+    const InterleavedCase c = GetParam();
+    const int calls = 120000 / c.callFrames;
+    std::mt19937 rng(33);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> in(static_cast<std::size_t>(c.callFrames) * c.channels);
+    std::vector<float> channel(static_cast<std::size_t>(c.callFrames));
+    std::vector<ReferenceResampler> references(static_cast<std::size_t>(c.channels), ReferenceResampler(16));
+    OwnedResampler<float> resampler(16, 16384, c.channels);
+    std::vector<float> out(static_cast<std::size_t>(16 * c.callFrames * c.channels));
+    for (int call = 0; call < calls; ++call)
+    {
+        for (float& v : in)
+            v = value(rng);
+        const int count = resampleProcess(resampler.instance, in.data(), out.data(), c.inRate, c.outRate, c.channels, c.callFrames);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            for (int f = 0; f < c.callFrames; ++f)
+                channel[static_cast<std::size_t>(f)] = in[static_cast<std::size_t>(f * c.channels + ch)];
+            const std::vector<float> expected =
+                references[static_cast<std::size_t>(ch)].process(channel.data(), c.callFrames, c.inRate, c.outRate);
+            ASSERT_EQ(count, static_cast<int>(expected.size())) << "call " << call << ", channel " << ch;
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ(out[static_cast<std::size_t>(k * c.channels + ch)], expected[static_cast<std::size_t>(k)])
+                    << "call " << call << ", channel " << ch << ", output " << k;
+        }
+    }
+}
+
+// Down-sampling by ratios whose phase moves from output to output, a ratio
+// at which an output now and then waits for the next call (32 kHz), a whole
+// ratio (every output at phase 0) and up-sampling; calls of odd lengths.
+INSTANTIATE_TEST_SUITE_P(Rates, ResampleReferenceChannels,
+                         testing::Values(InterleavedCase{44100.0f, 5512.0f, 1, 1023}, InterleavedCase{44100.0f, 5512.0f, 2, 777},
+                                         InterleavedCase{48000.0f, 5512.0f, 1, 999}, InterleavedCase{48000.0f, 5512.0f, 2, 1024},
+                                         InterleavedCase{22050.0f, 5512.0f, 2, 333}, InterleavedCase{8000.0f, 5512.0f, 1, 501},
+                                         InterleavedCase{32000.0f, 5512.0f, 1, 1001}, InterleavedCase{96000.0f, 5512.0f, 2, 2047},
+                                         InterleavedCase{11024.0f, 5512.0f, 2, 613}, InterleavedCase{5512.0f, 44100.0f, 2, 257}),
+                         [](const testing::TestParamInfo<InterleavedCase>& info) {
+                             return rateName(info.param.inRate, info.param.outRate) + "x" + std::to_string(info.param.channels) + "in"
+                                 + std::to_string(info.param.callFrames);
+                         });
