@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -39,6 +40,13 @@ float besselI0(float x)
     return sum;
 }
 
+// std::lrintf in the current rounding mode, by the instruction the C library
+// uses for it, without the call: it runs once per output when down-sampling.
+inline long long roundToInteger(float x)
+{
+    return _mm_cvtss_si64(_mm_set_ss(x));
+}
+
 // Outputs of one block of nx frames: those whose distance from the block's
 // first output time, k / factor, lies below nx, compared in hundredths of a
 // frame.
@@ -54,7 +62,7 @@ long long countOutputs(int nx, float factor, float inverse)
     }
     const long long limit = static_cast<long long>(nx) * 100;
     long long k = 0;
-    while (std::lrintf(inverse * static_cast<float>(k) * 100.0f) < limit)
+    while (roundToInteger(inverse * static_cast<float>(k) * 100.0f) < limit)
         ++k;
     return k;
 }
