@@ -91,38 +91,39 @@ void radixPass(const float* work, std::int64_t points, std::int64_t subLength, c
     }
 }
 
-template <bool Inverse, typename Sink>
-void runPass(int radix, const float* work, std::int64_t points, std::int64_t subLength, const float* twiddles,
-             Sink sink)
+// The pass of 2^m points that starts with s index bits combined, of the
+// radix the set's plan gives it, PassRadix(m, s) (s >= 2; the first pass,
+// radix 4, combines 2). The table holds one section per pass in pass order.
+template <bool Inverse, int (*PassRadix)(int m, int s), typename Sink>
+void runPass(int m, int s, const float* work, std::int64_t points, const float* table, Sink sink)
 {
-    if (radix == 8)
+    const std::int64_t subLength = std::int64_t{1} << s;
+    // The sections before this pass's hold 2^s - 4 complex values.
+    const float* twiddles = table + 2 * (subLength - 4);
+    if (PassRadix(m, s) == 8)
         radixPass<Inverse, 8>(work, points, subLength, twiddles, sink);
     else
         radixPass<Inverse, 4>(work, points, subLength, twiddles, sink);
 }
 
 // Every pass after the first (M >= 16), the last one leaving its results
-// through last. PassRadix is the set's plan: the radix of the pass of 2^m
-// points that starts with s index bits combined (s >= 2; the first pass,
-// radix 4, combines 2). The table holds one section per pass in pass order.
+// through last. runPass asks the plan again rather than taking the radix
+// from here: with the radix and the pass's twiddles found inside it, GCC
+// gives the passes' loops one move fewer.
 template <bool Inverse, int (*PassRadix)(int m, int s), typename Last>
 void runPasses(float* work, std::int64_t points, const float* table, Last last)
 {
     int m = 0;
     while ((std::int64_t{1} << m) < points)
         ++m;
-    for (int s = 2; s < m;)
+    int s = 2;
+    for (int next = 0; s < m; s = next)
     {
-        const int radix = PassRadix(m, s);
-        const int next = s + (radix == 8 ? 3 : 2);
-        const std::int64_t subLength = std::int64_t{1} << s;
-        // The sections before this pass's hold 2^s - 4 complex twiddles.
-        const float* twiddles = table + 2 * (subLength - 4);
+        next = s + (PassRadix(m, s) == 8 ? 3 : 2);
         if (next < m)
-            runPass<Inverse>(radix, work, points, subLength, twiddles, WorkSink{work});
+            runPass<Inverse, PassRadix>(m, s, work, points, table, WorkSink{work});
         else
-            runPass<Inverse>(radix, work, points, subLength, twiddles, last);
-        s = next;
+            runPass<Inverse, PassRadix>(m, s, work, points, table, last);
     }
 }
 
