@@ -19,9 +19,9 @@ template <bool Inverse, template <bool> class Sink>
 void laterStagesTo(float* buffer, std::int64_t points, const float* table, float* dst)
 {
     if (isAligned16(dst))
-        laterStages<Inverse>(buffer, points, table, Sink<true>{dst});
+        RadixPasses::run<Inverse>(buffer, points, table, Sink<true>{dst});
     else
-        laterStages<Inverse>(buffer, points, table, Sink<false>{dst});
+        RadixPasses::run<Inverse>(buffer, points, table, Sink<false>{dst});
 }
 
 template <bool Inverse>

@@ -2,10 +2,10 @@
 
 // The stages of the SSE3 set's radix complex FFTs (kernels/sse3/
 // ComplexFftRadix.h), for its interleaved kernels and their planar forms
-// (kernels/sse3/ComplexFftSplit.h): the interleaved first stages, the
-// radix-8 and radix-4 stages on blocks of four values, and the sinks through
-// which the last stage leaves its results. Baseline code (SSE2). Functions
-// of internal linkage only (kernels/CMakeLists.txt).
+// (kernels/sse3/ComplexFftSplit.h): the set's interleaved first stages, and
+// the later stages and their sinks (kernels/common/SseRadixFftPasses.h)
+// planned by radixStageRadix_sse3. Baseline code (SSE2). Functions of
+// internal linkage only (kernels/CMakeLists.txt).
 
 #include "kernels/common/VecBaseline.h"
 #include "kernels/sse3/RealFftSetup.h"
@@ -13,6 +13,7 @@
 #include "kernels/common/VecComplex.h" // over the baseline vector layer
 #include "kernels/common/FftButterflies.h"
 #include "kernels/common/SseComplexBlocks.h"
+#include "kernels/common/SseRadixFftPasses.h"
 #include "kernels/common/SseSplitFftSteps.h"
 
 #include <emmintrin.h>
@@ -21,11 +22,6 @@
 
 namespace
 {
-using Complex4 = VecComplex;
-
-// sqrt(1/2) one unit above the float nearest to it (bits 0x3F3504F4).
-constexpr float kSqrtHalf = 0x1.6a09e8p-1f;
-
 // The first stage with the bit reversal folded in: group g (< M/8) takes
 // x[p + r M/4], p = pIndex[2g] = rev(g) over m - 2 bits, and group g + M/8
 // the neighbours x[p + 1 + r M/4]; their 4-point DFTs go to blocks g and
@@ -83,113 +79,6 @@ void firstStagePermuted(const float* src, float* buffer, std::int64_t points)
     }
 }
 
-// Where a stage leaves the block of the values at position..+3: in the
-// stage buffer (every stage but the last), or, for the last, as interleaved
-// pairs or blocks at dst (SplitSink: in two arrays).
-struct BufferSink
-{
-    float* buffer;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const { storeBlock(buffer + 2 * position, x); }
-};
-
-template <bool Aligned>
-struct InterleavedSink
-{
-    float* dst;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const
-    {
-        storeLanes<Aligned>(dst + 2 * position, _mm_unpacklo_ps(x.re, x.im));
-        storeLanes<Aligned>(dst + 2 * position + 4, _mm_unpackhi_ps(x.re, x.im));
-    }
-};
-
-template <bool Aligned>
-struct BlocksSink
-{
-    float* dst;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const
-    {
-        storeLanes<Aligned>(dst + 2 * position, x.re);
-        storeLanes<Aligned>(dst + 2 * position + 4, x.im);
-    }
-};
-
-// A stage of radix Radix over the whole buffer: in every group of Radix
-// span positions, input s of the run j..j+3 (at j + s span) carries the
-// table's power rev(s); output k goes to j + k span.
-template <bool Inverse, int Radix, typename Sink>
-void radixStage(const float* buffer, std::int64_t points, std::int64_t span, const float* twiddles, Sink sink)
-{
-    for (std::int64_t group = 0; group < points; group += Radix * span)
-    {
-        const float* w = twiddles;
-        for (std::int64_t j = 0; j < span; j += 4, w += 8 * (Radix - 1))
-        {
-            Complex4 x[Radix];
-            #pragma GCC unroll 8
-            for (int s = 0; s < Radix; ++s)
-                x[legResidue<Radix>(s)] = loadBlock(buffer + 2 * (group + s * span + j));
-            #pragma GCC unroll 8
-            for (int p = 1; p < Radix; ++p)
-                x[p] = twiddle<Inverse>(x[p], loadBlock(w + 8 * (p - 1)));
-            radixButterfly<Radix, Inverse>(x, kSqrtHalf);
-            #pragma GCC unroll 8
-            for (int k = 0; k < Radix; ++k)
-                sink.put(group + k * span + j, x[k]);
-        }
-    }
-}
-
-template <bool Inverse, typename Sink>
-void runStage(int radix, const float* buffer, std::int64_t points, std::int64_t span, const float* twiddles, Sink sink)
-{
-    if (radix == 8)
-        radixStage<Inverse, 8>(buffer, points, span, twiddles, sink);
-    else
-        radixStage<Inverse, 4>(buffer, points, span, twiddles, sink);
-}
-
-int log2Of(std::int64_t points)
-{
-    int m = 0;
-    while ((std::int64_t{1} << m) < points)
-        ++m;
-    return m;
-}
-
-// Every stage after the first (M >= 16), the last one leaving its results
-// through last.
-template <bool Inverse, typename Last>
-void laterStages(float* buffer, std::int64_t points, const float* table, Last last)
-{
-    const int m = log2Of(points);
-    for (int d = 2; d < m;)
-    {
-        const int radix = radixStageRadix_sse3(m, d);
-        const int next = d + (radix == 8 ? 3 : 2);
-        const std::int64_t span = std::int64_t{1} << d;
-        // The stages before this one hold 2^d - 4 complex twiddles.
-        const float* twiddles = table + 2 * (span - 4);
-        if (next < m)
-            runStage<Inverse>(radix, buffer, points, span, twiddles, BufferSink{buffer});
-        else
-            runStage<Inverse>(radix, buffer, points, span, twiddles, last);
-        d = next;
-    }
-}
-
-// The set's stages for the planar forms (kernels/common/SseSplitFftSteps.h).
-struct RadixPasses
-{
-    static constexpr float sqrtHalf = kSqrtHalf;
-
-    template <bool Inverse, typename Last>
-    static void run(float* buffer, std::int64_t points, const float* table, Last last)
-    {
-        laterStages<Inverse>(buffer, points, table, last);
-    }
-};
+// The stages after the first, planned by the set's radix choice.
+using RadixPasses = SseRadixPasses<radixStageRadix_sse3>;
 } // namespace

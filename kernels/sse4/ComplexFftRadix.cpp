@@ -28,7 +28,7 @@ void transform(const float* pSrc, float* pDst, std::int64_t points, const float*
     }
     float* work = pDst != pSrc && isAligned16(pDst) ? pDst : pWork;
     firstPass<Inverse>(pSrc, work, points, bitReversal);
-    runPasses<Inverse>(work, points, table, InterleavedSink{pDst});
+    RadixPasses::run<Inverse>(work, points, table, InterleavedSink<false>{pDst});
 }
 
 template <bool Inverse>
@@ -37,9 +37,9 @@ void core(float* data, std::int64_t points, const float* table, float* pWork, in
     float* work = isAligned16(data) ? data : pWork;
     firstPassConsecutive<Inverse>(data, work, points);
     if (bInterleave == 1)
-        runPasses<Inverse>(work, points, table, InterleavedSink{data});
+        RadixPasses::run<Inverse>(work, points, table, InterleavedSink<false>{data});
     else
-        runPasses<Inverse>(work, points, table, BlocksSink{data});
+        RadixPasses::run<Inverse>(work, points, table, BlocksSink<false>{data});
 }
 } // namespace
 

@@ -2,11 +2,11 @@
 
 // The passes of the SSE4 set's radix complex FFT (kernels/sse4/
 // ComplexFftRadix.h), for its interleaved kernels and their split-array
-// forms (kernels/sse4/ComplexFftSplit.h): the interleaved first passes, the
-// radix-4 and radix-8 passes on 4-blocks, and the sinks through which the
-// last pass leaves its results. Include after kernels/sse4/KernelSet.h in
-// the set's ISA objects. Functions of internal linkage only
-// (kernels/CMakeLists.txt).
+// forms (kernels/sse4/ComplexFftSplit.h): the set's interleaved first
+// passes, and the later passes and their sinks (kernels/common/
+// SseRadixFftPasses.h) planned by radixPassRadix_sse4. Include after
+// kernels/sse4/KernelSet.h in the set's ISA objects. Functions of internal
+// linkage only (kernels/CMakeLists.txt).
 
 #include "kernels/sse4/RealFftSetup.h"
 #include "kernels/sse4/Vec.h"
@@ -14,6 +14,7 @@
 #include "kernels/common/VecComplex.h" // over the set's vector layer
 #include "kernels/common/FftButterflies.h"
 #include "kernels/common/SseComplexBlocks.h"
+#include "kernels/common/SseRadixFftPasses.h"
 #include "kernels/common/SseSplitFftSteps.h"
 
 #include <smmintrin.h>
@@ -22,12 +23,6 @@
 
 namespace
 {
-using Complex4 = VecComplex;
-
-// sqrt(1/2) one unit above the float nearest to it (bits 0x3F3504F4): the
-// factor the radix-8 combination is defined with, as in the AVX set.
-constexpr float kSqrtHalf = 0x1.6a09e8p-1f;
-
 // Radix 4 without twiddles, the bit reversal folded in: group g takes
 // pSrc[h + r M/4] (h = rev(g) over m - 2 bits, r = 0..3) and leaves its
 // 4-point DFT in 4-block g of the work area. Step t reads the values b, b + 1
@@ -89,105 +84,6 @@ void firstPassConsecutive(const float* src, float* work, std::int64_t points)
     }
 }
 
-// Where a pass leaves the 4-block of the values at position..+3: in the
-// work area (every pass but the last), or, for the last, as interleaved
-// pairs or 4-blocks at dst at any alignment (SplitSink: in two arrays).
-struct WorkSink
-{
-    float* work;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const { storeBlock(work + 2 * position, x); }
-};
-
-struct InterleavedSink
-{
-    float* dst;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const
-    {
-        _mm_storeu_ps(dst + 2 * position, _mm_unpacklo_ps(x.re, x.im));
-        _mm_storeu_ps(dst + 2 * position + 4, _mm_unpackhi_ps(x.re, x.im));
-    }
-};
-
-struct BlocksSink
-{
-    float* dst;
-
-    [[gnu::always_inline]] void put(std::int64_t position, Complex4 x) const
-    {
-        _mm_storeu_ps(dst + 2 * position, x.re);
-        _mm_storeu_ps(dst + 2 * position + 4, x.im);
-    }
-};
-
-// A pass of radix 4 or 8 on 4-blocks over the whole work area: groups of
-// Radix sub-transforms of subLength values, standing in the bit-reversed
-// order of their residues, become transforms of Radix subLength values in
-// natural order, left through sink.
-template <bool Inverse, int Radix, typename Sink>
-void radixPass(const float* work, std::int64_t points, std::int64_t subLength, const float* twiddles, Sink sink)
-{
-    for (std::int64_t group = 0; group < points; group += Radix * subLength)
-    {
-        const float* w = twiddles;
-        for (std::int64_t k = 0; k < subLength; k += 4, w += 8 * (Radix - 1))
-        {
-            Complex4 x[Radix];
-            #pragma GCC unroll 8
-            for (int leg = 0; leg < Radix; ++leg)
-                x[legResidue<Radix>(leg)] = loadBlock(work + 2 * (group + leg * subLength + k));
-            #pragma GCC unroll 8
-            for (int j = 1; j < Radix; ++j)
-                x[j] = twiddle<Inverse>(x[j], loadBlock(w + 8 * (j - 1)));
-            radixButterfly<Radix, Inverse>(x, kSqrtHalf);
-            #pragma GCC unroll 8
-            for (int q = 0; q < Radix; ++q)
-                sink.put(group + q * subLength + k, x[q]);
-        }
-    }
-}
-
-template <bool Inverse, typename Sink>
-void runPass(int m, int s, const float* work, std::int64_t points, const float* table, Sink sink)
-{
-    const std::int64_t subLength = std::int64_t{1} << s;
-    // The sections before this pass's hold 2^s - 4 complex values.
-    const float* twiddles = table + 2 * (subLength - 4);
-    if (radixPassRadix_sse4(m, s) == 8)
-        radixPass<Inverse, 8>(work, points, subLength, twiddles, sink);
-    else
-        radixPass<Inverse, 4>(work, points, subLength, twiddles, sink);
-}
-
-// Every pass after the first (M >= 16), the last one leaving its results
-// through last.
-template <bool Inverse, typename Last>
-void runPasses(float* work, std::int64_t points, const float* table, Last last)
-{
-    int m = 0;
-    while ((std::int64_t{1} << m) < points)
-        ++m;
-    int s = 2;
-    for (int next = 0; s < m; s = next)
-    {
-        next = s + (radixPassRadix_sse4(m, s) == 8 ? 3 : 2);
-        if (next < m)
-            runPass<Inverse>(m, s, work, points, table, WorkSink{work});
-        else
-            runPass<Inverse>(m, s, work, points, table, last);
-    }
-}
-
-// The set's passes for the split-array forms (kernels/common/SseSplitFftSteps.h).
-struct RadixPasses
-{
-    static constexpr float sqrtHalf = kSqrtHalf;
-
-    template <bool Inverse, typename Last>
-    static void run(float* work, std::int64_t points, const float* table, Last last)
-    {
-        runPasses<Inverse>(work, points, table, last);
-    }
-};
+// The passes after the first, planned by the set's radix choice.
+using RadixPasses = SseRadixPasses<radixPassRadix_sse4>;
 } // namespace

@@ -75,7 +75,7 @@ void subArrayPasses(float* work, std::int64_t subLength, const float* table, flo
     for (int r = 0; r < 4; ++r)
     {
         const std::int64_t offset = 2 * subLength * r;
-        runPasses<Inverse>(work + offset, subLength, table, BlocksSink{dst + offset});
+        RadixPasses::run<Inverse>(work + offset, subLength, table, BlocksSink<false>{dst + offset});
     }
 }
 
