@@ -1,6 +1,7 @@
 #include "beats/bars/CChroma.h"
 #include "beats/bars/CDownbeat.h"
 #include "beats/eq/CParametricEqIf.h"
+#include "dsp/vectorops/VectorOps.h"
 #include "support/rhythm/Render.h"
 
 #include <benchmark/benchmark.h>
@@ -121,4 +122,15 @@ static void BM_DownbeatAnalyse(benchmark::State& state)
 }
 BENCHMARK(BM_DownbeatAnalyse)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The beat trackers fill the table when they are created; the bar
+    // analysis alone does not, and would run the portable operations.
+    initVectorOps(-1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
