@@ -1,10 +1,11 @@
 #pragma once
 
-// The SSE sets' radix complex FFT passes after the first: the radix-8 and
-// radix-4 passes on 4-blocks over the work area, and the sinks through which
-// the last pass leaves its results. The sets agree on these operations; each
-// plans its passes its own way (the plan function, a template argument) and
-// keeps its own first passes. The SSE3 set compiles them into its baseline
+// The SSE sets' radix complex FFT passes: the first pass on input in
+// bit-reversed order, the radix-8 and radix-4 passes on 4-blocks over the
+// work area, and the sinks through which the last pass leaves its results.
+// The sets agree on these operations; each plans its passes its own way (the
+// plan function, a template argument) and keeps its own first pass with the
+// bit reversal folded in. The SSE3 set compiles them into its baseline
 // objects over the baseline layer (kernels/common/VecBaseline.h), the SSE4
 // set into its ISA objects (-msse4.2) over its Vec.h. Include after
 // VecComplex.h over the set's vector layer. Functions of internal linkage
@@ -26,6 +27,29 @@ using Complex4 = VecComplex;
 // sqrt(1/2) one unit above the float nearest to it (bits 0x3F3504F4): the
 // factor the radix-8 combination is defined with, as in the AVX set.
 constexpr float kSqrtHalf = 0x1.6a09e8p-1f;
+
+// The first pass on input in bit-reversed order: group g is the values
+// 4g..4g+3 (a0, a2, a1, a3 of the 4-point formulas), its DFT goes to 4-block
+// g. Four groups a step.
+template <bool Inverse>
+void firstPassConsecutive(const float* src, float* work, std::int64_t points)
+{
+    for (std::int64_t group = 0; group < points / 4; group += 4)
+    {
+        const float* p = src + 8 * group;
+        // Per group, the real parts of its four values, then the imaginary.
+        __m128 re[4];
+        __m128 im[4];
+        #pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g)
+        {
+            const Complex4 values = splitPairs(_mm_loadu_ps(p + 8 * g), _mm_loadu_ps(p + 8 * g + 4));
+            re[g] = values.re;
+            im[g] = values.im;
+        }
+        consecutiveGroupsDft<Inverse>(re, im, work + 8 * group);
+    }
+}
 
 // Where a pass leaves the 4-block of the values at position..+3: in the
 // work area (every pass but the last), or, for the last, as interleaved

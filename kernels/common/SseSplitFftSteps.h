@@ -107,6 +107,24 @@ void splitFirstPass(const float* re, const float* im, float* work, std::int64_t 
     }
 }
 
+// The 4-point DFTs of four consecutive groups of values in bit-reversed
+// order, re[g] and im[g] holding group g's (x0, x2, x1, x3 of the 4-point
+// formulas): gathered into lanes by a transpose, left in the four 4-blocks
+// from blocks on.
+template <bool Inverse>
+[[gnu::always_inline]] inline void consecutiveGroupsDft(__m128 (&re)[4], __m128 (&im)[4], float* blocks)
+{
+    _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
+    _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
+    VecComplex x0 = {re[0], im[0]};
+    VecComplex x2 = {re[1], im[1]};
+    VecComplex x1 = {re[2], im[2]};
+    VecComplex x3 = {re[3], im[3]};
+    radix4<Inverse>(x0, x1, x2, x3);
+    float* const out[4] = {blocks, blocks + 8, blocks + 16, blocks + 24};
+    storeGroups(x0, x1, x2, x3, out);
+}
+
 // The first pass on values already in bit-reversed order: group g is the
 // values 4g..4g+3 (x0, x2, x1, x3 of the 4-point formulas), its DFT goes to
 // 4-block g. Four groups a step, gathered into lanes by a transpose; both
@@ -128,16 +146,7 @@ void splitFirstPassConsecutive(const float* re, const float* im, float* work, st
             r[g] = loadLanes<Aligned>(pRe + 4 * g);
             i[g] = loadLanes<Aligned>(pIm + 4 * g);
         }
-        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-        _MM_TRANSPOSE4_PS(i[0], i[1], i[2], i[3]);
-        VecComplex x0 = {r[0], i[0]};
-        VecComplex x2 = {r[1], i[1]};
-        VecComplex x1 = {r[2], i[2]};
-        VecComplex x3 = {r[3], i[3]};
-        radix4<Inverse>(x0, x1, x2, x3);
-        float* const blocks[4] = {work + 8 * group, work + 8 * group + 8, work + 8 * group + 16,
-                                  work + 8 * group + 24};
-        storeGroups(x0, x1, x2, x3, blocks);
+        consecutiveGroupsDft<Inverse>(r, i, work + 8 * group);
     }
 }
 

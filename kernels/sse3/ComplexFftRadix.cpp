@@ -37,7 +37,7 @@ template <bool Inverse>
 void transformPermuted(float* data, std::int64_t points, const float* table, float* pWork, int interleaveOut)
 {
     float* buffer = isAligned16(data) ? data : pWork;
-    firstStagePermuted<Inverse>(data, buffer, points);
+    firstPassConsecutive<Inverse>(data, buffer, points);
     if (interleaveOut == 1)
         laterStagesTo<Inverse, InterleavedSink>(buffer, points, table, data);
     else

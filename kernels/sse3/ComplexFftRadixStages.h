@@ -2,9 +2,10 @@
 
 // The stages of the SSE3 set's radix complex FFTs (kernels/sse3/
 // ComplexFftRadix.h), for its interleaved kernels and their planar forms
-// (kernels/sse3/ComplexFftSplit.h): the set's interleaved first stages, and
-// the later stages and their sinks (kernels/common/SseRadixFftPasses.h)
-// planned by radixStageRadix_sse3. Baseline code (SSE2). Functions of
+// (kernels/sse3/ComplexFftSplit.h): the set's first stage with the bit
+// reversal folded in; the first stage on permuted input, the later stages
+// and their sinks are shared (kernels/common/SseRadixFftPasses.h), the later
+// stages planned by radixStageRadix_sse3. Baseline code (SSE2). Functions of
 // internal linkage only (kernels/CMakeLists.txt).
 
 #include "kernels/common/VecBaseline.h"
@@ -45,37 +46,6 @@ void firstStage(const float* src, float* buffer, std::int64_t points, const std:
         float* const blocks[4] = {buffer + 8 * g, buffer + 8 * (g + eighth), buffer + 8 * (g + 1),
                                   buffer + 8 * (g + 1 + eighth)};
         storeGroups(x[0], x[1], x[2], x[3], blocks);
-    }
-}
-
-// The first stage on input in bit-reversed order: group g is the 4-point
-// DFT of v[4g], v[4g + 2], v[4g + 1], v[4g + 3], left in block g; four
-// groups a step, gathered into lanes by a transpose.
-template <bool Inverse>
-void firstStagePermuted(const float* src, float* buffer, std::int64_t points)
-{
-    for (std::int64_t group = 0; group < points / 4; group += 4)
-    {
-        const float* p = src + 8 * group;
-        __m128 re[4];
-        __m128 im[4];
-        #pragma GCC unroll 4
-        for (int g = 0; g < 4; ++g)
-        {
-            const Complex4 values = splitPairs(_mm_loadu_ps(p + 8 * g), _mm_loadu_ps(p + 8 * g + 4));
-            re[g] = values.re;
-            im[g] = values.im;
-        }
-        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
-        _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
-        Complex4 y0 = {re[0], im[0]};
-        Complex4 y1 = {re[2], im[2]};
-        Complex4 y2 = {re[1], im[1]};
-        Complex4 y3 = {re[3], im[3]};
-        radix4<Inverse>(y0, y1, y2, y3);
-        float* const blocks[4] = {buffer + 8 * group, buffer + 8 * group + 8, buffer + 8 * group + 16,
-                                  buffer + 8 * group + 24};
-        storeGroups(y0, y1, y2, y3, blocks);
     }
 }
 

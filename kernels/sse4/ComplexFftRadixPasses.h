@@ -2,9 +2,10 @@
 
 // The passes of the SSE4 set's radix complex FFT (kernels/sse4/
 // ComplexFftRadix.h), for its interleaved kernels and their split-array
-// forms (kernels/sse4/ComplexFftSplit.h): the set's interleaved first
-// passes, and the later passes and their sinks (kernels/common/
-// SseRadixFftPasses.h) planned by radixPassRadix_sse4. Include after
+// forms (kernels/sse4/ComplexFftSplit.h): the set's first pass with the bit
+// reversal folded in; the first pass on permuted input, the later passes and
+// their sinks are shared (kernels/common/SseRadixFftPasses.h), the later
+// passes planned by radixPassRadix_sse4. Include after
 // kernels/sse4/KernelSet.h in the set's ISA objects. Functions of internal
 // linkage only (kernels/CMakeLists.txt).
 
@@ -50,37 +51,6 @@ void firstPass(const float* src, float* work, std::int64_t points, const std::in
         float* const blocks[4] = {work + 16 * t, work + 16 * t + 8 * eighth, work + 16 * t + 8,
                                   work + 16 * t + 8 + 8 * eighth};
         storeGroups(a[0], a[1], a[2], a[3], blocks);
-    }
-}
-
-// The first pass on input in bit-reversed order: group g is the values
-// 4g..4g+3 (a0, a2, a1, a3 of the 4-point formulas), its DFT goes to 4-block
-// g. Four groups a step, their values gathered into lanes by a transpose.
-template <bool Inverse>
-void firstPassConsecutive(const float* src, float* work, std::int64_t points)
-{
-    for (std::int64_t group = 0; group < points / 4; group += 4)
-    {
-        const float* p = src + 8 * group;
-        // Per group, the real parts of its four values, then the imaginary.
-        __m128 re[4];
-        __m128 im[4];
-        #pragma GCC unroll 4
-        for (int g = 0; g < 4; ++g)
-        {
-            const Complex4 values = splitPairs(_mm_loadu_ps(p + 8 * g), _mm_loadu_ps(p + 8 * g + 4));
-            re[g] = values.re;
-            im[g] = values.im;
-        }
-        _MM_TRANSPOSE4_PS(re[0], re[1], re[2], re[3]);
-        _MM_TRANSPOSE4_PS(im[0], im[1], im[2], im[3]);
-        Complex4 a0 = {re[0], im[0]};
-        Complex4 a2 = {re[1], im[1]};
-        Complex4 a1 = {re[2], im[2]};
-        Complex4 a3 = {re[3], im[3]};
-        radix4<Inverse>(a0, a1, a2, a3);
-        float* const blocks[4] = {work + 8 * group, work + 8 * group + 8, work + 8 * group + 16, work + 8 * group + 24};
-        storeGroups(a0, a1, a2, a3, blocks);
     }
 }
 
