@@ -53,6 +53,23 @@ std::int64_t int16Head(const std::int16_t* p, std::int64_t n, std::uintptr_t bou
     return n > head ? head : 0;
 }
 
+// Hands piece(i, count) the elements from i towards end in pieces of 4, 2
+// and 1, each while that many remain, so that fewer than 8 go in at most
+// three calls; answers the index after them.
+template <typename Piece>
+std::int64_t takePieces(std::int64_t i, std::int64_t end, Piece piece)
+{
+    for (std::int64_t count = 4; count >= 1; count /= 2)
+    {
+        if (end - i >= count)
+        {
+            piece(i, count);
+            i += count;
+        }
+    }
+    return i;
+}
+
 // |x| as an unsigned 16-bit value: |-32768| = 32768.
 __m128i magnitudeInt16(__m128i x)
 {
@@ -140,15 +157,7 @@ std::int32_t maxAbsInt16(const std::int16_t* p, std::int64_t n)
         high = _mm_max_epi16(high, firstInt16(p + i, count, -32768));
     };
     const std::int64_t head = int16Head(p, n, 16);
-    std::int64_t i = 0;
-    for (std::int64_t count = 4; count >= 1; count /= 2)
-    {
-        if (head - i >= count)
-        {
-            piece(i, count);
-            i += count;
-        }
-    }
+    std::int64_t i = takePieces(0, head, piece);
     i = (address(p + i) & 15) == 0 ? minMaxBlocks<true>(p, i, n, low, high) : minMaxBlocks<false>(p, i, n, low, high);
     for (std::int64_t count = 8; count >= 1; count /= 2)
     {
@@ -273,24 +282,9 @@ std::int64_t maxAbsDiffInt16(const std::int16_t* a, const std::int16_t* b, std::
         largest = largerUInt16(largest, distanceInt16(firstInt16(a + i, count, 0), firstInt16(b + i, count, 0)));
     };
     const std::int64_t head = int16Head(a, n, 16);
-    std::int64_t i = 0;
-    for (std::int64_t count = 4; count >= 1; count /= 2)
-    {
-        if (head - i >= count)
-        {
-            piece(i, count);
-            i += count;
-        }
-    }
+    std::int64_t i = takePieces(0, head, piece);
     i = distances(a, b, i, n, [&largest](__m128i d) { largest = largerUInt16(largest, d); });
-    for (std::int64_t count = 4; count >= 1; count /= 2)
-    {
-        if (n - i >= count)
-        {
-            piece(i, count);
-            i += count;
-        }
-    }
+    takePieces(i, n, piece);
     return foldInt16(largest, [](__m128i x, __m128i y) { return largerUInt16(x, y); });
 }
 
