@@ -16,8 +16,8 @@ trap 'rm -rf "$dir"' EXIT
 "$run" --cap=0 "$dir/portable.txt" &
 pids=("$!")
 outputs=()
-for spec in "$@"; do
-    read -r -a words <<<"$spec"
+for entry in "$@"; do
+    read -r -a words <<<"$entry"
     cap="${words[-1]}"
     launcher=("${words[@]:0:${#words[@]}-1}")
     output="$dir/run${#outputs[@]}.txt"
