@@ -1,14 +1,7 @@
 #pragma once
 
-// The SSE4 set's interface so far: the element-wise operations and their
-// kernels, the division and square root and their forms for other types, the
-// reductions both SSE sets share, the complex magnitudes and phases, the
-// mean, standard deviation, extremes, sums, element-wise maximum, norm, dot
-// and spectrum products, the exponential and logarithm, the real FFT of
-// orders 0 to 29 with its radix and cache-blocked complex FFTs, split
-// steps, small-order codelets and handler tables, the large-order FFT's
-// kernels and byte copy,
-// and the array sine and cosine, with the _sse4 suffix.
+// The SSE4 set's whole interface: every operation, kernel, table and FFT
+// entry point the dispatch and the tests reach by name, with the _sse4 suffix.
 
 #include "kernels/sse4/ArithmeticKernels.h"
 #include "kernels/sse4/BitReversalKernels.h"

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         Sse4KernelTest::SetUp();
-        for (const KernelSetDescriptor& set : kernelSetsSoFar())
+        for (const KernelSetDescriptor& set : kernelSets())
         {
             if (set.name == "sse3")
                 m_sse3 = &set;
