@@ -28,7 +28,6 @@
 
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
-#define SMALL_FFT_AVX 1
 // The scaled complex codelet of order 4 multiplies its final values, those
 // of orders 5 and 6 their inputs.
 #define SMALL_FFT_COMPLEX4_SCALES outputs

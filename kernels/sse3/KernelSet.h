@@ -58,7 +58,6 @@
 // 16-byte vectors; the codelets stop at complex order 5, and every scaled
 // complex codelet multiplies its final values.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
-#define SMALL_FFT_AVX 0
 #define SMALL_FFT_COMPLEX4_SCALES outputs
 #define SMALL_FFT_COMPLEX5_SCALES outputs
 

@@ -33,7 +33,6 @@
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
-#define SMALL_FFT_AVX 0
 // The scaled complex codelet of order 4 multiplies the operands of its last
 // butterflies, that of order 5 its final values.
 #define SMALL_FFT_COMPLEX4_SCALES lastButterflies
