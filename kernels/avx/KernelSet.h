@@ -1,6 +1,6 @@
-// The AVX set's name and traits for the shared sources (kernels/common/*.inc).
+// The AVX set's name and traits for the shared bodies (kernels/shared/, kernels/sse/).
 // No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
+// declaration headers through kernels/declarations/DeclareForSet.inc, which
 // restores the macros afterwards.
 
 #include "kernels/common/KernelNames.h"

@@ -7,7 +7,7 @@
 
 #include "kernels/avx/SinCosKernels.h"
 
-#include "kernels/common/SinCosElement.inc"
+#include "kernels/shared/SinCosElement.inc"
 
 #include <immintrin.h>
 

@@ -14,5 +14,5 @@
 // one at a time, each by its own path.
 
 #define KERNEL_SET_HEADER "kernels/avx/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SinCosDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SinCos.inc"
+#include "kernels/declarations/DeclareForSet.inc"

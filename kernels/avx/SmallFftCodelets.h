@@ -10,5 +10,5 @@
 // pieces when both pointers allow it.
 
 #define KERNEL_SET_HEADER "kernels/avx/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SmallFftCodeletDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SmallFftCodelet.inc"
+#include "kernels/declarations/DeclareForSet.inc"

@@ -11,7 +11,7 @@
 #include "kernels/sse3/LargeFftKernels.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 
-#include "kernels/common/ComplexFftLarge.inc"
+#include "kernels/shared/ComplexFftLarge.inc"
 
 static_assert(LARGE_FFT_LAST_CORE_ORDER == kSse3LargeLastRadixOrder);
 static_assert(LARGE_FFT_FIRST_TILED_ORDER == kSse3LargeFirstTileOrder);

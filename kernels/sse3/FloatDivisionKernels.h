@@ -1,10 +1,10 @@
 #pragma once
 
 // The SSE3 set's divisions of a constant by floats, of complex floats,
-// doubles and complex doubles (kernels/common/SseFloatDivisionDeclarations.inc:
+// doubles and complex doubles (kernels/declarations/FloatDivision.inc:
 // divideConstantBy_sse3, divideComplexFloat_sse3, divideDouble_sse3,
 // divideComplexDouble_sse3).
 
 #define KERNEL_SET_HEADER "kernels/sse3/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseFloatDivisionDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/FloatDivision.inc"
+#include "kernels/declarations/DeclareForSet.inc"

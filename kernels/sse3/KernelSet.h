@@ -1,6 +1,6 @@
-// The SSE3 set's name and traits for the shared sources (kernels/common/*.inc).
+// The SSE3 set's name and traits for the shared bodies (kernels/shared/, kernels/sse/).
 // No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
+// declaration headers through kernels/declarations/DeclareForSet.inc, which
 // restores the macros afterwards.
 
 #include "kernels/common/KernelNames.h"
@@ -70,7 +70,7 @@
 // The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
 #define MAGNITUDE_SPLIT_NEGATED_STEP 0
 
-// The large-order complex FFT (kernels/common/ComplexFftLarge.inc; the
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc; the
 // values of kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values
 // by complexFftRadix*Permuted_sse3, deeper ones by
 // complexFftLarge*Level_sse3; complex order 17 bit-reversed by the index,

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "kernels/common/SseSpectrumProduct.inc"
+#include "kernels/sse/SpectrumProduct.inc"
 
 namespace
 {

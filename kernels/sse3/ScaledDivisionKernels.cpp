@@ -5,8 +5,8 @@
 
 #include "kernels/sse3/ScaledDivisionKernels.h"
 
-#include "kernels/common/SseByteConstantDivision.inc"
-#include "kernels/common/SseScaledDivisions.inc"
+#include "kernels/sse/ByteConstantDivision.inc"
+#include "kernels/sse/ScaledDivisions.inc"
 
 namespace
 {

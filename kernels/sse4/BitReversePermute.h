@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // The SSE4 set's bit-reversal permutations of complex values
-// (kernels/common/BitReversePermuteDeclarations.inc: _sse4), the same
+// (kernels/declarations/BitReversePermute.inc: _sse4), the same
 // moves as the SSE3 set's, for its large-order FFT.
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/BitReversePermuteDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/BitReversePermute.inc"
+#include "kernels/declarations/DeclareForSet.inc"

@@ -256,4 +256,4 @@ struct CopySteps
 };
 } // namespace
 
-#include "kernels/common/ByteCopySteps.inc"
+#include "kernels/shared/ByteCopySteps.inc"

@@ -1,6 +1,6 @@
-// The SSE4 set's name and traits for the shared sources (kernels/common/*.inc).
+// The SSE4 set's name and traits for the shared bodies (kernels/shared/, kernels/sse/).
 // No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
+// declaration headers through kernels/declarations/DeclareForSet.inc, which
 // restores the macros afterwards.
 
 #include "kernels/common/KernelNames.h"
@@ -83,7 +83,7 @@
 #define REAL_FFT_LEVEL_TWIDDLE_BLOCK 4
 #define REAL_FFT_LEVEL_TWIDDLES_BUILDER buildLevelTwiddles
 
-// The large-order complex FFT (kernels/common/ComplexFftLarge.inc): leaves of
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves of
 // up to 2^17 values by complexFftRadixCore*_sse4, deeper ones by
 // complexFftLargeLevel*_sse4; complex order 18 bit-reversed by the index,
 // from 19 by tiles, out of place straight from the source below 23 and from

@@ -2,9 +2,9 @@
 
 #include "kernels/common/KernelStatus.h"
 
-// The SSE4 set's dot product (the AVX set's body, kernels/common/DotProduct.inc)
+// The SSE4 set's dot product (the AVX set's body, kernels/shared/DotProduct.inc)
 // and its packed-spectrum and complex products (the body both SSE sets
-// share, kernels/common/SseSpectrumProductDeclarations.inc), with the _sse4
+// share, kernels/declarations/SpectrumProduct.inc), with the _sse4
 // suffix. Every product is rounded before it is added.
 
 // *pResult = dotProductKernel_sse4 of the two arrays. Any pointer null:
@@ -19,5 +19,5 @@ KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength
 void dotProductKernel_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseSpectrumProductDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SpectrumProduct.inc"
+#include "kernels/declarations/DeclareForSet.inc"

@@ -5,7 +5,7 @@
 
 #include "kernels/sse4/ScaledDivisionKernels.h"
 
-#include "kernels/common/SseScaledDivisions.inc"
+#include "kernels/sse/ScaledDivisions.inc"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #pragma once
 
 // The SSE4 set's scaled integer divisions
-// (kernels/common/SseScaledDivisionDeclarations.inc: divideInt32Scaled_sse4,
+// (kernels/declarations/ScaledDivision.inc: divideInt32Scaled_sse4,
 // divideInt16Scaled_sse4, divideComplexInt16Scaled_sse4 ...).
 
 #include <cstdint>
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseScaledDivisionDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/ScaledDivision.inc"
+#include "kernels/declarations/DeclareForSet.inc"

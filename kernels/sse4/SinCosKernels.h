@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE4 set's array sine and cosine: the baseline (SSE2) routine shared
-// with the other SSE set (kernels/common/SinCosSse2.inc), with its own tables.
+// with the other SSE set (kernels/sse/SinCos.inc), with its own tables.
 // pCosDst, pSinDst and pSrc are checked for null in that order
 // (kernelNullPointer), then the length (kernelBadLength). The call runs in
 // the default mode (round to nearest, no flush-to-zero, no denormals-are-
@@ -10,5 +10,5 @@
 // element raised is therefore gone, while the status still reports it.
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SinCosDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SinCos.inc"
+#include "kernels/declarations/DeclareForSet.inc"

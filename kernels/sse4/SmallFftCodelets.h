@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE4 set's small-order FFT codelets, built from the shared source
-// (kernels/common/SmallFftCodelets.inc) for baseline x86-64, as the SSE3
+// (kernels/shared/SmallFftCodelets.inc) for baseline x86-64, as the SSE3
 // set's twins are. On finite inputs each gives the bits of its
 // AVX twin, except the scaled complex codelets of orders 4 and 5: order 4
 // multiplies the operands of its last butterflies, order 5 its outputs. The
@@ -9,5 +9,5 @@
 // allow it. No complex order 6 exists in this set.
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SmallFftCodeletDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SmallFftCodelet.inc"
+#include "kernels/declarations/DeclareForSet.inc"

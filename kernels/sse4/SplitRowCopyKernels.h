@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // The SSE4 set's row copies between split complex rows and 4-blocks
-// (kernels/common/SplitRowCopyDeclarations.inc: _sse4): baseline code (SSE2
+// (kernels/declarations/SplitRowCopy.inc: _sse4): baseline code (SSE2
 // only); nothing in the system calls them.
 
 #define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SplitRowCopyDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
+#define KERNEL_DECLARATIONS "kernels/declarations/SplitRowCopy.inc"
+#include "kernels/declarations/DeclareForSet.inc"

@@ -164,19 +164,19 @@ struct ScaledMagnitudeFamily
 #include "kernels/lists/ScaledMagnitude.inc"
 };
 
-struct SqrtOtherTypesFamily
+struct DoubleIntegerSqrtFamily
 {
-#include "kernels/lists/SqrtOtherTypes.inc"
+#include "kernels/lists/DoubleIntegerSqrt.inc"
 };
 
-struct OtherTypeStatisticsFamily
+struct DoubleInt16StatisticsFamily
 {
-#include "kernels/lists/OtherTypeStatistics.inc"
+#include "kernels/lists/DoubleInt16Statistics.inc"
 };
 
-struct OtherTypeExtremumFamily
+struct Int16DoubleExtremaFamily
 {
-#include "kernels/lists/OtherTypeExtremum.inc"
+#include "kernels/lists/Int16DoubleExtrema.inc"
 };
 
 struct DotProductFamily
@@ -273,9 +273,9 @@ struct KernelSetDescriptor
     LogOutOfPlaceFamily logOutOfPlace;
     LogScaledFamily logScaled;
     ScaledMagnitudeFamily scaledMagnitude;
-    SqrtOtherTypesFamily sqrtOtherTypes;
-    OtherTypeStatisticsFamily otherTypeStatistics;
-    OtherTypeExtremumFamily otherTypeExtremum;
+    DoubleIntegerSqrtFamily doubleIntegerSqrt;
+    DoubleInt16StatisticsFamily doubleInt16Statistics;
+    Int16DoubleExtremaFamily int16DoubleExtrema;
     DotProductFamily dotProducts;
     VectorNormFamily vectorNorm;
     FloatDivisionFamily floatDivision;
