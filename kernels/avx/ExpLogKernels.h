@@ -7,10 +7,6 @@
 
 #include <cstdint>
 
-#define KERNEL_SET_HEADER "kernels/avx/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/declarations/ExpLog.inc"
-#include "kernels/declarations/DeclareForSet.inc"
-
 // pDst[i] = e^pSrc[i] as applyExp_avx describes; pDst may be pSrc; a count
 // of 0 or less does nothing.
 void expFloat_avx(const float* pSrc, float* pDst, int iCount);

@@ -1,7 +1,7 @@
-// The AVX set's name and traits for the shared bodies (kernels/shared/, kernels/sse/).
-// No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/declarations/DeclareForSet.inc, which
-// restores the macros afterwards.
+// The AVX set's name and traits for the shared bodies (kernels/shared/,
+// kernels/sse/): the set's own .cpp files and the units built from the
+// bodies include it first; no header does.
+#pragma once
 
 #include "kernels/common/KernelNames.h"
 

@@ -5,7 +5,7 @@
 
 #include "kernels/avx/KernelSet.h"
 
-#include "kernels/avx/SinCosKernels.h"
+#include "kernels/avx/Kernels.h"
 
 #include "kernels/shared/SinCosElement.inc"
 

@@ -4,7 +4,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/LargeFftKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/CopyStreaming.h"
 

@@ -5,10 +5,6 @@
 
 #include "kernels/common/KernelStatus.h"
 
-#define KERNEL_SET_HEADER "kernels/sse3/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/declarations/ExpLog.inc"
-#include "kernels/declarations/DeclareForSet.inc"
-
 // pDst[i] = e^pSrc[i] as applyExp_sse3 describes; pDst may be pSrc; a count
 // of 0 or less does nothing.
 void applyExpKernel_sse3(const float* pSrc, float* pDst, int iLength);

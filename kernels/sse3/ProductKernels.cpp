@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/ProductKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 

@@ -3,7 +3,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/ScaledDivisionKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/sse/ByteConstantDivision.inc"
 #include "kernels/sse/ScaledDivisions.inc"

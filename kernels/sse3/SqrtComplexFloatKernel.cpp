@@ -11,7 +11,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/DoubleIntegerSqrtKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 

@@ -4,7 +4,7 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/LargeFftKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "kernels/common/CopyStreaming.h"
 

@@ -3,7 +3,7 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/ScaledDivisionKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "kernels/sse/ScaledDivisions.inc"
 

@@ -10,7 +10,7 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/DoubleIntegerSqrtKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 

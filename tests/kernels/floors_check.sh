@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the library floors: dsp_platform (dsp/platform/) below kernels_common
 # (kernels/common/) below what the sets build from shared sources (the bodies
-# of kernels/shared/ and kernels/sse/, the lists of kernels/lists/ and
-# kernels/declarations/, the vector layers of kernels/vec/) below the kernel
+# of kernels/shared/ and kernels/sse/, the family lists of kernels/lists/,
+# the vector layers of kernels/vec/) below the kernel
 # sets (kernels/avx/, kernels/sse4/, kernels/sse3/, none of which reaches
 # another), below the kernel library's dispatch level (kernels/dispatch/,
 # which may reach every set), below everything else.
@@ -76,7 +76,7 @@ read -r -d '' include_rules <<'AWK' || true
 function floor_of(path,    parts) {
     if (path ~ /^dsp\/platform\//) return "platform"
     if (path ~ /^kernels\/common\//) return "common"
-    if (path ~ /^kernels\/(shared|sse|lists|declarations|vec)\//) return "shared"
+    if (path ~ /^kernels\/(shared|sse|lists|vec)\//) return "shared"
     if (path ~ /^kernels\/(avx|sse4|sse3)\//) { split(path, parts, "/"); return "set:" parts[2] }
     if (path ~ /^kernels\/dispatch\//) return "dispatch"
     return "above"

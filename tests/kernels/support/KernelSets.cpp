@@ -59,6 +59,10 @@ void twoArrayNorm(const T* pSrc1, const T* pSrc2, int iLength, Result* pResult)
     *pResult = static_cast<Result>(norm);
 }
 
+// Another set's kernel, the one this set's level runs.
+template <auto kernel>
+constexpr auto borrowed = kernel;
+
 // The SSE3 split steps take no direction argument.
 template <auto kernel>
 void withoutDirection(float* pSrcDst, int iNumComplex, int, const float* pTwiddles)

@@ -18,62 +18,9 @@
 
 // What a kernel test needs to know of a set: its name, whether this
 // processor runs it, and its entry points and kernels by family. A test
-// written once over these runs for every set that has the family. A test of a path only one set's
-// operations take stays that set's own and says so in its name.
-//
-// A family's members are the rows of its list in kernels/lists/, the list
-// the sets' declarations come from: a KERNEL row is a pointer to a function
-// of the row's type, null in a set without the kernel; a TRAIT row a value
-// in which the sets differ. kernelSets() fills them per set from the same
-// rows (KernelSetFamilies.inc).
-#define KERNEL(member, type, ...) std::add_pointer_t<type> member = nullptr;
-#define TRAIT(member, type, ...) type member{};
-#define BIT_REVERSAL(...)
-
-struct ElementwiseFamily
-{
-#include "kernels/lists/Elementwise.inc"
-};
-
-struct MemoryFamily
-{
-#include "kernels/lists/Memory.inc"
-};
-
-struct SinCosFamily
-{
-#include "kernels/lists/SinCos.inc"
-};
-
-struct DivideSqrtFamily
-{
-#include "kernels/lists/DivideSqrt.inc"
-};
-
-struct ComplexFamily
-{
-#include "kernels/lists/Complex.inc"
-};
-
-struct ProductFamily
-{
-#include "kernels/lists/Product.inc"
-};
-
-struct SumFamily
-{
-#include "kernels/lists/Sum.inc"
-};
-
-struct ExtremumFamily
-{
-#include "kernels/lists/Extremum.inc"
-};
-
-struct RealFftFamily
-{
-#include "kernels/lists/RealFft.inc"
-};
+// written once over these runs for every set that has the family. A test of
+// a path only one set's operations take stays that set's own and says so in
+// its name.
 
 // Where a scaled complex codelet applies its factor: to its final values, to
 // its inputs, or to the operands of its last butterflies.
@@ -84,35 +31,6 @@ enum class SmallFftScalePoint
     lastButterflies,
 };
 using SmallFftScalePoints = std::array<SmallFftScalePoint, 7>;
-
-struct SmallFftFamily
-{
-#include "kernels/lists/SmallFft.inc"
-
-    // The last real order a complex codelet of N/2 points serves; the radix
-    // FFT serves the orders above it.
-    int lastRealOrder() const { return lastComplexOrder + 1; }
-};
-
-struct SseSharedFamily
-{
-#include "kernels/lists/SseShared.inc"
-};
-
-struct ExpLogFamily
-{
-#include "kernels/lists/ExpLog.inc"
-};
-
-struct LogDoubleFamily
-{
-#include "kernels/lists/LogDouble.inc"
-};
-
-struct ElementThresholdFamily
-{
-#include "kernels/lists/ElementThreshold.inc"
-};
 
 // How a set's float magnitude clamps group their pairs for the estimate:
 // after one pair when the source (in place, the array) sits at 8 mod 16,
@@ -126,21 +44,6 @@ enum class ComplexFloatClampGroups
     afterSourceBit3Head,
 };
 
-struct ComplexThresholdFamily
-{
-#include "kernels/lists/ComplexThreshold.inc"
-};
-
-struct LargeFftKernelFamily
-{
-#include "kernels/lists/LargeFftKernel.inc"
-};
-
-struct LogOutOfPlaceFamily
-{
-#include "kernels/lists/LogOutOfPlace.inc"
-};
-
 // Where a scaled integer logarithm keeps its two-pass blocks: every member
 // in the work area, 64 bytes a block (the AVX set), or each member as its
 // arrays leave room (the SSE sets: the out-of-place members keep half in
@@ -152,56 +55,6 @@ enum class LogScaledWork
     blocksInWork,
     apartWhereRoom,
     apartWhereRoomExponentsFirst,
-};
-
-struct LogScaledFamily
-{
-#include "kernels/lists/LogScaled.inc"
-};
-
-struct ScaledMagnitudeFamily
-{
-#include "kernels/lists/ScaledMagnitude.inc"
-};
-
-struct DoubleIntegerSqrtFamily
-{
-#include "kernels/lists/DoubleIntegerSqrt.inc"
-};
-
-struct DoubleInt16StatisticsFamily
-{
-#include "kernels/lists/DoubleInt16Statistics.inc"
-};
-
-struct Int16DoubleExtremaFamily
-{
-#include "kernels/lists/Int16DoubleExtrema.inc"
-};
-
-struct DotProductFamily
-{
-#include "kernels/lists/DotProduct.inc"
-};
-
-struct VectorNormFamily
-{
-#include "kernels/lists/VectorNorm.inc"
-};
-
-struct FloatDivisionFamily
-{
-#include "kernels/lists/FloatDivision.inc"
-};
-
-struct ScaledDivisionFamily
-{
-#include "kernels/lists/ScaledDivision.inc"
-};
-
-struct ScaledSumFamily
-{
-#include "kernels/lists/ScaledSum.inc"
 };
 
 // A bit-reversal permutation with its element type set aside, so that one
@@ -223,67 +76,39 @@ struct BitReversalFamily
     int count;
 };
 
-struct SplitRowCopyFamily
-{
-#include "kernels/lists/SplitRowCopy.inc"
-};
-
-using SplitFft = void(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm, std::int32_t iNumComplex,
-                      const float* pTwiddles, const std::int32_t* pBitReversal, float* pWork);
-using InterleavedFft = void(const float* pSrc, float* pDst, std::int64_t iNumComplex, const float* pTwiddles,
-                            const std::int32_t* pBitReversal, float* pWork);
-using SplitCoreFft = void(float* pRe, float* pIm, std::int64_t iNumComplex, const float* pTwiddles, float* pWork);
-using InterleavedCoreFft = void(float* pSrcDst, std::int64_t iNumComplex, const float* pTwiddles, float* pWork,
-                                int bInterleave);
-
-struct ComplexFftSplitFamily
-{
-    using Split = SplitFft*;
-    using SplitCore = SplitCoreFft*;
-    using Interleaved = InterleavedFft*;
-    using InterleavedCore = InterleavedCoreFft*;
-
-#include "kernels/lists/ComplexFftSplit.inc"
-};
-
+// A family's members are the rows of its list (kernels/lists/Families.inc,
+// the registry the sets' declarations come from too): a KERNEL row is a
+// pointer to a function of the row's type, null in a set without the
+// kernel; a TRAIT row a value in which the sets differ. kernelSets() fills
+// them per set from the same rows.
+#define FAMILY(type, member)                                                                                           \
+    struct type                                                                                                        \
+    {
+#define FAMILY_END                                                                                                     \
+    }                                                                                                                  \
+    ;
+#define KERNEL(member, type, ...) std::add_pointer_t<type> member = nullptr;
+#define TRAIT(member, type, ...) type member{};
+#include "kernels/lists/Families.inc"
+#undef FAMILY
+#undef FAMILY_END
 #undef KERNEL
 #undef TRAIT
-#undef BIT_REVERSAL
 
 struct KernelSetDescriptor
 {
     std::string name;   // the suffix without its underscore: "avx"
     bool (*runsHere)(); // whether this processor and its system run the set
-    ElementwiseFamily elementwise;
-    MemoryFamily memory;
-    SinCosFamily sinCos;
-    DivideSqrtFamily divideSqrt;
-    ComplexFamily complex;
-    ProductFamily product;
-    SumFamily sum;
-    ExtremumFamily extremum;
-    RealFftFamily realFft;
-    SmallFftFamily smallFft;
-    SseSharedFamily sseShared;
-    ExpLogFamily expLog;
-    LogDoubleFamily logDouble;
-    ElementThresholdFamily elementThreshold;
-    ComplexThresholdFamily complexThreshold;
-    LargeFftKernelFamily largeFft;
-    LogOutOfPlaceFamily logOutOfPlace;
-    LogScaledFamily logScaled;
-    ScaledMagnitudeFamily scaledMagnitude;
-    DoubleIntegerSqrtFamily doubleIntegerSqrt;
-    DoubleInt16StatisticsFamily doubleInt16Statistics;
-    Int16DoubleExtremaFamily int16DoubleExtrema;
-    DotProductFamily dotProducts;
-    VectorNormFamily vectorNorm;
-    FloatDivisionFamily floatDivision;
-    ScaledDivisionFamily scaledDivision;
-    ScaledSumFamily scaledSum;
+#define FAMILY(type, member) type member;
+#define FAMILY_END
+#define KERNEL(...)
+#define TRAIT(...)
+#include "kernels/lists/Families.inc"
+#undef FAMILY
+#undef FAMILY_END
+#undef KERNEL
+#undef TRAIT
     BitReversalFamily bitReversal;
-    SplitRowCopyFamily splitRowCopy;
-    ComplexFftSplitFamily complexFftSplit;
 };
 
 // The set's name, for gtest's messages and test list.
