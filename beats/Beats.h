@@ -5,9 +5,9 @@
 // BeatTrackHypothesis), the result it fills (CpolSENAResultIf) and the status
 // codes (BeatStatus).
 
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/BeatTrackHypothesis.h"
 #include "beats/marks/BeatMark.h"
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/BeatPosition.h"
 #include "beats/trackers/CpolSENA_If.h"
-#include "beats/trackers/StatusCodes.h"

@@ -1,7 +1,7 @@
 #include "analysis/AnalysisLoop.h"
 #include "app/analysis/AudioAnalyser.h"
+#include "app/analysis/AudioFormats.h"
 #include "app/analysis/ReaderBlockSource.h"
-#include "app/audio/AudioFormats.h"
 #include "bench/RatioReporter.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"

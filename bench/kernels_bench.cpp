@@ -5,6 +5,8 @@
 #include "bench/PlainLoops.h"
 #include "bench/RatioReporter.h"
 
+#include "dsp/memory/DestroyingPtr.h"
+#include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "kernels/avx/Kernels.h"
@@ -16,10 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,17 +34,15 @@ bool avxAvailable()
     return available;
 }
 
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
+// A block from the libraries' aligned allocator.
+using Block = DestroyingPtr<unsigned char, freeAligned>;
 
 // A 64-byte aligned block, touched once so that no run pays its page faults.
-std::unique_ptr<unsigned char, FreeDeleter> block(std::size_t bytes)
+Block block(std::size_t bytes)
 {
-    auto* p = static_cast<unsigned char*>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
-    std::memset(p, 1, bytes);
-    return std::unique_ptr<unsigned char, FreeDeleter>(p);
+    Block p(static_cast<unsigned char*>(allocAligned(static_cast<int>(bytes), 64)));
+    std::memset(p.get(), 1, bytes);
+    return p;
 }
 
 bool skippedWithoutAvx(benchmark::State& state, bool needsAvx)
@@ -180,7 +178,7 @@ namespace
 const std::int64_t kElementCounts[] = {24, 180, 1024, 65536, 1 << 20};
 
 // A 64-byte aligned float array of count elements, values in [0.5, 1.5).
-std::unique_ptr<unsigned char, FreeDeleter> floats(int count, float offset = 0.5f)
+Block floats(int count, float offset = 0.5f)
 {
     auto p = block(sizeof(float) * static_cast<std::size_t>(count));
     auto* f = reinterpret_cast<float*>(p.get());
@@ -189,7 +187,7 @@ std::unique_ptr<unsigned char, FreeDeleter> floats(int count, float offset = 0.5
     return p;
 }
 
-float* asFloats(const std::unique_ptr<unsigned char, FreeDeleter>& p)
+float* asFloats(const Block& p)
 {
     return reinterpret_cast<float*>(p.get());
 }

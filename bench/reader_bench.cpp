@@ -4,7 +4,7 @@
 // the same file (`ffmpeg -threads 1 -i FILE -f null -`). The files are encoded
 // from a rhythm fixture by the ffmpeg command-line tool when the benchmark
 // starts; without the tool there is nothing to measure.
-#include "app/audio/AudioFormats.h"
+#include "app/analysis/AudioFormats.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 

@@ -1,4 +1,4 @@
-#include "app/audio/AudioFormats.h"
+#include "app/analysis/AudioFormats.h"
 #include "app/view/DrawnZone.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // handles (PelmoGlobals::Chord, PelmoGlobals::Key). The engine places chords
 // on the beats of a CpolSENAResultIf, which beats/Beats.h declares.
 
+#include "chords/base/PelmoStatus.h"
 #include "chords/engine/PelmoIf.h"
-#include "chords/engine/PelmoStatus.h"
 #include "chords/handles/PelmoDictionary.h"
 #include "chords/handles/PelmoDictionaryIf.h"
 #include "chords/handles/PelmoGlobalsChord.h"

@@ -7,7 +7,7 @@
 namespace nnet
 {
 BatchNormalization::BatchNormalization(const JsonValue& config, const JsonValue& params, const Shape& input)
-    : shape_(input)
+    : m_shape(input)
 {
     // Keras counts axes with the batch and frame axes first; those two
     // cannot be normalised here: their lengths are not fixed.
@@ -26,8 +26,8 @@ BatchNormalization::BatchNormalization(const JsonValue& config, const JsonValue&
     for (Index i = axis + 1; i < Index(input.size()); ++i)
         after *= input[std::size_t(i)];
     const Index size = input[std::size_t(axis)];
-    blocksPerFrame_ = before;
-    valuesPerChannel_ = after;
+    m_blocksPerFrame = before;
+    m_valuesPerChannel = after;
 
     const double epsilon = readNumber(config, "epsilon");
     const std::vector<float> mean = readFloats(params, "moving_mean", size);
@@ -40,8 +40,8 @@ BatchNormalization::BatchNormalization(const JsonValue& config, const JsonValue&
     // Folded into one multiply-add per value. One factor per channel: what
     // the layer keeps grows with the weights the text holds, not with the
     // frame it declares.
-    scale_.resize(size);
-    shift_.resize(size);
+    m_scale.resize(size);
+    m_shift.resize(size);
     for (Index j = 0; j < size; ++j)
     {
         const std::size_t i = std::size_t(j);
@@ -49,35 +49,35 @@ BatchNormalization::BatchNormalization(const JsonValue& config, const JsonValue&
         if (!(spread > 0.0))
             throw ModelError("moving_variance + epsilon must be positive");
         const double scale = gamma[i] / std::sqrt(spread);
-        scale_[j] = float(scale);
-        shift_[j] = float(beta[i] - mean[i] * scale);
+        m_scale[j] = float(scale);
+        m_shift[j] = float(beta[i] - mean[i] * scale);
     }
 }
 
 Shape BatchNormalization::outputShape() const
 {
-    return shape_;
+    return m_shape;
 }
 
 void BatchNormalization::apply(const float* in, Index frames, float* out, float*) const
 {
-    const Index channels = scale_.size();
-    const Index blocks = frames * blocksPerFrame_;
-    if (valuesPerChannel_ == 1)
+    const Index channels = m_scale.size();
+    const Index blocks = frames * m_blocksPerFrame;
+    if (m_valuesPerChannel == 1)
     {
         // The channels are the last axis: one contiguous row per block.
         for (Index b = 0; b < blocks; ++b)
             Eigen::Map<Eigen::ArrayXf>(out + b * channels, channels) =
-                Eigen::Map<const Eigen::ArrayXf>(in + b * channels, channels) * scale_ + shift_;
+                Eigen::Map<const Eigen::ArrayXf>(in + b * channels, channels) * m_scale + m_shift;
         return;
     }
-    // Each channel's values of a block lie together, valuesPerChannel_ long.
+    // Each channel's values of a block lie together, m_valuesPerChannel long.
     for (Index b = 0; b < blocks; ++b)
         for (Index j = 0; j < channels; ++j)
         {
-            const Index offset = (b * channels + j) * valuesPerChannel_;
-            Eigen::Map<Eigen::ArrayXf>(out + offset, valuesPerChannel_) =
-                Eigen::Map<const Eigen::ArrayXf>(in + offset, valuesPerChannel_) * scale_[j] + shift_[j];
+            const Index offset = (b * channels + j) * m_valuesPerChannel;
+            Eigen::Map<Eigen::ArrayXf>(out + offset, m_valuesPerChannel) =
+                Eigen::Map<const Eigen::ArrayXf>(in + offset, m_valuesPerChannel) * m_scale[j] + m_shift[j];
         }
 }
 } // namespace nnet

@@ -19,11 +19,11 @@ public:
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:
-    Shape shape_;
-    Index blocksPerFrame_;   // a block spans the axis and the axes after it
-    Index valuesPerChannel_; // the values of one channel in a block: those of the axes after it
+    Shape m_shape;
+    Index m_blocksPerFrame;   // a block spans the axis and the axes after it
+    Index m_valuesPerChannel; // the values of one channel in a block: those of the axes after it
     // Per channel: y = x * scale + shift.
-    Eigen::ArrayXf scale_;
-    Eigen::ArrayXf shift_;
+    Eigen::ArrayXf m_scale;
+    Eigen::ArrayXf m_shift;
 };
 } // namespace nnet

@@ -24,17 +24,17 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
         throw ModelError("only a stateless LSTM returning the whole sequence, and no state, is supported");
 
     const Index inputs = input[0];
-    units_ = readIndex(lstm, "units", 1, kMaxValues / 8);
-    activation_ = activationNamed(readString(lstm, "activation"));
-    recurrentActivation_ = activationNamed(readString(lstm, "recurrent_activation"));
+    m_units = readIndex(lstm, "units", 1, kMaxValues / 8);
+    m_activation = activationNamed(readString(lstm, "activation"));
+    m_recurrentActivation = activationNamed(readString(lstm, "recurrent_activation"));
     const bool useBias = readBool(lstm, "use_bias");
 
     // Every array is read, and its size checked against the declared one,
     // before anything is allocated for it: a text declaring sizes it does
     // not hold is refused at the cost of what it holds.
-    const Index gates = 4 * units_;
+    const Index gates = 4 * m_units;
     const Index kernelValues = valueCount({inputs, gates});
-    const Index recurrentValues = valueCount({units_, gates});
+    const Index recurrentValues = valueCount({m_units, gates});
     const char* prefixes[2] = {"forward_", "backward_"};
     std::vector<float> recurrent[2];
     std::vector<float> biasValues[2];
@@ -50,7 +50,7 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
     RowArray biases = RowArray::Zero(2 * gates);
     for (int d = 0; d < 2; ++d)
     {
-        recurrent_[std::size_t(d)] = WeightMatrix(recurrent[d].data(), units_, gates);
+        m_recurrent[std::size_t(d)] = WeightMatrix(recurrent[d].data(), m_units, gates);
         if (useBias)
             biases.segment(d * gates, gates) = Eigen::Map<const RowArray>(biasValues[d].data(), gates);
     }
@@ -62,32 +62,32 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
         readFloats(
             params, prefixes[d] + std::string("weights"), kernelValues,
             [&](Index first, std::span<const float> values) { kernels.setColumns(d * gates, gates, first, values); });
-    projection_ = std::make_unique<LstmProjection>(std::move(kernels), std::move(biases));
+    m_projection = std::make_unique<LstmProjection>(std::move(kernels), std::move(biases));
 }
 
 std::unique_ptr<LstmProjection> BidirectionalLstm::takeProjection()
 {
-    return std::move(projection_);
+    return std::move(m_projection);
 }
 
 Shape BidirectionalLstm::outputShape() const
 {
-    return {2 * units_};
+    return {2 * m_units};
 }
 
 void BidirectionalLstm::start(float* work) const
 {
-    std::fill_n(work + 4 * units_, 2 * units_, 0.0f);
+    std::fill_n(work + 4 * m_units, 2 * m_units, 0.0f);
 }
 
 void BidirectionalLstm::run(int direction, const float* gatesIn, Index gatesStride, Index frames, float* out,
                             Index outStride, float* work) const
 {
-    const Index u = units_;
+    const Index u = m_units;
     Eigen::Map<RowArray> gates(work, 4 * u);
     Eigen::Map<RowArray> cell(work + 4 * u, u);
     Eigen::Map<RowArray> state(work + 5 * u, u);
-    const WeightMatrix& recurrent = recurrent_[std::size_t(direction)];
+    const WeightMatrix& recurrent = m_recurrent[std::size_t(direction)];
 
     for (Index step = 0; step < frames; ++step)
     {
@@ -95,13 +95,13 @@ void BidirectionalLstm::run(int direction, const float* gatesIn, Index gatesStri
         gates = Eigen::Map<const RowArray>(gatesIn + i * gatesStride, 4 * u);
         recurrent.multiplyAddRow(state.data(), gates.data());
 
-        activate(recurrentActivation_, gates.data(), 2 * u); // input and forget gates
-        activate(activation_, gates.data() + 2 * u, u);      // cell candidate
-        activate(recurrentActivation_, gates.data() + 3 * u, u); // output gate
+        activate(m_recurrentActivation, gates.data(), 2 * u);     // input and forget gates
+        activate(m_activation, gates.data() + 2 * u, u);          // cell candidate
+        activate(m_recurrentActivation, gates.data() + 3 * u, u); // output gate
         cell = gates.segment(u, u) * cell + gates.segment(0, u) * gates.segment(2 * u, u);
 
         state = cell;
-        activate(activation_, state.data(), u);
+        activate(m_activation, state.data(), u);
         state *= gates.segment(3 * u, u);
         Eigen::Map<RowArray>(out + i * outStride, u) = state;
     }

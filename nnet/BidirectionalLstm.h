@@ -31,10 +31,10 @@ public:
     std::unique_ptr<LstmProjection> takeProjection();
 
     Shape outputShape() const;
-    Index units() const noexcept { return units_; }
+    Index units() const noexcept { return m_units; }
 
     // Floats of work space of one direction's run: its gates, cell and state.
-    Index workSize() const noexcept { return 6 * units_; }
+    Index workSize() const noexcept { return 6 * m_units; }
     // Sets the state kept in work to zero, as at the start of a direction.
     void start(float* work) const;
     // Steps direction (0 forwards, 1 backwards) over frames frames from the
@@ -49,13 +49,13 @@ public:
              float* work) const;
 
 private:
-    Index units_;
-    Activation activation_;
-    Activation recurrentActivation_;
+    Index m_units;
+    Activation m_activation;
+    Activation m_recurrentActivation;
     // The input weights of both directions side by side, [inputs, 8 units],
     // so that one product projects a frame for both; each direction's 4
     // units hold the gates input, forget, cell, output.
-    std::unique_ptr<LstmProjection> projection_;
-    std::array<WeightMatrix, 2> recurrent_; // [units, 4 units] per direction
+    std::unique_ptr<LstmProjection> m_projection;
+    std::array<WeightMatrix, 2> m_recurrent; // [units, 4 units] per direction
 };
 } // namespace nnet

@@ -14,35 +14,35 @@ Conv1D::Conv1D(const JsonValue& config, const JsonValue& params, const Shape& in
     if (readString(config, "data_format") != "channels_last")
         throw ModelError("only the channels_last data format is supported");
 
-    length_ = input[0];
-    channels_ = input[1];
-    kernel_ = readSingleIndex(config, "kernel_size", 1, length_);
-    filters_ = readIndex(config, "filters", 1, kMaxValues);
-    activation_ = activationNamed(readString(config, "activation"));
+    m_length = input[0];
+    m_channels = input[1];
+    m_kernel = readSingleIndex(config, "kernel_size", 1, m_length);
+    m_filters = readIndex(config, "filters", 1, kMaxValues);
+    m_activation = activationNamed(readString(config, "activation"));
 
     // Stored as [filters, kernel, channels]; the product wants the Keras
     // layout [kernel, channels, filters].
-    const std::vector<float> w = readFloats(params, "weights", valueCount({filters_, kernel_, channels_}));
-    const Index rows = kernel_ * channels_;
+    const std::vector<float> w = readFloats(params, "weights", valueCount({m_filters, m_kernel, m_channels}));
+    const Index rows = m_kernel * m_channels;
     std::vector<float> keras(w.size());
-    for (Index f = 0; f < filters_; ++f)
+    for (Index f = 0; f < m_filters; ++f)
         for (Index r = 0; r < rows; ++r)
-            keras[std::size_t(r * filters_ + f)] = w[std::size_t(f * rows + r)];
-    weights_ = WeightMatrix(keras.data(), rows, filters_);
+            keras[std::size_t(r * m_filters + f)] = w[std::size_t(f * rows + r)];
+    m_weights = WeightMatrix(keras.data(), rows, m_filters);
 
-    bias_ = RowArray::Zero(filters_);
+    m_bias = RowArray::Zero(m_filters);
     if (readBool(config, "use_bias"))
-        bias_ = Eigen::Map<const RowArray>(readFloats(params, "bias", filters_).data(), filters_);
+        m_bias = Eigen::Map<const RowArray>(readFloats(params, "bias", m_filters).data(), m_filters);
 }
 
 Shape Conv1D::outputShape() const
 {
-    return {length_ - kernel_ + 1, filters_};
+    return {m_length - m_kernel + 1, m_filters};
 }
 
 void Conv1D::listProducts(Index frames, std::vector<ProductShape>& products) const
 {
-    products.push_back({length_ - kernel_ + 1, kernel_ * channels_, filters_, channels_, frames});
+    products.push_back({m_length - m_kernel + 1, m_kernel * m_channels, m_filters, m_channels, frames});
 }
 
 void Conv1D::apply(const float* in, Index frames, float* out, float*) const
@@ -50,11 +50,12 @@ void Conv1D::apply(const float* in, Index frames, float* out, float*) const
     // The window of kernel positions that starts at a row is kernel * channels
     // consecutive floats, so a frame's windows form one matrix whose rows
     // overlap, channels floats apart: one product per frame, written in place.
-    const Index outLength = length_ - kernel_ + 1;
-    const ProductFinish finish{bias_.data(), activation_ == Activation::relu};
+    const Index outLength = m_length - m_kernel + 1;
+    const ProductFinish finish{m_bias.data(), m_activation == Activation::relu};
     for (Index f = 0; f < frames; ++f)
-        weights_.multiply(in + f * length_ * channels_, outLength, channels_, out + f * outLength * filters_, finish);
+        m_weights.multiply(in + f * m_length * m_channels, outLength, m_channels, out + f * outLength * m_filters,
+                           finish);
     if (!finish.rectify)
-        activate(activation_, out, frames * outLength * filters_);
+        activate(m_activation, out, frames * outLength * m_filters);
 }
 } // namespace nnet

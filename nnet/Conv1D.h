@@ -23,12 +23,12 @@ public:
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:
-    Index length_;
-    Index channels_;
-    Index kernel_;
-    Index filters_;
-    Activation activation_;
-    WeightMatrix weights_; // [kernel * channels, filters]: row k * channels + c
-    RowArray bias_;
+    Index m_length;
+    Index m_channels;
+    Index m_kernel;
+    Index m_filters;
+    Activation m_activation;
+    WeightMatrix m_weights; // [kernel * channels, filters]: row k * channels + c
+    RowArray m_bias;
 };
 } // namespace nnet

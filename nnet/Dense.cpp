@@ -5,36 +5,36 @@
 namespace nnet
 {
 Dense::Dense(const JsonValue& config, const JsonValue& params, const Shape& input)
-    : leading_(input.begin(), input.end() - 1)
+    : m_leading(input.begin(), input.end() - 1)
 {
     const Index inputs = input.back();
     const Index units = readIndex(config, "units", 1, kMaxValues);
-    rowsPerFrame_ = valueCount(input) / inputs;
-    activation_ = activationNamed(readString(config, "activation"));
-    weights_ = WeightMatrix(readFloats(params, "weights", valueCount({inputs, units})).data(), inputs, units);
-    bias_ = RowArray::Zero(units);
+    m_rowsPerFrame = valueCount(input) / inputs;
+    m_activation = activationNamed(readString(config, "activation"));
+    m_weights = WeightMatrix(readFloats(params, "weights", valueCount({inputs, units})).data(), inputs, units);
+    m_bias = RowArray::Zero(units);
     if (readBool(config, "use_bias"))
-        bias_ = Eigen::Map<const RowArray>(readFloats(params, "bias", units).data(), units);
+        m_bias = Eigen::Map<const RowArray>(readFloats(params, "bias", units).data(), units);
 }
 
 Shape Dense::outputShape() const
 {
-    Shape shape = leading_;
-    shape.push_back(weights_.cols());
+    Shape shape = m_leading;
+    shape.push_back(m_weights.cols());
     return shape;
 }
 
 void Dense::listProducts(Index frames, std::vector<ProductShape>& products) const
 {
-    products.push_back({frames * rowsPerFrame_, weights_.rows(), weights_.cols(), weights_.rows(), 1});
+    products.push_back({frames * m_rowsPerFrame, m_weights.rows(), m_weights.cols(), m_weights.rows(), 1});
 }
 
 void Dense::apply(const float* in, Index frames, float* out, float*) const
 {
-    const Index rows = frames * rowsPerFrame_;
-    const ProductFinish finish{bias_.data(), activation_ == Activation::relu};
-    weights_.multiply(in, rows, weights_.rows(), out, finish);
+    const Index rows = frames * m_rowsPerFrame;
+    const ProductFinish finish{m_bias.data(), m_activation == Activation::relu};
+    m_weights.multiply(in, rows, m_weights.rows(), out, finish);
     if (!finish.rectify)
-        activate(activation_, out, rows * weights_.cols());
+        activate(m_activation, out, rows * m_weights.cols());
 }
 } // namespace nnet

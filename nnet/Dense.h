@@ -20,10 +20,10 @@ public:
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:
-    Shape leading_;    // the frame shape without its last axis
-    Index rowsPerFrame_;
-    Activation activation_;
-    WeightMatrix weights_; // [inputs, units]
-    RowArray bias_;
+    Shape m_leading; // the frame shape without its last axis
+    Index m_rowsPerFrame;
+    Activation m_activation;
+    WeightMatrix m_weights; // [inputs, units]
+    RowArray m_bias;
 };
 } // namespace nnet

@@ -5,17 +5,17 @@
 namespace nnet
 {
 LstmProjection::LstmProjection(WeightMatrix kernels, RowArray biases)
-    : kernels_(std::move(kernels)), biases_(std::move(biases))
+    : m_kernels(std::move(kernels)), m_biases(std::move(biases))
 {
 }
 
 void LstmProjection::listProducts(Index frames, std::vector<ProductShape>& products) const
 {
-    products.push_back({frames, kernels_.rows(), kernels_.cols(), kernels_.rows(), 1});
+    products.push_back({frames, m_kernels.rows(), m_kernels.cols(), m_kernels.rows(), 1});
 }
 
 void LstmProjection::apply(const float* in, Index frames, float* out, float*) const
 {
-    kernels_.multiply(in, frames, kernels_.rows(), out, {biases_.data()});
+    m_kernels.multiply(in, frames, m_kernels.rows(), out, {m_biases.data()});
 }
 } // namespace nnet

@@ -17,12 +17,12 @@ public:
     // kernels: [inputs, 8 units]; biases: 8 units.
     LstmProjection(WeightMatrix kernels, RowArray biases);
 
-    Index outputSize() const noexcept { return kernels_.cols(); }
+    Index outputSize() const noexcept { return m_kernels.cols(); }
     void listProducts(Index frames, std::vector<ProductShape>& products) const override;
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:
-    WeightMatrix kernels_;
-    RowArray biases_;
+    WeightMatrix m_kernels;
+    RowArray m_biases;
 };
 } // namespace nnet

@@ -17,10 +17,10 @@ public:
     void apply(const float* in, Index frames, float* out, float* scratch) const override;
 
 private:
-    Index length_;
-    Index channels_;
-    Index pool_;
-    Index stride_;
-    Index outLength_;
+    Index m_length;
+    Index m_channels;
+    Index m_pool;
+    Index m_stride;
+    Index m_outLength;
 };
 } // namespace nnet

@@ -35,7 +35,7 @@ struct SampleShape
 
 struct Model::Stage
 {
-    std::size_t first; // its per-frame layers: layers_[first .. end)
+    std::size_t first; // its per-frame layers: m_layers[first .. end)
     std::size_t end;
     Index inputSize;   // values per frame of what it reads
     std::unique_ptr<BidirectionalLstm> lstm; // null in the last stage
@@ -124,11 +124,11 @@ Model::Model(ModelText text)
     const SampleShape input = readSampleShape(batchShape, 1, "\"batch_input_shape\"");
     if (input != onlyShape(doc, "input_shapes"))
         throw ModelError("\"input_shapes\" differs from the input layer's shape " + describe(input));
-    frames_ = input.frames;
-    inputShape_ = input.frame;
-    stages_.push_back({0, 0, valueCount(inputShape_), nullptr});
+    m_frames = input.frames;
+    m_inputShape = input.frame;
+    m_stages.push_back({0, 0, valueCount(m_inputShape), nullptr});
 
-    Shape shape = inputShape_;
+    Shape shape = m_inputShape;
     std::string_view previous = inputName;
     for (std::size_t i = 1; i < layers.size(); ++i)
     {
@@ -141,19 +141,19 @@ Model::Model(ModelText text)
             ReadLayer read = readLayer(entry, trainableParams, shape);
             if (read.front)
             {
-                layers_.push_back(std::move(read.front));
-                sizes_.push_back(valueCount(read.frontOutput));
+                m_layers.push_back(std::move(read.front));
+                m_sizes.push_back(valueCount(read.frontOutput));
             }
             if (read.layer)
             {
-                layers_.push_back(std::move(read.layer));
-                sizes_.push_back(valueCount(read.output));
+                m_layers.push_back(std::move(read.layer));
+                m_sizes.push_back(valueCount(read.output));
             }
             if (read.recurrent)
             {
-                stages_.back().end = layers_.size();
-                stages_.back().lstm = std::move(read.recurrent);
-                stages_.push_back({layers_.size(), 0, valueCount(read.output), nullptr});
+                m_stages.back().end = m_layers.size();
+                m_stages.back().lstm = std::move(read.recurrent);
+                m_stages.push_back({m_layers.size(), 0, valueCount(read.output), nullptr});
             }
             shape = std::move(read.output);
         }
@@ -163,19 +163,19 @@ Model::Model(ModelText text)
         }
         previous = name;
     }
-    stages_.back().end = layers_.size();
+    m_stages.back().end = m_layers.size();
     if (previous != endpoint(config, "output_layers"))
         throw ModelError("the last layer must be the model's output layer");
-    outputShape_ = shape;
+    m_outputShape = shape;
 
     // Frames per chunk: the buffers of a chunk should stay within the core's
     // own cache.
     Index widest = 1;
-    for (std::size_t i = 0; i < layers_.size(); ++i)
-        widest = std::max({widest, sizes_[i], layers_[i]->scratchSize(1)});
-    chunkFrames_ = std::max<Index>(1, kChunkValues / widest);
+    for (std::size_t i = 0; i < m_layers.size(); ++i)
+        widest = std::max({widest, m_sizes[i], m_layers[i]->scratchSize(1)});
+    m_chunkFrames = std::max<Index>(1, kChunkValues / widest);
 
-    const SampleShape output{frames_, outputShape_};
+    const SampleShape output{m_frames, m_outputShape};
     if (output != onlyShape(doc, "output_shapes"))
         throw ModelError("\"output_shapes\" differs from the layers' output shape " + describe(output));
 }
@@ -187,14 +187,14 @@ Model& Model::operator=(Model&&) noexcept = default;
 Index Model::checkInput(const Tensor& input) const
 {
     const auto& s = input.shape;
-    const bool fits = s.size() == inputShape_.size() + 1
-                      && std::equal(inputShape_.begin(), inputShape_.end(), s.begin() + 1) && s[0] >= 0
-                      && s[0] <= kMaxFrames && (frames_ < 0 || s[0] == frames_);
+    const bool fits = s.size() == m_inputShape.size() + 1 &&
+                      std::equal(m_inputShape.begin(), m_inputShape.end(), s.begin() + 1) && s[0] >= 0 &&
+                      s[0] <= kMaxFrames && (m_frames < 0 || s[0] == m_frames);
     if (!fits)
-        throw ModelError("input shape " + describe(s) + " does not fit the model's "
-                         + describe(SampleShape{frames_, inputShape_}));
+        throw ModelError("input shape " + describe(s) + " does not fit the model's " +
+                         describe(SampleShape{m_frames, m_inputShape}));
     const Index frames = s[0];
-    const Index frameSize = stages_.front().inputSize;
+    const Index frameSize = m_stages.front().inputSize;
     if (Index(input.values.size()) != frames * frameSize)
         throw ModelError("input holds " + std::to_string(input.values.size()) + " values, its shape " + describe(s)
                          + " needs " + std::to_string(frames * frameSize));
@@ -207,25 +207,25 @@ Tensor Model::predict(const Tensor& input) const
 
     Tensor output;
     output.shape.push_back(frames);
-    output.shape.insert(output.shape.end(), outputShape_.begin(), outputShape_.end());
+    output.shape.insert(output.shape.end(), m_outputShape.begin(), m_outputShape.end());
 
     // The per-frame layers go over a few frames at a time, so that each
     // layer's output is still in cache for the next, and take turns in two
     // chunk buffers; the last layer of a run writes the output, or the
     // chunk's projections for the LSTM after it. Only the LSTMs' outputs
     // are held for the whole sequence.
-    const Index chunk = std::max<Index>(1, std::min(frames, chunkFrames_));
+    const Index chunk = std::max<Index>(1, std::min(frames, m_chunkFrames));
     Index chunkValues = 0;
     Index gateValues = 0;
     Index scratchValues = 0;
     Index workValues = 0;
-    for (const Stage& stage : stages_)
+    for (const Stage& stage : m_stages)
     {
         for (std::size_t i = stage.first; i < stage.end; ++i)
         {
             if (i + 1 < stage.end)
-                chunkValues = std::max(chunkValues, chunk * sizes_[i]);
-            scratchValues = std::max(scratchValues, layers_[i]->scratchSize(chunk));
+                chunkValues = std::max(chunkValues, chunk * m_sizes[i]);
+            scratchValues = std::max(scratchValues, m_layers[i]->scratchSize(chunk));
         }
         if (stage.lstm)
         {
@@ -243,7 +243,7 @@ Tensor Model::predict(const Tensor& input) const
     // next sequence is made.
     const float* sequence = input.values.data();
     Sequence held;
-    for (const Stage& stage : stages_)
+    for (const Stage& stage : m_stages)
     {
         if (stage.lstm)
         {
@@ -251,7 +251,7 @@ Tensor Model::predict(const Tensor& input) const
             sequence = held.get();
             continue;
         }
-        const Index outputSize = valueCount(outputShape_);
+        const Index outputSize = valueCount(m_outputShape);
         output.values.resize(std::size_t(frames * outputSize));
         if (stage.first == stage.end)
             std::copy_n(sequence, frames * outputSize, output.values.data());
@@ -265,8 +265,8 @@ Tensor Model::predict(const Tensor& input) const
 std::vector<ProductShape> Model::listProducts(Index frames) const
 {
     std::vector<ProductShape> products;
-    const Index chunk = std::max<Index>(1, std::min(frames, chunkFrames_));
-    for (const Stage& stage : stages_)
+    const Index chunk = std::max<Index>(1, std::min(frames, m_chunkFrames));
+    for (const Stage& stage : m_stages)
     {
         // As predict runs them: chunk by chunk, twice where an LSTM's
         // projection is made again for its backward direction.
@@ -274,7 +274,7 @@ std::vector<ProductShape> Model::listProducts(Index frames) const
         for (int pass = 0; pass < passes; ++pass)
             for (Index start = 0; start < frames; start += chunk)
                 for (std::size_t i = stage.first; i < stage.end; ++i)
-                    layers_[i]->listProducts(std::min(chunk, frames - start), products);
+                    m_layers[i]->listProducts(std::min(chunk, frames - start), products);
         if (stage.lstm)
         {
             const Index u = stage.lstm->units();
@@ -289,7 +289,7 @@ void Model::runLayers(const Stage& stage, const float* in, Index n, float* out, 
     for (std::size_t i = stage.first; i < stage.end; ++i)
     {
         float* const to = i + 1 == stage.end ? out : buffers.chunks[(i - stage.first) % 2];
-        layers_[i]->apply(in, n, to, buffers.scratch);
+        m_layers[i]->apply(in, n, to, buffers.scratch);
         in = to;
     }
 }

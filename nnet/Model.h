@@ -33,10 +33,10 @@ public:
     Tensor predict(const Tensor& input) const;
 
     // The number of frames the model takes, -1 when it takes any number.
-    Index fixedFrames() const noexcept { return frames_; }
+    Index fixedFrames() const noexcept { return m_frames; }
     // The shapes of one input frame and one output frame.
-    const Shape& inputShape() const noexcept { return inputShape_; }
-    const Shape& outputShape() const noexcept { return outputShape_; }
+    const Shape& inputShape() const noexcept { return m_inputShape; }
+    const Shape& outputShape() const noexcept { return m_outputShape; }
 
     // The matrix products a prediction over this many frames makes, in the
     // shapes it makes them: they carry nearly all of its arithmetic.
@@ -65,12 +65,12 @@ private:
     // 2 units a frame.
     Sequence runRecurrent(const Stage& stage, const float* sequence, Index frames, const Buffers& buffers) const;
 
-    Index frames_ = -1;  // the fixed number of frames, -1 when any is allowed
-    Shape inputShape_;   // frame shapes
-    Shape outputShape_;
-    std::vector<std::unique_ptr<Layer>> layers_; // the per-frame layers of every stage, in order
-    std::vector<Index> sizes_;                   // values per frame after each of layers_
-    std::vector<Stage> stages_;
-    Index chunkFrames_ = 1;
+    Index m_frames = -1; // the fixed number of frames, -1 when any is allowed
+    Shape m_inputShape;  // frame shapes
+    Shape m_outputShape;
+    std::vector<std::unique_ptr<Layer>> m_layers; // the per-frame layers of every stage, in order
+    std::vector<Index> m_sizes;                   // values per frame after each of m_layers
+    std::vector<Stage> m_stages;
+    Index m_chunkFrames = 1;
 };
 } // namespace nnet

@@ -12,97 +12,14 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace nnet
 {
 namespace ondemand = simdjson::ondemand;
 
-// The values of a document in the order the text writes them, each array or
-// object followed by its items (an object's as key, value), in blocks that
-// stay where they are as the text is read.
-struct JsonNodes
-{
-    enum class Kind : std::uint8_t
-    {
-        null,
-        boolean,
-        signedInteger,
-        unsignedInteger,
-        floating,
-        string,
-        array,
-        object,
-    };
-
-    // 16 bytes: a text spends at least 2 bytes on a value.
-    struct Node
-    {
-        // The scalar's bits; a string's characters; an array's or object's
-        // nodes, itself and all within it.
-        std::uint64_t value;
-        // A string's length; an array's items, an object's keys.
-        std::uint32_t extra;
-        Kind kind;
-    };
-    static_assert(sizeof(Node) == 16);
-
-    // Blocks of 1 MiB: large enough that what the allocator adds to each is
-    // nothing beside them, and pages of one that are never written cost nothing.
-    static constexpr std::size_t kBlockBits = 16;
-    static constexpr std::size_t kBlockSize = std::size_t(1) << kBlockBits;
-
-    const Node& operator[](std::size_t i) const noexcept { return blocks[i >> kBlockBits][i & (kBlockSize - 1)]; }
-    Node& operator[](std::size_t i) noexcept { return blocks[i >> kBlockBits][i & (kBlockSize - 1)]; }
-
-    std::size_t add(Node node)
-    {
-        if (count == blocks.size() * kBlockSize)
-            blocks.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
-        (*this)[count] = node;
-        return count++;
-    }
-
-    // The nodes of the value at i, itself and all within it.
-    std::size_t span(std::size_t i) const noexcept
-    {
-        const Node& node = (*this)[i];
-        return node.kind == Kind::array || node.kind == Kind::object ? std::size_t(node.value) : 1;
-    }
-
-    static std::string_view string(const Node& node) noexcept
-    {
-        return {std::bit_cast<const char*>(node.value), node.extra};
-    }
-
-    static JsonValue value(const JsonNodes& nodes, std::size_t i) noexcept { return {&nodes, i}; }
-
-    static Kind kindOf(const JsonValue& value) noexcept { return (*value.nodes_)[value.index_].kind; }
-
-    // Calls visit with each item of an array, in order.
-    template <typename Visit>
-    static void forEachItem(const JsonValue& array, Visit visit)
-    {
-        const JsonNodes& nodes = *array.nodes_;
-        std::size_t item = array.index_ + 1;
-        for (std::uint32_t i = 0; i < nodes[array.index_].extra; ++i, item += nodes.span(item))
-            visit(value(nodes, item));
-    }
-
-    std::vector<std::unique_ptr<Node[]>> blocks;
-    std::size_t count = 0;
-};
-
-struct ModelDocument::Reading
-{
-    ondemand::parser parser; // it holds the strings with escapes, unescaped
-    simdjson::padded_string copy; // a text that was not padded
-};
-
 namespace
 {
-using Kind = JsonNodes::Kind;
-using Node = JsonNodes::Node;
-
 static_assert(ModelText::kPadding == simdjson::SIMDJSON_PADDING);
 
 // Far deeper than any model text nests; it keeps a hostile text from
@@ -135,370 +52,267 @@ void check(simdjson::error_code error)
         fail(error);
 }
 
-bool isSpace(char c)
+// A value's token as the reader finds it, without the whitespace that runs
+// to the next one.
+template <typename Source>
+std::string_view rawToken(Source& source) noexcept
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    const simdjson::simdjson_result<std::string_view> token = source.raw_json_token();
+    return token.value_unsafe().substr(0, token.value_unsafe().find_last_not_of(" \t\n\r") + 1);
 }
 
-// A token as the reader finds it runs to the next one: the whitespace
-// between them is cut off.
-std::string_view trimmed(std::string_view token)
+// The whole of a number's token read as T: std::from_chars's answer, or
+// invalid_argument when it reads only a part.
+template <typename T>
+std::errc parse(std::string_view token, T& value) noexcept
 {
-    while (!token.empty() && isSpace(token.back()))
-        token.remove_suffix(1);
-    return token;
-}
-
-std::string_view rawToken(ondemand::value& value)
-{
-    return trimmed(value.raw_json_token());
-}
-
-std::string_view rawToken(ondemand::document& document)
-{
-    std::string_view token;
-    check(document.raw_json_token().get(token));
-    return trimmed(token);
-}
-
-// An integer as JSON writes it, beyond the 64-bit range simdjson reads it
-// in, as the nearest double, as other JSON readers take it; none for any
-// other token.
-std::optional<double> bigInteger(std::string_view token)
-{
-    const std::string_view digits = token.starts_with('-') ? token.substr(1) : token;
-    if (digits.empty() || digits.size() < 19 || digits.front() == '0'
-        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    double value = 0.0;
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size())
-        return std::nullopt;
-    return value;
+    return end == token.data() + token.size() ? error : std::errc::invalid_argument;
 }
 
-// Reads the text's values into nodes, each checked as simdjson's DOM reader
-// checks it, so that whatever is not JSON is refused although nothing
-// is copied: the strings without escapes are viewed in the text.
-class TreeBuilder
+// An integer as JSON writes it, too long for simdjson's 64 bits but within
+// the double range, which other JSON readers take.
+bool isLongInteger(std::string_view token)
 {
-public:
-    explicit TreeBuilder(JsonNodes& nodes) : nodes_(nodes) {}
-
-    void root(ondemand::document& document)
-    {
-        add(document, 0);
-        // Nothing but whitespace after the value.
-        const char* rest = nullptr;
-        if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-            fail(simdjson::TRAILING_CONTENT);
-    }
-
-private:
-    // A value or the document's root, depth levels within arrays and objects.
-    template <typename Source>
-    void add(Source& source, std::size_t depth)
-    {
-        ondemand::json_type type;
-        check(source.type().get(type));
-        if (type == ondemand::json_type::array)
-        {
-            ondemand::array array;
-            check(source.get_array().get(array));
-            addContainer(Kind::array, depth + 1, [&] {
-                std::uint32_t items = 0;
-                for (auto item : array)
-                {
-                    ondemand::value value;
-                    check(std::move(item).get(value));
-                    add(value, depth + 1);
-                    ++items;
-                }
-                return items;
-            });
-        }
-        else if (type == ondemand::json_type::object)
-        {
-            ondemand::object object;
-            check(source.get_object().get(object));
-            addContainer(Kind::object, depth + 1, [&] {
-                std::uint32_t keys = 0;
-                for (auto member : object)
-                {
-                    ondemand::field field;
-                    check(std::move(member).get(field));
-                    std::string_view key;
-                    check(field.unescaped_key().get(key));
-                    addString(key);
-                    ondemand::value value = field.value();
-                    add(value, depth + 1);
-                    ++keys;
-                }
-                return keys;
-            });
-        }
-        else
-            addScalar(source, type);
-    }
-
-    // The container's node, then its items as addItems adds them (it answers
-    // their count), then how far the container reaches.
-    template <typename AddItems>
-    void addContainer(Kind kind, std::size_t depth, AddItems addItems)
-    {
-        if (depth > kMaxDepth)
-            fail(simdjson::DEPTH_ERROR);
-        const std::size_t at = nodes_.add({0, 0, kind});
-        const std::uint32_t items = addItems();
-        nodes_[at].value = nodes_.count - at;
-        nodes_[at].extra = items;
-    }
-
-    void addString(std::string_view text)
-    {
-        nodes_.add({std::bit_cast<std::uint64_t>(text.data()), std::uint32_t(text.size()), Kind::string});
-    }
-
-    // A value or the document's root.
-    template <typename Source>
-    void addScalar(Source& source, ondemand::json_type type)
-    {
-        switch (type)
-        {
-        case ondemand::json_type::number: return addNumber(source);
-        case ondemand::json_type::string:
-        {
-            // The token is the quoted text; without escapes, it is the string.
-            const std::string_view token = rawToken(source);
-            std::string_view text;
-            if (token.size() >= 2 && token.back() == '"'
-                && token.find('\\') == std::string_view::npos)
-            {
-                ondemand::raw_json_string raw;
-                check(source.get_raw_json_string().get(raw));
-                text = token.substr(1, token.size() - 2);
-            }
-            else
-                check(source.get_string().get(text));
-            return addString(text);
-        }
-        case ondemand::json_type::boolean:
-        {
-            bool value = false;
-            check(source.get_bool().get(value));
-            nodes_.add({std::uint64_t(value), 0, Kind::boolean});
-            return;
-        }
-        case ondemand::json_type::null:
-        {
-            bool isNull = false;
-            check(source.is_null().get(isNull));
-            if (!isNull)
-                fail(simdjson::N_ATOM_ERROR);
-            nodes_.add({0, 0, Kind::null});
-            return;
-        }
-        default: fail(simdjson::TAPE_ERROR);
-        }
-    }
-
-    template <typename Source>
-    void addNumber(Source& source)
-    {
-        const std::string_view token = rawToken(source);
-        ondemand::number number;
-        if (const simdjson::error_code error = source.get_number().get(number))
-        {
-            const std::optional<double> big = bigInteger(token);
-            if (!big)
-                fail(error);
-            nodes_.add({std::bit_cast<std::uint64_t>(*big), 0, Kind::floating});
-            return;
-        }
-        switch (number.get_number_type())
-        {
-        case ondemand::number_type::signed_integer:
-            nodes_.add({std::bit_cast<std::uint64_t>(number.get_int64()), 0, Kind::signedInteger});
-            return;
-        case ondemand::number_type::unsigned_integer:
-            nodes_.add({number.get_uint64(), 0, Kind::unsignedInteger});
-            return;
-        default: nodes_.add({std::bit_cast<std::uint64_t>(number.get_double()), 0, Kind::floating});
-        }
-    }
-
-    JsonNodes& nodes_;
-};
-
-// Characters of base64 decoded at a time when the floats are handed on
-// piece by piece: whole groups of four, a few kilobytes on the stack.
-constexpr std::size_t kStreamChars = 4096;
-
-// The bytes of base64 pieces of length characters in all, where each piece
-// but the last holds whole groups of four and no padding, as the exporter
-// cuts the text, and they make whole floats: then each piece decodes on its
-// own to its part of the bytes. None when they are cut otherwise or do not
-// make whole floats.
-std::optional<std::size_t> exporterCutSize(const std::vector<std::string_view>& pieces, std::size_t length)
-{
-    if (length % 4 != 0)
-        return std::nullopt;
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-        if (pieces[i].size() % 4 != 0 || (!pieces[i].empty() && pieces[i].back() == '='))
-            return std::nullopt;
-    const std::string_view last = pieces.empty() ? std::string_view() : pieces.back();
-    const std::size_t size = (length - last.size()) / 4 * 3 + decodedSize(last);
-    if (size % sizeof(float) != 0)
-        return std::nullopt;
-    return size;
-}
-
-// Decodes base64 pieces of length characters in all into whole floats
-// without joining them, where each piece but the last holds whole groups of
-// four and no padding, as the exporter cuts the text: then each piece
-// decodes on its own to its part of the bytes. False when they are cut
-// otherwise or do not decode to whole floats.
-bool decodePieces(const std::vector<std::string_view>& pieces, std::size_t length, std::vector<float>& values)
-{
-    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
-    if (!size)
-        return false;
-    values.resize(*size / sizeof(float));
-    auto* out = reinterpret_cast<std::uint8_t*>(values.data());
-    try
-    {
-        for (const std::string_view piece : pieces)
-        {
-            decodeBase64(piece, out);
-            out += piece.size() / 4 * 3;
-        }
-    }
-    catch (const ModelError&)
-    {
-        return false; // the joined text names the fault
-    }
-    return true;
+    const std::string_view digits = token.substr(token.starts_with('-') ? 1 : 0);
+    double value = 0.0;
+    return !digits.empty() && digits.front() != '0' &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos && parse(token, value) == std::errc();
 }
 } // namespace
 
-bool JsonValue::isNull() const noexcept
+// The reader, the text and room for the characters of its strings with
+// escapes.
+struct JsonReading
 {
-    return (*nodes_)[index_].kind == Kind::null;
-}
+    // Checks a value or the document's root and all within it, depth levels
+    // within arrays and objects, as simdjson's DOM reader checks it, so that
+    // whatever is not JSON is refused although nothing is copied.
+    template <typename Source>
+    JsonValue checked(Source& source, std::size_t depth)
+    {
+        check(source.type().error()); // no value where one belongs
+        const std::string_view token = rawToken(source);
+        if ((token.front() == '[' || token.front() == '{') && depth == kMaxDepth)
+            fail(simdjson::DEPTH_ERROR);
+        switch (token.front())
+        {
+        case '[':
+        {
+            ondemand::array array;
+            check(source.get_array().get(array));
+            for (auto item : array)
+            {
+                ondemand::value value;
+                check(std::move(item).get(value));
+                checked(value, depth + 1);
+            }
+            return made(token, array);
+        }
+        case '{':
+        {
+            ondemand::object object;
+            check(source.get_object().get(object));
+            for (auto member : object)
+            {
+                ondemand::field field;
+                check(std::move(member).get(field));
+                check(stringAt(field.key().raw()).error());
+                checked(field.value(), depth + 1);
+            }
+            return made(token, object);
+        }
+        case '"':
+            // Taken, lest the walk read it as a key followed by a value.
+            check(source.get_raw_json_string().error());
+            check(stringAt(token.data() + 1).error());
+            break;
+        case 't':
+        case 'f':
+        case 'n':
+            if (token != "true" && token != "false" && token != "null")
+                fail(token.front() == 't'   ? simdjson::T_ATOM_ERROR
+                     : token.front() == 'f' ? simdjson::F_ATOM_ERROR
+                                            : simdjson::N_ATOM_ERROR);
+            break;
+        default:
+            // simdjson's value of a number may be wrong; its checks are not.
+            if (const simdjson::error_code error = source.get_number().error(); error && !isLongInteger(token))
+                fail(error);
+        }
+        return made(token, ondemand::array());
+    }
 
-bool JsonValue::isBoolean() const noexcept
-{
-    return (*nodes_)[index_].kind == Kind::boolean;
-}
+    // A string's characters, from the first after its opening quote: viewed
+    // in the text when it has no escapes, else unescaped, which checks them,
+    // into room of our own at the same place. Each is unescaped into the
+    // room's second half first, so that what a block copy writes past its
+    // end falls on nothing kept.
+    simdjson::simdjson_result<std::string_view> stringAt(const char* characters)
+    {
+        const std::string_view rest(characters, std::size_t(text.data() + text.size() - characters));
+        std::string_view plain = rest.substr(0, rest.find('"'));
+        if (plain.find('\\') == std::string_view::npos)
+            return plain;
+        const std::size_t half = text.size() + ModelText::kPadding;
+        if (!room)
+            room = std::make_unique_for_overwrite<std::uint8_t[]>(2 * half);
+        std::uint8_t* end = room.get() + half;
+        std::string_view unescaped;
+        if (const auto error = parser.unescape(reinterpret_cast<const std::uint8_t*>(characters), end).get(unescaped))
+            return error;
+        char* kept = reinterpret_cast<char*>(room.get()) + (characters - text.data());
+        return std::string_view(kept, unescaped.copy(kept, unescaped.size()));
+    }
 
-bool JsonValue::isNumber() const noexcept
-{
-    const Kind kind = (*nodes_)[index_].kind;
-    return kind == Kind::signedInteger || kind == Kind::unsignedInteger || kind == Kind::floating;
-}
+    template <typename Walker>
+    JsonValue made(std::string_view token, const Walker& walker) noexcept
+    {
+        static_assert(sizeof(Walker) == sizeof(JsonValue::m_walker) && std::is_trivially_copyable_v<Walker>);
+        JsonValue value;
+        value.m_reading = this;
+        value.m_token = token;
+        std::memcpy(value.m_walker.data(), &walker, sizeof walker);
+        return value;
+    }
+
+    // An item met on a walk, as a value of its own.
+    JsonValue valueOf(ondemand::value& value) noexcept
+    {
+        const std::string_view token = rawToken(value);
+        if (token.front() == '[')
+            return made(token, value.get_array().value_unsafe());
+        if (token.front() == '{')
+            return made(token, value.get_object().value_unsafe());
+        return made(token, ondemand::array());
+    }
+
+    // Calls visit with each item of an array from the first while it answers
+    // true; with each key and value of an object.
+    template <typename Visit>
+    static void forEachItem(const JsonValue& array, Visit visit)
+    {
+        ondemand::array items;
+        std::memcpy(&items, array.m_walker.data(), sizeof items);
+        if (items.reset().value_unsafe())
+            for (auto item : items)
+                if (!visit(array.m_reading->valueOf(item.value_unsafe())))
+                    return;
+    }
+
+    template <typename Visit>
+    static void forEachMember(const JsonValue& object, Visit visit)
+    {
+        ondemand::object members;
+        std::memcpy(&members, object.m_walker.data(), sizeof members);
+        if (members.reset().value_unsafe())
+            for (auto member : members)
+            {
+                ondemand::field& field = member.value_unsafe();
+                visit(object.m_reading->stringAt(field.key().raw()).value_unsafe(),
+                      object.m_reading->valueOf(field.value()));
+            }
+    }
+
+    ondemand::parser parser;
+    simdjson::padded_string copy; // a text that was not padded
+    std::string_view text;
+    ondemand::document document;
+    std::unique_ptr<std::uint8_t[]> room; // made for the first string with escapes
+};
 
 bool JsonValue::isInteger() const noexcept
 {
-    const Kind kind = (*nodes_)[index_].kind;
-    return kind == Kind::signedInteger || kind == Kind::unsignedInteger;
-}
-
-bool JsonValue::isString() const noexcept
-{
-    return (*nodes_)[index_].kind == Kind::string;
-}
-
-bool JsonValue::isArray() const noexcept
-{
-    return (*nodes_)[index_].kind == Kind::array;
-}
-
-bool JsonValue::isObject() const noexcept
-{
-    return (*nodes_)[index_].kind == Kind::object;
-}
-
-bool JsonValue::boolean() const noexcept
-{
-    return (*nodes_)[index_].value != 0;
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    return isNumber() && (parse(m_token, i) == std::errc() || parse(m_token, u) == std::errc());
 }
 
 std::int64_t JsonValue::integer() const noexcept
 {
-    return std::bit_cast<std::int64_t>((*nodes_)[index_].value);
+    std::int64_t value = 0;
+    if (parse(m_token, value) == std::errc::result_out_of_range)
+        return m_token.front() == '-' ? INT64_MIN : INT64_MAX;
+    return value;
 }
 
 std::uint64_t JsonValue::unsignedInteger() const noexcept
 {
-    return (*nodes_)[index_].value;
+    std::uint64_t value = 0;
+    parse(m_token, value);
+    return value;
 }
 
 double JsonValue::number() const noexcept
 {
-    const Node& node = (*nodes_)[index_];
-    switch (node.kind)
-    {
-    case Kind::signedInteger: return double(std::bit_cast<std::int64_t>(node.value));
-    case Kind::unsignedInteger: return double(node.value);
-    default: return std::bit_cast<double>(node.value);
-    }
+    // The document refused numbers beyond the range: the rest are too small.
+    double value = 0.0;
+    if (parse(m_token, value) == std::errc::result_out_of_range)
+        return m_token.front() == '-' ? -0.0 : 0.0;
+    return value;
 }
 
 std::string_view JsonValue::string() const noexcept
 {
-    return JsonNodes::string((*nodes_)[index_]);
+    return m_reading->stringAt(m_token.data() + 1).value_unsafe();
 }
 
 std::size_t JsonValue::size() const noexcept
 {
-    const Node& node = (*nodes_)[index_];
-    return node.kind == Kind::array ? node.extra : 0;
+    std::size_t items = 0;
+    if (isArray())
+        JsonReading::forEachItem(*this, [&](const JsonValue&) { return ++items > 0; });
+    return items;
 }
 
 JsonValue JsonValue::operator[](std::size_t i) const noexcept
 {
-    std::size_t item = index_ + 1;
-    for (; i > 0; --i)
-        item += nodes_->span(item);
-    return JsonNodes::value(*nodes_, item);
+    JsonValue found;
+    JsonReading::forEachItem(*this, [&](const JsonValue& item) {
+        if (i-- == 0)
+            found = item;
+        return found.m_reading == nullptr;
+    });
+    return found;
 }
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const noexcept
 {
-    const Node& object = (*nodes_)[index_];
-    if (object.kind != Kind::object)
-        return std::nullopt;
     std::optional<JsonValue> found;
-    std::size_t at = index_ + 1;
-    for (std::uint32_t i = 0; i < object.extra; ++i)
-    {
-        if (JsonNodes::string((*nodes_)[at]) == key)
-            found = JsonNodes::value(*nodes_, at + 1);
-        at += 1 + nodes_->span(at + 1);
-    }
+    if (isObject())
+        JsonReading::forEachMember(*this, [&](std::string_view name, const JsonValue& value) {
+            if (name == key)
+                found = value;
+        });
     return found;
 }
 
-ModelDocument::ModelDocument(ModelText text)
-    : reading_(std::make_unique<Reading>()), nodes_(std::make_unique<JsonNodes>())
+ModelDocument::ModelDocument(ModelText text) : m_reading(std::make_unique<JsonReading>())
 {
-    std::string_view json = text.text();
-    if (json.starts_with(kByteOrderMark))
-        json.remove_prefix(kByteOrderMark.size());
+    JsonReading& reading = *m_reading;
+    reading.text = text.text();
+    if (reading.text.starts_with(kByteOrderMark))
+        reading.text.remove_prefix(kByteOrderMark.size());
     // Room for this text and no more.
-    check(reading_->parser.allocate(json.size(), kMaxDepth));
-    simdjson::padded_string_view padded(json.data(), json.size(), json.size() + ModelText::kPadding);
+    check(reading.parser.allocate(reading.text.size(), kMaxDepth));
     if (!text.isPadded())
     {
-        reading_->copy = simdjson::padded_string(json);
-        if (reading_->copy.size() != json.size())
+        reading.copy = simdjson::padded_string(reading.text);
+        if (reading.copy.size() != reading.text.size())
             throw std::bad_alloc();
-        padded = reading_->copy;
+        reading.text = reading.copy;
     }
-    ondemand::document document;
-    check(reading_->parser.iterate(padded).get(document));
-    TreeBuilder(*nodes_).root(document);
-    root_ = JsonNodes::value(*nodes_, 0);
+    check(reading.parser.iterate(reading.text.data(), reading.text.size(), reading.text.size() + ModelText::kPadding)
+              .get(reading.document));
+    m_root = reading.checked(reading.document, 0);
+    // Nothing but whitespace after the value: past an array or an object the
+    // reader stands at the text's end, to which a scalar's token runs.
+    const char* rest = nullptr;
+    const std::string_view token = reading.document.raw_json_token().value_unsafe();
+    if (m_root.isArray() || m_root.isObject()
+            ? reading.document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS
+            : token.data() + token.size() != reading.text.data() + reading.text.size())
+        fail(simdjson::TRAILING_CONTENT);
 }
 
 ModelDocument::~ModelDocument() = default;
@@ -515,8 +329,8 @@ JsonValue member(const JsonValue& object, std::string_view key)
 
 Index indexValue(const JsonValue& value, std::string_view what, Index min, Index max)
 {
-    // Integers beyond the signed range fail the range test.
-    if (JsonNodes::kindOf(value) == JsonNodes::Kind::signedInteger)
+    // Integers beyond the signed range are held to it and fail the range test.
+    if (value.isInteger())
         if (const std::int64_t v = value.integer(); v >= min && v <= max)
             return v;
     throw ModelError(std::string(what) + " must be an integer from " + std::to_string(min) + " to " +
@@ -562,52 +376,68 @@ std::string_view readString(const JsonValue& object, std::string_view key)
 
 namespace
 {
-// The base64 pieces of key's list; length is their characters in all.
-std::vector<std::string_view> floatPieces(const JsonValue& object, std::string_view key, std::size_t& length)
+// Characters of base64 decoded at a time when the floats are handed on
+// piece by piece: whole groups of four, a few kilobytes on the stack.
+constexpr std::size_t kStreamChars = 4096;
+
+// A float array's base64 pieces, and their characters in all.
+struct FloatText
+{
+    std::vector<std::string_view> pieces;
+    std::size_t length = 0;
+};
+
+FloatText floatText(const JsonValue& object, std::string_view key)
 {
     static_assert(std::endian::native == std::endian::little, "the format stores little-endian floats");
     const JsonValue list = member(object, key);
-    if (!list.isArray())
+    FloatText text;
+    bool strings = list.isArray();
+    if (strings)
+        JsonReading::forEachItem(list, [&](const JsonValue& piece) {
+            strings = piece.isString();
+            if (strings)
+                text.length += text.pieces.emplace_back(piece.string()).size();
+            return strings;
+        });
+    if (!strings)
         throw ModelError(quoted(key) + " must be a list of base64 strings");
-    std::vector<std::string_view> pieces;
-    pieces.reserve(list.size());
-    length = 0;
-    JsonNodes::forEachItem(list, [&](const JsonValue& piece) {
-        if (!piece.isString())
-            throw ModelError(quoted(key) + " must be a list of base64 strings");
-        pieces.push_back(piece.string());
-        length += pieces.back().size();
-    });
-    return pieces;
+    return text;
 }
 
-void checkCount(std::string_view key, std::size_t size, Index count)
+// The bytes of the pieces when each but the last holds whole groups of four
+// and no padding, as the exporter cuts the text, and they make whole floats:
+// then each piece decodes on its own to its part of the bytes. None when
+// they are cut otherwise or do not make whole floats.
+std::optional<std::size_t> exporterCutSize(const FloatText& text)
 {
-    if (Index(size) != count)
-        throw ModelError(quoted(key) + " holds " + std::to_string(size) + " values, expected " + std::to_string(count));
+    if (text.length % 4 != 0)
+        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < text.pieces.size(); ++i)
+        if (text.pieces[i].size() % 4 != 0 || (!text.pieces[i].empty() && text.pieces[i].back() == '='))
+            return std::nullopt;
+    const std::string_view last = text.pieces.empty() ? std::string_view() : text.pieces.back();
+    const std::size_t size = (text.length - last.size()) / 4 * 3 + decodedSize(last);
+    if (size % sizeof(float) != 0)
+        return std::nullopt;
+    return size;
 }
-} // namespace
 
-std::vector<float> readFloats(const JsonValue& object, std::string_view key)
+// The floats of the pieces joined: they are one base64 text, cut anywhere,
+// which names a fault by its offset in the whole.
+std::vector<float> decodeJoined(const FloatText& text, std::string_view key)
 {
-    std::size_t length = 0;
-    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
-    if (std::vector<float> values; decodePieces(pieces, length, values))
-        return values;
-
-    // The pieces are one base64 text, cut anywhere; joined, it names a
-    // fault by its offset in the whole.
-    std::string text;
-    text.reserve(length);
-    for (const std::string_view piece : pieces)
-        text += piece;
+    std::string joined;
+    joined.reserve(text.length);
+    for (const std::string_view piece : text.pieces)
+        joined += piece;
     std::size_t size = 0;
     std::vector<float> values;
     try
     {
-        size = decodedSize(text);
+        size = decodedSize(joined);
         values.resize((size + sizeof(float) - 1) / sizeof(float));
-        decodeBase64(text, reinterpret_cast<std::uint8_t*>(values.data()));
+        decodeBase64(joined, reinterpret_cast<std::uint8_t*>(values.data()));
     }
     catch (const ModelError& e)
     {
@@ -618,37 +448,20 @@ std::vector<float> readFloats(const JsonValue& object, std::string_view key)
     return values;
 }
 
-std::vector<float> readFloats(const JsonValue& object, std::string_view key, Index count)
+// Hands on the floats of pieces cut as the exporter cuts them: each piece in
+// runs of whole groups of four characters, their bytes after those left
+// over from the run before; the whole floats handed on, the bytes of a float
+// cut by the run's end kept for the next. A fault is named as in the joined
+// text.
+void decodeRuns(const FloatText& text, std::string_view key, const FloatSink& take)
 {
-    std::vector<float> values = readFloats(object, key);
-    checkCount(key, values.size(), count);
-    return values;
-}
-
-void readFloats(const JsonValue& object, std::string_view key, Index count, const FloatSink& take)
-{
-    std::size_t length = 0;
-    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
-    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
-    if (!size)
-    {
-        // Cut otherwise: read whole, as readFloats names its faults.
-        const std::vector<float> values = readFloats(object, key, count);
-        take(0, values);
-        return;
-    }
-    checkCount(key, *size / sizeof(float), count);
-
-    // Each piece in runs of whole groups of four characters, their bytes
-    // after those left over from the run before; the whole floats handed on,
-    // the bytes of a float cut by the run's end kept for the next.
     std::array<float, kStreamChars / 4 * 3 / sizeof(float) + 1> buffer;
     auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
     std::size_t held = 0;
     Index first = 0;
     try
     {
-        for (const std::string_view piece : pieces)
+        for (const std::string_view piece : text.pieces)
             for (std::size_t at = 0; at < piece.size(); at += kStreamChars)
             {
                 const std::string_view run = piece.substr(at, kStreamChars);
@@ -663,16 +476,54 @@ void readFloats(const JsonValue& object, std::string_view key, Index count, cons
     }
     catch (const ModelError&)
     {
-        readFloats(object, key); // the joined text names the fault
+        decodeJoined(text, key);
         throw;
     }
 }
 
+void checkCount(std::string_view key, std::size_t size, Index count)
+{
+    if (Index(size) != count)
+        throw ModelError(quoted(key) + " holds " + std::to_string(size) + " values, expected " + std::to_string(count));
+}
+} // namespace
+
+std::vector<float> readFloats(const JsonValue& object, std::string_view key)
+{
+    const FloatText text = floatText(object, key);
+    const std::optional<std::size_t> size = exporterCutSize(text);
+    if (!size)
+        return decodeJoined(text, key);
+    std::vector<float> values(*size / sizeof(float));
+    decodeRuns(text, key, [&](Index first, std::span<const float> run) { std::ranges::copy(run, &values[first]); });
+    return values;
+}
+
+std::vector<float> readFloats(const JsonValue& object, std::string_view key, Index count)
+{
+    std::vector<float> values = readFloats(object, key);
+    checkCount(key, values.size(), count);
+    return values;
+}
+
+void readFloats(const JsonValue& object, std::string_view key, Index count, const FloatSink& take)
+{
+    const FloatText text = floatText(object, key);
+    const std::optional<std::size_t> size = exporterCutSize(text);
+    if (!size)
+    {
+        // Cut otherwise: read whole, as readFloats names its faults.
+        const std::vector<float> values = readFloats(object, key, count);
+        take(0, values);
+        return;
+    }
+    checkCount(key, *size / sizeof(float), count);
+    decodeRuns(text, key, take);
+}
+
 void requireFloats(const JsonValue& object, std::string_view key, Index count)
 {
-    std::size_t length = 0;
-    const std::vector<std::string_view> pieces = floatPieces(object, key, length);
-    const std::optional<std::size_t> size = exporterCutSize(pieces, length);
+    const std::optional<std::size_t> size = exporterCutSize(floatText(object, key));
     if (!size || Index(*size) != count * Index(sizeof(float)))
         readFloats(object, key, count); // it names the fault
 }

@@ -3,6 +3,8 @@
 #include "nnet/ModelText.h"
 #include "nnet/Tensor.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,28 +15,35 @@
 
 namespace nnet
 {
-struct JsonNodes;
+struct JsonReading;
 
-// A value of a ModelDocument. It views the document, so it must not outlive
-// it. simdjson stays out of every other source file: its header is large.
+// A value of a ModelDocument, read from the text when it is asked: an array's
+// items and an object's keys are walked again for each question. It views the
+// document, so it must not outlive it. simdjson stays out of every other
+// source file: its header is large.
 class JsonValue
 {
 public:
-    bool isNull() const noexcept;
-    bool isBoolean() const noexcept;
-    bool isNumber() const noexcept;
-    // A number written without a fraction or an exponent.
+    bool isNull() const noexcept { return m_token.front() == 'n'; }
+    bool isBoolean() const noexcept { return m_token.front() == 't' || m_token.front() == 'f'; }
+    bool isNumber() const noexcept
+    {
+        return m_token.front() == '-' || (m_token.front() >= '0' && m_token.front() <= '9');
+    }
+    // A number written without a fraction or an exponent, within the signed
+    // or the unsigned 64-bit range.
     bool isInteger() const noexcept;
-    bool isString() const noexcept;
-    bool isArray() const noexcept;
-    bool isObject() const noexcept;
+    bool isString() const noexcept { return m_token.front() == '"'; }
+    bool isArray() const noexcept { return m_token.front() == '['; }
+    bool isObject() const noexcept { return m_token.front() == '{'; }
 
     // The value itself, for a value of the kind; callers test the kind first.
-    bool boolean() const noexcept;
-    // An integer of the signed 64-bit range.
+    bool boolean() const noexcept { return m_token.front() == 't'; }
+    // An integer, held to the signed 64-bit range.
     std::int64_t integer() const noexcept;
     // An integer from 0.
     std::uint64_t unsignedInteger() const noexcept;
+    // Any number, as the nearest double.
     double number() const noexcept;
     std::string_view string() const noexcept;
 
@@ -48,49 +57,46 @@ public:
     std::optional<JsonValue> find(std::string_view key) const noexcept;
 
 private:
+    friend struct JsonReading;
     friend class ModelDocument;
-    friend struct JsonNodes;
 
-    // Only a document makes values.
     JsonValue() = default;
-    JsonValue(const JsonNodes* nodes, std::size_t index) noexcept : nodes_(nodes), index_(index) {}
 
-    const JsonNodes* nodes_ = nullptr;
-    std::size_t index_ = 0;
+    JsonReading* m_reading = nullptr;
+    // The value's text; an array's or object's first character.
+    std::string_view m_token;
+    // An array's or object's simdjson reader, set back to its start for each walk.
+    alignas(void*) std::array<std::byte, 24> m_walker{};
 };
 
-// A model text read as JSON (RFC 8259) by simdjson's On-Demand reader into a
-// tree of the text's values. Strings without escapes are viewed where they
-// lie in the text, so that the large base64 arrays of a model are decoded
-// straight from it, never copied; the text (or the copy below) must outlive
-// the document. Reading takes at most about 14 times the text's size: the
-// places of its tokens (4 times), room for the strings with escapes (5/3)
-// and 16 bytes for each value, which takes at least 2 bytes of text; once
-// more its size for the copy of a text that is not padded. The memory a text
-// can cost before its sizes are checked is bounded so.
+// A model text read as JSON (RFC 8259) by simdjson's On-Demand reader: all
+// of it checked once, then walked again for each question asked of its
+// values. Nothing is copied but strings with escapes, so that the large
+// base64 arrays of a model are decoded straight from the text. The text (or
+// the copy below) must outlive the document, which one thread reads at a
+// time. Reading takes at most about 9 times the text's size: the places of
+// its tokens (4 times), simdjson's room for strings with escapes (5/3), our
+// own (twice); once more its size for the copy of a text that is not padded.
+// The memory a text can cost before its sizes are checked is bounded so.
 class ModelDocument
 {
 public:
     // Reads text, after a UTF-8 byte-order mark when it starts with one.
-    // Numbers too small for a double read as 0, and integers beyond 64 bits
-    // as the nearest double, as other JSON readers take them. Throws
-    // ModelError when the text is not JSON, nests deeper than 256 levels or
-    // holds a number beyond the double range; std::bad_alloc when there is
-    // no room to read it.
+    // Every number reads as the nearest double: those too small for one as 0.
+    // Throws ModelError when the text is not JSON, nests deeper than 256
+    // levels or holds a number beyond the double range; std::bad_alloc when
+    // there is no room to read it.
     explicit ModelDocument(ModelText text);
     ~ModelDocument();
 
     ModelDocument(const ModelDocument&) = delete;
     ModelDocument& operator=(const ModelDocument&) = delete;
 
-    JsonValue root() const noexcept { return root_; }
+    JsonValue root() const noexcept { return m_root; }
 
 private:
-    struct Reading; // the reader and what the values view
-
-    std::unique_ptr<Reading> reading_;
-    std::unique_ptr<JsonNodes> nodes_;
-    JsonValue root_;
+    std::unique_ptr<JsonReading> m_reading;
+    JsonValue m_root;
 };
 
 // Every reader below throws ModelError naming the key when the value is

@@ -16,23 +16,23 @@ class ModelText
 public:
     static constexpr std::size_t kPadding = 64;
 
-    ModelText(std::string_view text) noexcept : text_(text) {}
-    ModelText(const std::string& text) noexcept : text_(text) {}
-    ModelText(const char* text) noexcept : text_(text) {}
+    ModelText(std::string_view text) noexcept : m_text(text) {}
+    ModelText(const std::string& text) noexcept : m_text(text) {}
+    ModelText(const char* text) noexcept : m_text(text) {}
 
     // A text followed by at least kPadding readable bytes.
     static ModelText padded(std::string_view text) noexcept
     {
         ModelText padded(text);
-        padded.padded_ = true;
+        padded.m_padded = true;
         return padded;
     }
 
-    std::string_view text() const noexcept { return text_; }
-    bool isPadded() const noexcept { return padded_; }
+    std::string_view text() const noexcept { return m_text; }
+    bool isPadded() const noexcept { return m_padded; }
 
 private:
-    std::string_view text_;
-    bool padded_ = false;
+    std::string_view m_text;
+    bool m_padded = false;
 };
 } // namespace nnet

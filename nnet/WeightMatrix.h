@@ -48,8 +48,8 @@ public:
     // rows x width row-major, sets the elements at onwards to values.
     void setColumns(Index first, Index width, Index at, std::span<const float> values);
 
-    Index rows() const noexcept { return rows_; }
-    Index cols() const noexcept { return cols_; }
+    Index rows() const noexcept { return m_rows; }
+    Index cols() const noexcept { return m_cols; }
 
     // out[i][j] = sum over r of in[i * inStride + r] * this[r][j], for i below
     // count, then finished; out is row-major with cols values a row. Rows of
@@ -68,10 +68,10 @@ private:
         void operator()(float* values) const noexcept;
     };
 
-    Kernel kernel_ = Kernel::portable;
-    Index rows_ = 0;
-    Index cols_ = 0;
+    Kernel m_kernel = Kernel::portable;
+    Index m_rows = 0;
+    Index m_cols = 0;
     // Row-major, or in the AVX kernel's strips; from the aligned allocator.
-    std::unique_ptr<float[], FreeValues> values_;
+    std::unique_ptr<float[], FreeValues> m_values;
 };
 } // namespace nnet

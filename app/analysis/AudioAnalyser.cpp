@@ -1,8 +1,8 @@
 #include "app/analysis/AudioAnalyser.h"
 
 #include "analysis/AnalysisDriver.h"
+#include "app/analysis/AudioFormats.h"
 #include "app/analysis/ReaderBlockSource.h"
-#include "app/audio/AudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

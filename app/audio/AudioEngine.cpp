@@ -1,7 +1,7 @@
 #include "app/audio/AudioEngine.h"
 
-#include "app/audio/AudioFormats.h"
-#include "app/window/ProcessFileWindow.h"
+#include "app/analysis/AudioFormats.h"
+#include "app/analysis/ProcessFileWindow.h"
 #include "dsp/signal/AudioInputLimits.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/window/pelmoDemoApplication.h"
 
+#include "app/analysis/ProcessFileWindow.h"
 #include "app/window/MainAppWindow.h"
-#include "app/window/ProcessFileWindow.h"
 
 #include <csignal>
 #include <fcntl.h>

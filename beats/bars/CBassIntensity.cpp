@@ -1,9 +1,9 @@
 #include "beats/bars/CBassIntensity.h"
 
 #include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/base/StatusCodes.h"
 #include "beats/eq/BiquadSteps.h"
 #include "beats/eq/CParametricEq.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/buffers/CRingBuffer.h"
 #include "dsp/signal/MonoMix.h"
 #include "dsp/vectorops/VectorOps.h"

@@ -1,7 +1,7 @@
 #include "beats/bars/CChroma.h"
 
 #include "beats/bars/SegmentFeatureSizes.h"
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "dsp/base/MathConstants.h"
 #include "dsp/buffers/CRingBuffer.h"
 #include "dsp/fft/CorvfFFT_If.h"

@@ -2,7 +2,7 @@
 
 #include "beats/bars/CBassIntensity.h"
 #include "beats/bars/CChroma.h"
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/signal/MonoMix.h"
 #include "dsp/vectorops/VectorOps.h"

@@ -1,6 +1,6 @@
 #include "beats/beattrack/CBeatTrack.h"
 
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 
 #include <algorithm>
 #include <cmath>

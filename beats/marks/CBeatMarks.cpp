@@ -1,7 +1,7 @@
 #include "beats/marks/CBeatMarks.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/marks/MarkMemory.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <algorithm>
 #include <cstddef>

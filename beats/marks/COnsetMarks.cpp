@@ -1,6 +1,6 @@
 #include "beats/marks/COnsetMarks.h"
 
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 
 #include <new>
 

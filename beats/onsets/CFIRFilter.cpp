@@ -1,6 +1,6 @@
 #include "beats/onsets/CFIRFilter.h"
 
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "dsp/vectorops/VectorOps.h"
 
 #include <cstring>

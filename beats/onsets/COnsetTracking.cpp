@@ -1,8 +1,8 @@
 #include "beats/onsets/COnsetTracking.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/onsets/COnsetTrackingIntern.h"
 #include "beats/onsets/OnsetParameters.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <memory>
 #include <new>

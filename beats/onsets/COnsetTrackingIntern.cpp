@@ -1,10 +1,10 @@
 #include "beats/onsets/COnsetTrackingIntern.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/onsets/BandFlux.h"
 #include "beats/onsets/ChannelMix.h"
 #include "beats/onsets/HopPeak.h"
 #include "beats/onsets/OnsetGrouping.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/vectorops/VectorOps.h"
 

@@ -1,7 +1,7 @@
 #include "beats/tempo/CDaLoopa.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/tempo/COnset.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/base/MathConstants.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/vectorops/VectorOps.h"

@@ -1,6 +1,6 @@
 #include "beats/tempo/COnset.h"
 
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "dsp/base/NumericHelpers.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/platform/AlignedMemory.h"

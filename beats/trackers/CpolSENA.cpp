@@ -1,9 +1,9 @@
 #include "beats/trackers/CpolSENA.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/trackers/BlockPieces.h"
 #include "beats/trackers/GrowingBuffer.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/signal/MonoMix.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "beats/trackers/CpolSENA3.h"
 
 #include "beats/bars/MarksPerBar.h"
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/GridFit.h"
 #include "beats/beattrack/NearestMark.h"
 #include "beats/trackers/BlockPieces.h"
-#include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "beats/trackers/CpolSENABase.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/trackers/BlockPieces.h"
 #include "beats/trackers/ResultFill.h"
-#include "beats/trackers/StatusCodes.h"
 #include "beats/trackers/TrackerArguments.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "beats/trackers/CpolSENA_If.h"
 
 #include "beats/bars/CDownbeat.h"
+#include "beats/base/StatusCodes.h"
 #include "beats/trackers/CpolSENA.h"
 #include "beats/trackers/CpolSENA3.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/signal/AudioInputLimits.h"
 #include "dsp/vectorops/VectorOps.h"
 

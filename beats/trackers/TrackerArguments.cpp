@@ -1,7 +1,7 @@
 #include "beats/trackers/TrackerArguments.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/CBeatTrack.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/signal/MonoMix.h"
 
 #include <cmath>

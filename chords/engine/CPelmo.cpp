@@ -1,6 +1,6 @@
 #include "chords/engine/CPelmo.h"
 
-#include "chords/engine/PelmoStatus.h"
+#include "chords/base/PelmoStatus.h"
 #include "chords/results/FeatureData.h"
 #include "dsp/vectorops/VectorOps.h"
 

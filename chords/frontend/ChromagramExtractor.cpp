@@ -4,6 +4,7 @@
 #include "chords/model/EmbeddedModel.h"
 #include "dsp/base/MathConstants.h"
 #include "dsp/base/NumericHelpers.h"
+#include "dsp/base/StatusCodes.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/resample/ResampleBase.h"
 #include "dsp/signal/AudioInputLimits.h"
@@ -96,8 +97,9 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
     CResampleBase* resampler = nullptr;
     // The factories refuse only arguments these constants never are, so a
     // refusal means the object could not be built.
-    if (resampleCreateInstance(&resampler, kResamplerOrder, kMaxBlockFrames, 1, CResampleBase::kFloatSamples, 1) != 0
-        || resampler == nullptr)
+    const int status =
+        resampleCreateInstance(&resampler, kResamplerOrder, kMaxBlockFrames, 1, CResampleBase::kFloatSamples, 1);
+    if (status != kDspSuccess || resampler == nullptr)
         throw std::bad_alloc();
     m_resampler.reset(resampler);
     m_resampled.allocate(kResampledCapacity);

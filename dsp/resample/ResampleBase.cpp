@@ -1,27 +1,17 @@
 #include "dsp/resample/ResampleBase.h"
 
 #include "dsp/base/MathConstants.h"
-#include "dsp/base/StatusCodes.h"
-#include "dsp/resample/ResampleFloat.h"
-#include "dsp/resample/ResampleInt.h"
 
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <xmmintrin.h>
 
 namespace
 {
-constexpr int kMaxOrder = 120;
 constexpr int kArrayAlignment = 8;
 // Keeps a block's output count, and its lrintf, far inside int.
 constexpr float kLargestScaledCount = 2.0e11f;
-
-bool isValidOrder(int order)
-{
-    return order >= 1 && order <= kMaxOrder;
-}
 
 // The modified Bessel function of the first kind, order 0, by its power
 // series, summed until a term no longer matters.
@@ -85,46 +75,6 @@ CResampleBase::CResampleBase(int order, int maxFrames, int channels, int sampleB
 }
 
 CResampleBase::~CResampleBase() = default;
-
-int CResampleBase::createInstance(CResampleBase** out, int type, int order, int maxFrames, int channels)
-{
-    if (out == nullptr)
-        return kDspInvalidArgument;
-    *out = nullptr;
-    if (type != kFloatSamples && type != kInt16Samples)
-        return kDspInvalidArgument;
-    if (!isValidOrder(order) || maxFrames < 1 || channels < 1)
-        return kDspInvalidArgument;
-    // The history must be addressable with the allocator's int sizes.
-    const int sampleBytes = type == kFloatSamples ? static_cast<int>(sizeof(float)) : static_cast<int>(sizeof(std::int16_t));
-    const long long samples = static_cast<long long>(channels)
-        * ((order + 1) * 1000LL + 1 + static_cast<long long>(maxFrames) + 1002LL * order + 1003);
-    if (samples * sampleBytes > INT_MAX)
-        return kDspInvalidArgument;
-
-    CResampleBase* instance = nullptr;
-    if (type == kFloatSamples)
-        instance = new CResampleFloat(order, maxFrames, channels);
-    else
-        instance = new CResampleInt(order, maxFrames, channels);
-    try
-    {
-        instance->allocate();
-    }
-    catch (...)
-    {
-        delete instance;
-        throw;
-    }
-    *out = instance;
-    return kDspSuccess;
-}
-
-int CResampleBase::destroyInstance(CResampleBase* instance)
-{
-    delete instance;
-    return kDspSuccess;
-}
 
 int CResampleBase::reset()
 {
@@ -385,33 +335,4 @@ void CResampleBase::endBlock(int channels, const Block& block)
         std::memmove(dst, dst + block.moveBy * frameBytes, static_cast<std::size_t>((block.keepEnd - block.keepFrom) * frameBytes));
     }
     m_position = block.next;
-}
-
-int resampleCreateInstance(CResampleBase** out, int order, int maxFrames, int channels, int type, int)
-{
-    if (out == nullptr || !isValidOrder(order))
-        return kDspInvalidArgument;
-    CResampleBase* instance = nullptr;
-    const int status = CResampleBase::createInstance(&instance, type, order, maxFrames, channels);
-    *out = instance;
-    return status;
-}
-
-int resampleProcess(CResampleBase* instance, const void* in, void* out, float inRate, float outRate, int channels, int frames)
-{
-    if (instance == nullptr)
-        return 0;
-    return instance->process(in, out, inRate, outRate, channels, frames);
-}
-
-int resampleDestroyInstance(CResampleBase** p)
-{
-    if (p == nullptr)
-        return kDspInvalidArgument;
-    if (*p != nullptr)
-    {
-        CResampleBase::destroyInstance(*p);
-        *p = nullptr;
-    }
-    return kDspSuccess;
 }

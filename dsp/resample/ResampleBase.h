@@ -154,7 +154,7 @@ private:
 };
 
 // Builds a resampler (type 0 float, 1 16-bit); an order outside 1 to 120
-// returns 5000003 and leaves *out untouched. ignored is not used.
+// returns kDspInvalidArgument and leaves *out untouched. ignored is not used.
 int resampleCreateInstance(CResampleBase** out, int order, int maxFrames, int channels, int type, int ignored);
 // Returns the number of output frames written to out.
 int resampleProcess(CResampleBase* instance, const void* in, void* out, float inRate, float outRate, int channels, int frames);

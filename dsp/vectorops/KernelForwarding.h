@@ -2,7 +2,9 @@
 
 #include "dsp/base/MathConstants.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // The adapters between the vector-operation table and a kernel set: the table
 // puts the destination first, the kernels take the sources first, the count
@@ -98,44 +100,81 @@ int sinCos(float* sinOut, float* cosOut, const float* src, int count)
 
 // The kernels read every pair of a packed spectrum as complex, pair 0 too,
 // whose two floats are the reals R0 and R(N/2). For the call, R(N/2) is
-// replaced by the value that turns pair 0's complex answer into the one the
-// table reports, then put back, unless the output overwrote it in place
-// (from two pairs on; with one pair the output ends before it).
+// replaced by a stand-in that keeps pair 0 an ordinary complex value, then
+// put back, unless the output overwrote it in place (from two pairs on; with
+// one pair the output ends before it). Output 0 is then written from R0 as
+// the table reports it: the kernels' answer for pair 0 goes through the same
+// estimates as every other pair, which round it by the processor's tables.
 // packed is therefore written although the table declares it const: every
 // caller passes its own writable array, which no other thread reads during
 // the call. A copy instead would change which pairs the kernels group
 // together, and so their bits. Arguments the kernel refuses go to it
 // untouched, so that nothing is read or written for them.
-template <auto Kernel>
-int withPairZeroAs(float* out, const float* packed, int pairCount, float nyquistStandIn)
+template <auto Kernel, float NyquistStandIn, float (*PairZero)(float)>
+int forPackedSpectrum(float* out, const float* packed, int pairCount)
 {
     if (out == nullptr || packed == nullptr || pairCount < 1)
         return Kernel(packed, out, pairCount);
     float* const writable = const_cast<float*>(packed);
+    const float r0 = writable[0];
     const float nyquist = writable[1];
-    writable[1] = nyquistStandIn;
+    writable[1] = NyquistStandIn;
     const int status = Kernel(packed, out, pairCount);
     if (out != packed || pairCount < 2)
         writable[1] = nyquist;
+    out[0] = PairZero(r0);
     return status;
 }
 
-// magOut[0] = sqrt(R0^2 + 0^2) = |R0|.
+inline float absoluteValue(float r0)
+{
+    return std::fabs(r0);
+}
+
+inline float pi(float)
+{
+    return kPi;
+}
+
+// magOut[0] = |R0|; with 0 standing in for R(N/2), pair 0 also keeps the
+// kernels' grouping of small and large squares as a magnitude of R0 would.
 template <auto Kernel>
 int magnitude(float* magOut, const float* packed, int pairCount)
 {
-    return withPairZeroAs<Kernel>(magOut, packed, pairCount, 0.0f);
+    return forPackedSpectrum<Kernel, 0.0f, absoluteValue>(magOut, packed, pairCount);
 }
 
-// Pair 0 reads as (R0, 1), a valid complex value for every R0; its phase is
-// then replaced by pi, what the table reports for pair 0, after every call
-// the kernel did not refuse.
+// A pair (-0, +-0), whose phase atan2 gives as +-pi and the kernels' table
+// of special values as +0.
+inline bool isNegativeZeroOverZero(const float* pair)
+{
+    return std::bit_cast<std::uint32_t>(pair[0]) == 0x80000000u && (std::bit_cast<std::uint32_t>(pair[1]) << 1) == 0;
+}
+
+// Pair 0 reads as (R0, 1), a valid complex value for every R0, and reports
+// pi. The pairs (-0, +-0) get atan2's +-pi. Those that the phases overwrite
+// in place before they could be looked at again (the pairs below half the
+// count) read as (-1, +-0) for the call: the kernels give exactly +-pi for
+// it, and their groups take the same path as with a zero real part. The
+// others are mended from the input afterwards.
 template <auto Kernel>
 int phase(float* phaseOut, const float* packed, int pairCount)
 {
-    const int status = withPairZeroAs<Kernel>(phaseOut, packed, pairCount, 1.0f);
-    if (status >= 0)
-        phaseOut[0] = kPi;
+    if (phaseOut == nullptr || packed == nullptr || pairCount < 1)
+        return Kernel(packed, phaseOut, pairCount);
+    float* const writable = const_cast<float*>(packed);
+    const int firstKept = phaseOut == packed ? (pairCount + 1) / 2 : 1;
+    for (int k = 1; k < firstKept; ++k)
+    {
+        if (isNegativeZeroOverZero(writable + 2 * k))
+            writable[2 * k] = -1.0f;
+    }
+    const int status = forPackedSpectrum<Kernel, 1.0f, pi>(phaseOut, packed, pairCount);
+    for (int k = firstKept; k < pairCount; ++k)
+    {
+        if (isNegativeZeroOverZero(packed + 2 * k))
+            phaseOut[k] = std::copysign(kPi, packed[2 * k + 1]);
+    }
     return status;
 }
 } // namespace kernelForwarding

@@ -5,9 +5,9 @@
 
 #include "tests/chords/EngineSupport.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/memory/DestroyingPtr.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/HitRate.h"

@@ -292,8 +292,26 @@ TEST_F(SqrtAvx, AlignedBlockFollowsTheEstimateModelWithinThreeUlps)
     }
 }
 
-// A zero, an infinity, a negative value or a subnormal in a block makes the
-// whole block exact; subnormals get their correct roots.
+// Blocks of 32 from a 32-byte boundary: a block whose estimate breaks down
+// somewhere (y * -0.5 infinite or NaN) is exact, any other follows the model.
+std::vector<float> blockModel(const std::vector<float>& in)
+{
+    std::vector<float> roots(in.size());
+    for (std::size_t block = 0; block < in.size(); block += 32)
+    {
+        bool exact = false;
+        for (std::size_t i = block; i < block + 32; ++i)
+            exact = exact || !std::isfinite(in[i] * reciprocalSqrtEstimate(in[i]) * -0.5f);
+        for (std::size_t i = block; i < block + 32; ++i)
+            roots[i] = exact ? std::sqrt(in[i]) : sqrtModel(in[i]);
+    }
+    return roots;
+}
+
+// A zero, an infinity or a negative value in a block makes the whole block
+// exact. So does a subnormal where the processor takes it as zero for the
+// estimate, as the architecture says; an emulator may estimate its root
+// instead, and the block then follows the estimate.
 TEST_F(SqrtAvx, SpecialInputMakesTheBlockExact)
 {
     const float subnormal = std::numeric_limits<float>::denorm_min() * 77.0f;
@@ -303,15 +321,26 @@ TEST_F(SqrtAvx, SpecialInputMakesTheBlockExact)
         in[19] = special;
         const std::vector<float> roots =
             sqrtOf(applySqrt_avx, in, 0, special < 0.0f ? kernelWarnNegativeSqrt : kernelOk);
+        const std::vector<float> expected = blockModel(in);
         for (std::size_t i = 0; i < in.size(); ++i)
-            EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(in[i]))) << "element " << i << " with " << special;
+        {
+            EXPECT_EQ(floatBits(roots[i]), floatBits(expected[i])) << "element " << i << " with " << special;
+            if (std::isnormal(special) || !std::isfinite(special) || special == 0.0f)
+            {
+                EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(in[i]))) << "element " << i << " with " << special;
+            }
+        }
     }
     std::vector<float> subnormals(64);
     for (std::size_t i = 0; i < subnormals.size(); ++i)
         subnormals[i] = std::numeric_limits<float>::denorm_min() * static_cast<float>(3 * i + 1);
     const std::vector<float> roots = sqrtOf(applySqrt_avx, subnormals, 0, kernelOk);
+    const std::vector<float> expected = blockModel(subnormals);
     for (std::size_t i = 0; i < subnormals.size(); ++i)
-        EXPECT_EQ(floatBits(roots[i]), floatBits(std::sqrt(subnormals[i]))) << subnormals[i];
+    {
+        EXPECT_EQ(floatBits(roots[i]), floatBits(expected[i])) << subnormals[i];
+        EXPECT_LE(ulpDistance(roots[i], std::sqrt(subnormals[i])), 3) << subnormals[i];
+    }
 }
 
 // At every offset and length the roots are within 3 ulps of the exact

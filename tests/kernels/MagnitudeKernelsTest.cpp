@@ -176,8 +176,18 @@ std::vector<float> magnitudesOf(MagnitudeEntry computeMagnitude, const std::vect
     return dst.values<float>();
 }
 
-// Sixteen ordinary pairs; at least one of each eight has an estimate that
-// differs from its exact root, so that the path a group took shows.
+// Whether a pair's estimated root differs from its exact one depends on the
+// processor's estimates.
+bool estimateShows(float re, float im)
+{
+    const float m = squareSum(re, im);
+    return floatBits(estimateRoot(m)) != floatBits(std::sqrt(m));
+}
+
+// Sixteen ordinary pairs, each group of eight with a pair whose estimate
+// differs from its exact root on this processor, so that the path the group
+// took shows: pair 3 of a group takes the first of a small candidate set
+// that does when no pair the tests keep does. Empty where no candidate does.
 std::vector<float> ordinaryPairs()
 {
     std::vector<float> pairs(32);
@@ -185,16 +195,33 @@ std::vector<float> ordinaryPairs()
         pairs[j] = 0.37f + 0.61f * static_cast<float>(j % 13) - 0.05f * static_cast<float>(j);
     for (int group = 0; group < 2; ++group)
     {
-        bool differs = false;
+        bool shows = false;
         for (int k = 8 * group; k < 8 * group + 8; ++k)
         {
-            const float m = squareSum(pairs[2 * k], pairs[2 * k + 1]);
-            differs = differs || floatBits(estimateRoot(m)) != floatBits(std::sqrt(m));
+            // The tests overwrite pairs 0, 1 and 5.
+            if (k != 0 && k != 1 && k != 5)
+                shows = shows || estimateShows(pairs[2 * k], pairs[2 * k + 1]);
         }
-        EXPECT_TRUE(differs) << "the fixture cannot tell the paths apart in group " << group;
+        for (int c = 0; c < 256 && !shows; ++c)
+        {
+            const float re = 0.53f + 0.37f * static_cast<float>(c);
+            const float im = 1.9f - 0.23f * static_cast<float>(c);
+            shows = estimateShows(re, im);
+            if (shows)
+            {
+                pairs[2 * (8 * group + 3)] = re;
+                pairs[2 * (8 * group + 3) + 1] = im;
+            }
+        }
+        if (!shows)
+            return {};
     }
     return pairs;
 }
+
+constexpr const char* kNoPairShowsThePath =
+    "with this processor's estimates no candidate pair's estimated root differs from the exact one: the path a "
+    "group takes is not shown";
 
 TEST_P(Magnitude, ExactSpecialSumMakesItsWholeGroupExact)
 {
@@ -213,6 +240,8 @@ TEST_P(Magnitude, ExactSpecialSumMakesItsWholeGroupExact)
     {
         SCOPED_TRACE(row.re);
         std::vector<float> pairs = ordinaryPairs();
+        if (pairs.empty())
+            GTEST_SKIP() << kNoPairShowsThePath;
         pairs[2 * 5] = row.re;
         pairs[2 * 5 + 1] = row.im;
         const std::vector<float> got = magnitudesOf(set().complex.computeMagnitude, pairs, 0);
@@ -232,6 +261,8 @@ TEST_P(Magnitude, SumOfTheSmallestNormalTakesTheEstimateOnlyInTheHead)
     const float m = squareSum(0x1p-63f, 0.0f);
     ASSERT_EQ(m, kMinNormal);
     std::vector<float> pairs = ordinaryPairs();
+    if (pairs.empty())
+        GTEST_SKIP() << kNoPairShowsThePath;
     pairs[0] = 0x1p-63f;
     pairs[1] = 0.0f;
     // From 4 bytes past a boundary, pairs 0..2 are the head.
@@ -264,6 +295,8 @@ TEST_P(Magnitude, OverflowGivesInfinityAndNanGivesNan)
         // Pair 1 is in the head from offset 4, in a group of eight from
         // offset 0; pair 17 in the tail.
         std::vector<float> pairs = ordinaryPairs();
+        if (pairs.empty())
+            GTEST_SKIP() << kNoPairShowsThePath;
         pairs.resize(2 * 19, 1.5f);
         for (int at : {1, 17})
         {

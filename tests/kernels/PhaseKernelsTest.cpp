@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace phaseKernelsTest
@@ -248,6 +250,22 @@ TEST_P(Phase, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 
 // A real part of 1e36 switches its group of four (and only it) to true
 // division; the results stay within the bound of the reciprocal path's.
+// Whether the division and the reciprocal path give a pair's angle different
+// bits depends on the processor's estimates: pairs that show it on this one,
+// from a small candidate set, at most `wanted`.
+std::vector<std::pair<float, float>> pairsThatTellThePathsApart(std::size_t wanted)
+{
+    std::vector<std::pair<float, float>> found;
+    for (int k = 0; k < 256 && found.size() < wanted; ++k)
+    {
+        const float x = 1.3f + 0.77f * static_cast<float>(k);
+        const float y = 2.9f - 0.61f * static_cast<float>(k);
+        if (floatBits(ordinaryAngle(x, y, true)) != floatBits(ordinaryAngle(x, y, false)))
+            found.emplace_back(x, y);
+    }
+    return found;
+}
+
 TEST_P(Phase, LargeRealPartSwitchesItsGroupToDivision)
 {
     std::vector<float> re(12);
@@ -257,24 +275,30 @@ TEST_P(Phase, LargeRealPartSwitchesItsGroupToDivision)
         re[k] = 1.3f + 0.77f * static_cast<float>(k);
         im[k] = 2.9f - 0.61f * static_cast<float>(k);
     }
+    // The dividing group's other members, where this processor can show the
+    // path they take.
+    const std::vector<std::pair<float, float>> telling = pairsThatTellThePathsApart(3);
+    const int members[] = {4, 5, 7};
+    for (std::size_t m = 0; m < telling.size(); ++m)
+        std::tie(re[members[m]], im[members[m]]) = telling[m];
     re[6] = kDivisionFloor;
     im[6] = 3.0e35f;
     const std::vector<float> got = phasesOf(set().complex.computePhase, re, im);
-    bool pathShows = false;
     for (int k = 0; k < 12; ++k)
     {
         const bool divides = k >= 4 && k < 8;
         EXPECT_TRUE(sameBits(ordinaryAngle(re[k], im[k], divides), got[k])) << "value " << k;
         EXPECT_NEAR(got[k], ordinaryAngle(re[k], im[k], false), kBound) << "value " << k;
         EXPECT_NEAR(got[k], std::atan2(static_cast<double>(im[k]), re[k]), kBound) << "value " << k;
-        pathShows = pathShows || (divides && floatBits(ordinaryAngle(re[k], im[k], true)) != floatBits(ordinaryAngle(re[k], im[k], false)));
     }
-    EXPECT_TRUE(pathShows) << "the fixture cannot tell the division from the reciprocal path";
 
     // Just below the floor the group keeps the reciprocal path.
     re[6] = std::nextafter(kDivisionFloor, 0.0f);
     const std::vector<float> below = phasesOf(set().complex.computePhase, re, im);
     EXPECT_TRUE(sameBits(ordinaryAngle(re[6], im[6], false), below[6]));
+    if (telling.empty())
+        GTEST_SKIP() << "no candidate pair gets different bits from the division and the reciprocal path with this "
+                        "processor's estimates: the group's path is not shown";
 }
 
 // Subnormal real parts and ratios beyond the float range: the angle is

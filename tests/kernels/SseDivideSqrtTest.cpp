@@ -18,6 +18,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sseDivideSqrtTest
@@ -221,6 +223,22 @@ TEST_P(DivideSse, ZeroDivisorsGiveInfinitiesOrTheNanAndTheWarning)
     EXPECT_EQ(inOut.values<std::uint32_t>(), expected);
 }
 
+// Operands whose estimated quotient differs from the IEEE one with this
+// processor's estimates, from a small candidate set, at most `wanted`.
+std::vector<std::pair<float, float>> operandsTheEstimateRounds(std::size_t wanted)
+{
+    std::vector<std::pair<float, float>> found;
+    for (int k = 0; k < 256 && found.size() < wanted; ++k)
+    {
+        const float d = 1.0f + 0.37f * static_cast<float>(k);
+        const float x = 3.1f - 0.53f * static_cast<float>(k);
+        bool served = true;
+        if (floatBits(estimatedQuotient(x, d, served)) != floatBits(x / d))
+            found.emplace_back(d, x);
+    }
+    return found;
+}
+
 // A step of eight with one zero divisor is divided lane by lane: its other
 // seven quotients are the IEEE ones, where the estimate differs in some.
 TEST_P(DivideSse, OtherLanesOfAStepWithAZeroDivisorAreExact)
@@ -233,29 +251,35 @@ TEST_P(DivideSse, OtherLanesOfAStepWithAZeroDivisorAreExact)
         d[static_cast<std::size_t>(k)] = 1.0f + 0.37f * static_cast<float>(k);
         x[static_cast<std::size_t>(k)] = 3.1f - 0.53f * static_cast<float>(k);
     }
+    // The step's other lanes, where this processor's estimate can show the
+    // path they take.
+    const std::vector<std::pair<float, float>> telling = operandsTheEstimateRounds(7);
+    const std::size_t lanes[] = {8, 9, 10, 12, 13, 14, 15};
+    for (std::size_t m = 0; m < telling.size(); ++m)
+        std::tie(d[lanes[m]], x[lanes[m]]) = telling[m];
     d[11] = 0.0f;
     GuardedBuffer divisors(sizeof(float) * n, 0);
     GuardedBuffer inOut(sizeof(float) * n, 0);
     divisors.assign(d);
     inOut.assign(x);
     ASSERT_EQ(set().divideSqrt.divide(divisors.as<float>(), inOut.as<float>(), n), kernelWarnDivideByZero);
-    int estimateDiffers = 0;
     for (std::size_t k = 8; k < 16; ++k)
     {
         if (k == 11)
             continue;
         EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(x[k] / d[k])) << "element " << k;
-        bool served = true;
-        estimateDiffers += floatBits(estimatedQuotient(x[k], d[k], served)) != floatBits(x[k] / d[k]);
     }
-    EXPECT_GT(estimateDiffers, 0) << "no lane shows the exact path";
     EXPECT_EQ(floatBits(inOut.get<float>(11)), 0xFF800000u);
+    if (telling.empty())
+        GTEST_SKIP() << "with this processor's estimates no candidate's estimated quotient differs from the IEEE "
+                        "one: the lane-by-lane path is not shown";
 }
 
-// Divisors the estimate cannot serve (subnormal, infinite, above 2^126) and
-// quotients beyond the range get the IEEE quotient and no warning, in a
-// group of the head, a step of the body and the tail's pair and single,
-// also beside a NaN divisor.
+// Divisors the estimate cannot serve (subnormal, infinite, quotients beyond
+// the range; above 2^126 where the processor flushes the estimate's tiny
+// result to zero) get the IEEE quotient and no warning, in a group of the
+// head, a step of the body and the tail's pair and single, also beside a NaN
+// divisor. Every lane follows the unit model on this processor's estimates.
 TEST_P(DivideSse, LanesTheEstimateCannotServeGetTheIeeeQuotient)
 {
     struct Row
@@ -267,6 +291,8 @@ TEST_P(DivideSse, LanesTheEstimateCannotServeGetTheIeeeQuotient)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Row& row : rows)
     {
+        bool served = true;
+        estimatedQuotient(row.dividend, row.divisor, served);
         for (bool besideNan : {false, true})
         {
             // 4 bytes past a 16-byte boundary: head groups of 1 and 2, two
@@ -285,15 +311,21 @@ TEST_P(DivideSse, LanesTheEstimateCannotServeGetTheIeeeQuotient)
                 for (std::size_t k : {1u, 8u, 21u})
                     d[k] = nan;
             }
+            const std::string where = std::to_string(row.dividend) + " / " + std::to_string(row.divisor) +
+                                      (besideNan ? " beside a NaN" : "");
             GuardedBuffer divisors(sizeof(float) * n, 4);
             GuardedBuffer inOut(sizeof(float) * n, 4);
             divisors.assign(d);
             inOut.assign(x);
-            ASSERT_EQ(set().divideSqrt.divide(divisors.as<float>(), inOut.as<float>(), n), kernelOk);
-            for (std::size_t k : at)
+            bool zeroDivisor = false;
+            const std::vector<float> expected =
+                divideModel(d, x, address(divisors), address(inOut), address(inOut), zeroDivisor);
+            ASSERT_EQ(set().divideSqrt.divide(divisors.as<float>(), inOut.as<float>(), n), kernelOk) << where;
+            EXPECT_TRUE(sameBits(inOut.values<float>(), expected)) << where;
+            if (!served)
             {
-                EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(row.dividend / row.divisor))
-                    << row.dividend << " / " << row.divisor << " at " << k << (besideNan ? " beside a NaN" : "");
+                for (std::size_t k : at)
+                    EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(row.dividend / row.divisor)) << where << " at " << k;
             }
             if (besideNan)
             {
@@ -408,27 +440,38 @@ TEST_P(SqrtSse, NegativeZeroAndNanInputs)
 }
 
 // Sixteen normal values from a 16-byte boundary take the estimate; the same
-// values in the tail of a longer array the exact root.
+// values in the tail of a longer array the exact root. Value 0 is the first
+// of a small candidate set whose estimated root differs from the exact one
+// with this processor's estimates, so that the path shows.
 TEST_P(SqrtSse, AStepTakesTheEstimateAndTheTailIsExact)
 {
     std::vector<float> values(16);
     for (std::size_t k = 0; k < values.size(); ++k)
         values[k] = 1.0f + 0.731f * static_cast<float>(k * k);
+    bool shows = false;
+    for (int c = 0; c < 256 && !shows; ++c)
+    {
+        const float candidate = 1.0f + 0.731f * static_cast<float>(c * c);
+        bool special = false;
+        shows = floatBits(estimatedRoot(candidate, special)) != floatBits(exactRoot(candidate));
+        if (shows)
+            values[0] = candidate;
+    }
     std::vector<float> x = values;
     x.insert(x.end(), values.begin(), values.end() - 1); // 31: one step, a tail of 15
     GuardedBuffer inOut(sizeof(float) * x.size(), 16);
     inOut.assign(x);
     ASSERT_EQ(set().divideSqrt.applySqrt(inOut.as<float>(), static_cast<int>(x.size())), kernelOk);
-    int estimateDiffers = 0;
     for (std::size_t k = 0; k < 16; ++k)
     {
         bool special = false;
         EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(estimatedRoot(values[k], special))) << "element " << k;
-        estimateDiffers += floatBits(estimatedRoot(values[k], special)) != floatBits(exactRoot(values[k]));
     }
     for (std::size_t k = 16; k < x.size(); ++k)
         EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(exactRoot(x[k]))) << "element " << k;
-    EXPECT_GT(estimateDiffers, 0) << "no element shows the estimate path";
+    if (!shows)
+        GTEST_SKIP() << "with this processor's estimates no candidate's estimated root differs from the exact one: "
+                        "the path the step takes is not shown";
 }
 
 // MXCSR after the call, from its value on entry and the flags the call's

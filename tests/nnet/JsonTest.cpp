@@ -1,8 +1,10 @@
 // The model text's JSON reader, against nlohmann's as the oracle: the same
 // texts accepted, the same values read, the same texts refused.
 
+#include "nnet/Model.h"
 #include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
+#include "nnet/ModelTests.h"
 
 #include "ModelText.h"
 
@@ -378,6 +380,62 @@ TEST(Json, ReadsWhatOtherReadersTake)
     }
     // A mark anywhere else is not JSON.
     for (const char* text : {"\xEF\xBB\xBF\xEF\xBB\xBF{}", " \xEF\xBB\xBF{}", "[\xEF\xBB\xBF]"})
+    {
+        EXPECT_FALSE(Oracle::accept(text)) << text;
+        EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << text;
+    }
+}
+
+// However many digits a number is written with, it reads as the nearest
+// double, as the oracle reads it, or is refused when it lies beyond the
+// range: past 19 significant digits with a fraction or an exponent too.
+TEST(Json, ReadsEveryNumberAsTheNearestDouble)
+{
+    for (const char* text : {
+             "[0.1000000000000000000000000001, -0.1000000000000000000000000001, 12345678901234567890.5]",
+             "[0.0010000000000000000208, 1.0000000000000000208e-3, 10000000000000000000000e-25]",
+             "[1.7976931348623157000000001e308, 2.2250738585072011000000001e-308, 4.9406564584124654e-324]",
+             "[1.00000000000000000000000000000000000000000000000000000000000000001, 3.0000000000000000000001e-320]",
+             "0.1000000000000000000000000001",
+         })
+        expectSame(nnet::ModelDocument(text).root(), Oracle::parse(text), text);
+    for (const char* text : {"[1.7976931348623159000000001e308]", "[-99999999999999999999999.5e300]"})
+    {
+        EXPECT_FALSE(Oracle::accept(text)) << text;
+        EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << text;
+    }
+}
+
+// The shipped network with its one fractional setting, "epsilon": 0.001,
+// written with 20 significant digits of the same double, predicts the same
+// bits.
+TEST(Json, TheShippedModelPredictsTheSameWithItsEpsilonWrittenLong)
+{
+    std::ifstream file(NNET_SHIPPED_MODEL, std::ios::binary);
+    ASSERT_TRUE(file) << NNET_SHIPPED_MODEL;
+    std::ostringstream read;
+    read << file.rdbuf();
+    const std::string text = read.str();
+    const std::string shortEpsilon = "\"epsilon\": 0.001,";
+    std::string longer = text;
+    const std::size_t at = longer.find(shortEpsilon);
+    ASSERT_NE(at, std::string::npos);
+    longer.replace(at, shortEpsilon.size(), "\"epsilon\": 0.0010000000000000000208,");
+
+    const nnet::Tensor input = nnet::readTestCases(text).at(0).input;
+    const nnet::Tensor expected = nnet::Model(text).predict(input);
+    const nnet::Tensor got = nnet::Model(longer).predict(input);
+    ASSERT_EQ(got.values.size(), expected.values.size());
+    EXPECT_EQ(std::memcmp(got.values.data(), expected.values.data(), got.values.size() * sizeof(float)), 0);
+}
+
+// A text may be a scalar alone, with whitespace around it and nothing else.
+TEST(Json, ReadsAScalarTextAsTheOracleDoes)
+{
+    for (const char* text :
+         {"true", "false", "null", "true \r\n", "null\n", "\tfalse\r\n", " 7 ", "-0.5\n", "\"a\" ", "1e5\t"})
+        EXPECT_NO_THROW(expectSame(nnet::ModelDocument(text).root(), Oracle::parse(text), text)) << text;
+    for (const char* text : {"falseB", "trueX", "null0", "nulll", "true false", "tru", "7x", "\"a\"x", "-", "[] x"})
     {
         EXPECT_FALSE(Oracle::accept(text)) << text;
         EXPECT_THROW(nnet::ModelDocument{text}, nnet::ModelError) << text;

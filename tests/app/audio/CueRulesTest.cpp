@@ -1,5 +1,5 @@
+#include "app/analysis/AudioFormats.h"
 #include "app/audio/AudioEngine.h"
-#include "app/audio/AudioFormats.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 

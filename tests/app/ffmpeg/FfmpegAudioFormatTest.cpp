@@ -1,4 +1,4 @@
-#include "app/audio/AudioFormats.h"
+#include "app/analysis/AudioFormats.h"
 #include "app/ffmpeg/FfmpegAudioFormat.h"
 #include "app/ffmpeg/FfmpegDecoder.h"
 #include "tests/app/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "app/audio/AudioFormats.h"
+#include "app/analysis/AudioFormats.h"
 #include "tests/app/ffmpeg/ReaderFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 #include "support/rhythm/CaseTable.h"

@@ -1,4 +1,4 @@
-#include "app/audio/AudioFormats.h"
+#include "app/analysis/AudioFormats.h"
 #include "app/view/orvAudioThumbnail.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"

@@ -1,10 +1,7 @@
-// Xlib's declarations, which the framework's header gives only on request
-// (so this file compiles on its own, outside the unity batches).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include "app/window/MainAppWindow.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/ViewTestSupport.h"
+#include "tests/app/window/XlibQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +17,6 @@ struct CountingKeyListener final : juce::KeyListener
 
     int keys = 0;
 };
-
-// Xlib's KeyPress event type; the framework's header takes the macro's name
-// for its own class.
-constexpr int kXKeyPress = 2;
 } // namespace
 
 // A round trip made outside the message loop's reading of X (here XSync)
@@ -39,22 +32,7 @@ TEST (XEventQueueWaker, AKeyLeftInXlibsQueueStillArrives)
     window.grabKeyboardFocus();
     viewtest::dispatchPending();
 
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto* x11 = juce::X11Symbols::getInstance();
-    const auto windowH = (::Window) window.getPeer()->getNativeHandle();
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XEvent event {};
-        event.xkey.type = kXKeyPress;
-        event.xkey.display = display;
-        event.xkey.window = windowH;
-        event.xkey.root = x11->xRootWindow (display, x11->xDefaultScreen (display));
-        event.xkey.keycode = x11->xKeysymToKeycode (display, XK_x);
-        event.xkey.same_screen = True;
-        x11->xSendEvent (display, windowH, False, KeyPressMask, &event);
-        x11->xSync (display, False);
-        ASSERT_GT (x11->xEventsQueued (display, QueuedAlready), 0);
-    }
+    ASSERT_TRUE (xlibQueue::leaveKeyPressInXlibsQueue (*window.getPeer()));
 
     EXPECT_TRUE (dispatchUntil ([&] { return listener.keys > 0; }));
     window.removeKeyListener (&listener);

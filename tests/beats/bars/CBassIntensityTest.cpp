@@ -1,7 +1,7 @@
 #include "beats/bars/CBassIntensity.h"
 #include "beats/bars/SegmentFeatureSizes.h"
+#include "beats/base/StatusCodes.h"
 #include "beats/eq/CParametricEqIf.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/memory/DestroyingPtr.h"
 #include "dsp/signal/MonoMix.h"
 #include "tests/beats/bars/BiquadReference.h"

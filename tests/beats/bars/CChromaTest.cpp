@@ -1,6 +1,6 @@
 #include "beats/bars/CChroma.h"
 #include "beats/bars/SegmentFeatureSizes.h"
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "dsp/fft/FftPtr.h"
 #include "dsp/vectorops/VectorOps.h"
 

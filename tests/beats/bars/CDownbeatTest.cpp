@@ -1,5 +1,5 @@
 #include "beats/bars/CDownbeat.h"
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 #include "support/rhythm/Render.h"
 
 #include <gtest/gtest.h>

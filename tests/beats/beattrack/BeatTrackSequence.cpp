@@ -1,8 +1,8 @@
 #include "tests/beats/beattrack/BeatTrackSequence.h"
 
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/marks/CBeatMarks.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/beattrack/CBeatTrack.h"
 #include "beats/marks/CBeatMarks.h"
-#include "beats/trackers/StatusCodes.h"
 #include "tests/beats/beattrack/BeatTrackSequence.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/marks/CBeatMarks.h"
-#include "beats/trackers/StatusCodes.h"
 #include "tests/beats/marks/FailingMarkMemory.h"
 
 #include <gtest/gtest.h>

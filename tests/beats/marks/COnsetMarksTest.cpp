@@ -1,5 +1,5 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/marks/COnsetMarks.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <gtest/gtest.h>
 

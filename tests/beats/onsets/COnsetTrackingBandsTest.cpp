@@ -1,5 +1,5 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/onsets/COnsetTrackingIntern.h"
-#include "beats/trackers/StatusCodes.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/EventMatch.h"
 #include "support/rhythm/Render.h"

@@ -1,6 +1,6 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/onsets/OnsetParameters.h"
-#include "beats/trackers/StatusCodes.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/marks/FailingMarkMemory.h"

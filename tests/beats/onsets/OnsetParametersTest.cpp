@@ -1,6 +1,6 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/onsets/COnsetTracking.h"
 #include "beats/onsets/OnsetParameters.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/beats/onsets/OnsetTrackerRun.h"
 
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/tempo/CDaLoopa.h"
 #include "beats/tempo/COnset.h"
-#include "beats/trackers/StatusCodes.h"
 
 #include <gtest/gtest.h>
 

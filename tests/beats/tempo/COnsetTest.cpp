@@ -1,5 +1,5 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/tempo/COnset.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/base/NumericHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/trackers/CpolSENA3.h"
-#include "beats/trackers/StatusCodes.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/trackers/FakeDownbeat.h"
 #include "tests/beats/trackers/TrackerRun.h"

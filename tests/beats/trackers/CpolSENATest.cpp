@@ -1,7 +1,7 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/tempo/BeatPeriodHistogram.h"
 #include "beats/trackers/CpolSENA.h"
-#include "beats/trackers/StatusCodes.h"
 #include "support/rhythm/EventMatch.h"
 #include "support/rhythm/MarkGrid.h"
 #include "support/rhythm/Render.h"

@@ -1,6 +1,6 @@
+#include "beats/base/StatusCodes.h"
 #include "beats/results/CpolSENAResultIf.h"
 #include "beats/trackers/CpolSENA_If.h"
-#include "beats/trackers/StatusCodes.h"
 #include "dsp/memory/DestroyingPtr.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/onsets/OnsetTrackerRun.h"

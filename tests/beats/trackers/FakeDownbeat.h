@@ -1,7 +1,7 @@
 #pragma once
 
 #include "beats/bars/CDownbeatIf.h"
-#include "beats/trackers/StatusCodes.h"
+#include "beats/base/StatusCodes.h"
 
 #include <algorithm>
 #include <cstddef>

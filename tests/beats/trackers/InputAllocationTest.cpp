@@ -3,8 +3,8 @@
 // window, the equaliser, the audio ring and the mark lists reuse what they
 // made.
 
+#include "beats/base/StatusCodes.h"
 #include "beats/trackers/CpolSENA_If.h"
-#include "beats/trackers/StatusCodes.h"
 #include "support/rhythm/Render.h"
 #include "tests/beats/trackers/TrackerRun.h"
 #include "tests/support/CountedAllocations.h"

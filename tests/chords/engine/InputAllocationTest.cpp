@@ -2,8 +2,8 @@
 // made at set-up or with its first block, at the size its stated length
 // asks for, and every later block reuses it.
 
+#include "chords/base/PelmoStatus.h"
 #include "chords/engine/PelmoIf.h"
-#include "chords/engine/PelmoStatus.h"
 #include "tests/chords/EngineSupport.h"
 #include "tests/support/CountedAllocations.h"
 

@@ -3,7 +3,7 @@
 // itself (block sizes, exports and imports, vocabularies), never with
 // expected chords.
 
-#include "chords/engine/PelmoStatus.h"
+#include "chords/base/PelmoStatus.h"
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/results/FeatureData.h"
 #include "tests/chords/EngineSupport.h"

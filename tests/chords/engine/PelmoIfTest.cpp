@@ -1,8 +1,8 @@
 #include "chords/engine/PelmoIf.h"
 
 #include "ModelText.h"
+#include "chords/base/PelmoStatus.h"
 #include "chords/engine/CPelmo.h"
-#include "chords/engine/PelmoStatus.h"
 #include "chords/frontend/CFrameMatrix.h"
 #include "chords/handles/PelmoDictionary.h"
 #include "chords/results/FeatureData.h"

@@ -5,7 +5,7 @@
 // audio decoding or front end is involved: a changed model, runtime or
 // decoder that loses the chords fails here.
 
-#include "chords/engine/PelmoStatus.h"
+#include "chords/base/PelmoStatus.h"
 #include "tests/chords/EngineSupport.h"
 
 #include <gtest/gtest.h>

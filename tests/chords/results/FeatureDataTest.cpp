@@ -1,6 +1,6 @@
 #include "chords/results/FeatureData.h"
 
-#include "chords/engine/PelmoStatus.h"
+#include "chords/base/PelmoStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,9 @@
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
 #include "dsp/vectorops/VectorOps.h"
+#include "kernels/avx/Kernels.h"
 #include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 #include "tests/support/FftReference.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,120 @@ TEST(Forwarding, OnePairInPlaceKeepsTheNyquistValue)
     EXPECT_EQ(packed[1], 2.0f);
     vectorOps.computePhase(packed, packed, 1);
     EXPECT_EQ(packed[1], 2.0f);
+}
+
+namespace
+{
+std::uint32_t bitsOf(float x)
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
+
+// A packed spectrum of `pairs` pairs: R0, a Nyquist value and ordinary bins.
+std::vector<float> spectrum(float r0, int pairs)
+{
+    std::vector<float> packed = {r0, 7.0f};
+    for (int k = 1; k < pairs; ++k)
+    {
+        packed.push_back(0.3f * static_cast<float>(k) - 1.1f);
+        packed.push_back(0.7f - 0.2f * static_cast<float>(k));
+    }
+    return packed;
+}
+
+using SpectrumSlot = int (*)(float*, const float*, int);
+
+// The slot's output into a separate array, and in place.
+std::vector<float> outOfPlace(SpectrumSlot slot, std::vector<float> packed, int pairs)
+{
+    std::vector<float> out(static_cast<std::size_t>(pairs));
+    slot(out.data(), packed.data(), pairs);
+    return out;
+}
+
+std::vector<float> inPlace(SpectrumSlot slot, std::vector<float> packed, int pairs)
+{
+    slot(packed.data(), packed.data(), pairs);
+    packed.resize(static_cast<std::size_t>(pairs));
+    return packed;
+}
+} // namespace
+
+// Pair 0's magnitude is |R0| bit for bit at every level and on every
+// processor, whatever the kernels' estimate makes of R0's square: squares
+// beyond the float range, below its normal range, subnormal, or none of it.
+TEST(Forwarding, MagnitudeOfPairZeroIsExactlyAbsR0)
+{
+    const float r0s[] = {-3.0f, 0.1f, 1.85e19f, -3.4e38f, std::numeric_limits<float>::max(), 1.0e-20f, -1.0e-22f,
+                         1.0e-40f, std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f,
+                         -std::numeric_limits<float>::infinity()};
+    for (float r0 : r0s)
+    {
+        for (int pairs : {1, 2, 5, 9, 17})
+        {
+            SCOPED_TRACE(testing::Message() << "R0 " << r0 << ", " << pairs << " pairs");
+            const std::vector<float> packed = spectrum(r0, pairs);
+            EXPECT_EQ(bitsOf(outOfPlace(vectorOps.computeMagnitude.get(), packed, pairs)[0]), bitsOf(std::fabs(r0)));
+            EXPECT_EQ(bitsOf(inPlace(vectorOps.computeMagnitude.get(), packed, pairs)[0]), bitsOf(std::fabs(r0)));
+        }
+    }
+}
+
+namespace
+{
+// The phase kernel of the level the table runs, called on the spectrum as the
+// slot hands it over (pair 0 as (R0, 1)); the portable operation below the
+// kernel levels.
+std::vector<float> levelKernelPhases(std::vector<float> packed, int pairs)
+{
+    packed[1] = 1.0f;
+    std::vector<float> out(static_cast<std::size_t>(pairs));
+    switch (vectorOpsLevel())
+    {
+    case kCpuLevelAvx:
+        computePhase_avx(packed.data(), out.data(), pairs);
+        break;
+    case kCpuLevelSse4:
+        computePhase_sse4(packed.data(), out.data(), pairs);
+        break;
+    case kCpuLevelSse3:
+        computePhase_sse3(packed.data(), out.data(), pairs);
+        break;
+    default:
+        genericOps::computePhase(out.data(), packed.data(), pairs);
+        break;
+    }
+    return out;
+}
+} // namespace
+
+// A real part of -0 with an imaginary part of +-0 gives atan2's +-pi at
+// every level, in place and not, whichever half of an in-place call it lies
+// in; every other pair keeps the bits its level's kernel gives it.
+TEST(Forwarding, PhaseOfMinusZeroOverZeroIsAtan2sPi)
+{
+    for (int pairs : {2, 3, 8, 9, 16, 17})
+    {
+        for (int at = 1; at < pairs; ++at)
+        {
+            for (float im : {0.0f, -0.0f})
+            {
+                SCOPED_TRACE(testing::Message() << pairs << " pairs, (-0, " << im << ") at " << at);
+                std::vector<float> packed = spectrum(2.0f, pairs);
+                packed[2 * at] = -0.0f;
+                packed[2 * at + 1] = im;
+                std::vector<float> expected = levelKernelPhases(packed, pairs);
+                expected[0] = 3.1415927f;
+                expected[at] = std::atan2(im, -0.0f);
+                for (const std::vector<float>& got : {outOfPlace(vectorOps.computePhase.get(), packed, pairs),
+                                                      inPlace(vectorOps.computePhase.get(), packed, pairs)})
+                {
+                    for (int k = 0; k < pairs; ++k)
+                        EXPECT_EQ(bitsOf(got[k]), bitsOf(expected[k])) << "pair " << k;
+                }
+            }
+        }
+    }
 }
 
 TEST(Forwarding, ArgumentsReachTheKernelsInTheirPlaces)

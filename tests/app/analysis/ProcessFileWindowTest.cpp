@@ -1,5 +1,5 @@
 #include "app/analysis/AudioAnalyser.h"
-#include "app/window/ProcessFileWindow.h"
+#include "app/analysis/ProcessFileWindow.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/TemporaryFolder.h"
 

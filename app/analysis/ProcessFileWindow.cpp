@@ -1,4 +1,4 @@
-#include "app/window/ProcessFileWindow.h"
+#include "app/analysis/ProcessFileWindow.h"
 
 #include "app/analysis/AnalysisRecords.h"
 #include "app/analysis/AudioAnalyser.h"
