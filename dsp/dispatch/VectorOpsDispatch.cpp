@@ -104,7 +104,7 @@ struct SseSlots
     static constexpr auto wrapPhase = &wrapPhaseSse;
 };
 
-// Level 5: the SSE4 set, as far as it is built.
+// Level 5: the SSE4 set.
 struct Sse4Slots : SseSlots
 {
     static constexpr auto setZero = &kernelForwarding::inPlace<setZero_sse4>;

@@ -4,7 +4,7 @@
 
 #include "kernels/avx/BitReversalKernels.h"
 
-#include "kernels/common/BitReversalMoves.inc"
+#include "kernels/shared/BitReversalMoves.inc"
 
 #include <cstdint>
 

@@ -10,11 +10,11 @@
 #include "kernels/avx/ComplexThresholdKernels.h"
 #include "kernels/avx/VecLanes.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
-#include "kernels/common/ComplexThresholds.inc"
+#include "kernels/shared/ComplexThresholds.inc"
 
-#include "kernels/common/ComplexFloatClampEstimate.inc"
+#include "kernels/shared/ComplexFloatClampEstimate.inc"
 
 namespace
 {

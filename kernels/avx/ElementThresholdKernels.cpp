@@ -9,7 +9,7 @@
 #include "kernels/avx/ElementThresholdKernels.h"
 #include "kernels/avx/VecLanes.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
 namespace
 {

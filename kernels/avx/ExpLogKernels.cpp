@@ -5,7 +5,7 @@
 
 #include "kernels/avx/ExpLogKernels.h"
 
-#include "kernels/common/ExpLogFloat.inc"
+#include "kernels/shared/ExpLogFloat.inc"
 
 void expFloat_avx(const float* pSrc, float* pDst, int iCount)
 {

@@ -1,15 +1,11 @@
 #pragma once
 
 // The AVX set's exponential and logarithm: the single-precision kernels and
-// entry points every set builds from one body (kernels/common/ExpLogFloat.inc).
+// entry points every set builds from one body (kernels/shared/ExpLogFloat.inc).
 
 #include "kernels/common/KernelStatus.h"
 
 #include <cstdint>
-
-#define KERNEL_SET_HEADER "kernels/avx/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/ExpLogDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
 
 // pDst[i] = e^pSrc[i] as applyExp_avx describes; pDst may be pSrc; a count
 // of 0 or less does nothing.

@@ -1,7 +1,7 @@
-// The AVX set's name and traits for the shared sources (kernels/common/*.inc).
-// No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
-// restores the macros afterwards.
+// The AVX set's name and traits for the shared bodies (kernels/shared/,
+// kernels/sse/): the set's own .cpp files and the units built from the
+// bodies include it first; no header does.
+#pragma once
 
 #include "kernels/common/KernelNames.h"
 
@@ -28,7 +28,6 @@
 
 // 32-byte vectors; the codelets have complex order 6.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
-#define SMALL_FFT_AVX 1
 // The scaled complex codelet of order 4 multiplies its final values, those
 // of orders 5 and 6 their inputs.
 #define SMALL_FFT_COMPLEX4_SCALES outputs

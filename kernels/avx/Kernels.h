@@ -28,9 +28,16 @@
 #include "kernels/avx/RealFftSplitSteps.h"
 #include "kernels/avx/RealFftTransforms.h"
 #include "kernels/avx/ScaledMagnitudeKernels.h"
-#include "kernels/avx/SinCosKernels.h"
-#include "kernels/avx/SmallFftCodelets.h"
 #include "kernels/avx/SumKernels.h"
 #include "kernels/avx/TakeMaxMinKernels.h"
 #include "kernels/avx/ThresholdKernels.h"
-#include "kernels/avx/VectorNormKernels.h"
+
+// The kernels of every family's list (kernels/lists/Families.inc) with this
+// set's names.
+#define AVX(...) __VA_ARGS__
+#define SSE4(...)
+#define SSE3(...)
+#include "kernels/lists/DeclareFamilies.inc"
+#undef AVX
+#undef SSE4
+#undef SSE3

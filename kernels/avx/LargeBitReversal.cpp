@@ -7,7 +7,7 @@
 #include "kernels/avx/FftBlocks.h"
 #include "kernels/avx/MemoryKernels.h"
 
-#include "kernels/common/BitReversalMoves.inc"
+#include "kernels/shared/BitReversalMoves.inc"
 
 #include <immintrin.h>
 

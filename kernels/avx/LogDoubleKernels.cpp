@@ -5,7 +5,7 @@
 
 #include "kernels/avx/LogDoubleKernels.h"
 
-#include "kernels/common/LogDouble.inc"
+#include "kernels/shared/LogDouble.inc"
 
 int logDouble_avx(const double* pSrc, double* pDst, int iCount)
 {

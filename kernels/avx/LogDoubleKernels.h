@@ -1,7 +1,7 @@
 #pragma once
 
 // The AVX set's double-precision logarithms, from the table method every set
-// builds (kernels/common/LogDouble.inc). Nothing in the system calls them.
+// builds (kernels/shared/LogDouble.inc). Nothing in the system calls them.
 
 // pDst[i] = ln pSrc[i] within one unit in the last place, two elements per
 // step (an odd last element paired with 1.0). Returns 0, 2 when the first

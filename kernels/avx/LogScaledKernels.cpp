@@ -5,7 +5,7 @@
 
 #include "kernels/avx/LogScaledKernels.h"
 
-#include "kernels/common/LogScaledInt.inc"
+#include "kernels/shared/LogScaledInt.inc"
 
 int logScaledInt32_avx(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, const float* pMultiplier,
                        void* pScratch)

@@ -6,7 +6,7 @@
 
 #include "kernels/avx/ProductKernels.h"
 
-#include "kernels/common/DotProduct.inc"
+#include "kernels/shared/DotProduct.inc"
 
 #include <immintrin.h>
 

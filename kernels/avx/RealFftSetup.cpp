@@ -10,7 +10,7 @@
 
 #include "kernels/avx/MemoryKernels.h"
 
-#include "kernels/common/RealFftSetup.inc"
+#include "kernels/shared/RealFftSetup.inc"
 
 void buildQuarterSineTable_avx(int order, float* p)
 {

@@ -8,7 +8,7 @@
 #include "kernels/avx/RealFftSplitSteps.h"
 #include "kernels/avx/Vec.h"
 
-#include "kernels/common/VecComplex.h" // over the set's vector layer
+#include "kernels/vec/VecComplex.h" // over the set's vector layer
 
 #include <immintrin.h>
 
@@ -59,4 +59,4 @@ using Complex8 = VecComplex;
 }
 } // namespace
 
-#include "kernels/common/RealFftSplitSteps.inc"
+#include "kernels/shared/RealFftSplitSteps.inc"

@@ -6,7 +6,7 @@
 
 #include "kernels/avx/ScaledMagnitudeKernels.h"
 
-#include "kernels/common/ScaledMagnitudeInt16.inc"
+#include "kernels/shared/ScaledMagnitudeInt16.inc"
 
 void magnitudeScaledComplexInt16_avx(const std::int16_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The AVX set's scaled magnitudes of complex 16-bit integers
-// (kernels/common/ScaledMagnitudeInt16.inc). Nothing in the system calls
+// (kernels/shared/ScaledMagnitudeInt16.inc). Nothing in the system calls
 // them; they test no argument (the count is at least 1, the pointers valid).
 
 #include <cstdint>

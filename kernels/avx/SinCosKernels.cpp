@@ -5,9 +5,9 @@
 
 #include "kernels/avx/KernelSet.h"
 
-#include "kernels/avx/SinCosKernels.h"
+#include "kernels/avx/Kernels.h"
 
-#include "kernels/common/SinCosElement.inc"
+#include "kernels/shared/SinCosElement.inc"
 
 #include <immintrin.h>
 

@@ -2,7 +2,7 @@
 
 // The AVX set's 16-byte vectors by element type, for the bodies written once
 // for every set with one comparison or one integer operation per element
-// (kernels/common/ElementThresholds.inc, ComplexThresholds.inc): the
+// (kernels/shared/ElementThresholds.inc, ComplexThresholds.inc): the
 // baseline's vec::Lanes in VEX encoding, and lddqu for a source off the
 // 16-byte grid. Functions of internal linkage only; for the AVX set's ISA
 // objects that use no 32-byte vectors (kernels/avx/Vec.h is the other
@@ -12,7 +12,7 @@
 #error "kernels/avx/VecLanes.h needs -mavx: include it only in the AVX set's ISA sources"
 #endif
 
-#include "kernels/common/VecSse2Lanes.h"
+#include "kernels/vec/VecSse2Lanes.h"
 
 #include <pmmintrin.h>
 

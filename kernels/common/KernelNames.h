@@ -1,8 +1,8 @@
 #pragma once
 
 // The naming macro of the sources every kernel set shares. A shared body or
-// declaration list (kernels/common/*.inc) writes KERNEL_NAME(add) and never
-// a suffix by hand; the set's KernelSet.h defines KERNEL_SET_SUFFIX (_avx,
+// declaration list (kernels/shared/, kernels/sse/)
+// writes KERNEL_NAME(add) and never a suffix by hand; the set's KernelSet.h defines KERNEL_SET_SUFFIX (_avx,
 // _sse4, _sse3) and the set's traits before the shared file is included, so
 // the same text gives add_avx in one set and add_sse4 in another. Where the
 // sets name one kernel apart, the body names it through a macro that each

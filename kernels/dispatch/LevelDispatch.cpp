@@ -2,8 +2,8 @@
 
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/PhaseKernels.h"
-#include "kernels/sse3/ComplexKernels.h"
-#include "kernels/sse4/ComplexKernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 std::int32_t dispatchLevelIndex = 0;
 

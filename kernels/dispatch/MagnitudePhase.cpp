@@ -3,7 +3,7 @@
 
 #include "kernels/dispatch/LevelDispatch.h"
 
-#include "kernels/sse4/ComplexKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 KernelStatus computeMagnitude_gen(const float* pSrcComplex, float* pDst, int iNumComplex)
 {

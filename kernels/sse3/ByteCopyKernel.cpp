@@ -4,7 +4,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/LargeFftKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/CopyStreaming.h"
 
@@ -91,4 +91,4 @@ struct CopySteps
 };
 } // namespace
 
-#include "kernels/common/ByteCopySteps.inc"
+#include "kernels/shared/ByteCopySteps.inc"

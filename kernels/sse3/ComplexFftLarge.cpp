@@ -5,13 +5,12 @@
 
 #include "kernels/sse3/ComplexFftLarge.h"
 
-#include "kernels/sse3/BitReversePermute.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ElementwiseKernels.h"
-#include "kernels/sse3/LargeFftKernels.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 
-#include "kernels/common/ComplexFftLarge.inc"
+#include "kernels/shared/ComplexFftLarge.inc"
 
 static_assert(LARGE_FFT_LAST_CORE_ORDER == kSse3LargeLastRadixOrder);
 static_assert(LARGE_FFT_FIRST_TILED_ORDER == kSse3LargeFirstTileOrder);

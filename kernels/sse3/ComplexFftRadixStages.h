@@ -4,18 +4,18 @@
 // ComplexFftRadix.h), for its interleaved kernels and their planar forms
 // (kernels/sse3/ComplexFftSplit.h): the set's first stage with the bit
 // reversal folded in; the first stage on permuted input, the later stages
-// and their sinks are shared (kernels/common/SseRadixFftPasses.h), the later
+// and their sinks are shared (kernels/sse/RadixFftPasses.h), the later
 // stages planned by radixStageRadix_sse3. Baseline code (SSE2). Functions of
 // internal linkage only (kernels/CMakeLists.txt).
 
-#include "kernels/common/VecBaseline.h"
+#include "kernels/vec/VecBaseline.h"
 #include "kernels/sse3/RealFftSetup.h"
 
-#include "kernels/common/VecComplex.h" // over the baseline vector layer
+#include "kernels/vec/VecComplex.h" // over the baseline vector layer
 #include "kernels/common/FftButterflies.h"
-#include "kernels/common/SseComplexBlocks.h"
-#include "kernels/common/SseRadixFftPasses.h"
-#include "kernels/common/SseSplitFftSteps.h"
+#include "kernels/sse/ComplexBlocks.h"
+#include "kernels/sse/RadixFftPasses.h"
+#include "kernels/sse/SplitFftSteps.h"
 
 #include <emmintrin.h>
 

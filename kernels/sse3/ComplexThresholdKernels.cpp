@@ -9,11 +9,11 @@
 #include "kernels/sse3/ComplexThresholdKernels.h"
 #include "kernels/sse3/Vec.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
-#include "kernels/common/ComplexThresholds.inc"
+#include "kernels/shared/ComplexThresholds.inc"
 
-#include "kernels/common/ComplexFloatClampEstimate.inc"
+#include "kernels/shared/ComplexFloatClampEstimate.inc"
 
 namespace
 {

@@ -1,14 +1,10 @@
 #pragma once
 
 // The SSE3 set's division and square root: the loops both SSE sets share
-// (kernels/common/SseDivideSqrtDeclarations.inc: divideLoop_sse3,
+// (kernels/lists/SseShared.inc: divideLoop_sse3,
 // applySqrtLoop_sse3), their two kernels and the two entry points.
 
 #include "kernels/common/KernelStatus.h"
-
-#define KERNEL_SET_HEADER "kernels/sse3/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseDivideSqrtDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
 
 // pSrcDst[i] = pSrcDst[i] / pDivisor[i]. Either pointer null:
 // kernelNullPointer; iLength <= 0: kernelBadLength; else divideKernel_sse3's

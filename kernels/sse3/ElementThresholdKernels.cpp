@@ -8,7 +8,7 @@
 #include "kernels/sse3/ElementThresholdKernels.h"
 #include "kernels/sse3/Vec.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 // The SSE3 set's clamps, replacements and absolute values of floats,
 // doubles, 16-bit and 32-bit integers, from the rules every set shares
-// (kernels/common/ElementThresholds.inc). No caller in the system: they test
+// (kernels/shared/ElementThresholds.inc). No caller in the system: they test
 // no argument (the length is at least 1, the pointers valid) and report
 // nothing. Levels and values are read once, before anything is written. An
 // out-of-place kernel may be given pSrc == pDst; other overlaps are not

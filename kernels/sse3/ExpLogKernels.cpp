@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/ExpLogKernels.h"
 
-#include "kernels/common/ExpLogFloat.inc"
+#include "kernels/shared/ExpLogFloat.inc"
 
 void applyExpKernel_sse3(const float* pSrc, float* pDst, int iLength)
 {

@@ -1,7 +1,7 @@
-// The SSE3 set's name and traits for the shared sources (kernels/common/*.inc).
-// No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
-// restores the macros afterwards.
+// The SSE3 set's name and traits for the shared bodies (kernels/shared/,
+// kernels/sse/): the set's own .cpp files and the units built from the
+// bodies include it first; no header does.
+#pragma once
 
 #include "kernels/common/KernelNames.h"
 
@@ -58,7 +58,6 @@
 // 16-byte vectors; the codelets stop at complex order 5, and every scaled
 // complex codelet multiplies its final values.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
-#define SMALL_FFT_AVX 0
 #define SMALL_FFT_COMPLEX4_SCALES outputs
 #define SMALL_FFT_COMPLEX5_SCALES outputs
 
@@ -71,7 +70,7 @@
 // The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
 #define MAGNITUDE_SPLIT_NEGATED_STEP 0
 
-// The large-order complex FFT (kernels/common/ComplexFftLarge.inc; the
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc; the
 // values of kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values
 // by complexFftRadix*Permuted_sse3, deeper ones by
 // complexFftLarge*Level_sse3; complex order 17 bit-reversed by the index,

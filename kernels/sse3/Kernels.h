@@ -10,27 +10,20 @@
 // bit-reversal permutations, split steps, small-order codelets and handler
 // tables, with the _sse3 suffix.
 
-#include "kernels/sse3/BitReversalKernels.h"
-#include "kernels/sse3/BitReversePermute.h"
 #include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ComplexFftSplit.h"
-#include "kernels/sse3/ComplexKernels.h"
 #include "kernels/sse3/ComplexThresholdKernels.h"
 #include "kernels/sse3/DivideSqrtKernels.h"
 #include "kernels/sse3/DotProductKernels.h"
 #include "kernels/sse3/ElementThresholdKernels.h"
 #include "kernels/sse3/ElementwiseKernels.h"
 #include "kernels/sse3/ExpLogKernels.h"
-#include "kernels/sse3/FloatDivisionKernels.h"
-#include "kernels/sse3/LargeFftKernels.h"
 #include "kernels/sse3/LogDoubleKernels.h"
 #include "kernels/sse3/LogFloatKernels.h"
 #include "kernels/sse3/LogScaledKernels.h"
-#include "kernels/sse3/MagnitudeTypesKernels.h"
+#include "kernels/sse3/MagnitudeVariantKernels.h"
 #include "kernels/sse3/NormKernels.h"
-#include "kernels/sse3/OtherTypeExtremaKernels.h"
-#include "kernels/sse3/OtherTypeStatisticsKernels.h"
 #include "kernels/sse3/PhaseSplitKernel.h"
 #include "kernels/sse3/ProductKernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
@@ -39,15 +32,16 @@
 #include "kernels/sse3/RealFftSetup.h"
 #include "kernels/sse3/RealFftSplitSteps.h"
 #include "kernels/sse3/RealFftTransforms.h"
-#include "kernels/sse3/ReductionKernels.h"
-#include "kernels/sse3/ScaledDivisionKernels.h"
 #include "kernels/sse3/ScaledMagnitudeKernels.h"
-#include "kernels/sse3/ScaledSumKernels.h"
-#include "kernels/sse3/SinCosKernels.h"
-#include "kernels/sse3/SmallFftCodelets.h"
-#include "kernels/sse3/SplitRowCopyKernels.h"
-#include "kernels/sse3/SqrtOtherTypesKernels.h"
-#include "kernels/sse3/StatisticsKernels.h"
 #include "kernels/sse3/TakeMaxMinKernels.h"
 #include "kernels/sse3/ThresholdKernels.h"
-#include "kernels/sse3/VectorNormKernels.h"
+
+// The kernels of every family's list (kernels/lists/Families.inc) with this
+// set's names.
+#define AVX(...)
+#define SSE4(...)
+#define SSE3(...) __VA_ARGS__
+#include "kernels/lists/DeclareFamilies.inc"
+#undef AVX
+#undef SSE4
+#undef SSE3

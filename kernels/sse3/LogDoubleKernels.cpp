@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/LogDoubleKernels.h"
 
-#include "kernels/common/LogDouble.inc"
+#include "kernels/shared/LogDouble.inc"
 
 int computeLogDouble_sse3(const double* pSrc, double* pDst, int iLength)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE3 set's double-precision logarithms, baseline code, from the table
-// method every set builds (kernels/common/LogDouble.inc); the polynomial in
+// method every set builds (kernels/shared/LogDouble.inc); the polynomial in
 // even and odd halves. Nothing in the system calls them.
 
 // pDst[i] = ln pSrc[i] within one unit in the last place, two elements per

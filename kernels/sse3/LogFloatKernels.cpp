@@ -4,7 +4,7 @@
 
 #include "kernels/sse3/LogFloatKernels.h"
 
-#include "kernels/common/LogFloat.inc"
+#include "kernels/shared/LogFloat.inc"
 
 int computeLog_sse3(const float* pSrc, float* pDst, int iLength, std::int32_t* pWork)
 {

@@ -6,7 +6,7 @@
 
 #include "kernels/sse3/LogScaledKernels.h"
 
-#include "kernels/common/LogScaledInt.inc"
+#include "kernels/shared/LogScaledInt.inc"
 
 int computeLogInt32Scaled_sse3(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, const float* pScale,
                                void* pWork)

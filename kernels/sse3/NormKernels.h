@@ -3,7 +3,7 @@
 #include "kernels/common/KernelStatus.h"
 
 // The SSE3 set's norm, from the body every set shares
-// (kernels/common/NormKernels.inc), so the other sets' bits.
+// (kernels/shared/NormKernels.inc), so the other sets' bits.
 
 // *pNorm = the correctly rounded float square root of computeNormKernel_sse3.
 // Either pointer null: kernelNullPointer; iLength <= 0: kernelBadLength.

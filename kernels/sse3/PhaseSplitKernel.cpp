@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/PhaseSplitKernel.h"
 
-#include "kernels/common/VecSse2.h"
+#include "kernels/vec/VecSse2.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ inline Float select(Float mask, Float whenSet, Float whenClear)
 } // namespace vec
 } // namespace
 
-#include "kernels/common/SsePhaseSteps.inc"
+#include "kernels/sse/PhaseSteps.inc"
 
 void computePhaseSplit_sse3(const float* pRe, const float* pIm, float* pDst, int iLength)
 {

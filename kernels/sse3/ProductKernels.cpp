@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/ProductKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "kernels/common/SseSpectrumProduct.inc"
+#include "kernels/sse/SpectrumProduct.inc"
 
 namespace
 {

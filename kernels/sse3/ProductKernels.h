@@ -4,7 +4,7 @@
 
 // The SSE3 set's dot product (its own steps) and its packed-spectrum and
 // complex products (the body both SSE sets share,
-// kernels/common/SseSpectrumProductDeclarations.inc), with the _sse3 suffix.
+// kernels/lists/Product.inc), with the _sse3 suffix.
 // Every product is rounded before it is added.
 
 // *pResult = dotProductKernel_sse3 of the two arrays. Any pointer null:
@@ -26,6 +26,3 @@ KernelStatus dotProduct_sse3(const float* pSrc1, const float* pSrc2, int iLength
 // nothing: iCount >= 1.
 void dotProductKernel_sse3(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
 
-#define KERNEL_SET_HEADER "kernels/sse3/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseSpectrumProductDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"

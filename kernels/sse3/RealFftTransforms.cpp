@@ -3,7 +3,7 @@
 #include "kernels/sse3/RealFftTransforms.h"
 
 #include "kernels/common/RealFftCalls.h"
-#include "kernels/sse3/BitReversePermute.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ElementwiseKernels.h"

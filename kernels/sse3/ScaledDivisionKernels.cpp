@@ -3,10 +3,10 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/ScaledDivisionKernels.h"
+#include "kernels/sse3/Kernels.h"
 
-#include "kernels/common/SseByteConstantDivision.inc"
-#include "kernels/common/SseScaledDivisions.inc"
+#include "kernels/sse/ByteConstantDivision.inc"
+#include "kernels/sse/ScaledDivisions.inc"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "kernels/sse3/ScaledMagnitudeKernels.h"
 
-#include "kernels/common/ScaledMagnitudeInt.inc"
+#include "kernels/shared/ScaledMagnitudeInt.inc"
 
 void computeMagnitudeComplexInt16Scaled_sse3(const std::int16_t* pSrcComplex, std::int16_t* pDst, int iLength,
                                              int iScaleFactor)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE3 set's scaled magnitudes of complex integers, baseline code
-// (kernels/common/ScaledMagnitudeInt.inc). Nothing in the system calls them.
+// (kernels/shared/ScaledMagnitudeInt.inc). Nothing in the system calls them.
 
 #include <cstdint>
 

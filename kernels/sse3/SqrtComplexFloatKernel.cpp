@@ -11,11 +11,11 @@
 
 #include "kernels/sse3/KernelSet.h"
 
-#include "kernels/sse3/SqrtOtherTypesKernels.h"
+#include "kernels/sse3/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 
-#include "kernels/common/SseComplexFloatSqrtTiny.inc"
+#include "kernels/sse/ComplexFloatSqrtTiny.inc"
 
 #include <pmmintrin.h>
 

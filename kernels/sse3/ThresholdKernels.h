@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE3 set's threshold kernel, from the body every set shares
-// (kernels/common/ThresholdKernels.inc): it tests no argument (the count is
+// (kernels/shared/ThresholdKernels.inc): it tests no argument (the count is
 // at least 1 and the pointers valid) and reports nothing. Level and
 // replacement value are read once, before anything is written.
 

@@ -9,8 +9,8 @@
 #error "kernels/sse3/Vec.h needs -msse3: include it only in the SSE3 set's ISA sources"
 #endif
 
-#include "kernels/common/VecSse2.h"
-#include "kernels/common/VecSse2Lanes.h"
+#include "kernels/vec/VecSse2.h"
+#include "kernels/vec/VecSse2Lanes.h"
 
 #include <pmmintrin.h>
 

@@ -4,7 +4,7 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/LargeFftKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "kernels/common/CopyStreaming.h"
 
@@ -256,4 +256,4 @@ struct CopySteps
 };
 } // namespace
 
-#include "kernels/common/ByteCopySteps.inc"
+#include "kernels/shared/ByteCopySteps.inc"

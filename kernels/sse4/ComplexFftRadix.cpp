@@ -43,4 +43,4 @@ void core(float* data, std::int64_t points, const float* table, float* pWork, in
 }
 } // namespace
 
-#include "kernels/common/ComplexFftRadixEntries.inc"
+#include "kernels/shared/ComplexFftRadixEntries.inc"

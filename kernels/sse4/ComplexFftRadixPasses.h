@@ -4,7 +4,7 @@
 // ComplexFftRadix.h), for its interleaved kernels and their split-array
 // forms (kernels/sse4/ComplexFftSplit.h): the set's first pass with the bit
 // reversal folded in; the first pass on permuted input, the later passes and
-// their sinks are shared (kernels/common/SseRadixFftPasses.h), the later
+// their sinks are shared (kernels/sse/RadixFftPasses.h), the later
 // passes planned by radixPassRadix_sse4. Include after
 // kernels/sse4/KernelSet.h in the set's ISA objects. Functions of internal
 // linkage only (kernels/CMakeLists.txt).
@@ -12,11 +12,11 @@
 #include "kernels/sse4/RealFftSetup.h"
 #include "kernels/sse4/Vec.h"
 
-#include "kernels/common/VecComplex.h" // over the set's vector layer
+#include "kernels/vec/VecComplex.h" // over the set's vector layer
 #include "kernels/common/FftButterflies.h"
-#include "kernels/common/SseComplexBlocks.h"
-#include "kernels/common/SseRadixFftPasses.h"
-#include "kernels/common/SseSplitFftSteps.h"
+#include "kernels/sse/ComplexBlocks.h"
+#include "kernels/sse/RadixFftPasses.h"
+#include "kernels/sse/SplitFftSteps.h"
 
 #include <smmintrin.h>
 

@@ -9,9 +9,9 @@
 #include "kernels/sse4/ComplexThresholdKernels.h"
 #include "kernels/sse4/Vec.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
-#include "kernels/common/ComplexThresholds.inc"
+#include "kernels/shared/ComplexThresholds.inc"
 
 namespace
 {

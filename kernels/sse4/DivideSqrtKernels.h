@@ -1,15 +1,11 @@
 #pragma once
 
 // The SSE4 set's division and square root: the loops both SSE sets share
-// (kernels/common/SseDivideSqrtDeclarations.inc: divideLoop_sse4,
+// (kernels/lists/SseShared.inc: divideLoop_sse4,
 // applySqrtLoop_sse4), the two routing functions and the two entry points
 // the dispatch installs at level 5.
 
 #include "kernels/common/KernelStatus.h"
-
-#define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseDivideSqrtDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"
 
 // pSrcDst[i] = pSrcDst[i] / pDivisor[i]. Either pointer null:
 // kernelNullPointer; iLength <= 0: kernelBadLength; else divideChecked_sse4's

@@ -9,7 +9,7 @@
 #include "kernels/sse4/ElementThresholdKernels.h"
 #include "kernels/sse4/Vec.h"
 
-#include "kernels/common/ElementThresholds.inc"
+#include "kernels/shared/ElementThresholds.inc"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 // The SSE4 set's replacements, clamps, symmetric clamps, magnitude floors
 // and absolute values of floats, doubles, 16-bit and 32-bit integers, from
-// the rules every set shares (kernels/common/ElementThresholds.inc). No
+// the rules every set shares (kernels/shared/ElementThresholds.inc). No
 // caller in the system: they test no argument (the length is at least 1,
 // the pointers valid) and report nothing. Levels and values are read once,
 // before anything is written. An out-of-place kernel may be given

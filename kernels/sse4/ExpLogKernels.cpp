@@ -5,7 +5,7 @@
 
 #include "kernels/sse4/ExpLogKernels.h"
 
-#include "kernels/common/ExpLogFloat.inc"
+#include "kernels/shared/ExpLogFloat.inc"
 
 void applyExpKernel_sse4(const float* pSrc, float* pDst, int iLength)
 {

@@ -1,7 +1,7 @@
-// The SSE4 set's name and traits for the shared sources (kernels/common/*.inc).
-// No include guard: the set's own .cpp files include it first, and its
-// declaration headers through kernels/common/DeclareForSet.inc, which
-// restores the macros afterwards.
+// The SSE4 set's name and traits for the shared bodies (kernels/shared/,
+// kernels/sse/): the set's own .cpp files and the units built from the
+// bodies include it first; no header does.
+#pragma once
 
 #include "kernels/common/KernelNames.h"
 
@@ -33,7 +33,6 @@
 
 // 16-byte vectors; the codelets stop at complex order 5.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
-#define SMALL_FFT_AVX 0
 // The scaled complex codelet of order 4 multiplies the operands of its last
 // butterflies, that of order 5 its final values.
 #define SMALL_FFT_COMPLEX4_SCALES lastButterflies
@@ -84,7 +83,7 @@
 #define REAL_FFT_LEVEL_TWIDDLE_BLOCK 4
 #define REAL_FFT_LEVEL_TWIDDLES_BUILDER buildLevelTwiddles
 
-// The large-order complex FFT (kernels/common/ComplexFftLarge.inc): leaves of
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves of
 // up to 2^17 values by complexFftRadixCore*_sse4, deeper ones by
 // complexFftLargeLevel*_sse4; complex order 18 bit-reversed by the index,
 // from 19 by tiles, out of place straight from the source below 23 and from

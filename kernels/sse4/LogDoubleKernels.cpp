@@ -5,7 +5,7 @@
 
 #include "kernels/sse4/LogDoubleKernels.h"
 
-#include "kernels/common/LogDouble.inc"
+#include "kernels/shared/LogDouble.inc"
 
 int applyLogF64Kernel_sse4(const double* pSrc, double* pDst, int iCount)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE4 set's double-precision logarithms, from the table method every
-// set builds (kernels/common/LogDouble.inc), the polynomial by Horner's
+// set builds (kernels/shared/LogDouble.inc), the polynomial by Horner's
 // rule. Nothing in the system calls them.
 
 // pDst[i] = ln pSrc[i] within one unit in the last place, two elements per

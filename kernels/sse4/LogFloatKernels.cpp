@@ -5,7 +5,7 @@
 
 #include "kernels/sse4/LogFloatKernels.h"
 
-#include "kernels/common/LogFloat.inc"
+#include "kernels/shared/LogFloat.inc"
 
 int applyLogOutOfPlaceKernel_sse4(const float* pSrc, float* pDst, int iCount, void* pScratch)
 {

@@ -7,7 +7,7 @@
 
 #include "kernels/sse4/LogScaledKernels.h"
 
-#include "kernels/common/LogScaledInt.inc"
+#include "kernels/shared/LogScaledInt.inc"
 
 int applyLogI32ScaledKernel_sse4(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, const float* pFactor,
                                  void* pScratch)

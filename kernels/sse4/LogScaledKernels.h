@@ -2,7 +2,7 @@
 
 // The SSE4 set's scaled logarithms of 32- and 16-bit integers and the
 // multiplier of a scale factor, from the body the SSE sets share
-// (kernels/common/LogScaledInt.inc). Nothing in the system calls them.
+// (kernels/shared/LogScaledInt.inc). Nothing in the system calls them.
 //
 // Each computes round(c ln x) by the single-precision method as
 // (s c) P(z) + e (c ln 2): clamped to +-2147483520, converted in MXCSR's

@@ -3,7 +3,7 @@
 #include "kernels/common/KernelStatus.h"
 
 // The SSE4 set's norm, from the body every set shares
-// (kernels/common/NormKernels.inc), so the AVX set's bits.
+// (kernels/shared/NormKernels.inc), so the AVX set's bits.
 
 // *pNorm = the correctly rounded float square root of normL2SquaredFloat_sse4.
 // Either pointer null: kernelNullPointer; iLength <= 0: kernelBadLength.

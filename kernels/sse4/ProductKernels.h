@@ -2,9 +2,9 @@
 
 #include "kernels/common/KernelStatus.h"
 
-// The SSE4 set's dot product (the AVX set's body, kernels/common/DotProduct.inc)
+// The SSE4 set's dot product (the AVX set's body, kernels/shared/DotProduct.inc)
 // and its packed-spectrum and complex products (the body both SSE sets
-// share, kernels/common/SseSpectrumProductDeclarations.inc), with the _sse4
+// share, kernels/lists/Product.inc), with the _sse4
 // suffix. Every product is rounded before it is added.
 
 // *pResult = dotProductKernel_sse4 of the two arrays. Any pointer null:
@@ -18,6 +18,3 @@ KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength
 // iCount >= 1.
 void dotProductKernel_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
 
-#define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseSpectrumProductDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"

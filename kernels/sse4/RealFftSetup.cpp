@@ -10,7 +10,7 @@
 
 #include "kernels/sse4/Kernels.h"
 
-#include "kernels/common/RealFftSetup.inc"
+#include "kernels/shared/RealFftSetup.inc"
 
 FftLargeOrderSizes realFftLargeSizes_sse4(int m)
 {

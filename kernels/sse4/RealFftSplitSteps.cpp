@@ -8,7 +8,7 @@
 #include "kernels/sse4/RealFftSplitSteps.h"
 #include "kernels/sse4/Vec.h"
 
-#include "kernels/common/VecComplex.h" // over the set's vector layer
+#include "kernels/vec/VecComplex.h" // over the set's vector layer
 
 #include <smmintrin.h>
 
@@ -57,4 +57,4 @@ using Complex4 = VecComplex;
 }
 } // namespace
 
-#include "kernels/common/RealFftSplitSteps.inc"
+#include "kernels/shared/RealFftSplitSteps.inc"

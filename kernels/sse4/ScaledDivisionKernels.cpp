@@ -3,9 +3,9 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/ScaledDivisionKernels.h"
+#include "kernels/sse4/Kernels.h"
 
-#include "kernels/common/SseScaledDivisions.inc"
+#include "kernels/sse/ScaledDivisions.inc"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "kernels/sse4/ScaledMagnitudeKernels.h"
 
-#include "kernels/common/ScaledMagnitudeInt.inc"
+#include "kernels/shared/ScaledMagnitudeInt.inc"
 
 void computeMagnitudeI16ScaledKernel_sse4(const std::int16_t* pSrc, std::int16_t* pDst, int iCount, int iScaleFactor)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SSE4 set's scaled magnitudes of complex integers, from the body the
-// SSE sets share (kernels/common/ScaledMagnitudeInt.inc). Nothing in the
+// SSE sets share (kernels/shared/ScaledMagnitudeInt.inc). Nothing in the
 // system calls them.
 
 #include <cstdint>

@@ -10,11 +10,11 @@
 
 #include "kernels/sse4/KernelSet.h"
 
-#include "kernels/sse4/SqrtOtherTypesKernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "kernels/common/KernelHelpers.h"
 
-#include "kernels/common/SseComplexFloatSqrtTiny.inc"
+#include "kernels/sse/ComplexFloatSqrtTiny.inc"
 
 #include <pmmintrin.h>
 

@@ -3,7 +3,7 @@
 #include "kernels/common/KernelStatus.h"
 
 // The SSE4 set's element-wise merges of one array into another, from the
-// body every set shares (kernels/common/TakeMaxMinKernels.inc). The source
+// body every set shares (kernels/shared/TakeMaxMinKernels.inc). The source
 // value is taken only on a strict comparison, so equal values, +0.0
 // against -0.0, and a NaN in either array keep the destination's value. The
 // arrays may be the same array but must not overlap otherwise.

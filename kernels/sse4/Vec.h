@@ -8,8 +8,8 @@
 #error "kernels/sse4/Vec.h needs -msse4.2: include it only in the SSE4 set's ISA sources"
 #endif
 
-#include "kernels/common/VecSse2.h"
-#include "kernels/common/VecSse2Lanes.h"
+#include "kernels/vec/VecSse2.h"
+#include "kernels/vec/VecSse2Lanes.h"
 
 #include <smmintrin.h>
 

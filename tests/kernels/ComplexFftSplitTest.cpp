@@ -46,10 +46,10 @@ struct Kernels
     {
     }
 
-    ComplexFftSplitFamily::Split split[2];
-    ComplexFftSplitFamily::SplitCore core[2];
-    ComplexFftSplitFamily::Interleaved sibling[2];
-    ComplexFftSplitFamily::InterleavedCore siblingCore[2];
+    decltype(ComplexFftSplitFamily::forward) split[2];
+    decltype(ComplexFftSplitFamily::coreForward) core[2];
+    decltype(ComplexFftSplitFamily::siblingForward) sibling[2];
+    decltype(ComplexFftSplitFamily::siblingCoreForward) siblingCore[2];
 };
 
 // The index and a set's radix twiddles for 2^m points, as its set-up of real
@@ -333,7 +333,7 @@ TEST_P(ComplexFftSplitEightPoints, NeedsNoTablesNorWork)
         kernels.split[direction(sign)](inPlace.re.data(), inPlace.im.data(), inPlace.re.data(), inPlace.im.data(), 8,
                                        nullptr, nullptr, work.data());
         EXPECT_TRUE(sameBits(work.values(), sentinel));
-        ComplexFftSplitFamily::Interleaved sibling = kernels.sibling[direction(sign)];
+        decltype(ComplexFftSplitFamily::siblingForward) sibling = kernels.sibling[direction(sign)];
         if (family.siblingMinOrder > 3)
         {
             if (!sse4Available())

@@ -364,7 +364,7 @@ class LargeFftKernelsAcrossSets : public Sse4KernelTest
 protected:
     static const LargeFftKernelFamily& family(const char* name)
     {
-        for (const KernelSetDescriptor& set : kernelSetsSoFar())
+        for (const KernelSetDescriptor& set : kernelSets())
             if (set.name == name)
                 return set.largeFft;
         throw std::invalid_argument(name);

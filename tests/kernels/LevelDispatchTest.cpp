@@ -8,8 +8,8 @@
 
 #include "kernels/avx/MagnitudeKernels.h"
 #include "kernels/avx/PhaseKernels.h"
-#include "kernels/sse3/ComplexKernels.h"
-#include "kernels/sse4/ComplexKernels.h"
+#include "kernels/sse3/Kernels.h"
+#include "kernels/sse4/Kernels.h"
 
 #include "tests/kernels/RealFftTestSupport.h"
 #include "tests/kernels/support/KernelTest.h"

@@ -322,10 +322,10 @@ TEST_P(Copy, StringEqualsMemcpyForEveryRelativeAlignment)
     expectEqualsMemcpyForEveryRelativeAlignment(set().memory.copyBytesString);
 }
 
-INSTANTIATE_FOR_EVERY_KERNEL_SET(ZeroBytes);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ZeroBytes, memory.zeroBytes);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(CheckedZeroBytes, memory.setZeroBytes);
 INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ZeroFill, memory.zeroFillKernel);
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Fill);
-INSTANTIATE_FOR_EVERY_KERNEL_SET(Copy);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Fill, memory.fillInt32);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(Copy, memory.copyBytesVector);
 } // namespace
 } // namespace memoryKernelsTest

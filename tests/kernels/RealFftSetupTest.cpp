@@ -248,7 +248,7 @@ TEST_P(RealFftSetup, HeaderAndPlacementOfEveryOrderAndScaling)
                 EXPECT_EQ(r.apLevelTwiddles[i], nullptr);
             }
 
-            if (order > set().smallFft.lastRealOrder())
+            if (order > set().smallFft.lastRealOrder)
             {
                 EXPECT_EQ(r.iWorkBytes, 4 << order);
                 EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + 136);

@@ -103,7 +103,7 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
     const RealFftFamily& fft = set().realFft;
     const SmallFftFamily& codelets = set().smallFft;
     const int order = value();
-    if (order > codelets.lastRealOrder())
+    if (order > codelets.lastRealOrder)
         GTEST_SKIP() << "the " << set().name << " set's radix FFT serves order " << order;
     ASSERT_NE(codelets.forward, nullptr) << "the descriptor names no handler tables of the " << set().name << " set";
     const std::size_t n = std::size_t{1} << order;
@@ -113,7 +113,7 @@ TEST_P(RealFftSmallOrders, ChainTheHandlerTablesBitForBitWithoutAllocating)
     // then scaled, complex codelets unscaled then scaled.
     constexpr int kRealScaled = RealFftHandlerTablesAvx::kRealScaled; // the same in every set
     constexpr int kComplexUnscaled = RealFftHandlerTablesAvx::kComplexUnscaled;
-    const int complexScaled = kComplexUnscaled + codelets.lastRealOrder();
+    const int complexScaled = kComplexUnscaled + codelets.lastRealOrder;
 
     for (int flag : {fftScaleNone, fftScaleForward, fftScaleInverse, fftScaleBothSqrt})
     {

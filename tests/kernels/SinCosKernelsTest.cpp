@@ -455,7 +455,7 @@ TEST_P(SinCos, SseMembersInANonDefaultModeReportAnInfinityByStatusOnly)
     EXPECT_EQ(floatBits(sine[4]), kDefaultNanBits);
 }
 
-INSTANTIATE_FOR_EVERY_SIN_COS_SET(SinCos);
+INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(SinCos, sinCos.computeSinCos);
 
 // One source, two builds: the SSE4 and SSE3 members give the same bits.
 TEST(SinCosSse, BothSetsGiveTheSameBits)

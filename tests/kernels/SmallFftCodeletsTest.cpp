@@ -74,10 +74,10 @@ SetTables tablesOf(const SmallFftFamily& family)
     return {family.forward, family.inverse, 12, 13 + family.lastComplexOrder, family.lastComplexOrder};
 }
 
-// A set of kernelSetsSoFar() by name.
+// A set of kernelSets() by name.
 const KernelSetDescriptor& namedSet(const std::string& name)
 {
-    for (const KernelSetDescriptor& set : kernelSetsSoFar())
+    for (const KernelSetDescriptor& set : kernelSets())
         if (set.name == name)
             return set;
     throw std::invalid_argument(name);

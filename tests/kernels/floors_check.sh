@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Keeps the library floors: dsp_platform (dsp/platform/) below kernels_common
-# (kernels/common/) below the kernel sets (kernels/avx/, kernels/sse4/,
-# kernels/sse3/, none of which reaches another), below the kernel library's
-# dispatch level (kernels/dispatch/, which may reach every set), below
-# everything else.
+# (kernels/common/) below what the sets build from shared sources (the bodies
+# of kernels/shared/ and kernels/sse/, the family lists of kernels/lists/,
+# the vector layers of kernels/vec/) below the kernel
+# sets (kernels/avx/, kernels/sse4/, kernels/sse3/, none of which reaches
+# another), below the kernel library's dispatch level (kernels/dispatch/,
+# which may reach every set), below everything else.
 #
 #   floors_check.sh [--each] [--sources ROOT]... [--links SET LIBRARIES]...
 #                   [--dispatch-links LIBRARIES]... [--library SET ARCHIVE]...
@@ -68,12 +70,13 @@ done
     usage_error "nothing to check"
 
 # Prints one line per include against the order, from "FILE:LINE:INCLUDED"
-# lines; a floor is platform, common, set:<name>, dispatch or above (anything
-# else).
+# lines; a floor is platform, common, shared, set:<name>, dispatch or above
+# (anything else).
 read -r -d '' include_rules <<'AWK' || true
 function floor_of(path,    parts) {
     if (path ~ /^dsp\/platform\//) return "platform"
     if (path ~ /^kernels\/common\//) return "common"
+    if (path ~ /^kernels\/(shared|sse|lists|vec)\//) return "shared"
     if (path ~ /^kernels\/(avx|sse4|sse3)\//) { split(path, parts, "/"); return "set:" parts[2] }
     if (path ~ /^kernels\/dispatch\//) return "dispatch"
     return "above"
@@ -81,7 +84,8 @@ function floor_of(path,    parts) {
 function allowed(floor, target) {
     if (floor == "platform") return target == "platform"
     if (floor == "common") return target == "platform" || target == "common"
-    if (floor ~ /^set:/) return target == "platform" || target == "common" || target == floor
+    if (floor == "shared") return target == "platform" || target == "common" || target == "shared"
+    if (floor ~ /^set:/) return target == "platform" || target == "common" || target == "shared" || target == floor
     if (floor == "dispatch") return target != "above"
     return 1
 }

@@ -1,6 +1,6 @@
 // sincos-tables
 //
-// Writes kernels/common/SinCosTables.inc, the constant tables of the array
+// Writes kernels/shared/SinCosTables.inc, the constant tables of the array
 // sine and cosine kernels, to standard output. Every value comes from exact
 // integer arithmetic: pi by Machin's formula in multi-word fixed point, the
 // table angles' sines and cosines by their Taylor series in the same fixed

@@ -1,3 +1,3 @@
-// Planted for kernels.floors_catches: the shared floor reaching a set above it.
+// Planted for kernels.floors_catches: the baseline library reaching a set above it.
 
 #include "kernels/avx/Kernels.h"

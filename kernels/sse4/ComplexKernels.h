@@ -1,8 +1,0 @@
-#pragma once
-
-// The SSE4 set's complex magnitudes and phases: the routines both SSE sets
-// share (kernels/common/SseComplexDeclarations.inc) with the _sse4 suffix.
-
-#define KERNEL_SET_HEADER "kernels/sse4/KernelSet.h"
-#define KERNEL_DECLARATIONS "kernels/common/SseComplexDeclarations.inc"
-#include "kernels/common/DeclareForSet.inc"

@@ -1,7 +1,0 @@
-// Baseline code (SSE2): the set's BASE_SOURCES (kernels/CMakeLists.txt).
-
-#include "kernels/sse4/KernelSet.h"
-
-#include "kernels/sse4/ScaledSumKernels.h"
-
-#include "kernels/common/SseScaledSums.inc"

@@ -1,8 +1,0 @@
-// Built with -msse4.2: only functions of internal linkage besides the
-// declared kernels (kernels/CMakeLists.txt).
-
-#include "kernels/sse4/KernelSet.h"
-
-#include "kernels/sse4/SqrtOtherTypesKernels.h"
-
-#include "kernels/common/SseSqrtOtherTypes.inc"
