@@ -9,6 +9,10 @@
 class DemoLook : public juce::LookAndFeel_V2
 {
 public:
+    // The share of their colour's alpha that arrows keep while their control
+    // is disabled: the combo box's, and the chord buttons' (CueButton).
+    static constexpr float disabledArrowAlpha = 0.3f;
+
     DemoLook();
 
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/audio/AudioEngine.h"
+#include "app/view/CueButton.h"
 #include "app/view/DemoLook.h"
 #include "app/view/HoverTooltips.h"
 #include "app/view/orvAudioThumbnail.h"
@@ -90,8 +91,8 @@ private:
     orvAudioThumbnail thumbnail;
     juce::TextButton playButton { "Play", "Play" };
     juce::TextButton loadButton { "Load", "Load" };
-    juce::ArrowButton cueForwardButton { "cueFwd", 0.0f, juce::Colour (0xff000000) };
-    juce::ArrowButton cueBackButton { "cueBack", 0.5f, juce::Colour (0xff000000) };
+    CueButton cueForwardButton { "cueFwd", 0.0f };
+    CueButton cueBackButton { "cueBack", 0.5f };
     juce::ImageButton logoButton;
     juce::Label creditLabel;
     juce::Label titleLabel;

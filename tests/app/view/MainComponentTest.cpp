@@ -104,6 +104,33 @@ void expectFileControlsEnabled (const MainComponent& component, bool enabled)
         EXPECT_EQ (control->isEnabled(), enabled) << control->getName();
 }
 
+// The brightness of the darkest pixel the component shows over the child:
+// the ink of its text or its arrow.
+float darkestInkOf (MainComponent& component, const juce::Component& child)
+{
+    const auto snapshot = component.createComponentSnapshot (child.getBounds());
+    auto darkest = 1.0f;
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x)
+            darkest = juce::jmin (darkest, snapshot.getPixelAt (x, y).getBrightness());
+    return darkest;
+}
+
+// The chord arrows look as usable as Play: faded like its text while all
+// three are disabled, black while enabled.
+void expectArrowsDrawnAsPlay (MainComponent& component)
+{
+    const auto play = darkestInkOf (component, component.getPlayButton());
+    for (const auto* arrow : { &component.getCueBackButton(), &component.getCueForwardButton() })
+    {
+        const auto ink = darkestInkOf (component, *arrow);
+        if (arrow->isEnabled())
+            EXPECT_LT (ink, 0.1f) << arrow->getName();
+        else
+            EXPECT_GE (ink, play) << arrow->getName();
+    }
+}
+
 // The first component of the type in the tree under the component, or null.
 template <typename Type>
 Type* findInTree (juce::Component& component)
@@ -510,19 +537,22 @@ TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
     EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
     expectFileControlsEnabled (component, false);
+    expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
     expectFileControlsEnabled (component, true);
+    expectArrowsDrawnAsPlay (component);
     expectZonesOfTheMarkers (component);
     EXPECT_GT (component.getThumbnail().getZone().getNumZones(), 0);
 
     // Failing after a good load: the view is cleared, and every control that
-    // needs a file is off again.
+    // needs a file is off again, and looks it.
     component.filesDropped ({ broken.getFullPathName() }, 0, 0);
     EXPECT_NE (findAlertWindow(), nullptr);
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
     expectFileControlsEnabled (component, false);
+    expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
 }
 
