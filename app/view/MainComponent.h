@@ -74,6 +74,10 @@ private:
     // it with its chord zones.
     void loadFile (const juce::File& file);
 
+    // The vocabulary box's width that shows its longest item whole at the
+    // height, so that no vocabulary reads cut short.
+    int getVocabularyBoxWidth (int height);
+
     void addZones();
     void updateControls();
     // Moves the playhead to the engine's position.

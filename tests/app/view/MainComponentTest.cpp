@@ -131,6 +131,20 @@ void expectArrowsDrawnAsPlay (MainComponent& component)
     }
 }
 
+// Every item of the box fits whole into the label that shows the selected
+// one, within the label's borders, in the label's font.
+void expectEveryVocabularyReadsWhole (const juce::ComboBox& box)
+{
+    const juce::Label* label = nullptr;
+    for (const auto* child : box.getChildren())
+        if (const auto* text = dynamic_cast<const juce::Label*> (child))
+            label = text;
+    ASSERT_NE (label, nullptr);
+    const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    for (int i = 0; i < box.getNumItems(); ++i)
+        EXPECT_LE (label->getFont().getStringWidthFloat (box.getItemText (i)), (float) room) << box.getItemText (i);
+}
+
 // The first component of the type in the tree under the component, or null.
 template <typename Type>
 Type* findInTree (juce::Component& component)
@@ -302,7 +316,6 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
         { "playButton", component.getPlayButton(), { 130, 301, 100, 25 } },
         { "cueBackButton", component.getCueBackButton(), { 255, 301, 30, 25 } },
         { "cueForwardButton", component.getCueForwardButton(), { 310, 301, 30, 25 } },
-        { "chordModeBox", component.getChordModeBox(), { 365, 301, 150, 25 } },
         { "logoButton", component.getLogoButton(), { 850, 296, 105, 30 } },
         { "thumbnail", component.getThumbnail(), { 10, 90, 940, 191 } },
         { "titleLabel", component.getTitleLabel(), { 75, 10, 250, 35 } },
@@ -311,6 +324,10 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
+    const auto box = component.getChordModeBox().getBounds();
+    EXPECT_EQ (box.withWidth (0), juce::Rectangle<int> (365, 301, 0, 25));
+    expectEveryVocabularyReadsWhole (component.getChordModeBox());
+    EXPECT_LT (box.getRight(), component.getLogoButton().getX());
 
     EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
     // Centred across, at the top: no vertical flag.
@@ -321,6 +338,7 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
     component.setSize (960, 346);
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
+    EXPECT_EQ (component.getChordModeBox().getBounds(), box);
     EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
 }
 
@@ -332,7 +350,9 @@ TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
     const juce::Component* row[] = { &component.getLoadButton(), &component.getPlayButton(),
                                      &component.getCueBackButton(), &component.getCueForwardButton(),
                                      &component.getChordModeBox() };
-    const int fullWidths[] = { 100, 100, 30, 30, 150 };
+    MainComponent atTheMainWindowSize;
+    atTheMainWindowSize.setSize (960, 346);
+    const int fullWidths[] = { 100, 100, 30, 30, atTheMainWindowSize.getChordModeBox().getWidth() };
     for (size_t i = 0; i < std::size (row); ++i)
     {
         SCOPED_TRACE (i);
