@@ -12,6 +12,22 @@ constexpr float cornerSize = 4.0f;
 constexpr int alertIconRoom = 80;
 constexpr int alertIconSize = 56;
 
+constexpr juce::juce_wchar noBreakSpace = 0xa0;
+
+juce::String withNumbersKeptWithTheNextWord (const juce::String& text)
+{
+    juce::String kept;
+    kept.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+    juce::juce_wchar previous = 0;
+    for (auto character = text.getCharPointer(); ! character.isEmpty();)
+    {
+        const auto c = character.getAndAdvance();
+        kept += (c == ' ' && juce::CharacterFunctions::isDigit (previous)) ? noBreakSpace : c;
+        previous = c;
+    }
+    return kept;
+}
+
 } // namespace
 
 DemoLook::DemoLook()
@@ -157,6 +173,15 @@ void DemoLook::drawProgressBar (juce::Graphics& g, juce::ProgressBar& progressBa
         g.setFont ((float) height * 0.6f);
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }
+}
+
+juce::AlertWindow* DemoLook::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                const juce::String& button1, const juce::String& button2,
+                                                const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                int numButtons, juce::Component* associatedComponent)
+{
+    return LookAndFeel_V2::createAlertWindow (title, withNumbersKeptWithTheNextWord (message), button1, button2,
+                                              button3, iconType, numButtons, associatedComponent);
 }
 
 void DemoLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
