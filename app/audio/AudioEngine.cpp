@@ -1,6 +1,7 @@
 #include "app/audio/AudioEngine.h"
 
 #include "app/audio/AudioFormats.h"
+#include "app/audio/UnreadableFile.h"
 #include "app/window/ProcessFileWindow.h"
 #include "dsp/signal/AudioInputLimits.h"
 
@@ -105,7 +106,8 @@ bool AudioEngine::loadFile (const juce::File& file)
     if (reader == nullptr)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
-                                                file.getFileName() + " could not be read.");
+                                                file.getFileName() + " could not be read: "
+                                                    + describeUnreadableFile (file, formatManager) + ".");
         return false;
     }
 
