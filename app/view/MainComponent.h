@@ -75,7 +75,8 @@ private:
     void loadFile (const juce::File& file);
 
     // The vocabulary box's width that shows its longest item whole at the
-    // height, so that no vocabulary reads cut short.
+    // height, so that no vocabulary reads cut short. Sizes the box to the
+    // height, whose look takes its font from it.
     int getVocabularyBoxWidth (int height);
 
     void addZones();
