@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# ProgramTest.sh <check> <pelmo-demo> <run.sh>: the program and its start
-# script as a shell runs them. Checks that need a display use the one the
-# tests run on (scripts/test.sh starts Xvfb).
+# ProgramTest.sh <check> <pelmo-demo> <run.sh> <finaliser probe>: the program
+# and its start script as a shell runs them. Checks that need a display use
+# the one the tests run on (scripts/test.sh starts Xvfb).
 set -uo pipefail
 check="$1"
 program="$2"
 run_script="$3"
+finaliser_probe="$4"
 title='^PELMO 2\.0$'
 
 started=()
 # A failed check leaves no program behind.
-trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done' EXIT
+errors=""
+trap 'for p in "${started[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -f "$errors"' EXIT
 
 fail() {
     echo "FAILED: $*"
@@ -67,6 +69,24 @@ InterruptWhenIdle)
     echo "exited with $code ${ms} ms after SIGINT"
     [ "$code" -eq 0 ] || fail "exit code $code after SIGINT"
     [ "$ms" -le 1000 ] || fail "exit took ${ms} ms after SIGINT"
+    ;;
+QuitWithoutLibraryFinalisers)
+    # The shared libraries' finalisers, most of them FFmpeg's dependencies'
+    # that the program never uses, would page in code the system may have
+    # dropped since the start: the program ends without running them, after
+    # its own shutdown. The probe's finaliser says when they run. The
+    # sanitizers' runtime must come first among the libraries; the probe
+    # comes before it here, harmlessly.
+    errors=$(mktemp)
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$finaliser_probe" \
+        "$program" 2>"$errors" &
+    pid=$!
+    started+=("$pid")
+    wait_for_window "$pid"
+    interrupt "$pid"
+    message=$(cat "$errors")
+    [ "$code" -eq 0 ] || fail "exit code $code after SIGINT: $message"
+    ! grep -q 'finalisers ran' <<<"$message" || fail "the shared libraries' finalisers ran at the end"
     ;;
 NoDisplay)
     message=$(env -u DISPLAY "$program" 2>&1)
