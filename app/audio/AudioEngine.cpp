@@ -2,6 +2,7 @@
 
 #include "app/analysis/AudioFormats.h"
 #include "app/analysis/ProcessFileWindow.h"
+#include "app/audio/UnreadableFile.h"
 #include "dsp/signal/AudioInputLimits.h"
 
 #include <algorithm>
@@ -105,7 +106,8 @@ bool AudioEngine::loadFile (const juce::File& file)
     if (reader == nullptr)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
-                                                file.getFileName() + " could not be read.");
+                                                file.getFileName() + " could not be read: "
+                                                    + describeUnreadableFile (file, formatManager) + ".");
         return false;
     }
 

@@ -12,6 +12,22 @@ constexpr float cornerSize = 4.0f;
 constexpr int alertIconRoom = 80;
 constexpr int alertIconSize = 56;
 
+constexpr juce::juce_wchar noBreakSpace = 0xa0;
+
+juce::String withNumbersKeptWithTheNextWord (const juce::String& text)
+{
+    juce::String kept;
+    kept.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+    juce::juce_wchar previous = 0;
+    for (auto character = text.getCharPointer(); ! character.isEmpty();)
+    {
+        const auto c = character.getAndAdvance();
+        kept += (c == ' ' && juce::CharacterFunctions::isDigit (previous)) ? noBreakSpace : c;
+        previous = c;
+    }
+    return kept;
+}
+
 } // namespace
 
 DemoLook::DemoLook()
@@ -130,7 +146,8 @@ void DemoLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int
     arrows.addTriangle (x + 0.5f * w, y + (0.45f - 0.2f) * h, x + 0.7f * w, y + 0.45f * h, x + 0.3f * w, y + 0.45f * h);
     arrows.addTriangle (x + 0.5f * w, y + (0.55f + 0.2f) * h, x + 0.7f * w, y + 0.55f * h, x + 0.3f * w, y + 0.55f * h);
 
-    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.3f));
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId)
+                     .withMultipliedAlpha (box.isEnabled() ? 1.0f : disabledArrowAlpha));
     g.fillPath (arrows);
 }
 
@@ -157,6 +174,15 @@ void DemoLook::drawProgressBar (juce::Graphics& g, juce::ProgressBar& progressBa
         g.setFont ((float) height * 0.6f);
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }
+}
+
+juce::AlertWindow* DemoLook::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                const juce::String& button1, const juce::String& button2,
+                                                const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                int numButtons, juce::Component* associatedComponent)
+{
+    return LookAndFeel_V2::createAlertWindow (title, withNumbersKeptWithTheNextWord (message), button1, button2,
+                                              button3, iconType, numButtons, associatedComponent);
 }
 
 void DemoLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,

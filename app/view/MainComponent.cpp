@@ -5,6 +5,7 @@
 
 #include <AppImages.h>
 
+#include <cmath>
 #include <ctime>
 
 namespace
@@ -17,6 +18,8 @@ const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
 
 constexpr int dropMessageMs = 4000;
+
+constexpr int buttonRowHeight = 25;
 
 } // namespace
 
@@ -139,7 +142,7 @@ void MainComponent::resized()
                         Item().withWidth (25.0f),
                         Item (cueForwardButton).withWidth (30.0f),
                         Item().withWidth (25.0f),
-                        Item (chordModeBox).withWidth (150.0f),
+                        Item (chordModeBox).withWidth ((float) getVocabularyBoxWidth (buttonRowHeight)),
                         Item().withFlex (1.0f),
                         Item (logoButton).withWidth (100.0f) };
 
@@ -149,7 +152,7 @@ void MainComponent::resized()
                          Item().withHeight (10.0f),
                          Item (viewRow).withFlex (1.0f),
                          Item().withHeight (20.0f),
-                         Item (buttonRow).withHeight (25.0f),
+                         Item (buttonRow).withHeight ((float) buttonRowHeight),
                          Item().withHeight (10.0f) };
 
     mainColumn.performLayout (getLocalBounds().reduced (10));
@@ -171,6 +174,26 @@ void MainComponent::resized()
     const auto& header = mainColumn.items.getReference (0).currentBounds;
     appNameLabel.setJustificationType (juce::Justification::horizontallyCentred);
     appNameLabel.setBounds (0, 2 - (int) header.getY(), getWidth(), (int) header.getHeight());
+}
+
+int MainComponent::getVocabularyBoxWidth (int height)
+{
+    // Laid out at the height, the box shows how its look sets the text: in a
+    // font chosen by the height, inside a label with borders of its own,
+    // beside the room the arrows take.
+    chordModeBox.setSize (juce::jmax (chordModeBox.getWidth(), 2 * height), height);
+    const juce::Label* label = nullptr;
+    for (const auto* child : chordModeBox.getChildren())
+        if (const auto* text = dynamic_cast<const juce::Label*> (child))
+            label = text;
+    if (label == nullptr)
+        return chordModeBox.getWidth();
+
+    auto widest = 0.0f;
+    for (int i = 0; i < chordModeBox.getNumItems(); ++i)
+        widest = juce::jmax (widest, label->getFont().getStringWidthFloat (chordModeBox.getItemText (i)));
+    const auto besideText = chordModeBox.getWidth() - label->getWidth() + label->getBorderSize().getLeftAndRight();
+    return (int) std::ceil (widest) + besideText;
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/audio/AudioEngine.h"
+#include "app/view/CueButton.h"
 #include "app/view/DemoLook.h"
 #include "app/view/HoverTooltips.h"
 #include "app/view/orvAudioThumbnail.h"
@@ -73,6 +74,11 @@ private:
     // it with its chord zones.
     void loadFile (const juce::File& file);
 
+    // The vocabulary box's width that shows its longest item whole at the
+    // height, so that no vocabulary reads cut short. Sizes the box to the
+    // height, whose look takes its font from it.
+    int getVocabularyBoxWidth (int height);
+
     void addZones();
     void updateControls();
     // Moves the playhead to the engine's position.
@@ -90,8 +96,8 @@ private:
     orvAudioThumbnail thumbnail;
     juce::TextButton playButton { "Play", "Play" };
     juce::TextButton loadButton { "Load", "Load" };
-    juce::ArrowButton cueForwardButton { "cueFwd", 0.0f, juce::Colour (0xff000000) };
-    juce::ArrowButton cueBackButton { "cueBack", 0.5f, juce::Colour (0xff000000) };
+    CueButton cueForwardButton { "cueFwd", 0.0f };
+    CueButton cueBackButton { "cueBack", 0.5f };
     juce::ImageButton logoButton;
     juce::Label creditLabel;
     juce::Label titleLabel;

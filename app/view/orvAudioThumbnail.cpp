@@ -196,9 +196,14 @@ void orvAudioThumbnail::resized()
     const auto oldViewX = viewport.getViewPositionX();
     const auto oldZoneWidth = zone.getWidth();
 
-    viewport.setBounds (frameInset, frameInset, juce::jmax (w - 2 * frameInset, 0), juce::jmax (h - 2 * frameInset, 0));
-    zoomOutButton.setBounds (w - 2 * buttonSize - frameInset, frameInset, buttonSize, buttonSize);
-    zoomInButton.setBounds (w - buttonSize - frameInset, frameInset, buttonSize, buttonSize);
+    // The zoom buttons stand in a column of their own right of the view, "+"
+    // above "-": over the view they would hide the labels and lines of the
+    // chords at its right edge.
+    const auto buttonX = w - buttonSize - frameInset;
+    viewport.setBounds (frameInset, frameInset, juce::jmax (buttonX - 2 * frameInset, 0),
+                        juce::jmax (h - 2 * frameInset, 0));
+    zoomInButton.setBounds (buttonX, frameInset, buttonSize, buttonSize);
+    zoomOutButton.setBounds (buttonX, 2 * frameInset + buttonSize, buttonSize, buttonSize);
 
     zone.setBounds (zone.getX(), zone.getY(), juce::roundToInt ((float) viewport.getWidth() * zone.getZoom()),
                     viewport.getHeight() - viewport.getScrollBarThickness() - 27);

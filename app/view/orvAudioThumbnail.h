@@ -3,9 +3,9 @@
 #include "app/view/DrawnZone.h"
 
 // The frame around the waveform: a scrolling viewport holding the DrawnZone,
-// the zoom buttons (enabled while a file is loaded), the hint shown while
-// nothing is loaded, and the timer that keeps the playhead in sight; the timer
-// runs only while the file plays.
+// the zoom buttons right of it (enabled while a file is loaded), the hint
+// shown while nothing is loaded, and the timer that keeps the playhead in
+// sight; the timer runs only while the file plays.
 class orvAudioThumbnail : public juce::Component,
                           public juce::Button::Listener,
                           public juce::Timer,

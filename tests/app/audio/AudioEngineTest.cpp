@@ -274,7 +274,8 @@ TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
     ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
     auto* alert = findAlertWindow();
     EXPECT_EQ (alert->getName(), "SDK Demo");
-    EXPECT_EQ (alert->getDescription(), "SDK Demo. noise.wav could not be read.");
+    EXPECT_EQ (alert->getDescription(),
+               "SDK Demo. noise.wav could not be read: the WAV file reader does not take its contents.");
     EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
     EXPECT_TRUE (alert->isCurrentlyModal());
     alert->exitModalState (0);

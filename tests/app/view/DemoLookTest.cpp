@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 // The look and feel's colours and drawing, read back from the pixels of an
 // image it drew into.
@@ -263,5 +264,34 @@ TEST (DemoLook, AlertIconStandsInsideTheWindowLeftOfTheText)
         // The window keeps 80 px left of its text, from its 10 px margin.
         EXPECT_LE (icon.getRight(), 90) << icon.toString();
         alert.setLookAndFeel (nullptr);
+    }
+}
+
+// A message that names rates, wrapped at any width: no line starts with a
+// unit, and the text is the one asked for, spaces after digits aside.
+TEST (DemoLook, AlertMessagesKeepEachNumberWithTheWordAfterIt)
+{
+    DemoLook look;
+    const juce::String message ("rate-2000.wav cannot be analysed: the sample rate of 2000 Hz lies outside the "
+                                "supported 4000 Hz to 768000 Hz.");
+    const std::unique_ptr<juce::AlertWindow> alert (look.createAlertWindow (
+        "SDK Demo", message, "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    // The window's description is its title and its message.
+    const auto shown = alert->getDescription().fromFirstOccurrenceOf ("SDK Demo. ", false, false);
+    EXPECT_EQ (shown.replaceCharacter (0xa0, ' '), message);
+    EXPECT_EQ (alert->getNumButtons(), 1);
+
+    juce::AttributedString text;
+    text.append (shown, look.getAlertWindowMessageFont());
+    for (int width = 80; width <= 600; ++width)
+    {
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) width);
+        for (int i = 1; i < layout.getNumLines(); ++i)
+        {
+            const auto range = layout.getLine (i).stringRange;
+            const auto line = shown.substring (range.getStart(), range.getEnd()).trimStart();
+            EXPECT_FALSE (line.startsWith ("Hz")) << width << " px: " << line;
+        }
     }
 }

@@ -104,6 +104,47 @@ void expectFileControlsEnabled (const MainComponent& component, bool enabled)
         EXPECT_EQ (control->isEnabled(), enabled) << control->getName();
 }
 
+// The brightness of the darkest pixel the component shows over the child:
+// the ink of its text or its arrow.
+float darkestInkOf (MainComponent& component, const juce::Component& child)
+{
+    const auto snapshot = component.createComponentSnapshot (child.getBounds());
+    auto darkest = 1.0f;
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x)
+            darkest = juce::jmin (darkest, snapshot.getPixelAt (x, y).getBrightness());
+    return darkest;
+}
+
+// The chord arrows look as usable as Play: faded like its text while all
+// three are disabled, black while enabled.
+void expectArrowsDrawnAsPlay (MainComponent& component)
+{
+    const auto play = darkestInkOf (component, component.getPlayButton());
+    for (const auto* arrow : { &component.getCueBackButton(), &component.getCueForwardButton() })
+    {
+        const auto ink = darkestInkOf (component, *arrow);
+        if (arrow->isEnabled())
+            EXPECT_LT (ink, 0.1f) << arrow->getName();
+        else
+            EXPECT_GE (ink, play) << arrow->getName();
+    }
+}
+
+// Every item of the box fits whole into the label that shows the selected
+// one, within the label's borders, in the label's font.
+void expectEveryVocabularyReadsWhole (const juce::ComboBox& box)
+{
+    const juce::Label* label = nullptr;
+    for (const auto* child : box.getChildren())
+        if (const auto* text = dynamic_cast<const juce::Label*> (child))
+            label = text;
+    ASSERT_NE (label, nullptr);
+    const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    for (int i = 0; i < box.getNumItems(); ++i)
+        EXPECT_LE (label->getFont().getStringWidthFloat (box.getItemText (i)), (float) room) << box.getItemText (i);
+}
+
 // The first component of the type in the tree under the component, or null.
 template <typename Type>
 Type* findInTree (juce::Component& component)
@@ -275,7 +316,6 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
         { "playButton", component.getPlayButton(), { 130, 301, 100, 25 } },
         { "cueBackButton", component.getCueBackButton(), { 255, 301, 30, 25 } },
         { "cueForwardButton", component.getCueForwardButton(), { 310, 301, 30, 25 } },
-        { "chordModeBox", component.getChordModeBox(), { 365, 301, 150, 25 } },
         { "logoButton", component.getLogoButton(), { 850, 296, 105, 30 } },
         { "thumbnail", component.getThumbnail(), { 10, 90, 940, 191 } },
         { "titleLabel", component.getTitleLabel(), { 75, 10, 250, 35 } },
@@ -284,6 +324,10 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
+    const auto box = component.getChordModeBox().getBounds();
+    EXPECT_EQ (box.withWidth (0), juce::Rectangle<int> (365, 301, 0, 25));
+    expectEveryVocabularyReadsWhole (component.getChordModeBox());
+    EXPECT_LT (box.getRight(), component.getLogoButton().getX());
 
     EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
     // Centred across, at the top: no vertical flag.
@@ -294,6 +338,7 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
     component.setSize (960, 346);
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
+    EXPECT_EQ (component.getChordModeBox().getBounds(), box);
     EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
 }
 
@@ -305,7 +350,9 @@ TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
     const juce::Component* row[] = { &component.getLoadButton(), &component.getPlayButton(),
                                      &component.getCueBackButton(), &component.getCueForwardButton(),
                                      &component.getChordModeBox() };
-    const int fullWidths[] = { 100, 100, 30, 30, 150 };
+    MainComponent atTheMainWindowSize;
+    atTheMainWindowSize.setSize (960, 346);
+    const int fullWidths[] = { 100, 100, 30, 30, atTheMainWindowSize.getChordModeBox().getWidth() };
     for (size_t i = 0; i < std::size (row); ++i)
     {
         SCOPED_TRACE (i);
@@ -510,19 +557,22 @@ TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
     EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
     expectFileControlsEnabled (component, false);
+    expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
     expectFileControlsEnabled (component, true);
+    expectArrowsDrawnAsPlay (component);
     expectZonesOfTheMarkers (component);
     EXPECT_GT (component.getThumbnail().getZone().getNumZones(), 0);
 
     // Failing after a good load: the view is cleared, and every control that
-    // needs a file is off again.
+    // needs a file is off again, and looks it.
     component.filesDropped ({ broken.getFullPathName() }, 0, 0);
     EXPECT_NE (findAlertWindow(), nullptr);
     EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
     expectFileControlsEnabled (component, false);
+    expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
 }
 

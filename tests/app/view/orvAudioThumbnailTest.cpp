@@ -84,10 +84,11 @@ TEST (orvAudioThumbnail, LaysOutTheViewRow)
 {
     Frame f;
     const auto& viewport = f.view.getViewport();
-    EXPECT_EQ (viewport.getBounds(), Rectangle<int> (3, 3, 934, 185));
-    EXPECT_EQ (f.view.getZoomOutButton().getBounds(), Rectangle<int> (889, 3, 24, 24));
+    // The zoom buttons in a column right of the view, "+" above "-".
+    EXPECT_EQ (viewport.getBounds(), Rectangle<int> (3, 3, 907, 185));
     EXPECT_EQ (f.view.getZoomInButton().getBounds(), Rectangle<int> (913, 3, 24, 24));
-    EXPECT_EQ (f.view.getHintLabel().getBounds(), Rectangle<int> (20, 20, 894, 145));
+    EXPECT_EQ (f.view.getZoomOutButton().getBounds(), Rectangle<int> (913, 30, 24, 24));
+    EXPECT_EQ (f.view.getHintLabel().getBounds(), Rectangle<int> (20, 20, 867, 145));
     EXPECT_EQ (f.view.getZoomInButton().getButtonText(), "+");
     EXPECT_EQ (f.view.getZoomOutButton().getButtonText(), "-");
 
@@ -102,10 +103,31 @@ TEST (orvAudioThumbnail, LaysOutTheViewRow)
     // The zone fills the viewport's width, above the scroll bar, which stays
     // even with nothing to scroll.
     const auto thickness = viewport.getScrollBarThickness();
-    EXPECT_EQ (f.zone().getBounds(), Rectangle<int> (0, 0, 934, 185 - thickness - 27));
+    EXPECT_EQ (f.zone().getBounds(), Rectangle<int> (0, 0, 907, 185 - thickness - 27));
     EXPECT_TRUE (f.scrollBar().isVisible());
     EXPECT_FALSE (f.scrollBar().autoHides());
     EXPECT_FALSE (f.zone().isPlaying());
+}
+
+// A chord that starts just before the end keeps its label and line in
+// sight: the zoom buttons lie beside the view, not over it.
+TEST (orvAudioThumbnail, ZoomButtonsLeaveTheLastChordInSight)
+{
+    Frame f;
+    loadSeconds (f, 10.0, 1.0f);
+    f.view.addZone (9.8, juce::Colours::transparentBlack, "G:maj", thumbnailRed);
+    const auto label = f.view.getLocalArea (&f.zone(), f.zone().getZoneLabelBounds (0));
+    const auto line = f.view.getLocalArea (&f.zone(), f.zone().getZoneLineRectangle (0).getSmallestIntegerContainer());
+    ASSERT_TRUE (f.view.getViewport().getBounds().intersects (label));
+    ASSERT_TRUE (f.view.getViewport().getBounds().contains (line));
+
+    for (const auto* button : { &f.view.getZoomInButton(), &f.view.getZoomOutButton() })
+    {
+        SCOPED_TRACE (button->getButtonText());
+        EXPECT_FALSE (button->getBounds().intersects (f.view.getViewport().getBounds()));
+        EXPECT_FALSE (button->getBounds().intersects (label));
+        EXPECT_FALSE (button->getBounds().intersects (line));
+    }
 }
 
 TEST (orvAudioThumbnail, ZoomButtonsStepByATenthWithinOneAndAHundred)
@@ -125,13 +147,13 @@ TEST (orvAudioThumbnail, ZoomButtonsStepByATenthWithinOneAndAHundred)
     {
         f.press ("+");
         EXPECT_NEAR (f.zone().getZoom(), expected, 1e-5f);
-        EXPECT_EQ (f.zone().getWidth(), juce::roundToInt (934.0f * f.zone().getZoom()));
+        EXPECT_EQ (f.zone().getWidth(), juce::roundToInt (907.0f * f.zone().getZoom()));
     }
 
     for (int i = 0; i < 60; ++i)
         f.view.buttonClicked (&f.button ("+"));
     EXPECT_EQ (f.zone().getZoom(), 100.0f);
-    EXPECT_EQ (f.zone().getWidth(), 93400);
+    EXPECT_EQ (f.zone().getWidth(), 90700);
 
     f.view.clear();
     EXPECT_FALSE (f.button ("+").isEnabled());
@@ -156,13 +178,13 @@ TEST (orvAudioThumbnail, ResizeKeepsTheRelativeScrollPosition)
 {
     Frame f;
     loadSeconds (f, 60.0, 4.0f);
-    ASSERT_EQ (f.zone().getWidth(), 3736);
+    ASSERT_EQ (f.zone().getWidth(), 3628);
     f.scrollBar().setCurrentRangeStart (1000.0, juce::sendNotificationSync);
     ASSERT_EQ (f.viewX(), 1000);
 
     f.view.setSize (1240, 191);
-    ASSERT_EQ (f.zone().getWidth(), 4936);
-    EXPECT_EQ (f.viewX(), (int) std::floor (1000.0f / 3736.0f * 4936.0f + 0.5f));
+    ASSERT_EQ (f.zone().getWidth(), 4828);
+    EXPECT_EQ (f.viewX(), (int) std::floor (1000.0f / 3628.0f * 4828.0f + 0.5f));
     EXPECT_EQ (f.zone().getHeight(), 185 - f.view.getViewport().getScrollBarThickness() - 27);
 }
 
@@ -215,7 +237,7 @@ TEST (orvAudioThumbnail, TimerJumpsTheViewToThePlayheadPageByPage)
     Frame f;
     loadSeconds (f, 100.0, 10.0f);
     const auto width = f.zone().getWidth();
-    ASSERT_EQ (width, 9340);
+    ASSERT_EQ (width, 9070);
     f.view.setPlaying (true);
 
     const auto playheadAt = [&] (double seconds) { return (int) ((float) (seconds / 100.0) * (float) width); };
@@ -291,7 +313,7 @@ TEST (orvAudioThumbnail, LoadingResetsTheZoomAndReadsTheSummary)
 
     f.view.loadFile (file, 100000, 44100.0, 1.0f);
     EXPECT_EQ (f.zone().getZoom(), 1.0f);
-    EXPECT_EQ (f.zone().getWidth(), 934);
+    EXPECT_EQ (f.zone().getWidth(), 907);
     EXPECT_EQ (f.zone().getNumZones(), 0);
     EXPECT_FALSE (f.view.getHintLabel().isVisible());
 
