@@ -1,5 +1,7 @@
 #include "app/ffmpeg/FfmpegAudioReader.h"
 
+#include "app/audio/ShorterThanHeader.h"
+
 #include <algorithm>
 
 namespace
@@ -28,32 +30,72 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
 {
     if (stream == nullptr)
         return nullptr;
+    const auto inputStart = stream->getPosition();
     auto decoder = FfmpegDecoder::open (*stream);
     if (decoder == nullptr)
         return nullptr;
 
+    // Headers only estimate the length, and demuxing counts frames the
+    // decoder may refuse: the length is what one decode delivers.
     const auto origin = decoder->getFrameTime();
-    if (! decoder->rewind())
-        return nullptr;
-    // mp3 headers estimate the length, and demuxing alone counts it exactly;
-    // for wma only decoding does.
-    const auto length = decoder->isMp3Container() ? decoder->countByDemuxing() : decoder->countByDecoding();
-    if (length <= 0 || ! decoder->rewind())
+    const auto found = scan (*decoder, origin);
+    const auto claimed = decoder->getClaimedLength();
+
+    // A rewind of a damaged stream need not decode as the first pass did: it
+    // starts afresh.
+    if (found.damaged)
+    {
+        decoder.reset();
+        if (! stream->setPosition (inputStart) || (decoder = FfmpegDecoder::open (*stream)) == nullptr)
+            return nullptr;
+    }
+    else if (! decoder->rewind())
         return nullptr;
 
-    return std::unique_ptr<FfmpegAudioReader> (new FfmpegAudioReader (stream, formatName, std::move (decoder), length, origin));
+    std::unique_ptr<FfmpegAudioReader> reader (
+        new FfmpegAudioReader (stream, formatName, std::move (decoder), found.length, origin, inputStart, found.damaged));
+    // A header's claim counts the codec's padding and whole frames.
+    if (found.endsInError || (claimed.has_value() && found.length + 2 * found.longestFrame < *claimed))
+        markShorterThanItsHeader (*reader);
+    return reader;
+}
+
+FfmpegAudioReader::Scan FfmpegAudioReader::scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
+{
+    Scan found;
+    found.length = decoder.getNumFrames();
+    found.longestFrame = decoder.getNumFrames();
+    // ASF time stamps count whole milliseconds: they never name a frame
+    // exactly, and wma seeks do not take them for exact.
+    const auto checkTimes = decoder.isMp3Container();
+    while (decoder.skipNextFrame())
+    {
+        const auto time = decoder.getFrameTime();
+        if (checkTimes && (! time.has_value() || ! origin.has_value() || *time - *origin != found.length))
+            found.damaged = true;
+        found.length += decoder.getNumFrames();
+        found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
+    }
+    // A last packet cut short is where the file ends, not damage within it.
+    found.damaged = found.damaged || decoder.getNumOfErrorsBeforeLatestPacket() > 0;
+    found.endsInError = decoder.getNumOfErrors() > decoder.getNumOfErrorsBeforeLatestPacket();
+    return found;
 }
 
 FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                                       std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
-                                      std::optional<std::int64_t> originTime)
-    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime)
+                                      std::optional<std::int64_t> originTime, juce::int64 start, bool isDamaged)
+    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime),
+      inputStart (start), damaged (isDamaged)
 {
     sampleRate = decoder->getSampleRate();
     numChannels = static_cast<unsigned int> (decoder->getNumChannels());
     bitsPerSample = 32;
     usesFloatingPointData = true;
     lengthInSamples = length;
+    // A fresh decoder holds its first frame; a rewound one none yet.
+    if (damaged)
+        frameLength = decoder->getNumFrames();
 }
 
 bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -113,6 +155,13 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
 {
     if (target >= frameStart && target < frameStart + frameLength)
         return;
+    // Forward, the reads decode up to the target.
+    if (damaged)
+    {
+        if (target < frameStart)
+            restart();
+        return;
+    }
     if (target > prerollFrames && seekBefore (target))
         return;
 
@@ -134,4 +183,20 @@ bool FfmpegAudioReader::seekBefore (juce::int64 target)
     frameLength = decoder->getNumFrames();
     ended = false;
     return true;
+}
+
+void FfmpegAudioReader::restart()
+{
+    frameStart = 0;
+    frameLength = 0;
+    ended = true;
+    std::unique_ptr<FfmpegDecoder> fresh;
+    if (input->setPosition (inputStart))
+        fresh = FfmpegDecoder::open (*input);
+    // Without a decoder the reads give silence, as past a damaged tail.
+    if (fresh == nullptr)
+        return;
+    decoder = std::move (fresh);
+    frameLength = decoder->getNumFrames();
+    ended = false;
 }
