@@ -28,21 +28,6 @@ public:
                       juce::int64 startSampleInFile, int numSamples) override;
 
 private:
-    // What one decode of the whole file found.
-    struct Scan
-    {
-        std::int64_t length = 0;
-        // The stream showed damage before its last packet.
-        bool damaged = false;
-        // The last packet failed: the file ends in the middle of a frame.
-        bool endsInError = false;
-        // The longest frame, in frames at the output rate.
-        int longestFrame = 0;
-    };
-
-    // Decodes from the decoder's first frame to the end.
-    static Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin);
-
     FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                        std::unique_ptr<FfmpegDecoder> decoder, std::int64_t length,
                        std::optional<std::int64_t> origin, juce::int64 inputStart, bool damaged);

@@ -381,6 +381,12 @@ bool FfmpegDecoder::rewind()
     return sought >= 0;
 }
 
+void FfmpegDecoder::demuxToEnd()
+{
+    while (av_read_frame (format, packet) >= 0)
+        av_packet_unref (packet);
+}
+
 bool FfmpegDecoder::seekBefore (std::int64_t time)
 {
     const auto timestamp = av_rescale_q (time, AVRational { 1, outputRate }, format->streams[streamIndex]->time_base);

@@ -70,6 +70,10 @@ public:
     // decoded as after opening, trimmed alike.
     bool rewind();
 
+    // Reads the packets up to the end without decoding them: the demuxer
+    // then knows where each one lies, as after a decode to the end.
+    void demuxToEnd();
+
     // To a frame at or before the time (frames on the stream's time line),
     // with the decoder flushed; the demuxer decides how far before.
     bool seekBefore (std::int64_t time);

@@ -309,12 +309,14 @@ TEST (Reader, AnMp3CutShortHoldsForTheProgramWhatItHoldsForTheAnalyser)
 // stamps after them run ahead of the decoded frames; still the length and
 // every read, in sequence, after a seek either way and after a rewind, are
 // those of one full decode, and the lost frames leave the file shorter than
-// its Xing header claims.
+// its Xing header claims. So they are for a second reader of the file, which
+// takes what the first one's decode found.
 TEST (Reader, DamagedMp3LengthAndSeeksFollowOneFullDecode)
 {
     for (const auto* name : { "chirps-cbr128-overwritten.mp3", "chirps-cbr128-cut-out.mp3",
                               "chirps-8000-cbr-stereo-overwritten.mp3", "chirps-8000-cbr-stereo-cut-out.mp3",
-                              "chirps-22050-vbr-mono-overwritten.mp3", "chirps-22050-vbr-mono-cut-out.mp3" })
+                              "chirps-22050-vbr-mono-overwritten.mp3", "chirps-22050-vbr-mono-cut-out.mp3",
+                              "chirps-cbr128-overwritten.mp3" })
     {
         SCOPED_TRACE (name);
         const auto decoded = decodeAll (load (file (name)));
@@ -330,6 +332,23 @@ TEST (Reader, DamagedMp3LengthAndSeeksFollowOneFullDecode)
             EXPECT_TRUE (identical (readAt (*reader, position, frames), decoded, static_cast<int> (position)));
         }
         EXPECT_TRUE (identical (readAt (*reader, 0, 4096), decoded, 0));
+    }
+}
+
+// A file that changed since a reader opened it is decoded again by the next
+// one: its length is the new file's.
+TEST (Reader, AFileThatChangedIsCountedAgain)
+{
+    TemporaryFolder folder;
+    const auto changing = folder.getChildFile ("changing.mp3");
+    for (const auto* name : { "chirps-cbr128.mp3", "chirps-cbr128-overwritten.mp3", "chirps-cbr128.mp3" })
+    {
+        SCOPED_TRACE (name);
+        const auto data = load (file (name));
+        ASSERT_TRUE (changing.replaceWithData (data.getData(), data.getSize()));
+        auto reader = openWithFormat (changing);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, decodeAll (data).getNumSamples());
     }
 }
 
