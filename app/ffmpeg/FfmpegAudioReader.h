@@ -11,7 +11,8 @@
 // Reads an mp3 or wma file through FfmpegDecoder as 32-bit float, mono or
 // stereo. Its length and its samples are those of one decode of the whole
 // file from its start, never a header's estimate: opening decodes the file
-// once to count them. Reads that do not continue the previous one seek; in a
+// once to count them (a reader of bytes read recently takes what that decode
+// found). Reads that do not continue the previous one seek; in a
 // stream that showed damage on that decode (frames the decoder refused, time
 // stamps that disagree with the frames before them) the demuxer's time
 // stamps do not place the frames, and such a read decodes from the start
