@@ -188,6 +188,7 @@ AnalysisResult AnalysisDriver::collect(int vocabulary, bool merge)
         result.tempo = beats->getTempo();
         result.marksPerBar = beats->getBeatsPerBar();
         result.firstDownbeat = beats->getFirstDownbeatIndex();
+        result.noBeatsFound = result.marks.empty();
     }
     else if (m_grid == BeatGrid::file)
     {

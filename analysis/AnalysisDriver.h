@@ -54,6 +54,9 @@ struct AnalysisResult
     // Set when AnalysisSettings::beatTimes held beats but none after 0
     // within the audio: the chords then have no beat grid.
     bool beatFileUnused = false;
+    // Set when the tracker ran and found no beats (short or sparse audio):
+    // the chords then have no beat grid.
+    bool noBeatsFound = false;
 };
 
 // Runs the chord engine and the beat tracker over one file in the one order

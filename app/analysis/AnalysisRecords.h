@@ -20,4 +20,7 @@ struct AudioFileInfo
     juce::int64 iLengthInSamples = 0;
     double fSampleRate = 0.0;
     juce::int32 iNumOfChannels = 0;
+    // The file holds fewer frames than its header claims: the length is that
+    // of the frames it holds.
+    bool bShorterThanItsHeader = false;
 };

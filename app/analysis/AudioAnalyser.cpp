@@ -3,6 +3,7 @@
 #include "analysis/AnalysisDriver.h"
 #include "app/analysis/AudioFormats.h"
 #include "app/analysis/ReaderBlockSource.h"
+#include "app/formats/ShorterThanHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,12 +21,15 @@ struct AudioAnalyser::Impl
     AudioFileInfo fileInfo;
     // True only while the engines hold the results of a completed analysis.
     bool analysed = false;
+    // The last collection's: the tracker ran and found no beats.
+    bool noBeatsFound = false;
 };
 
 void AudioAnalyser::Impl::clear()
 {
     markers.clear();
     analysed = false;
+    noBeatsFound = false;
     fileInfo = {};
     driver.release();
 }
@@ -34,6 +38,7 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
 {
     markers.clear();
     analysed = false;
+    noBeatsFound = false;
     // The engines of the last file hold memory and no analysis of this one;
     // released first, they also leave counts and notes of no file.
     driver.release();
@@ -51,7 +56,8 @@ void AudioAnalyser::Impl::analyseFile (const juce::File& file, AnalysisProgress&
         }
 
         ReaderBlockSource source (reader);
-        fileInfo = { reader->lengthInSamples, reader->sampleRate, (juce::int32) reader->numChannels };
+        fileInfo = { reader->lengthInSamples, reader->sampleRate, (juce::int32) reader->numChannels,
+                     isShorterThanItsHeader (*reader) };
 
         // No frames: the chord engine refuses them, and the progress would
         // be infinite.
@@ -80,6 +86,7 @@ void AudioAnalyser::Impl::collectResults()
     {
         // Without a tracker the chords have no beat grid.
         const auto result = driver.collect (chordMode, false);
+        noBeatsFound = result.noBeatsFound;
         markers.reserve (result.chords.size());
         for (const auto& entry : result.chords)
             markers.push_back ({ entry.getTime(), juce::String (entry.getChord().getName()), entry.getConfidence() });
@@ -138,6 +145,8 @@ juce::String AudioAnalyser::getBeatGridNote() const
     // Only the rate is the user's to know: another refusal is a fault of ours.
     if (impl->driver.getTrackerStatus() == kBeatSampleRateTooLow)
         return impl->driver.describeTrackerFailure();
+    if (impl->noBeatsFound)
+        return "the beat tracker found no beats";
     return {};
 }
 

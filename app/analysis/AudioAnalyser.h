@@ -48,8 +48,9 @@ public:
     // the analysis overflows there, and its chords may be missing or wrong.
     juce::int64 getNumOfOutOfRangeSamples() const;
 
-    // Why the last analysis' chords have no beat grid when the file's rate is
-    // the reason ("the beat grid needs at least 11025 Hz"); empty otherwise.
+    // Why the last analysis' chords have no beat grid: the file's rate ("the
+    // beat grid needs at least 11025 Hz"), or a tracker that found no beats
+    // ("the beat tracker found no beats"); empty otherwise.
     juce::String getBeatGridNote() const;
 
     // The file whose analysis last started; zeroed when no reader could be

@@ -63,9 +63,22 @@ void AudioEngine::addListener (Listener* listener)
 
 bool AudioEngine::loadFile (const juce::File& file)
 {
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    // A header without frames would make a source of no length that never
+    // plays: refused before anything changes, as the chooser's Cancel leaves
+    // everything, so that what was loaded stays loaded and plays on.
+    if (reader != nullptr && reader->lengthInSamples <= 0)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+                                                file.getFileName() + " could not be read: it holds no audio.");
+        return false;
+    }
+
     // Taking the source away stops the transport without a word to the
     // listeners; stopped here, they hear of it.
     stopTransport();
+    callListeners (&Listener::fileLoadStarted);
 
     // The sources are swapped only while the player is detached. The old
     // reader goes at once, so that readerSource is set exactly while the
@@ -74,8 +87,6 @@ bool AudioEngine::loadFile (const juce::File& file)
     transportSource.setSource (nullptr);
     readerSource.reset();
     sourceRate = 0.0;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     // A rate or channel count from a damaged header would make the engines
     // analyse hours of audio or allocate gigabytes: such a file is refused
@@ -111,8 +122,11 @@ bool AudioEngine::loadFile (const juce::File& file)
         return false;
     }
 
-    // What the user should know of the file's chords, in one message.
+    // What the user should know of the file and its chords, in one message.
     juce::StringArray notes;
+    if (const auto info = analyser.getFileInfo(); info.bShorterThanItsHeader && info.fSampleRate > 0.0)
+        notes.add (file.getFileName() + " is shorter than its header claims: it holds "
+                   + juce::String ((double) info.iLengthInSamples / info.fSampleRate, 2) + " s of audio.");
     if (const auto numOfNonFinite = analyser.getNumOfNonFiniteSamples(); numOfNonFinite > 0)
         notes.add (file.getFileName() + " holds " + juce::String (numOfNonFinite)
                    + " samples that are NaN or infinite; the chords take the parts that hold them for silence.");

@@ -44,6 +44,9 @@ public:
     public:
         // The transport started or stopped, or reached the end of the file.
         virtual void playbackStateChanged() = 0;
+        // A file was taken for loading: playback has stopped, the file that
+        // was loaded goes, and the new one's analysis begins.
+        virtual void fileLoadStarted() = 0;
         // Every 20 ms while the transport plays.
         virtual void playbackPositionChanged() = 0;
 
@@ -58,16 +61,21 @@ public:
     // lives as long as the engine.
     void addListener (Listener* listener);
 
-    // Stops what played, analyses the file behind the modal progress window
-    // and makes it the transport's source, stopped at 0; a cancelled analysis
-    // still loads the file, without chords. Answers whether the file became
-    // the playback source: when no reader can be made for it, or its rate or
-    // channel count lies outside what the system analyses (then before any
-    // analysis), the transport is left without a source, the last file's
-    // chords are gone, the user is told, and false comes back. A file that
-    // holds NaN or infinite samples, or samples beyond the magnitude the
-    // analysis handles, loads, and the user is told how many; so is one whose
-    // rate is too low for a beat grid, with chords that change anywhere.
+    // Stops what played, tells the listeners, analyses the file behind the
+    // modal progress window and makes it the transport's source, stopped at
+    // 0; a cancelled analysis still loads the file, without chords. Answers
+    // whether the file became the playback source: when no reader can be made
+    // for it, or its rate or channel count lies outside what the system
+    // analyses (then before any analysis), the transport is left without a
+    // source, the last file's chords are gone, the user is told, and false
+    // comes back. A file that a reader takes but that holds no frames (a
+    // header alone) is refused before anything changes: the user is told,
+    // false comes back, and the file that was loaded stays, playing or not.
+    // A file that holds NaN or infinite samples, or samples beyond the
+    // magnitude the analysis handles, loads, and the user is told how many;
+    // so is one shorter than its header claims, with the frames it holds, and
+    // one without a beat grid (a rate too low for one, or no beats found),
+    // with chords that change anywhere.
     bool loadFile (const juce::File& file);
 
     // Whether a file is the transport's source.

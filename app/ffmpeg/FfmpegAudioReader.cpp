@@ -1,6 +1,13 @@
 #include "app/ffmpeg/FfmpegAudioReader.h"
 
+#include "app/formats/ShorterThanHeader.h"
+
 #include <algorithm>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -21,6 +28,99 @@ void clear (int* const* destChannels, int numDestChannels, int offset, int numSa
             std::fill_n (destChannels[channel] + offset, numSamples, 0);
 }
 
+// What one decode of the whole file found.
+struct Scan
+{
+    std::int64_t length = 0;
+    // The stream showed damage before its last packet.
+    bool damaged = false;
+    // The last packet failed: the file ends in the middle of a frame.
+    bool endsInError = false;
+    // The longest frame, in frames at the output rate.
+    int longestFrame = 0;
+};
+
+// Decodes from the decoder's first frame to the end.
+Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
+{
+    Scan found;
+    found.length = decoder.getNumFrames();
+    found.longestFrame = decoder.getNumFrames();
+    // ASF time stamps count whole milliseconds: they never name a frame
+    // exactly, and wma seeks do not take them for exact.
+    const auto checkTimes = decoder.isMp3Container();
+    while (decoder.skipNextFrame())
+    {
+        const auto time = decoder.getFrameTime();
+        if (checkTimes && (! time.has_value() || ! origin.has_value() || *time - *origin != found.length))
+            found.damaged = true;
+        found.length += decoder.getNumFrames();
+        found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
+    }
+    // A last packet cut short is where the file ends, not damage within it.
+    found.damaged = found.damaged || decoder.getNumOfErrorsBeforeLatestPacket() > 0;
+    found.endsInError = decoder.getNumOfErrors() > decoder.getNumOfErrorsBeforeLatestPacket();
+    return found;
+}
+
+// The scans of the files opened last, by their bytes. A load opens its file
+// three times (for playback, the analysis and the waveform), and the decode
+// that counts the length is most of the cost of an open: reading and hashing
+// the bytes costs a small part of it. The readers may open on different
+// threads.
+class ScanCache
+{
+public:
+    struct Key
+    {
+        juce::int64 size = 0;
+        size_t hash = 0;
+
+        bool operator== (const Key&) const = default;
+    };
+
+    // The key of the bytes from the stream's position to its end, where it
+    // is left; none for a stream of unknown length.
+    static std::optional<Key> keyOf (juce::InputStream& stream)
+    {
+        const auto start = stream.getPosition();
+        const auto size = stream.getTotalLength() - start;
+        if (stream.getTotalLength() < 0 || size <= 0)
+            return std::nullopt;
+        // Piece by piece, each piece's hash mixed into the key's.
+        std::vector<char> piece (1 << 16);
+        Key key { size, 0 };
+        juce::int64 read = 0;
+        for (int got; (got = stream.read (piece.data(), (int) piece.size())) > 0; read += got)
+            key.hash = key.hash * 1099511628211u ^ std::hash<std::string_view> {}(std::string_view (piece.data(), (size_t) got));
+        if (! stream.setPosition (start) || read != size)
+            return std::nullopt;
+        return key;
+    }
+
+    static std::optional<Scan> find (const Key& key)
+    {
+        const std::scoped_lock lock (mutex);
+        for (const auto& [entryKey, entryScan] : entries)
+            if (entryKey == key)
+                return entryScan;
+        return std::nullopt;
+    }
+
+    static void remember (const Key& key, const Scan& found)
+    {
+        const std::scoped_lock lock (mutex);
+        entries.emplace_front (key, found);
+        if (entries.size() > maxEntries)
+            entries.pop_back();
+    }
+
+private:
+    static constexpr size_t maxEntries = 4;
+    static inline std::mutex mutex;
+    static inline std::deque<std::pair<Key, Scan>> entries;
+};
+
 } // namespace
 
 std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* stream,
@@ -28,32 +128,64 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
 {
     if (stream == nullptr)
         return nullptr;
+    const auto inputStart = stream->getPosition();
+    const auto key = ScanCache::keyOf (*stream);
     auto decoder = FfmpegDecoder::open (*stream);
     if (decoder == nullptr)
         return nullptr;
 
+    // Headers only estimate the length, and demuxing counts frames the
+    // decoder may refuse: the length is what one decode delivers. The seeks
+    // of a stream without damage rely on the demuxer having seen every
+    // packet.
     const auto origin = decoder->getFrameTime();
-    if (! decoder->rewind())
-        return nullptr;
-    // mp3 headers estimate the length, and demuxing alone counts it exactly;
-    // for wma only decoding does.
-    const auto length = decoder->isMp3Container() ? decoder->countByDemuxing() : decoder->countByDecoding();
-    if (length <= 0 || ! decoder->rewind())
+    const auto claimed = decoder->getClaimedLength();
+    auto found = key.has_value() ? ScanCache::find (*key) : std::nullopt;
+    if (found.has_value())
+    {
+        if (! found->damaged)
+            decoder->demuxToEnd();
+    }
+    else
+    {
+        found = scan (*decoder, origin);
+        if (key.has_value())
+            ScanCache::remember (*key, *found);
+    }
+
+    // A rewind of a damaged stream need not decode as the first pass did: it
+    // starts afresh.
+    if (found->damaged)
+    {
+        decoder.reset();
+        if (! stream->setPosition (inputStart) || (decoder = FfmpegDecoder::open (*stream)) == nullptr)
+            return nullptr;
+    }
+    else if (! decoder->rewind())
         return nullptr;
 
-    return std::unique_ptr<FfmpegAudioReader> (new FfmpegAudioReader (stream, formatName, std::move (decoder), length, origin));
+    std::unique_ptr<FfmpegAudioReader> reader (
+        new FfmpegAudioReader (stream, formatName, std::move (decoder), found->length, origin, inputStart, found->damaged));
+    // A header's claim counts the codec's padding and whole frames.
+    if (found->endsInError || (claimed.has_value() && found->length + 2 * found->longestFrame < *claimed))
+        markShorterThanItsHeader (*reader);
+    return reader;
 }
 
 FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                                       std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
-                                      std::optional<std::int64_t> originTime)
-    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime)
+                                      std::optional<std::int64_t> originTime, juce::int64 start, bool isDamaged)
+    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime),
+      inputStart (start), damaged (isDamaged)
 {
     sampleRate = decoder->getSampleRate();
     numChannels = static_cast<unsigned int> (decoder->getNumChannels());
     bitsPerSample = 32;
     usesFloatingPointData = true;
     lengthInSamples = length;
+    // A fresh decoder holds its first frame; a rewound one none yet.
+    if (damaged)
+        frameLength = decoder->getNumFrames();
 }
 
 bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -113,6 +245,13 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
 {
     if (target >= frameStart && target < frameStart + frameLength)
         return;
+    // Forward, the reads decode up to the target.
+    if (damaged)
+    {
+        if (target < frameStart)
+            restart();
+        return;
+    }
     if (target > prerollFrames && seekBefore (target))
         return;
 
@@ -134,4 +273,20 @@ bool FfmpegAudioReader::seekBefore (juce::int64 target)
     frameLength = decoder->getNumFrames();
     ended = false;
     return true;
+}
+
+void FfmpegAudioReader::restart()
+{
+    frameStart = 0;
+    frameLength = 0;
+    ended = true;
+    std::unique_ptr<FfmpegDecoder> fresh;
+    if (input->setPosition (inputStart))
+        fresh = FfmpegDecoder::open (*input);
+    // Without a decoder the reads give silence, as past a damaged tail.
+    if (fresh == nullptr)
+        return;
+    decoder = std::move (fresh);
+    frameLength = decoder->getNumFrames();
+    ended = false;
 }

@@ -9,8 +9,15 @@
 #include <optional>
 
 // Reads an mp3 or wma file through FfmpegDecoder as 32-bit float, mono or
-// stereo. Its length is exact: the frames it delivers, never a header's
-// estimate. Reads that do not continue the previous one seek.
+// stereo. Its length and its samples are those of one decode of the whole
+// file from its start, never a header's estimate: opening decodes the file
+// once to count them (a reader of bytes read recently takes what that decode
+// found). Reads that do not continue the previous one seek; in a
+// stream that showed damage on that decode (frames the decoder refused, time
+// stamps that disagree with the frames before them) the demuxer's time
+// stamps do not place the frames, and such a read decodes from the start
+// instead. A file shorter than its header claims, or cut in the middle of a
+// frame, is marked so (app/formats/ShorterThanHeader.h).
 class FfmpegAudioReader final : public juce::AudioFormatReader
 {
 public:
@@ -24,15 +31,22 @@ public:
 private:
     FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                        std::unique_ptr<FfmpegDecoder> decoder, std::int64_t length,
-                       std::optional<std::int64_t> origin);
+                       std::optional<std::int64_t> origin, juce::int64 inputStart, bool damaged);
 
     void moveTo (juce::int64 target);
     bool seekBefore (juce::int64 target);
+    // A fresh decoder on the file from its start, as opening made the one
+    // that counted the length, holding its first frame.
+    void restart();
 
     std::unique_ptr<FfmpegDecoder> decoder;
     // Where the first frame stands on the stream's time line: the decoder's
     // time stamps less this are positions in the file.
     const std::optional<std::int64_t> origin;
+    // Where the file starts in the stream.
+    const juce::int64 inputStart;
+    // Repositioning decodes from the start.
+    const bool damaged;
 
     // The decoder's current frame: its position in the file and its length.
     juce::int64 frameStart = 0;

@@ -5,7 +5,6 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/intreadwrite.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
@@ -14,7 +13,6 @@ extern "C"
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -41,10 +39,29 @@ bool isAcceptedCodec (bool mp3Container, AVCodecID codec)
     return std::find (asfCodecs.begin(), asfCodecs.end(), codec) != asfCodecs.end();
 }
 
-std::int64_t saturatingAdd (std::int64_t a, std::int64_t b)
+// The bytes of the MPEG audio Layer III frame whose header starts the data,
+// or none where no such header is, or where the stream's frames do not say
+// their size (free format). The mp3 demuxer hands the frames out whole but
+// for the last one of a file cut short, which FFmpeg's decoder would still
+// decode, from what is left of its data and of the frames after it.
+std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
 {
-    std::int64_t sum = 0;
-    return __builtin_add_overflow (a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+    if (size < 4 || data[0] != 0xff || (data[1] & 0xe0) != 0xe0)
+        return std::nullopt;
+    const int version = (data[1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    const int layer = (data[1] >> 1) & 3;   // 1: Layer III
+    const int bitrateIndex = data[2] >> 4;
+    const int rateIndex = (data[2] >> 2) & 3;
+    const int padding = (data[2] >> 1) & 1;
+    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return std::nullopt;
+    constexpr std::array mpeg1Kbps { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+    constexpr std::array mpeg2Kbps { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+    constexpr std::array mpeg1Rates { 44100, 48000, 32000 };
+    const bool mpeg1 = version == 3;
+    const int rate = mpeg1Rates[(size_t) rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int kbps = (mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(size_t) bitrateIndex];
+    return (mpeg1 ? 144000 : 72000) * kbps / rate + padding;
 }
 
 } // namespace
@@ -178,8 +195,19 @@ bool FfmpegDecoder::decodeNextFrame()
         av_frame_unref (frame);
         if (converted)
             return true;
+        ++errors;
     }
     return false;
+}
+
+bool FfmpegDecoder::skipNextFrame()
+{
+    if (! receiveFrame())
+        return false;
+    numFrames = frame->nb_samples;
+    setFrameTime (*frame);
+    av_frame_unref (frame);
+    return true;
 }
 
 bool FfmpegDecoder::receiveFrame()
@@ -193,6 +221,7 @@ bool FfmpegDecoder::receiveFrame()
         {
             if (accepts (*frame))
                 return true;
+            ++errors;
             av_frame_unref (frame);
             continue;
         }
@@ -201,6 +230,7 @@ bool FfmpegDecoder::receiveFrame()
         if (received != AVERROR (EAGAIN))
         {
             // A damaged packet: skip it.
+            ++errors;
             if (failedSincePacket)
                 return false;
             failedSincePacket = true;
@@ -209,10 +239,12 @@ bool FfmpegDecoder::receiveFrame()
 
         if (draining)
             return false;
-        if (av_read_frame (format, packet) < 0)
+        if (const auto read = av_read_frame (format, packet); read < 0)
         {
             // The end of the file, or data that cannot be read any further:
             // collect the frames the decoder still holds.
+            if (read != AVERROR_EOF)
+                ++errors;
             draining = true;
             if (avcodec_send_packet (codec, nullptr) < 0)
                 return false;
@@ -226,8 +258,12 @@ bool FfmpegDecoder::receiveFrame()
                 if (packet->pts != AV_NOPTS_VALUE)
                     firstPacketTime = packet->pts;
             }
-            // A packet the decoder refuses is skipped like a damaged frame.
-            avcodec_send_packet (codec, packet);
+            // A packet the decoder refuses is skipped like a damaged frame, and
+            // so is an mp3 frame cut short, as other decoders skip it.
+            errorsBeforePacket = errors;
+            const auto whole = layer3FrameBytes (packet->data, packet->size);
+            if ((mp3Container && whole.has_value() && packet->size < *whole) || avcodec_send_packet (codec, packet) < 0)
+                ++errors;
             failedSincePacket = false;
         }
         av_packet_unref (packet);
@@ -261,12 +297,30 @@ bool FfmpegDecoder::convert (const AVFrame& decoded)
     if (converted <= 0)
         return false;
     numFrames = converted;
+    setFrameTime (decoded);
+    return true;
+}
 
+void FfmpegDecoder::setFrameTime (const AVFrame& decoded)
+{
     const auto timestamp = decoded.pts != AV_NOPTS_VALUE ? decoded.pts : decoded.best_effort_timestamp;
     frameTime.reset();
     if (timestamp != AV_NOPTS_VALUE)
         frameTime = av_rescale_q (timestamp, codec->pkt_timebase, AVRational { 1, outputRate });
-    return true;
+}
+
+std::optional<std::int64_t> FfmpegDecoder::getClaimedLength() const
+{
+    const auto& stream = *format->streams[streamIndex];
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0)
+        return std::nullopt;
+    // An mp3's time line starts at 0 and its first frame after the encoder's
+    // delay, at the start time.
+    const auto start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+    if (start < 0 || start >= stream.duration)
+        return std::nullopt;
+    const auto frames = av_rescale_q (stream.duration - start, stream.time_base, AVRational { 1, outputRate });
+    return frames > 0 ? std::optional<std::int64_t> (frames) : std::nullopt;
 }
 
 bool FfmpegDecoder::configureResampler (const AVFrame& decoded)
@@ -327,77 +381,16 @@ bool FfmpegDecoder::rewind()
     return sought >= 0;
 }
 
+void FfmpegDecoder::demuxToEnd()
+{
+    while (av_read_frame (format, packet) >= 0)
+        av_packet_unref (packet);
+}
+
 bool FfmpegDecoder::seekBefore (std::int64_t time)
 {
     const auto timestamp = av_rescale_q (time, AVRational { 1, outputRate }, format->streams[streamIndex]->time_base);
     const auto sought = av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     flush();
     return sought >= 0;
-}
-
-std::int64_t FfmpegDecoder::countByDemuxing()
-{
-    std::int64_t duration = 0; // in the stream's time base
-    std::int64_t skipped = 0;  // in frames
-    std::unique_ptr<AVPacket, void (*) (AVPacket*)> last (av_packet_alloc(), [] (AVPacket* p) { av_packet_free (&p); });
-    if (last == nullptr)
-        return 0;
-    while (av_read_frame (format, packet) >= 0)
-    {
-        if (packet->stream_index == streamIndex && packet->duration > 0)
-        {
-            duration = saturatingAdd (duration, packet->duration);
-            size_t size = 0;
-            // Little-endian frames to skip at the start, then at the end.
-            if (const auto* skip = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-                skip != nullptr && size >= 8)
-                skipped = saturatingAdd (skipped, std::int64_t { AV_RL32 (skip) } + AV_RL32 (skip + 4));
-            av_packet_unref (last.get());
-            av_packet_move_ref (last.get(), packet);
-        }
-        av_packet_unref (packet);
-    }
-    // A file cut short ends in a packet cut short, which the demuxer counts
-    // whole: the decoder refuses it when too little of it is left.
-    if (last->size > 0 && ! decodesAlone (*last))
-        duration -= last->duration;
-    const auto frames = av_rescale_q (duration, format->streams[streamIndex]->time_base, AVRational { 1, outputRate });
-    return frames > skipped ? frames - skipped : 0;
-}
-
-bool FfmpegDecoder::decodesAlone (const AVPacket& alone) const
-{
-    // A decoder of its own: what the stream's decoder has seen stays as it
-    // is, and so do its trims.
-    const auto& parameters = *format->streams[streamIndex]->codecpar;
-    const auto* decoder = avcodec_find_decoder (parameters.codec_id);
-    auto* context = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
-    auto* decoded = av_frame_alloc();
-    auto* bare = av_packet_alloc();
-    bool decodes = false;
-    if (context != nullptr && decoded != nullptr && bare != nullptr
-        && avcodec_parameters_to_context (context, &parameters) >= 0 && av_packet_ref (bare, &alone) >= 0)
-    {
-        context->thread_count = 1;
-        // Without its trim, which may take the whole frame.
-        av_packet_free_side_data (bare);
-        decodes = avcodec_open2 (context, decoder, nullptr) >= 0 && avcodec_send_packet (context, bare) >= 0
-                  && avcodec_receive_frame (context, decoded) == 0;
-    }
-    av_packet_free (&bare);
-    av_frame_free (&decoded);
-    avcodec_free_context (&context);
-    return decodes;
-}
-
-std::int64_t FfmpegDecoder::countByDecoding()
-{
-    // The frames decodeNextFrame would deliver, without converting them.
-    std::int64_t frames = 0;
-    while (receiveFrame())
-    {
-        frames += frame->nb_samples;
-        av_frame_unref (frame);
-    }
-    return frames;
 }

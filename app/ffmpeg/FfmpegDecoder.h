@@ -40,6 +40,11 @@ public:
     // the end of the stream or where it cannot be decoded any further.
     bool decodeNextFrame();
 
+    // Decodes the next frame as decodeNextFrame does, with its length and
+    // time, but leaves its samples unconverted: getChannel does not hold
+    // them. For counting.
+    bool skipNextFrame();
+
     int getNumFrames() const noexcept { return numFrames; }
     const float* getChannel (int channel) const noexcept { return samples.getReadPointer (channel); }
 
@@ -47,23 +52,31 @@ public:
     // output rate; none when the demuxer gave no time stamp.
     std::optional<std::int64_t> getFrameTime() const noexcept { return frameTime; }
 
+    // How often, since opening, the stream showed damage: a packet the
+    // decoder refused or failed on, a frame it could not use, data the
+    // demuxer could not read. Each such event counts once.
+    std::int64_t getNumOfErrors() const noexcept { return errors; }
+    // Those before the latest packet was given to the decoder: at the end of
+    // the stream, the damage before its last packet.
+    std::int64_t getNumOfErrorsBeforeLatestPacket() const noexcept { return errorsBeforePacket; }
+
+    // The frames the container's header claims, from the first frame's time
+    // on (an mp3's Xing header, an ASF file's play duration), or none. It
+    // counts a codec's padding and whole frames, so a whole file may deliver
+    // up to two frames fewer.
+    std::optional<std::int64_t> getClaimedLength() const;
+
     // Back to the first packet, with the decoder flushed: what follows is
     // decoded as after opening, trimmed alike.
     bool rewind();
 
+    // Reads the packets up to the end without decoding them: the demuxer
+    // then knows where each one lies, as after a decode to the end.
+    void demuxToEnd();
+
     // To a frame at or before the time (frames on the stream's time line),
     // with the decoder flushed; the demuxer decides how far before.
     bool seekBefore (std::int64_t time);
-
-    // The frames up to the end by demuxing alone: the packets' durations
-    // less the delay and padding the demuxer asks the decoder to skip, and
-    // less a last packet the decoder refuses. Reads from the current position
-    // to the end.
-    std::int64_t countByDemuxing();
-
-    // The frames up to the end by decoding them. Reads from the current
-    // position to the end.
-    std::int64_t countByDecoding();
 
 private:
     explicit FfmpegDecoder (juce::InputStream& stream);
@@ -78,8 +91,7 @@ private:
     bool accepts (const AVFrame& frame);
     bool convert (const AVFrame& frame);
     bool configureResampler (const AVFrame& frame);
-    // Whether a fresh decoder of the stream makes a frame of the packet.
-    bool decodesAlone (const AVPacket& packet) const;
+    void setFrameTime (const AVFrame& frame);
     void flush();
 
     juce::InputStream& input;
@@ -113,4 +125,6 @@ private:
     juce::AudioBuffer<float> samples;
     int numFrames = 0;
     std::optional<std::int64_t> frameTime;
+    std::int64_t errors = 0;
+    std::int64_t errorsBeforePacket = 0;
 };

@@ -226,8 +226,6 @@ void MainComponent::filesDropped (const juce::StringArray& files, int x, int y)
         return;
     }
 
-    engine.stop();
-    thumbnail.clear();
     loadFile (juce::File (files[0]));
 }
 
@@ -254,6 +252,11 @@ void MainComponent::playbackStateChanged()
     showPosition();
 }
 
+void MainComponent::fileLoadStarted()
+{
+    thumbnail.clear();
+}
+
 void MainComponent::playbackPositionChanged()
 {
     showPosition();
@@ -275,16 +278,14 @@ void MainComponent::loadButtonClicked()
     if (! chooser.browseForFileToOpen())
         return;
 
-    engine.stop();
-    thumbnail.clear();
     loadFile (chooser.getResult());
 }
 
 void MainComponent::loadFile (const juce::File& file)
 {
     // A file that did not become the playback source has been reported by
-    // the engine; the view stays cleared. Its length would be unknown, so
-    // the view must not take it.
+    // the engine; the view stays as the engine left it, cleared or as it
+    // was. Its length would be unknown, so the view must not take it.
     const auto loaded = engine.loadFile (file);
     updateControls();
     if (! loaded)

@@ -42,6 +42,7 @@ public:
     void comboBoxChanged (juce::ComboBox* box) override;
 
     void playbackStateChanged() override;
+    void fileLoadStarted() override;
     void playbackPositionChanged() override;
     void positionClicked() override;
 
@@ -65,13 +66,14 @@ public:
     juce::ComboBox& getChordModeBox() { return chordModeBox; }
 
 private:
-    // Load: asks for a file, starting in the folder of the last file loaded;
-    // once one is chosen, stops, clears the view and loads it. Cancel leaves
-    // everything as it was.
+    // Load: asks for a file, starting in the folder of the last file loaded,
+    // and loads the one chosen. Cancel leaves everything as it was.
     void loadButtonClicked();
 
-    // Analyses the file and makes it the playback source; on success shows
-    // it with its chord zones.
+    // Has the engine load the file; on success shows it with its chord
+    // zones. The engine stops playback and the view is cleared (see
+    // fileLoadStarted) unless the engine refuses the file before it starts,
+    // which leaves everything as it was.
     void loadFile (const juce::File& file);
 
     // The vocabulary box's width that shows its longest item whole at the

@@ -255,6 +255,30 @@ TEST(AnalysisDriver, CountsOddSamplesAsFarAsItReadsAndAgainForEveryFile)
     EXPECT_FALSE(driver.hasTracker());
 }
 
+// Sustained chords give the tracker no onsets to track: it runs, finds no
+// beats, and the result says so; its chords are those without a grid. A
+// band's beats say nothing, and neither does a grid the tracker did not
+// make.
+TEST(AnalysisDriver, ATrackerThatFindsNoBeatsIsSaidToAndTheChordsComeWithoutAGrid)
+{
+    const DriverAudio sustained = sineTriads(44100, 6.0);
+    AnalysisDriver driver;
+    const DriverRun none = runDriver(driver, sustained);
+    ASSERT_TRUE(none.completed);
+    EXPECT_TRUE(driver.hasTracker());
+    EXPECT_TRUE(none.result.marks.empty());
+    EXPECT_TRUE(none.result.noBeatsFound);
+    AnalysisDriver ungridded;
+    const DriverRun free = runDriver(ungridded, sustained, settingsOf(true, BeatGrid::none));
+    expectSameChords(none.result.chords, free.result.chords);
+    EXPECT_FALSE(free.result.noBeatsFound);
+
+    AnalysisDriver banded;
+    const DriverRun beats = runDriver(banded, band());
+    EXPECT_FALSE(beats.result.marks.empty());
+    EXPECT_FALSE(beats.result.noBeatsFound);
+}
+
 TEST(AnalysisDriver, ARateTheTrackerRefusesIsNamedAndTheChordsComeWithoutAGrid)
 {
     const DriverAudio audio = sineTriads(8000, 12.0);

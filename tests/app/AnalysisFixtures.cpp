@@ -30,7 +30,8 @@ TestAudio triads (int sampleRate, double seconds)
         double sum = 0.0;
         for (const int step : { 0, 4, 7 })
             sum += std::sin (juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (root + step - 69) / 12.0) * t);
-        samples[i] = (float) (0.2 * sum);
+        const auto strike = std::exp (-6.0 * std::fmod (t, 0.5));
+        samples[i] = (float) (0.2 * strike * sum);
     }
     return { { std::move (samples) }, sampleRate };
 }

@@ -23,7 +23,9 @@ struct TestAudio
 TestAudio rhythmFixture (std::string_view name);
 
 // Major triads of three sines on C, A, F and G in turn, changing every two
-// seconds, in mono; for rates the rhythm fixtures do not offer.
+// seconds and struck every half second, in mono; for rates the rhythm
+// fixtures do not offer. From four seconds on the beat tracker finds the
+// strikes' beats, so that a load says nothing of a missing beat grid.
 TestAudio triads (int sampleRate, double seconds);
 
 // The first numFrames frames.

@@ -1,12 +1,32 @@
+#include "tests/app/AlertWindows.h"
+#include "tests/app/MessageLoop.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// A load's note box is shown asynchronously: left alone it would turn up in
+// the next test, or still be open when the application shuts down, which
+// JUCE's shutdown does not survive. A test's boxes go with it.
+class ClosesMessageBoxes final : public testing::EmptyTestEventListener
+{
+    void OnTestEnd (const testing::TestInfo&) override
+    {
+        // What was posted before this comes first.
+        const auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        dispatchUntil ([reached] { return *reached; });
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        dispatchUntil ([] { return findAlertWindow() == nullptr; });
+    }
+};
 
 // The application tests run inside a JUCE application, as the program does:
 // JUCE's start-up installs the X error handlers and the message loop that
@@ -43,6 +63,7 @@ public:
         auto argc = static_cast<int> (arguments.size());
 
         testing::InitGoogleTest (&argc, argv.data());
+        testing::UnitTest::GetInstance()->listeners().Append (new ClosesMessageBoxes());
         setApplicationReturnValue (RUN_ALL_TESTS());
         quit();
     }

@@ -268,8 +268,8 @@ TEST_F(PelmoAnalyseBeats, BeatsAreTheMarksOfTheDownbeatsParityNumberedInTheirBar
 }
 
 // Files with 6 onsets or fewer give the tracker nothing to track (with 3 or
-// fewer it does not even finish): no beats are printed, and the chords are
-// those without a beat grid.
+// fewer it does not even finish): no beats are printed, the chords are those
+// without a beat grid, and one line on stderr says so.
 TEST_F(PelmoAnalyseBeats, NoBeatsMeansNoBeatGrid)
 {
     using rhythm::Pattern;
@@ -293,11 +293,19 @@ TEST_F(PelmoAnalyseBeats, NoBeatsMeansNoBeatGrid)
         EXPECT_LE(onsetsOf(*tracker), 6);
         EXPECT_TRUE(resultTimes(*tracker).empty());
 
+        const std::string note = "pelmo-analyse: " + wav.string() + ": the beat tracker found no beats";
         for (const char* option : {"--print-beats ", "--print-marks ", "--print-tempo "})
-            EXPECT_EQ(quietRun(option + wav.string()), "") << option;
-        const std::string chords = quietRun(wav.string());
-        EXPECT_FALSE(chords.empty());
-        EXPECT_EQ(chords, quietRun("--no-grid " + wav.string()));
+        {
+            const ToolRun r = run(option + wav.string());
+            EXPECT_EQ(r.exitCode, 0) << option;
+            EXPECT_EQ(r.out, "") << option;
+            EXPECT_EQ(r.err, note + "\n") << option;
+        }
+        const ToolRun chords = run(wav.string());
+        EXPECT_EQ(chords.exitCode, 0);
+        EXPECT_FALSE(chords.out.empty());
+        EXPECT_EQ(chords.err, note + "; chords without a beat grid\n");
+        EXPECT_EQ(chords.out, quietRun("--no-grid " + wav.string()));
     }
 }
 

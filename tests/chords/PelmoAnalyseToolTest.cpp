@@ -405,8 +405,91 @@ TEST_F(PelmoAnalyseTool, BeatFilesAreReadWithinBounds)
     fs::remove(large);
 }
 
-// NaN and infinite samples are counted on stderr; the chords are still
-// printed.
+namespace
+{
+// The line on stderr of a file too short for the tracker to find beats in.
+std::string noBeatsLine(const fs::path& file, bool beatsOnly)
+{
+    return "pelmo-analyse: " + file.string() + ": the beat tracker found no beats" +
+           (beatsOnly ? "" : "; chords without a beat grid") + "\n";
+}
+
+// The frames libsndfile reads from the file, to its end.
+sf_count_t framesReadBack(const fs::path& file)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    if (f == nullptr)
+        return -1;
+    std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
+    sf_count_t total = 0;
+    for (sf_count_t n; (n = sf_readf_float(f, block.data(), 4096)) > 0;)
+        total += n;
+    sf_close(f);
+    return total;
+}
+} // namespace
+
+// A file cut short keeps a header that claims more: the analyser reads what
+// the file holds (as libsndfile reads it), ends the chords there and says in
+// one line that the file is shorter than its header claims. A WAV and an
+// AIFF cut in the middle of a frame, and an MP3 in the middle of an MP3 frame
+// (its Xing header claims the length); whole, they say nothing.
+TEST_F(PelmoAnalyseTool, AFileShorterThanItsHeaderIsAnalysedForWhatItHoldsAndSaidSo)
+{
+    const enginetest::Channels audio = enginetest::chordAudio(6.0, static_cast<float>(kRate));
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < audio[0].size(); ++i)
+        for (const auto& channel : audio)
+            interleaved.push_back(channel[i]);
+    const struct
+    {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"whole.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"whole.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path whole = *s_dir / c.name;
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 2;
+        info.format = c.format;
+        SNDFILE* f = sf_open(whole.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        const auto frames = static_cast<sf_count_t>(audio[0].size());
+        ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+        sf_close(f);
+        const ToolRun wholeRun = run(whole.string());
+        EXPECT_EQ(wholeRun.exitCode, 0);
+        EXPECT_EQ(wholeRun.err, "");
+
+        const fs::path cut = *s_dir / ("cut-" + std::string(c.name));
+        const std::string bytes = readFile(whole);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 11 / 20 + 1);
+        const sf_count_t held = framesReadBack(cut);
+        ASSERT_GT(held, 0);
+        ASSERT_LT(held, frames * 3 / 5);
+
+        const ToolRun r = run(cut.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(held) / kRate);
+        EXPECT_NE(r.err.find("pelmo-analyse: " + cut.string() + ": shorter than its header claims: it holds " +
+                             seconds + " s of audio\n"),
+                  std::string::npos)
+            << r.err;
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        EXPECT_NEAR(std::stod(last.substr(last.find('\t') + 1)), static_cast<double>(held) / kRate, 1e-6) << last;
+    }
+}
+
+// NaN and infinite samples are counted on stderr, in one line beside the
+// note that two seconds hold no beats; the chords are still printed.
 TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
 {
     const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
@@ -430,14 +513,18 @@ TEST_F(PelmoAnalyseTool, NonFiniteSamplesAreCounted)
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_FALSE(r.out.empty() && option.empty());
         const std::string count = ": " + std::to_string(expected) + " samples that are NaN or infinite";
-        EXPECT_NE(r.err.find(count), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        const std::string noBeats = noBeatsLine(file, !option.empty());
+        ASSERT_EQ(r.err.rfind(noBeats, 0), 0u) << r.err;
+        const std::string rest = r.err.substr(noBeats.size());
+        EXPECT_NE(rest.find(count), std::string::npos) << r.err;
+        EXPECT_EQ(rest.find('\n'), rest.size() - 1) << r.err;
     }
 }
 
 // Finite samples beyond 2^32 in magnitude make the analysis overflow: a wave
 // scaled by 1e17 would come out as "N" without a word. They are counted on
-// stderr, in one line; a wave whose peak lies just below 2^32 says nothing.
+// stderr, in one line; a wave whose peak lies just below 2^32 says nothing of
+// them (only that two seconds hold no beats).
 TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
 {
     const enginetest::Channels audio = enginetest::chordAudio(2.0, static_cast<float>(kRate));
@@ -454,7 +541,8 @@ TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
     {
         const ToolRun r = run(option + huge.string());
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.err, "pelmo-analyse: " + huge.string() + ": " + std::to_string(expected) +
+        EXPECT_EQ(r.err, noBeatsLine(huge, !option.empty()) + "pelmo-analyse: " + huge.string() + ": " +
+                             std::to_string(expected) +
                              " samples beyond 4294967296 in magnitude, outside the range the analysis handles; the " +
                              (option.empty() ? "chords and beats" : "beats") + " may be missing or wrong\n");
     }
@@ -468,7 +556,7 @@ TEST_F(PelmoAnalyseTool, SamplesBeyondTheHandledMagnitudeAreCounted)
     ASSERT_EQ(writeScaled(peak, std::ldexp(1.0f, 31 - std::ilogb(largest))), 0);
     const ToolRun r = run(peak.string());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, noBeatsLine(peak, false));
     EXPECT_FALSE(r.out.empty());
 }
 

@@ -57,7 +57,9 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     analysis.firstDownbeat = result.firstDownbeat;
     analysis.droppedBeats = result.droppedBeats;
     analysis.beatFileUnused = result.beatFileUnused;
-    analysis.chords =
-        toSegments(result.chords, static_cast<double>(driver.getNumOfFramesRead()) / audio.getSampleRate());
+    analysis.noBeatsFound = result.noBeatsFound;
+    analysis.shorterThanHeader = audio.isShorterThanItsHeader();
+    analysis.secondsRead = static_cast<double>(driver.getNumOfFramesRead()) / audio.getSampleRate();
+    analysis.chords = toSegments(result.chords, analysis.secondsRead);
     return analysis;
 }

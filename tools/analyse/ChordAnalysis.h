@@ -50,6 +50,12 @@ struct Analysis
     std::string trackerFailure;
     std::size_t droppedBeats = 0;
     bool beatFileUnused = false;
+    bool noBeatsFound = false;
+    // The file held fewer frames than its header claims
+    // (SoundFile::isShorterThanItsHeader); what it holds was analysed.
+    bool shorterThanHeader = false;
+    // The length of the audio read, in seconds.
+    double secondsRead = 0.0;
     std::int64_t nonFiniteSamples = 0;
     std::int64_t outOfRangeSamples = 0;
 };

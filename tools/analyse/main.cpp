@@ -129,6 +129,12 @@ int main(int argc, char** argv)
     if (!analysis.trackerFailure.empty())
         std::fprintf(stderr, "pelmo-analyse: %s: %s; %s\n", audioFile.c_str(), analysis.trackerFailure.c_str(),
                      options.beatsOnly ? "no beats" : "chords without a beat grid");
+    if (analysis.shorterThanHeader)
+        std::fprintf(stderr, "pelmo-analyse: %s: shorter than its header claims: it holds %.2f s of audio\n",
+                     audioFile.c_str(), analysis.secondsRead);
+    if (analysis.noBeatsFound)
+        std::fprintf(stderr, "pelmo-analyse: %s: the beat tracker found no beats%s\n", audioFile.c_str(),
+                     options.beatsOnly ? "" : "; chords without a beat grid");
     if (analysis.beatFileUnused)
         std::fprintf(stderr,
                      "pelmo-analyse: %s: no beat of %s lies after 0 and within the audio (%zu outside it); chords "

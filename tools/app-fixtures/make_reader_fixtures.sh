@@ -45,4 +45,23 @@ done
 encode chirps-no-xing.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k -write_xing 0
 encode chirps-wmav2.wma 44100 "$left|$right" -c:a wmav2 -b:a 128k
 
+# Damaged copies of three of them: bytes in the middle overwritten with 0xff
+# (which reads as frame syncs), or taken out, away from frame boundaries. The
+# decoder refuses frames there that the demuxer counts, so the demuxer's time
+# stamps after them run ahead of the frames decoded.
+damage() { # source, output, offset, bytes, overwrite|remove
+    local from="$out/$1" to="$out/$2"
+    if [[ $5 == overwrite ]]; then
+        cp "$from" "$to"
+        head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$to" bs=1 seek="$3" conv=notrunc status=none
+    else
+        { head -c "$3" "$from" && tail -c +"$(($3 + $4 + 1))" "$from"; } >"$to"
+    fi
+}
+for name in chirps-cbr128 chirps-8000-cbr-stereo chirps-22050-vbr-mono; do
+    size=$(stat -c %s "$out/$name.mp3")
+    damage "$name.mp3" "$name-overwritten.mp3" $((size / 3 + 101)) $((size / 20)) overwrite
+    damage "$name.mp3" "$name-cut-out.mp3" $((size / 2 + 37)) $((size / 25)) remove
+done
+
 ls -l "$out"

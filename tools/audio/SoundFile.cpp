@@ -1,5 +1,7 @@
 #include "tools/audio/SoundFile.h"
 
+#include "analysis/PcmHeader.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -36,6 +40,31 @@ namespace
 // reads "File does not exist or is not a regular file", also for a file that
 // exists and merely holds no MPEG audio (a text named .mp3, a cut-off MP3).
 constexpr int kNoDecodableMpeg = 7;
+
+// How far below its count an MP3 may end and still be whole: a count
+// estimated from the file's size (no Xing header) lies within about a frame
+// of what decodes, and the largest frames hold 1152 samples.
+constexpr std::int64_t kMpegCountSlack = 2 * 1152;
+
+// What the header of a WAV or AIFF file claims: libsndfile counts the frames
+// the file holds and keeps the claim to its log.
+std::int64_t pcmHeaderClaim(const std::string& path, const SF_INFO& info)
+{
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64 && type != SF_FORMAT_AIFF)
+        return info.frames;
+    std::ifstream file(path, std::ios::binary);
+    const std::optional<PcmHeader> header = readPcmHeader([&](std::int64_t offset, void* buffer, std::size_t size) {
+        file.clear();
+        file.seekg(offset);
+        file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(file.gcount());
+    });
+    // A header read otherwise than libsndfile reads it says nothing.
+    if (!header.has_value() || header->numOfChannels != info.channels)
+        return info.frames;
+    return std::max<std::int64_t>(info.frames, header->claimedFrames);
+}
 
 // Why path did not open as audio, for the person who named it: our own look
 // at the file first, since libsndfile tells a missing file, a directory or
@@ -83,6 +112,14 @@ SoundFile::SoundFile(const std::string& path)
     m_numFrames = info.frames;
     m_sampleRate = info.samplerate;
     m_numChannels = info.channels;
+    m_claimedFrames = pcmHeaderClaim(path, info);
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+        m_claimSlack = kMpegCountSlack;
+}
+
+bool SoundFile::isShorterThanItsHeader() const
+{
+    return m_framesRead + m_claimSlack < m_claimedFrames;
 }
 
 SoundFile::~SoundFile()
@@ -107,6 +144,7 @@ int SoundFile::read(float* const* channels, int maxFrames)
     const int frames = std::min(maxFrames, m_bufferedFrames - m_nextFrame);
     const float* in = m_interleaved.data() + static_cast<std::ptrdiff_t>(m_nextFrame) * m_numChannels;
     m_nextFrame += frames;
+    m_framesRead += frames;
     if (m_numChannels == 2)
     {
         splitStereo(in, channels[0], channels[1], frames);

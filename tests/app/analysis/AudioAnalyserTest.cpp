@@ -258,6 +258,24 @@ TEST_F (AudioAnalyserTest, ARateTooLowForTheTrackerIsNamedAndTheChordsStillCome)
     EXPECT_EQ (analyser.getBeatGridNote(), "");
 }
 
+// Two seconds of strikes are too few for the tracker to find beats: the
+// chords are those without a beat grid, and the analyser says why, also
+// after a change of vocabulary; the next file with beats says nothing.
+TEST_F (AudioAnalyserTest, ABeatTrackerThatFindsNoBeatsIsNamedAndTheChordsStillCome)
+{
+    AudioAnalyser analyser;
+    const auto file = write ("two-seconds.wav", triads (44100, 2.0));
+    analyse (analyser, file);
+    EXPECT_EQ (analyser.getBeatGridNote(), "the beat tracker found no beats");
+    expectSameChords (analyser.getMarkers(), referenceAnalysis (file, 1, BeatGrid::none), 2.0);
+    analyser.setChordMode (0);
+    EXPECT_EQ (analyser.getBeatGridNote(), "the beat tracker found no beats");
+
+    analyse (analyser, write ("six-seconds.wav", triads (44100, 6.0)));
+    EXPECT_FALSE (analyser.getMarkers().empty());
+    EXPECT_EQ (analyser.getBeatGridNote(), "");
+}
+
 TEST_F (AudioAnalyserTest, ClearForgetsTheAnalysis)
 {
     auto audio = triads (44100, 6.0);

@@ -36,12 +36,14 @@ struct RecordingListener final : public AudioEngine::Listener
     }
 
     void playbackPositionChanged() override { ++positionReports; }
+    void fileLoadStarted() override { ++loadsStarted; }
 
     AudioEngine& engine;
     std::vector<int>& log;
     const int id;
     std::vector<bool> playingWhenTold;
     int positionReports = 0;
+    int loadsStarted = 0;
 };
 
 // The transport counts in the device's rate once a device has prepared it,
@@ -81,6 +83,49 @@ juce::File writeNoise (const TemporaryFolder& folder, const juce::String& name)
 void cancelAnalysisSoon()
 {
     juce::Timer::callAfterDelay (100, [] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+}
+
+// The audio through JUCE's writer of the format, as 16-bit samples, and then
+// cut to the header and keptFrames frames and half of the next: the header
+// still claims every frame. The writers put the frames last.
+juce::File writeCutShort (juce::AudioFormat& format, const juce::File& file, const TestAudio& audio,
+                          juce::int64 keptFrames)
+{
+    const auto channels = (int) audio.channels.size();
+    juce::AudioBuffer<float> buffer (channels, (int) audio.numFrames());
+    for (int channel = 0; channel < channels; ++channel)
+        buffer.copyFrom (channel, 0, audio.channels[(size_t) channel].data(), buffer.getNumSamples());
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), audio.sampleRate, (unsigned int) channels, 16, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer == nullptr)
+            return file;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    const auto frameBytes = 2 * channels;
+    const auto header = file.getSize() - audio.numFrames() * frameBytes;
+    EXPECT_GT (header, 0);
+    EXPECT_LT (header, 200);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    file.replaceWithData (bytes.getData(), (size_t) (header + keptFrames * frameBytes + frameBytes / 2));
+    return file;
+}
+
+// The text of the warning box that comes up, which is then closed; empty
+// when none comes.
+juce::String closeAlertWindow()
+{
+    if (! dispatchUntil ([] { return findAlertWindow() != nullptr; }))
+        return {};
+    auto* alert = findAlertWindow();
+    const auto text = alert->getDescription();
+    alert->exitModalState (0);
+    dispatchUntil ([] { return findAlertWindow() == nullptr; });
+    return text;
 }
 
 class AudioEngineTest : public testing::Test
@@ -297,6 +342,83 @@ TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
     engine.start();
     EXPECT_TRUE (engine.isPlaying());
     engine.stop();
+}
+
+// A header and no frames, and a header whose frames were cut off, are refused
+// before anything changes: the file that was loaded stays loaded and plays on
+// with its chords, and no load started.
+TEST_F (AudioEngineTest, AFileThatHoldsNoAudioIsRefusedAndWhatWasLoadedStays)
+{
+    const auto good = write ("triads.wav", triads (44100, 6.0));
+    const auto empty = write ("empty.wav", cropped (triads (44100, 1.0), 0));
+    juce::WavAudioFormat wav;
+    const auto headerOnly = writeCutShort (wav, folder.getChildFile ("header-only.wav"), triads (44100, 1.0), 0);
+
+    AudioEngine engine;
+    std::vector<int> log;
+    RecordingListener listener (engine, log, 1);
+    engine.addListener (&listener);
+    ASSERT_TRUE (engine.loadFile (good));
+    dispatchFor (200);
+    ASSERT_EQ (findAlertWindow(), nullptr);
+    const auto markers = engine.getMarkers().size();
+    ASSERT_GT (markers, 0u);
+    engine.start();
+    ASSERT_TRUE (engine.isPlaying());
+
+    for (const auto& refused : { empty, headerOnly })
+    {
+        SCOPED_TRACE (refused.getFileName());
+        EXPECT_FALSE (engine.loadFile (refused));
+        EXPECT_EQ (closeAlertWindow(), "SDK Demo. " + refused.getFileName() + " could not be read: it holds no audio.");
+        EXPECT_TRUE (engine.isFileLoaded());
+        EXPECT_TRUE (engine.isPlaying());
+        EXPECT_EQ (engine.getMarkers().size(), markers);
+        EXPECT_EQ (engine.getFileInfo().iLengthInSamples, 6 * 44100);
+        EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 6.0, 1.0e-3);
+        EXPECT_EQ (listener.loadsStarted, 1);
+    }
+    engine.stop();
+}
+
+// A WAV or an AIFF cut short keeps a header that claims every frame: the
+// engine plays and analyses the frames the file holds, as many as the
+// analyser reads, with the analyser's chords, and says the file is shorter
+// than its header claims.
+TEST_F (AudioEngineTest, AFileShorterThanItsHeaderLoadsWhatItHoldsAndSaysSo)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    AudioEngine engine;
+    for (auto* format : std::initializer_list<juce::AudioFormat*> { &wav, &aiff })
+    {
+        SCOPED_TRACE (format->getFormatName());
+        const auto file = writeCutShort (*format, folder.getChildFile ("cut" + format->getFileExtensions()[0]),
+                                         triads (44100, 8.0), 5 * 44100);
+        ASSERT_TRUE (engine.loadFile (file));
+        EXPECT_EQ (closeAlertWindow(), "SDK Demo. " + file.getFileName()
+                                           + " is shorter than its header claims: it holds 5.00 s of audio.");
+        EXPECT_EQ (engine.getFileInfo().iLengthInSamples, 5 * 44100);
+        EXPECT_TRUE (engine.getFileInfo().bShorterThanItsHeader);
+        EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 5.0, 1.0e-3);
+
+        const auto reference = referenceAnalysis (file, 1, BeatGrid::tracker);
+        EXPECT_TRUE (reference.shorterThanHeader);
+        EXPECT_EQ (reference.secondsRead, 5.0);
+        expectSameChords (engine.getMarkers(), reference, 5.0);
+    }
+}
+
+// Two seconds of strikes are too few for the tracker: the chords come
+// without a beat grid, and the note says why.
+TEST_F (AudioEngineTest, AFileWithoutBeatsIsSaidToHaveChordsWithoutABeatGrid)
+{
+    const auto file = write ("two-seconds.wav", triads (44100, 2.0));
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (file));
+    EXPECT_FALSE (engine.getMarkers().empty());
+    EXPECT_EQ (closeAlertWindow(),
+               "SDK Demo. two-seconds.wav has chords without a beat grid: the beat tracker found no beats.");
 }
 
 // A rate from a damaged header: 1 Hz makes a file of 2000 frames half an

@@ -3,6 +3,7 @@
 #include "app/view/MainComponent.h"
 #include "app/window/MainAppWindow.h"
 #include "app/window/pelmoDemoApplication.h"
+#include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
@@ -234,6 +235,8 @@ public:
             statesAsTheUserSeesThem();
         else if (scenario == "keys")
             spaceBarAfterTheVocabularyBox();
+        else if (scenario == "notes")
+            filesThatAreNotWhatTheySeem();
         else if (scenario == "close")
             quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
         else if (scenario == "sigint")
@@ -408,6 +411,74 @@ private:
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 
         requestQuit ([this] { systemRequestedQuit(); });
+    }
+
+    // After a load that plays, files that are not what they seem: one that
+    // holds no audio (a header alone, as `sox -n -r 44100 -c 1 z.wav trim 0
+    // 0` writes it) is answered and leaves the playing file as it was; one cut
+    // to 0.17 s whose header still claims 40 s loads the 0.17 s it holds, as
+    // many as the analyser reads, and its note says so, and that so short a
+    // file has no beats for a grid. Each message box is saved as a
+    // screenshot.
+    void filesThatAreNotWhatTheySeem()
+    {
+        const auto band = folder.getChildFile ("band-4-4-100.wav");
+        writeFloatWav (band, rhythmFixture ("band-4-4-100"));
+        component().filesDropped ({ band.getFullPathName() }, 10, 10);
+        const auto& zone = component().getThumbnail().getZone();
+        check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the waveform fully loaded");
+        pressSpace (*getMainWindow());
+        check (component().getPlayButton().getButtonText() == "Stop", "Play reads Stop after the space bar");
+        const auto zones = zoneLabels (component());
+        const auto length = zone.getThumbnail().getTotalLength();
+
+        const auto empty = folder.getChildFile ("z.wav");
+        writeFloatWav (empty, cropped (triads (44100, 1.0), 0));
+        component().filesDropped ({ empty.getFullPathName() }, 10, 10);
+        check (messageBoxText ("no-audio") == "SDK Demo. z.wav could not be read: it holds no audio.",
+               "the message for a file that holds no audio");
+        check (component().getEngine().isPlaying(), "the earlier file still playing");
+        check (component().getPlayButton().getButtonText() == "Stop", "Play still reads Stop");
+        check (component().getPlayButton().isEnabled() && component().getChordModeBox().isEnabled(),
+               "Play and the vocabulary box still enabled");
+        check (zoneLabels (component()) == zones, "the earlier file's zones kept");
+        check (zone.getThumbnail().getTotalLength() == length, "the earlier file's waveform kept");
+
+        const auto cut = folder.getChildFile ("cut.wav");
+        const auto whole = triads (44100, 40.0);
+        writeFloatWav (cut, whole);
+        const juce::int64 held = 7497; // 0.17 s
+        juce::MemoryBlock bytes;
+        cut.loadFileAsData (bytes);
+        // The frames come last, four bytes each.
+        const auto header = (juce::int64) bytes.getSize() - 4 * whole.numFrames();
+        cut.replaceWithData (bytes.getData(), (size_t) (header + 4 * held));
+        component().filesDropped ({ cut.getFullPathName() }, 10, 10);
+        check (messageBoxText ("cut-short")
+                   == "SDK Demo. cut.wav is shorter than its header claims: it holds 0.17 s of audio.\ncut.wav has "
+                      "chords without a beat grid: the beat tracker found no beats.",
+               "the note for a file shorter than its header claims");
+        check (component().getEngine().getFileInfo().iLengthInSamples == held, "the frames the file holds loaded");
+        check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the cut waveform loaded");
+        check (zone.getThumbnail().getTotalLength() == (double) held / 44100.0, "the waveform as long as the file holds");
+        const auto reference = referenceAnalysis (cut, 1, BeatGrid::tracker);
+        check (reference.shorterThanHeader && reference.secondsRead == (double) held / 44100.0,
+               "the analyser holds the same frames and says so too");
+
+        requestQuit ([this] { systemRequestedQuit(); });
+    }
+
+    // The text of the message box that comes up, saved as a screenshot
+    // first; the box is then closed.
+    juce::String messageBoxText (const juce::String& state)
+    {
+        if (! dispatchUntil ([] { return findAlertWindow() != nullptr; }))
+            return {};
+        screenshot (state);
+        const auto text = findAlertWindow()->getDescription();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        dispatchUntil ([] { return findAlertWindow() == nullptr; });
+        return text;
     }
 
     void screenshot (const juce::String& state)

@@ -1,8 +1,10 @@
 #include "app/analysis/AudioFormats.h"
 #include "app/ffmpeg/FfmpegAudioFormat.h"
 #include "app/ffmpeg/FfmpegDecoder.h"
+#include "app/formats/ShorterThanHeader.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ffmpeg/ReaderFixtures.h"
+#include "tools/audio/SoundFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -173,6 +175,7 @@ TEST_P (Fixture, LengthIsTheFramesDeliveredAndTheAudioIsTheFormula)
     EXPECT_EQ (reader->numChannels, expected.channels);
     EXPECT_TRUE (reader->usesFloatingPointData);
     EXPECT_EQ (reader->lengthInSamples, expected.length);
+    EXPECT_FALSE (isShorterThanItsHeader (*reader));
 
     // Decoded once through, independently of the reader's count and seeks.
     const auto audio = readAll (*reader);
@@ -261,6 +264,94 @@ TEST (Reader, Mp3SeeksGiveTheSequentialDecodeBitForBit)
     }
 }
 
+namespace
+{
+
+// The frames the analyser's reader (libsndfile) reads from the file.
+std::int64_t framesTheAnalyserReads (const juce::File& source)
+{
+    SoundFile audio (source.getFullPathName().toStdString());
+    std::vector<std::vector<float>> channels (static_cast<size_t> (audio.getNumOfChannels()), std::vector<float> (4096));
+    std::vector<float*> pointers;
+    for (auto& channel : channels)
+        pointers.push_back (channel.data());
+    std::int64_t frames = 0;
+    for (int read; (read = audio.read (pointers.data(), 4096)) > 0;)
+        frames += read;
+    return frames;
+}
+
+} // namespace
+
+// An mp3 cut short in the middle of a frame holds as many frames for the
+// program as for the analyser, and both say it is shorter than its header
+// claims (the analyser: tools/analyse).
+TEST (Reader, AnMp3CutShortHoldsForTheProgramWhatItHoldsForTheAnalyser)
+{
+    TemporaryFolder folder;
+    for (const auto& fixture : fixtureCases)
+    {
+        if (! juce::String (fixture.name).endsWith (".mp3"))
+            continue;
+        SCOPED_TRACE (fixture.name);
+        const auto whole = load (file (fixture.name));
+        const auto cut = folder.getChildFile (fixture.name);
+        ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() * 11 / 20 + 1));
+        auto reader = openWithFormat (cut);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, framesTheAnalyserReads (cut));
+        EXPECT_TRUE (isShorterThanItsHeader (*reader));
+    }
+}
+
+// The fixture script's damaged copies: bytes in the middle overwritten, or
+// taken out. The decoder refuses frames that the demuxer counts, and the time
+// stamps after them run ahead of the decoded frames; still the length and
+// every read, in sequence, after a seek either way and after a rewind, are
+// those of one full decode, and the lost frames leave the file shorter than
+// its Xing header claims. So they are for a second reader of the file, which
+// takes what the first one's decode found.
+TEST (Reader, DamagedMp3LengthAndSeeksFollowOneFullDecode)
+{
+    for (const auto* name : { "chirps-cbr128-overwritten.mp3", "chirps-cbr128-cut-out.mp3",
+                              "chirps-8000-cbr-stereo-overwritten.mp3", "chirps-8000-cbr-stereo-cut-out.mp3",
+                              "chirps-22050-vbr-mono-overwritten.mp3", "chirps-22050-vbr-mono-cut-out.mp3",
+                              "chirps-cbr128-overwritten.mp3" })
+    {
+        SCOPED_TRACE (name);
+        const auto decoded = decodeAll (load (file (name)));
+        auto reader = openWithFormat (file (name));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, decoded.getNumSamples());
+        EXPECT_TRUE (isShorterThanItsHeader (*reader));
+        EXPECT_TRUE (sameAudio (readSequentially (*reader), decoded));
+        for (const auto position : seekPositions (reader->lengthInSamples, 36))
+        {
+            SCOPED_TRACE (position);
+            const auto frames = static_cast<int> (std::min<std::int64_t> (4096, reader->lengthInSamples - position));
+            EXPECT_TRUE (identical (readAt (*reader, position, frames), decoded, static_cast<int> (position)));
+        }
+        EXPECT_TRUE (identical (readAt (*reader, 0, 4096), decoded, 0));
+    }
+}
+
+// A file that changed since a reader opened it is decoded again by the next
+// one: its length is the new file's.
+TEST (Reader, AFileThatChangedIsCountedAgain)
+{
+    TemporaryFolder folder;
+    const auto changing = folder.getChildFile ("changing.mp3");
+    for (const auto* name : { "chirps-cbr128.mp3", "chirps-cbr128-overwritten.mp3", "chirps-cbr128.mp3" })
+    {
+        SCOPED_TRACE (name);
+        const auto data = load (file (name));
+        ASSERT_TRUE (changing.replaceWithData (data.getData(), data.getSize()));
+        auto reader = openWithFormat (changing);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, decodeAll (data).getNumSamples());
+    }
+}
+
 // ASF time stamps count whole milliseconds: a seek lands within one of them
 // (playback would accept 52 ms; a lost 2048-frame block is 46 ms).
 TEST (Reader, WmaSeeksLandWithinTwoMilliseconds)
@@ -336,8 +427,9 @@ juce::MemoryBlock randomBytes (size_t size, unsigned seed)
 
 // Opens, reads everything in blocks, seeks about: nothing may crash, a
 // reader's length must be what it delivers, and what it delivers is one full
-// decode, not shifted by its rewinds.
-void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
+// decode, in sequence, after its rewinds and, in an mp3, after every seek (a
+// wma seek lands within a millisecond, see WmaSeeksLandWithinTwoMilliseconds).
+void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, bool exactSeeks)
 {
     auto reader = openFromMemory (data);
     if (reader == nullptr)
@@ -347,13 +439,23 @@ void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
     const auto sequential = readSequentially (*reader);
     const auto decoded = decodeAll (data);
     ASSERT_EQ (decoded.getNumChannels(), sequential.getNumChannels());
+    EXPECT_EQ (reader->lengthInSamples, decoded.getNumSamples());
     const auto common = std::min (sequential.getNumSamples(), decoded.getNumSamples());
     juce::AudioBuffer<float> start (sequential.getNumChannels(), common);
     for (int channel = 0; channel < start.getNumChannels(); ++channel)
         start.copyFrom (channel, 0, sequential, channel, 0, common);
     EXPECT_TRUE (identical (start, decoded, 0));
     for (const auto position : seekPositions (reader->lengthInSamples + 1, 7))
-        readAt (*reader, position, 1500);
+    {
+        const auto read = readAt (*reader, position, 1500);
+        const auto inside = static_cast<int> (std::clamp<std::int64_t> (common - position, 0, 1500));
+        if (! exactSeeks || position < 0 || inside == 0)
+            continue;
+        juce::AudioBuffer<float> samples (read.getNumChannels(), inside);
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+            samples.copyFrom (channel, 0, read, channel, 0, inside);
+        EXPECT_TRUE (identical (samples, decoded, static_cast<int> (position))) << "seek to " << position;
+    }
 }
 
 // Writes one second of noise through one of JUCE's writers.
@@ -426,11 +528,15 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
         SCOPED_TRACE (fixture.name);
         const auto whole = load (file (fixture.name));
 
-        // Cut in half: what is left is read exactly.
+        // Cut in half, in the middle of a frame: what is left is read
+        // exactly, and the reader says the file is shorter than its header
+        // claims.
+        const auto exactSeeks = juce::String (fixture.name).endsWith (".mp3");
         const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
         if (auto reader = openFromMemory (half))
         {
             EXPECT_LT (reader->lengthInSamples, fixture.length);
+            EXPECT_TRUE (isShorterThanItsHeader (*reader));
             const auto audio = readAll (*reader);
             const auto decoded = decodeAll (half);
             EXPECT_TRUE (sameAudio (audio, decoded));
@@ -439,7 +545,7 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
 
         // Cut anywhere in the headers and the first frames.
         for (size_t size = 0; size < std::min<size_t> (whole.getSize(), 6000); size += 97)
-            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length);
+            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length, exactSeeks);
 
         // Bytes overwritten at random, a few or many.
         std::mt19937 random (static_cast<unsigned> (whole.getSize()));
@@ -450,7 +556,7 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
             const auto count = variant < 12 ? 4 : 400;
             for (int i = 0; i < count; ++i)
                 damaged[anywhere (random)] = static_cast<char> (random() & 0xff);
-            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max());
+            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max(), exactSeeks);
         }
     }
 }

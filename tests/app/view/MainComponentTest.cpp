@@ -576,6 +576,43 @@ TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
     dismissAlertWindow();
 }
 
+// A file that holds no audio, a header alone, is answered with a message and
+// leaves the earlier file as it was: shown with its zones at its zoom,
+// playing, every control as it was.
+TEST (MainComponent, AFileThatHoldsNoAudioLeavesEverythingAsItWas)
+{
+    ShownComponent shown;
+    auto& component = shown.component;
+    TemporaryFolder folder;
+    const auto empty = folder.getChildFile ("empty.wav");
+    writeFloatWav (empty, cropped (triads (44100, 1.0), 0));
+
+    component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
+    childButton (component, "+").triggerClick();
+    component.togglePlayback();
+    viewtest::dispatchPending();
+    const auto& zone = component.getThumbnail().getZone();
+    const auto labels = zoneLabels (component);
+    const auto zoom = zone.getZoom();
+    const auto length = zone.getThumbnail().getTotalLength();
+    ASSERT_GT (labels.size(), 0);
+    ASSERT_EQ (component.getPlayButton().getButtonText(), "Stop");
+
+    component.filesDropped ({ empty.getFullPathName() }, 0, 0);
+    ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
+    EXPECT_EQ (findAlertWindow()->getDescription(), "SDK Demo. empty.wav could not be read: it holds no audio.");
+    dismissAlertWindow();
+
+    EXPECT_EQ (zoneLabels (component), labels);
+    EXPECT_EQ (zone.getZoom(), zoom);
+    EXPECT_EQ (zone.getThumbnail().getTotalLength(), length);
+    EXPECT_FALSE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_TRUE (component.getEngine().isPlaying());
+    EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
+    expectFileControlsEnabled (component, true);
+    component.togglePlayback();
+}
+
 // Cancel leaves the earlier file as it was: loaded in the engine, shown with
 // its zones at its zoom, playable. The chooser opens in that file's folder.
 TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
