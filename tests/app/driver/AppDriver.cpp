@@ -469,13 +469,14 @@ private:
     }
 
     // The text of the message box that comes up, saved as a screenshot
-    // first; the box is then closed.
+    // first; the box is then closed. The look joins a number to its unit with
+    // a no-break space; the text is read with plain spaces.
     juce::String messageBoxText (const juce::String& state)
     {
         if (! dispatchUntil ([] { return findAlertWindow() != nullptr; }))
             return {};
         screenshot (state);
-        const auto text = findAlertWindow()->getDescription();
+        const auto text = findAlertWindow()->getDescription().replaceCharacter (0xa0, ' ');
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         dispatchUntil ([] { return findAlertWindow() == nullptr; });
         return text;
