@@ -91,6 +91,7 @@ void copyRun(benchmark::State& state, Copy copy, bool needsAvx)
     setBytesProcessed(state, bytes);
 }
 
+// clang-format off
 void BM_Memset(benchmark::State& state)
 {
     zeroRun(state, [](void* p, int n) { std::memset(p, 0, static_cast<std::size_t>(n)); }, false);
@@ -130,6 +131,7 @@ void BM_PlainFillInt32(benchmark::State& state)
 {
     zeroRun(state, [](void* p, int n) { plainFillInt32Avx(0x01020304, static_cast<std::int32_t*>(p), n / 4); }, true);
 }
+// clang-format on
 
 BENCHMARK(BM_Memset)->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(BM_ZeroBytesAvx)->Arg(kSmall);
@@ -220,6 +222,7 @@ constexpr float kReplaceLevel = 1.0f;
 constexpr float kReplaceValue = 1.25f;
 constexpr float kScale = -1.0f;
 
+// clang-format off
 void BM_AddAvx(benchmark::State& state)
 {
     elementwiseRun(state, [](const float* a, const float*, float* d, int n) { add_avx(a, d, n); }, true);
@@ -298,6 +301,7 @@ void BM_MultiplyAccumulatePortable(benchmark::State& state)
 {
     elementwiseRun(state, [](const float* a, const float* b, float* d, int n) { genericOps::multiplyAccumulate(d, a, b, n); }, false);
 }
+// clang-format on
 
 void elementCounts(benchmark::internal::Benchmark* b)
 {
@@ -375,6 +379,7 @@ void complexRun(benchmark::State& state, Run run, bool needsAvx)
     setBytesProcessed(state, std::int64_t{count} * 8);
 }
 
+// clang-format off
 void BM_ComputeMagnitudeAvx(benchmark::State& state)
 {
     complexRun(state, [](const float* s, float* d, int n) { computeMagnitude_avx(s, d, n); }, true);
@@ -400,6 +405,7 @@ void BM_ComputePhasePortable(benchmark::State& state)
 {
     complexRun(state, [](const float* s, float* d, int n) { genericOps::computePhase(d, s, n); }, false);
 }
+// clang-format on
 
 void magnitudePairCounts(benchmark::internal::Benchmark* b)
 {
@@ -477,6 +483,7 @@ void keep(T value)
     benchmark::DoNotOptimize(value);
 }
 
+// clang-format off
 void BM_DotProductAvx(benchmark::State& state)
 {
     reductionRun(state, [](const float* a, const float* b, int n) { float r; dotProduct_avx(a, b, n, &r); keep(r); }, true);
@@ -543,6 +550,7 @@ void BM_TakeMaxPortable(benchmark::State& state)
 {
     reductionRun(state, [](const float* a, const float* b, int n) { genericOps::takeMax(const_cast<float*>(b), a, n); }, false);
 }
+// clang-format on
 
 BENCHMARK(BM_DotProductAvx)->Arg(12)->Arg(19)->Arg(180)->Arg(1024);
 BENCHMARK(BM_DotProductPlain)->Arg(12)->Arg(19)->Arg(180)->Arg(1024);
@@ -566,6 +574,7 @@ struct ReductionRow
     int count;
 };
 
+// clang-format off
 const ReductionRow kReductionRows[] = {
     {"DotProduct", 12}, {"DotProduct", 19}, {"DotProduct", 180}, {"DotProduct", 1024},
     {"FindMax", 180}, {"FindMax", 1024},
@@ -573,6 +582,7 @@ const ReductionRow kReductionRows[] = {
     {"ComputeStdDev", 1024},
     {"TakeMax", 1024},
 };
+// clang-format on
 
 void printReductionRatios(const RatioReporter& reporter)
 {
@@ -617,6 +627,7 @@ void sinCosRun(benchmark::State& state, Run run, bool needsAvx)
     setBytesProcessed(state, std::int64_t{kSinCosCount} * 4);
 }
 
+// clang-format off
 void BM_SinCosAvx(benchmark::State& state)
 {
     sinCosRun(state, [](const float* x, float* s, float* c, int n) { computeSinCos_avx(x, s, c, n); }, true);
@@ -629,6 +640,7 @@ void BM_SinCosPortable(benchmark::State& state)
 {
     sinCosRun(state, [](const float* x, float* s, float* c, int n) { genericOps::computeSinCos(s, c, x, n); }, false);
 }
+// clang-format on
 void BM_SinCosLoop(benchmark::State& state)
 {
     sinCosRun(
@@ -691,6 +703,7 @@ struct Sse4Row
     ElementwiseCall avx;
 };
 
+// clang-format off
 const Sse4Row kSse4Rows[] = {
     {"SetZero", [](const float*, const float*, float* d, int n) { setZero_sse4(d, n); },
      [](const float*, const float*, float* d, int n) { plainSetZeroSse4(d, n); },
@@ -741,6 +754,7 @@ const Sse4Row kSse4Rows[] = {
      [](const float*, const float*, float* d, int n) { genericOps::applyAbs(d, n); },
      [](const float*, const float*, float* d, int n) { applyAbs_avx(d, n); }},
 };
+// clang-format on
 
 // What a row's peer is called in the table, and what it needs.
 struct Sse4Peer
@@ -815,6 +829,7 @@ struct Sse4CountedRow
     ElementwiseCall avx;
 };
 
+// clang-format off
 const Sse4CountedRow kSse4CountedRows[] = {
     {"DotProduct", false, {12, 19, 180, 1024},
      [](const float* a, const float* b, float*, int n) { float r; dotProduct_sse4(a, b, n, &r); keep(r); },
@@ -847,6 +862,7 @@ const Sse4CountedRow kSse4CountedRows[] = {
      [](const float* s, const float*, float* d, int n) { genericOps::computePhase(d, s, n); },
      [](const float* s, const float*, float* d, int n) { computePhase_avx(s, d, n); }},
 };
+// clang-format on
 
 const struct
 {
@@ -869,10 +885,12 @@ void sse4CountedRowRun(benchmark::State& state, const Sse4CountedRow* row, Eleme
         state.SkipWithError("this processor does not run the SSE4 level");
         return;
     }
+    // clang-format off
     if (row->complex)
         complexRun(state, [call](const float* s, float* d, int n) { call(s, nullptr, d, n); }, needsAvx);
     else
         reductionRun(state, [call](const float* a, const float* b, int n) { call(a, b, nullptr, n); }, needsAvx);
+    // clang-format on
 }
 
 const bool kSse4CountedRowsRegistered = [] {
@@ -954,6 +972,7 @@ struct Sse3Row
     ElementwiseCall plain; // null: no plain loop of the rule
 };
 
+// clang-format off
 const Sse3Row kSse3Rows[] = {
     {"SetZero", Sse3RowKind::elementwise, [](const float*, const float*, float* d, int n) { setZero_sse3(d, n); },
      [](const float*, const float*, float* d, int n) { setZero_sse4(d, n); },
@@ -1015,6 +1034,7 @@ const Sse3Row kSse3Rows[] = {
      [](const float* s, const float*, float* d, int n) { computePhase_sse4(s, d, n); },
      [](const float* s, const float*, float* d, int n) { plainPhaseSse3(s, d, n); }},
 };
+// clang-format on
 
 std::string sse3RowName(const char* operation, const char* peer)
 {
@@ -1028,12 +1048,14 @@ void sse3RowRun(benchmark::State& state, Sse3RowKind kind, ElementwiseCall call,
         state.SkipWithError("this processor does not run the row's level");
         return;
     }
+    // clang-format off
     if (kind == Sse3RowKind::complex)
         complexRun(state, [call](const float* s, float* d, int n) { call(s, nullptr, d, n); }, false);
     else if (kind == Sse3RowKind::reduction)
         reductionRun(state, [call](const float* a, const float* b, int n) { call(a, b, nullptr, n); }, false);
     else
         elementwiseRun(state, call, false);
+    // clang-format on
 }
 
 const bool kSse3RowsRegistered = [] {
@@ -1097,6 +1119,7 @@ struct ExpLogRow
     int needsLevel; // kCpuLevelPortable when every processor runs it
 };
 
+// clang-format off
 const ExpLogRow kExpRows[] = {
     {"Avx", [](float* p, int n) { applyExp_avx(p, n); }, kCpuLevelAvx},
     {"Sse4", [](float* p, int n) { applyExp_sse4(p, n); }, kCpuLevelSse4},
@@ -1120,6 +1143,7 @@ const ExpLogRow kLogRows[] = {
      }, kCpuLevelPortable},
     {"Copy", [](float*, int) {}, kCpuLevelPortable},
 };
+// clang-format on
 
 void expLogRun(benchmark::State& state, InPlaceCall call, int needsLevel, float inputOffset, float inputSpan)
 {

@@ -59,12 +59,14 @@ public:
     explicit TimedDownbeat(CDownbeat* p, double& seconds) : m_p(p), m_seconds(seconds) {}
     ~TimedDownbeat() override { delete m_p; }
 
+    // clang-format off
     int setOnsets(const BeatMark* pOnsets, int n) override { return timed([&] { return m_p->setOnsets(pOnsets, n); }); }
     int setRange(int iStart, int iLength) override { return timed([&] { return m_p->setRange(iStart, iLength); }); }
     int process(float** ppfInput, int n) override { return timed([&] { return m_p->process(ppfInput, n); }); }
     int analyse() override { return timed([&] { return m_p->analyse(); }); }
     int getResult(DownbeatResult* pResult) override { return m_p->getResult(pResult); }
     int reset() override { return m_p->reset(); }
+    // clang-format on
 
 private:
     template <typename F>

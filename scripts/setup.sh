@@ -45,6 +45,9 @@ packages=(
     sox
     # The whole-analysis benchmark times aubiotrack as the tracker's peer.
     aubio-tools
+    # The tests check every C++ file's layout (style.format), and
+    # scripts/format.sh writes it.
+    clang-format
 )
 
 # One query for every package (one each would cost seconds on every run).

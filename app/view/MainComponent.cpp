@@ -73,11 +73,13 @@ MainComponent::MainComponent()
     updateControls();
 
     const auto logo = juce::ImageCache::getFromMemory (AppImages::logo_png, AppImages::logo_pngSize);
+    // clang-format off
     logoButton.setImages (false, true, true,
                           logo, 1.0f, juce::Colours::transparentBlack,
                           logo, 1.0f, juce::Colours::transparentBlack,
                           logo, 1.0f, juce::Colours::transparentBlack,
                           0.0f);
+    // clang-format on
     logoButton.onClick = [] { openMakerWebPage(); };
     logoButton.setTooltip ("launch : " + getMakerWebPage().toString (false));
     addAndMakeVisible (logoButton);
@@ -134,6 +136,7 @@ void MainComponent::resized()
     viewRow.items = { Item (thumbnail).withFlex (1.0f) };
 
     juce::FlexBox buttonRow;
+    // clang-format off
     buttonRow.items = { Item (loadButton).withWidth (100.0f),
                         Item().withWidth (20.0f),
                         Item (playButton).withWidth (100.0f),
@@ -145,15 +148,18 @@ void MainComponent::resized()
                         Item (chordModeBox).withWidth ((float) getVocabularyBoxWidth (buttonRowHeight)),
                         Item().withFlex (1.0f),
                         Item (logoButton).withWidth (100.0f) };
+    // clang-format on
 
     juce::FlexBox mainColumn;
     mainColumn.flexDirection = juce::FlexBox::Direction::column;
+    // clang-format off
     mainColumn.items = { Item (headerRow).withHeight (70.0f),
                          Item().withHeight (10.0f),
                          Item (viewRow).withFlex (1.0f),
                          Item().withHeight (20.0f),
                          Item (buttonRow).withHeight ((float) buttonRowHeight),
                          Item().withHeight (10.0f) };
+    // clang-format on
 
     mainColumn.performLayout (getLocalBounds().reduced (10));
 

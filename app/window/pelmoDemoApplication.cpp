@@ -26,7 +26,7 @@ void interruptHandler (int)
 // message loop and so hangs while an analysis window runs.
 void installInterruptHandler()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = interruptHandler;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -12,6 +12,7 @@
 #include "kernels/sse3/RealFftSetup.h"
 
 #include "kernels/vec/VecComplex.h" // over the baseline vector layer
+
 #include "kernels/common/FftButterflies.h"
 #include "kernels/sse/ComplexBlocks.h"
 #include "kernels/sse/RadixFftPasses.h"

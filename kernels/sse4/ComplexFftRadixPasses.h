@@ -13,6 +13,7 @@
 #include "kernels/sse4/Vec.h"
 
 #include "kernels/vec/VecComplex.h" // over the set's vector layer
+
 #include "kernels/common/FftButterflies.h"
 #include "kernels/sse/ComplexBlocks.h"
 #include "kernels/sse/RadixFftPasses.h"

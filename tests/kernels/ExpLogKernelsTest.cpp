@@ -160,6 +160,7 @@ TEST_P(ExpLog, ExpSaturatesAndHandlesNansInEveryLane)
         std::uint32_t expected; // 0xFFFFFFFF: any NaN; 0: +0.0 exactly
         double about;           // when nonzero: near it, within 7e-7 of e^x
     };
+    // clang-format off
     const Case cases[] = {
         {0xC2AEAC4Au, 0x00000000u, 0.0},             // -87.3365021
         {0xFF800000u, 0x00000000u, 0.0},             // -inf
@@ -175,6 +176,7 @@ TEST_P(ExpLog, ExpSaturatesAndHandlesNansInEveryLane)
         {0x7F800001u, 0x7FC00000u, 0.0},
         {0xFFC00000u, 0xFFFFFFFFu, 0.0},
     };
+    // clang-format on
     for (const Case& c : cases)
         for (std::size_t lane = 0; lane < 7; ++lane)
         {
@@ -313,6 +315,7 @@ TEST_P(ExpLog, LogSpecialValuesOnBothPaths)
         std::uint32_t expected; // 0xFFFFFFFF: the double reference within 2 ulp
         int code;
     };
+    // clang-format off
     const Case cases[] = {
         {0x3F800000u, 0x00000000u, 0},           // 1.0: exactly 0
         {0x40000000u, 0x3F317218u, 0},           // 2.0: exactly ln 2
@@ -335,6 +338,7 @@ TEST_P(ExpLog, LogSpecialValuesOnBothPaths)
         {0x007FFFFFu, 0xFFFFFFFFu, 0},
         {0x00012345u, 0xFFFFFFFFu, 0},
     };
+    // clang-format on
     // Where the value lands with 64 elements on a 16-byte boundary: the
     // two-pass body (0, 5, 40) and the last group (63); alone: a group.
     alignas(16) float x[64];
@@ -468,6 +472,7 @@ TEST_P(ExpLog, LogChunksKeepTheFirstChunksCode)
         int negativeAt;
         KernelStatus expected;
     };
+    // clang-format off
     const Case cases[] = {
         {300, 290, 10, kernelWarnLogOfNegative},
         {300, 290, -1, kernelWarnLogOfZero},
@@ -476,6 +481,7 @@ TEST_P(ExpLog, LogChunksKeepTheFirstChunksCode)
         {600, 100, 300, kernelWarnLogOfZero},
         {600, -1, -1, kernelOk},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.n << " elements, zero at " << c.zeroAt << ", negative at "

@@ -58,6 +58,7 @@ struct SharedBuild
     KernelStatus (*multiplyConstant)(float, float*, int);
 };
 
+// clang-format off
 const SharedBuild kSse3 = {replaceBelowKernel_sse3, replaceAboveKernel_sse3, applyAbsKernel_sse3,
                            scaleInPlaceKernel_sse3, setZeroKernel_sse3,      takeMaxKernel_sse3,
                            takeMin_sse3,            divideLoop_sse3,         applySqrtLoop_sse3,
@@ -77,6 +78,7 @@ const SharedBuild kSse4 = {replaceBelowKernel_sse4, replaceAboveKernel_sse4, abs
                            findMin_sse4,            normL2SquaredFloat_sse4, multiplyComplexKernel_sse4,
                            multiplyComplexOutKernel_sse4, sumComplexFloatBlocked_sse4, sumComplexFloatDouble_sse4,
                            multiplySpectrum_sse4,   multiplyConstant_sse4};
+// clang-format on
 
 // Three arrays of the same placement: a, b (sources) and d (written, and the
 // source of the in-place routines), each n elements (2n for complex data).

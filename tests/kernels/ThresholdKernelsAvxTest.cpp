@@ -97,6 +97,7 @@ TEST_F(ThresholdKernelsAvx, Int16LevelsAndValuesAreTheLow16BitsOfTheirInt)
             out.push_back(static_cast<int16_t>(rule(v)));
         return out;
     };
+    // clang-format off
     EXPECT_EQ(run<int16_t>(x, [](const int16_t* s, int16_t* d, int n) {
                   replaceBelowInt16_avx(s, d, n, kHigh | 100, kHigh | 0xFFF9);
               }),
@@ -139,5 +140,6 @@ TEST_F(ThresholdKernelsAvx, Int16LevelsAndValuesAreTheLow16BitsOfTheirInt)
     EXPECT_EQ(run<int16_t>(pairs,
                            [](const int16_t* s, int16_t* d, int) { clampToLevelComplexInt16_avx(kHigh | 5, s, d, 5, 1); }),
               (std::vector<int16_t>{3, 4, 3, 4, 1, 1, -3, -3, 0, 0}));
+    // clang-format on
 }
 } // namespace threshold_kernels_avx_test

@@ -358,7 +358,8 @@ int main()
                 "// The constant tables of the array sine and cosine kernels. Every set's\n"
                 "// source includes this file inside its anonymous namespace, so that each\n"
                 "// set holds its own copy.\n"
-                "\n");
+                "\n"
+                "// clang-format off\n");
 
     std::printf("// Table A: for a = j pi / 32, j = 0..63, (cos a - C, sin a, the rounding\n"
                 "// error of sin a, C) in double, C being cos a rounded to a signed power of\n"
@@ -400,6 +401,7 @@ int main()
                 "constexpr double kSinCosTableD[12] = {\n");
     for (int i = 0; i < 12; ++i)
         std::printf("    %llu.0,\n", static_cast<unsigned long long>(bitsAfterPoint(twoOverPi, 1 + 24 * i, 24)));
-    std::printf("};\n");
+    std::printf("};\n"
+                "// clang-format on\n");
     return 0;
 }

@@ -107,6 +107,7 @@ TEST(ParametricEq, CreationRefusesBadChannelsAndSampleRates)
 TEST(ParametricEq, ParametersOutsideTheirRangeAreRefusedAndKeepTheOldValue)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // clang-format off
     const struct
     {
         int index;
@@ -118,6 +119,7 @@ TEST(ParametricEq, ParametersOutsideTheirRangeAreRefusedAndKeepTheOldValue)
         {2, -96.0f, 0}, {2, -96.5f, 2},  {2, 24.0f, 0},  {2, 24.5f, 2},    {2, nan, 2},      {3, 1.0f, 2},
         {-1, 1.0f, 2},
     };
+    // clang-format on
     for (const auto& row : table)
     {
         EqPtr eq = makeEq();

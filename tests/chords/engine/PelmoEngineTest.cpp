@@ -253,6 +253,7 @@ TEST(PelmoEngine, AVocabularySwitchDecodesTheKeptChromagramAgain)
 
 TEST(PelmoEngine, TemplateChromagramDecodesExactly)
 {
+    // clang-format off
     const std::vector<Planted> plan = {
         {"C:maj", {0, 4, 7, -1}, 0, 24},
         {"A:min", {9, 0, 4, -1}, 9, 30},
@@ -261,6 +262,7 @@ TEST(PelmoEngine, TemplateChromagramDecodesExactly)
         {"F#:min7", {6, 9, 1, 4}, 6, 22},
         {"D:maj", {2, 6, 9, -1}, 2, 28},
     };
+    // clang-format on
     const std::vector<int> block = plantedBlock(plan);
     EnginePtr engine = createEngine(audioB(), kRate);
     ASSERT_EQ(importBlock(*engine, block), kPelmoSuccess);

@@ -163,6 +163,7 @@ TEST(FilterBank, CentresLieOnTheNearestBinTheLowerOnATie)
         }
         return best;
     };
+    // clang-format off
     const FilterBankLayout layouts[] = {
         {1024, 5512.0f, 36.0f, 65.0f, 2100.0f, 440.0f, false},
         {1024, 8192.0f, 12.0f, 50.0f, 4000.0f, 100.0f, false},
@@ -170,6 +171,7 @@ TEST(FilterBank, CentresLieOnTheNearestBinTheLowerOnATie)
         {4096, 44100.0f, 36.0f, 30.0f, 20000.0f, 442.0f, false},
         {256, 22050.0f, 24.0f, 90.0f, 11000.0f, 415.3f, false},
     };
+    // clang-format on
     for (const FilterBankLayout& layout : layouts)
     {
         FilterBank bank;

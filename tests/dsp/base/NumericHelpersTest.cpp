@@ -58,6 +58,7 @@ TEST(NumericHelpers, LinspaceInt)
         bool endpoint;
         std::vector<int> expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {5, 0, 4, true, {0, 1, 2, 3, 4}},
         {1, 3, 9, true, {3}},
@@ -66,6 +67,7 @@ TEST(NumericHelpers, LinspaceInt)
         {3, 5, 0, true, {5, 3, 1}},
         {0, 0, 4, true, {}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         std::vector<int> out(8, -99);

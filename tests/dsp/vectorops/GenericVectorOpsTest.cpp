@@ -100,6 +100,7 @@ struct EdgeCase
 TEST(GenericVectorOps, EdgeCases)
 {
     using namespace genericOps;
+    // clang-format off
     const EdgeCase cases[] = {
         {"findMax ends on the last tie", [] { return extremum(findMax, {3, 7, 7, 1}, 4); }, {7, 2}, 0},
         {"findMin keeps the first tie", [] { return extremum(findMin, {5, 1, 1}, 3); }, {1, 1}, 0},
@@ -206,6 +207,7 @@ TEST(GenericVectorOps, EdgeCases)
          },
          {2, 3, 4, 5}, 0},
     };
+    // clang-format on
     for (const EdgeCase& c : cases)
         expectMatches(c.run(), c.expected, c.tolerance, c.name);
 }
@@ -324,6 +326,7 @@ TEST(GenericVectorOps, InPlaceMatchesOutOfPlace)
         int compared; // elements of dst that carry the result
     };
     constexpr int kCount = 34;
+    // clang-format off
     const Case cases[] = {
         {"add", genericOps::add, kCount},
         {"subtract", genericOps::subtract, kCount},
@@ -335,6 +338,7 @@ TEST(GenericVectorOps, InPlaceMatchesOutOfPlace)
         {"computeMagnitude", [](float* d, const float* s, int n) { genericOps::computeMagnitude(d, s, n / 2); }, kCount / 2},
         {"computePhase", [](float* d, const float* s, int n) { genericOps::computePhase(d, s, n / 2); }, kCount / 2},
     };
+    // clang-format on
     std::mt19937 rng(5);
     const Floats data = randomFloats(rng, kCount, -7.0f, 7.0f);
     for (const Case& c : cases)

@@ -13,6 +13,7 @@ using rhythm::scoreTempo;
 
 TEST(TempoAccuracy, FourPercentEdges)
 {
+    // clang-format off
     const struct
     {
         double estimated, expected;
@@ -33,6 +34,7 @@ TEST(TempoAccuracy, FourPercentEdges)
         {38.39, 120.0, false, false},
         {180.0, 120.0, false, false}, // three halves is no metrical level
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         const rhythm::TempoAccuracy a = scoreTempo(c.estimated, c.expected);
