@@ -12,9 +12,6 @@
 namespace
 {
 
-constexpr int extendedVocabularyId = 1;
-constexpr int majorMinorVocabularyId = 2;
-
 const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
 
@@ -76,9 +73,11 @@ MainComponent::MainComponent()
 
     addAndMakeVisible (chordModeBox);
     chordModeBox.setComponentID (MainComponentIDs::chordModeBox);
-    chordModeBox.addItem ("detect chords: extended", extendedVocabularyId);
-    chordModeBox.addItem ("detect chords: major and minor", majorMinorVocabularyId);
-    chordModeBox.setSelectedId (extendedVocabularyId, juce::sendNotificationAsync);
+    chordModeBox.addItem ("detect chords: extended", MainComponentIDs::vocabularyItem (DictionaryType::extended));
+    chordModeBox.addItem ("detect chords: major and minor",
+                          MainComponentIDs::vocabularyItem (DictionaryType::majorMinor));
+    chordModeBox.setSelectedId (MainComponentIDs::vocabularyItem (DictionaryType::extended),
+                                juce::sendNotificationAsync);
     chordModeBox.addListener (this);
     updateControls();
 
@@ -247,11 +246,9 @@ void MainComponent::comboBoxChanged (juce::ComboBox* box)
     if (box != &chordModeBox)
         return;
 
-    const auto id = chordModeBox.getSelectedId();
-    if (id == extendedVocabularyId)
-        engine.setChordMode (1);
-    else if (id == majorMinorVocabularyId)
-        engine.setChordMode (0);
+    // No item selected leaves the vocabulary as it is.
+    if (const auto item = chordModeBox.getSelectedId(); item != 0)
+        engine.setChordMode (static_cast<int> (MainComponentIDs::dictionaryTypeOfItem (item)));
 
     thumbnail.clearZones();
     addZones();

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     if (const auto status = commandLine.parse(argc, argv))
         return *status;
 
-    options.vocabulary = vocabulary == "1" ? 1 : 0;
+    options.dictionaryType = vocabulary == "1" ? DictionaryType::extended : DictionaryType::majorMinor;
     Output output = Output::chords;
     if (beatsAsked)
         output = Output::beats;

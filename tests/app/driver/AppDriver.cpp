@@ -313,7 +313,8 @@ private:
 
         check (children().playButton.isEnabled(), "Play enabled after the load");
         check (children().chordModeBox.isEnabled(), "the vocabulary box enabled after the load");
-        checkZonesOfTheReference (component(), referenceAnalysis (referenceFile, 1, BeatGrid::tracker));
+        checkZonesOfTheReference (component(),
+                                  referenceAnalysis (referenceFile, DictionaryType::extended, BeatGrid::tracker));
 
         check (dispatchUntil ([this] { return children().thumbnail.getZone().getThumbnail().isFullyLoaded(); }),
                "the waveform fully loaded");
@@ -481,7 +482,7 @@ private:
         check (component().getEngine().getFileInfo().iLengthInSamples == held, "the frames the file holds loaded");
         check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the cut waveform loaded");
         check (zone.getThumbnail().getTotalLength() == (double) held / 44100.0, "the waveform as long as the file holds");
-        const auto reference = referenceAnalysis (cut, 1, BeatGrid::tracker);
+        const auto reference = referenceAnalysis (cut, DictionaryType::extended, BeatGrid::tracker);
         check (reference.shorterThanHeader && reference.secondsRead == (double) held / 44100.0,
                "the analyser holds the same frames and says so too");
 
@@ -562,9 +563,10 @@ private:
         check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }),
                "the vocabulary popup open");
         check (runsWhileDispatching ({ "xdotool", "key", "Down", "Return" }), "xdotool keys in the popup");
-        check (dispatchUntil ([this] {
+        const auto majorMinorItem = MainComponentIDs::vocabularyItem (DictionaryType::majorMinor);
+        check (dispatchUntil ([&] {
                    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
-                          && children().chordModeBox.getSelectedId() == 2;
+                          && children().chordModeBox.getSelectedId() == majorMinorItem;
                }),
                "the second vocabulary chosen");
 

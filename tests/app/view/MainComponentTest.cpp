@@ -19,6 +19,10 @@
 namespace
 {
 
+// The vocabulary box's items, which the tests select as a user does.
+constexpr int extendedItem = MainComponentIDs::vocabularyItem (DictionaryType::extended);
+constexpr int majorMinorItem = MainComponentIDs::vocabularyItem (DictionaryType::majorMinor);
+
 // The component as the content of a window on the screen, at the main
 // window's size on a 1920 x 1040 display.
 struct ShownComponent
@@ -245,10 +249,10 @@ TEST (MainComponent, ControlsAndTexts)
     const auto& box = children.chordModeBox;
     ASSERT_EQ (box.getNumItems(), 2);
     EXPECT_EQ (box.getItemText (0), "detect chords: extended");
-    EXPECT_EQ (box.getItemId (0), 1);
+    EXPECT_EQ (box.getItemId (0), extendedItem);
     EXPECT_EQ (box.getItemText (1), "detect chords: major and minor");
-    EXPECT_EQ (box.getItemId (1), 2);
-    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getItemId (1), majorMinorItem);
+    EXPECT_EQ (box.getSelectedId(), extendedItem);
     EXPECT_FALSE (box.isEnabled());
 
     const auto tooltip = tooltipOf (children.logoButton);
@@ -446,9 +450,9 @@ TEST (MainComponent, DropLoadsWithOneZonePerChord)
     auto& children = shown.children;
 
     // Before any load, a vocabulary change has nothing to show.
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     EXPECT_EQ (children.thumbnail.getZone().getNumZones(), 0);
-    children.chordModeBox.setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
 
@@ -461,13 +465,13 @@ TEST (MainComponent, DropLoadsWithOneZonePerChord)
     EXPECT_TRUE (zoneLabels (component).contains ("A:min"));
 
     // Major and minor only: every zone rebuilt from the new markers.
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     expectZonesOfTheMarkers (component);
     for (const auto& label : zoneLabels (component))
         EXPECT_TRUE (label == "N" || label.endsWith (":maj") || label.endsWith (":min")) << label;
 
     // And back.
-    children.chordModeBox.setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     expectZonesOfTheMarkers (component);
 
     // The arrows cue from chord to chord.
@@ -494,13 +498,13 @@ TEST (MainComponent, VocabularyChangeArrivingDuringALoadTakesEffectAfterIt)
     auto& component = shown.component;
     auto& children = shown.children;
     component.filesDropped ({ file }, 0, 0);
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     const auto majorMinor = component.getEngine().getMarkers();
-    children.chordModeBox.setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     const auto extended = component.getEngine().getMarkers();
     ASSERT_NE (markerLabels (majorMinor), markerLabels (extended));
 
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationAsync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationAsync);
     component.filesDropped ({ file }, 0, 0);
     EXPECT_EQ (markerLabels (component.getEngine().getMarkers()), markerLabels (majorMinor));
     expectZonesOfTheMarkers (component);
@@ -690,7 +694,7 @@ TEST (MainComponent, VocabularySwitchKeepsTheLabelAtTheViewsLeftEdge)
     auto& scrollBar = findInTree<juce::Viewport> (component)->getHorizontalScrollBar();
 
     // A chord of the second vocabulary wide enough to scroll 40 px into it.
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     auto chord = -1;
     for (int i = 1; i + 1 < zone.getNumZones() && chord < 0; ++i)
         if (zone.getZoneLineRectangle (i + 1).getX() - zone.getZoneLineRectangle (i).getX() > 200.0f)
@@ -698,11 +702,11 @@ TEST (MainComponent, VocabularySwitchKeepsTheLabelAtTheViewsLeftEdge)
     ASSERT_GE (chord, 0);
     const auto viewX = (int) zone.getZoneLineRectangle (chord).getX() + 40;
 
-    children.chordModeBox.setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     scrollBar.setCurrentRangeStart (viewX, juce::sendNotificationSync);
     ASSERT_EQ (children.thumbnail.getViewport().getViewPositionX(), viewX);
 
-    children.chordModeBox.setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     EXPECT_EQ (zone.getZoneLabelBounds (chord).getX(), viewX + 3);
 }
 
