@@ -173,11 +173,11 @@ bool AnalysisDriver::run(BlockSource& source, AnalysisProgress& progress)
         [] {});
 }
 
-AnalysisResult AnalysisDriver::collect(int vocabulary, bool merge)
+AnalysisResult AnalysisDriver::collect(DictionaryType dictionaryType, bool merge)
 {
     AnalysisResult result;
     if (m_engine != nullptr)
-        check(m_engine->setDictionaryType(vocabulary), "setDictionaryType");
+        check(m_engine->setDictionaryType(static_cast<int>(dictionaryType)), "setDictionaryType");
 
     BeatResultPtr beats;
     if (m_tracker != nullptr)

@@ -109,11 +109,12 @@ public:
     bool run(BlockSource& source, AnalysisProgress& progress);
 
     // The chords (with the chord engine) on the grid and the beats, after a
-    // run that answered true: vocabulary 1 the extended vocabulary, 0 major
-    // and minor chords; merge joins neighbouring chords that share their
+    // run that answered true, in the built-in vocabulary dictionaryType
+    // (majorMinor or extended: the engine refuses user, which raises as its
+    // other failures do); merge joins neighbouring chords that share their
     // triad. Each call decodes again. A tracker result without beats
     // reaches the engine as it is: the engine takes it for no grid.
-    AnalysisResult collect(int vocabulary, bool merge);
+    AnalysisResult collect(DictionaryType dictionaryType, bool merge);
 
     // Of the last run, as far as it read: the frames the source gave, the
     // samples that were NaN or infinite (the chord engine takes the frames

@@ -1,4 +1,5 @@
 #include "app/view/MainComponent.h"
+#include "app/view/MainComponentIDs.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
 #include "tools/analyse/ChordAnalysis.h"
@@ -79,6 +80,14 @@ private:
         const juce::File file (path.string());
 
         MainComponent component;
+        const auto* thumbnail =
+            dynamic_cast<const orvAudioThumbnail*> (component.findChildWithID (MainComponentIDs::thumbnail));
+        const auto* playButton = component.findChildWithID (MainComponentIDs::playButton);
+        if (thumbnail == nullptr || playButton == nullptr)
+        {
+            std::fprintf (stderr, "the main component has no waveform view or Play button\n");
+            return 1;
+        }
         juce::DocumentWindow window ("app_load_bench", juce::Colours::lightgrey, 0);
         window.setContentNonOwned (&component, false);
         window.setBounds (480, 347, 960, 346);
@@ -95,15 +104,15 @@ private:
             const auto end = now();
             loads.push_back (end.wall - start.wall);
             loadsCpu.push_back (end.cpu - start.cpu);
-            zones = (size_t) component.getThumbnail().getZone().getNumZones();
-            if (! component.getPlayButton().isEnabled() || zones == 0)
+            zones = (size_t) thumbnail->getZone().getNumZones();
+            if (! playButton->isEnabled() || zones == 0)
             {
                 std::fprintf (stderr, "the drop did not load the file\n");
                 return 1;
             }
 
             // The waveform's reading of the load must not run into the peer.
-            while (! component.getThumbnail().getZone().getThumbnail().isFullyLoaded())
+            while (! thumbnail->getZone().getThumbnail().isFullyLoaded())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
             const auto referenceStart = now();

@@ -67,7 +67,7 @@ constexpr float kRowStep = 0.05f;
 // plus noise, as the network would report them.
 CFrameMatrix songChromagram()
 {
-    const Chromagram2ChordSequenceMapper extended(0, 1, nullptr);
+    const Chromagram2ChordSequenceMapper extended(0, DictionaryType::extended, nullptr);
     const ChordTemplateSet& templates = extended.getTemplates();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> chord(0, templates.getSize() - 1);
@@ -94,11 +94,12 @@ CFrameMatrix songChromagram()
 } // namespace
 
 // What a change of vocabulary costs: a new mapper, the decode and the result.
-// Arguments: vocabulary (0: 25 states, 1: 133 states), beat grid (a mark
-// every quarter second, as the tracker gives at 120 beats per minute).
+// Arguments: vocabulary by its DictionaryType number (0 majorMinor: 25
+// states, 1 extended: 133 states), beat grid (a mark every quarter second,
+// as the tracker gives at 120 beats per minute).
 static void BM_FullDecode(benchmark::State& state)
 {
-    const int type = static_cast<int>(state.range(0));
+    const auto type = static_cast<DictionaryType>(state.range(0));
     const CFrameMatrix chromagram = songChromagram();
     CpolSENAResult beats;
     const int numBeats = static_cast<int>(static_cast<float>(kRows) * kRowStep / 0.25f);

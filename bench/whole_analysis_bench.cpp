@@ -221,20 +221,20 @@ Figures analyseFile(const std::string& path)
         throw std::runtime_error("no beat tracker for this file");
     AnalysisProgress progress;
     driver.run(source, progress);
-    const AnalysisResult result = driver.collect(1, false);
+    const AnalysisResult result = driver.collect(DictionaryType::extended, false);
     driver.setStageClock(nullptr);
     figures.beats = static_cast<int>(result.marks.size());
     figures.chords = result.chords.size();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     figures.peakRssKb = peakReset ? statusKb("VmHWM") : 0;
 
-    const auto decodeAgain = [&](int vocabulary) {
+    const auto decodeAgain = [&](DictionaryType dictionaryType) {
         const double start = threadCpuSeconds();
-        driver.collect(vocabulary, false);
+        driver.collect(dictionaryType, false);
         return threadCpuSeconds() - start;
     };
-    figures.vocabularySwitch = decodeAgain(0);
-    figures.decoderAlone = decodeAgain(1);
+    figures.vocabularySwitch = decodeAgain(DictionaryType::majorMinor);
+    figures.decoderAlone = decodeAgain(DictionaryType::extended);
     figures.networkFrames = static_cast<int>((driver.getChordEngine()->getFeatureDataSize(kFeatureNetworkInput) -
                                               getFeatureDataSize(kFeatureNetworkInput, 0, 0)) /
                                              (4 * ChromagramExtractor::kNetworkBands));

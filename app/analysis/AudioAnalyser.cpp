@@ -17,7 +17,7 @@ struct AudioAnalyser::Impl
 
     AnalysisDriver driver;
     std::vector<ChordMarker> markers;
-    juce::int32 chordMode = 1;
+    DictionaryType dictionaryType = DictionaryType::extended;
     AudioFileInfo fileInfo;
     // True only while the engines hold the results of a completed analysis.
     bool analysed = false;
@@ -85,7 +85,7 @@ void AudioAnalyser::Impl::collectResults()
     try
     {
         // Without a tracker the chords have no beat grid.
-        const auto result = driver.collect (chordMode, false);
+        const auto result = driver.collect (dictionaryType, false);
         noBeatsFound = result.noBeatsFound;
         markers.reserve (result.chords.size());
         for (const auto& entry : result.chords)
@@ -113,8 +113,8 @@ void AudioAnalyser::setChordMode (int mode)
     if (! impl->analysed)
         return;
 
-    if (mode == 0 || mode == 1)
-        impl->chordMode = mode;
+    if (const auto type = builtInDictionaryType (mode))
+        impl->dictionaryType = *type;
 
     impl->markers.clear();
     impl->collectResults();

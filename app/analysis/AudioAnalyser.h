@@ -27,8 +27,9 @@ public:
     // 11025 Hz) gets chords without a beat grid.
     void analyse (const juce::File& file, AnalysisProgress& progress);
 
-    // 1 the extended vocabulary, 0 major and minor chords only; another value
-    // keeps the mode. Collects the chords again with the kept engines; does
+    // The vocabulary by its DictionaryType number (chords/Chords.h): 1 the
+    // extended vocabulary, 0 major and minor chords only; another value keeps
+    // the vocabulary. Collects the chords again with the kept engines; does
     // nothing unless the last analysis completed.
     void setChordMode (int mode);
 

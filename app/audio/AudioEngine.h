@@ -81,6 +81,7 @@ public:
     // Whether a file is the transport's source.
     bool isFileLoaded() const { return readerSource != nullptr; }
 
+    // The vocabulary by its DictionaryType number, as AudioAnalyser takes it:
     // 1 the extended vocabulary, 0 major and minor chords only. A change
     // that arrives while an analysis runs (a notification queued before the
     // load, delivered by the progress window's message loop) takes effect
@@ -132,7 +133,7 @@ private:
     double sourceRate = 0.0; // the rate the transport resamples readerSource from
     AudioAnalyser analyser;
     bool analysing = false;                // while the progress window's worker owns the analyser
-    std::optional<int> chordModeAfterAnalysis;
+    std::optional<int> chordModeAfterAnalysis; // setChordMode's argument, passed on as it came
     std::vector<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)

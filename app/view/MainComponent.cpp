@@ -1,6 +1,7 @@
 #include "app/view/MainComponent.h"
 
 #include "app/view/CreditText.h"
+#include "app/view/MainComponentIDs.h"
 #include "app/view/SupportedFiles.h"
 
 #include <AppImages.h>
@@ -10,9 +11,6 @@
 
 namespace
 {
-
-constexpr int extendedVocabularyId = 1;
-constexpr int majorMinorVocabularyId = 2;
 
 const juce::Colour zoneAreaColour (0x00000000);
 const juce::Colour zoneLineColour (0xffff0000);
@@ -31,10 +29,12 @@ MainComponent::MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (&demoLook);
 
     addAndMakeVisible (loadButton);
+    loadButton.setComponentID (MainComponentIDs::loadButton);
     loadButton.setButtonText ("Load");
     loadButton.onClick = [this] { loadButtonClicked(); };
 
     addAndMakeVisible (playButton);
+    playButton.setComponentID (MainComponentIDs::playButton);
     playButton.setButtonText ("Play");
     playButton.onClick = [this] { togglePlayback(); };
 
@@ -44,7 +44,9 @@ MainComponent::MainComponent()
         showPosition();
     };
     addAndMakeVisible (cueBackButton);
+    cueBackButton.setComponentID (MainComponentIDs::cueBackButton);
     addAndMakeVisible (cueForwardButton);
+    cueForwardButton.setComponentID (MainComponentIDs::cueForwardButton);
     cueForwardButton.onClick = [this]
     {
         engine.cueForward();
@@ -52,23 +54,30 @@ MainComponent::MainComponent()
     };
 
     addAndMakeVisible (titleLabel);
+    titleLabel.setComponentID (MainComponentIDs::titleLabel);
     titleLabel.setText (getTitleText(), juce::dontSendNotification);
     titleLabel.setFont (juce::Font (24.0f));
 
     addAndMakeVisible (appNameLabel);
+    appNameLabel.setComponentID (MainComponentIDs::appNameLabel);
     appNameLabel.setText ("SDK Demo", juce::dontSendNotification);
     appNameLabel.setFont (juce::Font (24.0f));
 
     addAndMakeVisible (creditLabel);
+    creditLabel.setComponentID (MainComponentIDs::creditLabel);
     creditLabel.setText (getCreditText (std::time (nullptr)), juce::dontSendNotification);
     creditLabel.setFont (juce::Font (12.0f));
 
     addAndMakeVisible (thumbnail);
+    thumbnail.setComponentID (MainComponentIDs::thumbnail);
 
     addAndMakeVisible (chordModeBox);
-    chordModeBox.addItem ("detect chords: extended", extendedVocabularyId);
-    chordModeBox.addItem ("detect chords: major and minor", majorMinorVocabularyId);
-    chordModeBox.setSelectedId (extendedVocabularyId, juce::sendNotificationAsync);
+    chordModeBox.setComponentID (MainComponentIDs::chordModeBox);
+    chordModeBox.addItem ("detect chords: extended", MainComponentIDs::vocabularyItem (DictionaryType::extended));
+    chordModeBox.addItem ("detect chords: major and minor",
+                          MainComponentIDs::vocabularyItem (DictionaryType::majorMinor));
+    chordModeBox.setSelectedId (MainComponentIDs::vocabularyItem (DictionaryType::extended),
+                                juce::sendNotificationAsync);
     chordModeBox.addListener (this);
     updateControls();
 
@@ -83,12 +92,15 @@ MainComponent::MainComponent()
     logoButton.onClick = [] { openMakerWebPage(); };
     logoButton.setTooltip ("launch : " + getMakerWebPage().toString (false));
     addAndMakeVisible (logoButton);
+    logoButton.setComponentID (MainComponentIDs::logoButton);
 
     iconImage.setImage (juce::ImageFileFormat::loadFrom (AppImages::symbol_png, AppImages::symbol_pngSize));
     iconImage.setOverlayColour (juce::Colour (0xff000000));
     addAndMakeVisible (iconImage);
+    iconImage.setComponentID (MainComponentIDs::iconImage);
 
     addChildComponent (dropMessage);
+    dropMessage.setComponentID (MainComponentIDs::dropMessage);
 
     // The space bar reaches keyPressed only while the focus is here or on a
     // control that passes it on; loads take the focus back (see loadFile).
@@ -240,11 +252,9 @@ void MainComponent::comboBoxChanged (juce::ComboBox* box)
     if (box != &chordModeBox)
         return;
 
-    const auto id = chordModeBox.getSelectedId();
-    if (id == extendedVocabularyId)
-        engine.setChordMode (1);
-    else if (id == majorMinorVocabularyId)
-        engine.setChordMode (0);
+    // No item selected leaves the vocabulary as it is.
+    if (const auto item = chordModeBox.getSelectedId(); item != 0)
+        engine.setChordMode (static_cast<int> (MainComponentIDs::dictionaryTypeOfItem (item)));
 
     thumbnail.clearZones();
     addZones();

@@ -46,24 +46,12 @@ public:
     void playbackPositionChanged() override;
     void positionClicked() override;
 
-    // Read-only views of the children, for tests.
-    const orvAudioThumbnail& getThumbnail() const { return thumbnail; }
+    // The engine behind the view, for tests, which compare what the view
+    // shows with what the engine holds. The children are found by their
+    // component IDs (MainComponentIDs.h).
     const AudioEngine& getEngine() const { return engine; }
-    const juce::TextButton& getPlayButton() const { return playButton; }
-    const juce::TextButton& getLoadButton() const { return loadButton; }
-    const juce::ArrowButton& getCueForwardButton() const { return cueForwardButton; }
-    const juce::ArrowButton& getCueBackButton() const { return cueBackButton; }
-    const juce::ImageButton& getLogoButton() const { return logoButton; }
-    const juce::Label& getCreditLabel() const { return creditLabel; }
-    const juce::Label& getTitleLabel() const { return titleLabel; }
-    const juce::Label& getAppNameLabel() const { return appNameLabel; }
-    const juce::ComboBox& getChordModeBox() const { return chordModeBox; }
-    const juce::DrawableImage& getIconImage() const { return iconImage; }
-    const juce::BubbleMessageComponent& getDropMessage() const { return dropMessage; }
+    // The tooltips' mouse listener, for tests, which hand it mouse events.
     HoverTooltips& getTooltips() { return tooltips; }
-
-    // The vocabulary box for tests, which select items as a user does.
-    juce::ComboBox& getChordModeBox() { return chordModeBox; }
 
 private:
     // Load: asks for a file, starting in the folder of the last file loaded,

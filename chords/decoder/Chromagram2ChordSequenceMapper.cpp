@@ -19,20 +19,24 @@ constexpr int chromagramWidth = 24;
 constexpr int partWidth = 12;
 constexpr int binaryGenerator = 0;
 
-ChordTemplateSet buildTemplates(int dictionaryType, const PelmoDictionary* dictionary)
+ChordTemplateSet buildTemplates(DictionaryType dictionaryType, const PelmoDictionary* dictionary)
 {
     ChordTemplateSet templates;
-    if (dictionaryType == 0)
+    switch (dictionaryType)
+    {
+    case DictionaryType::majorMinor:
         buildBuiltInTemplates(templates, 0, binaryGenerator);
-    else if (dictionaryType == 1)
+        return templates;
+    case DictionaryType::extended:
         buildBuiltInTemplates(templates, 3, binaryGenerator);
-    else if (dictionaryType != 2)
-        throw std::invalid_argument("dictionaryType");
-    else if (dictionary == nullptr)
-        throw std::invalid_argument("dictionary");
-    else
+        return templates;
+    case DictionaryType::user:
+        if (dictionary == nullptr)
+            throw std::invalid_argument("dictionary");
         addDictionaryTemplates(templates, *dictionary, binaryGenerator);
-    return templates;
+        return templates;
+    }
+    throw std::invalid_argument("dictionaryType");
 }
 
 // A score is the geometric mean of emissions that lie within [0, 1], so it
@@ -43,7 +47,7 @@ float toConfidence(float score)
 }
 } // namespace
 
-Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, int dictionaryType,
+Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, DictionaryType dictionaryType,
                                                                const PelmoDictionary* dictionary)
     : m_numRows(numRows),
       m_templates(buildTemplates(dictionaryType, dictionary)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chords/base/DictionaryType.h"
 #include "chords/decoder/Segment.h"
 #include "chords/decoder/Viterbi.h"
 #include "chords/handles/PelmoGlobalsChord.h"
@@ -45,13 +46,13 @@ public:
     class Obs2Emission;
     class StateTransition;
 
-    // The vocabulary of dictionaryType: 0 the major and minor triads, 1 the
-    // extended vocabulary (triads, sixths and sevenths), 2 the dictionary's
-    // chords with their weights; each with the no-chord. At most numRows
-    // rows are decoded. Raises std::bad_alloc, and std::invalid_argument
-    // "dictionaryType" for another type or "dictionary" for type 2 without
-    // a dictionary.
-    Chromagram2ChordSequenceMapper(int numRows, int dictionaryType, const PelmoDictionary* dictionary);
+    // The vocabulary of dictionaryType, each with the no-chord: the major and
+    // minor triads, the extended vocabulary (triads, sixths and sevenths),
+    // or for DictionaryType::user the dictionary's chords with their
+    // weights. At most numRows rows are decoded. Raises std::bad_alloc, and
+    // std::invalid_argument "dictionaryType" for a value that names no type
+    // or "dictionary" for DictionaryType::user without a dictionary.
+    Chromagram2ChordSequenceMapper(int numRows, DictionaryType dictionaryType, const PelmoDictionary* dictionary);
     virtual ~Chromagram2ChordSequenceMapper();
 
     Chromagram2ChordSequenceMapper(const Chromagram2ChordSequenceMapper&) = delete;

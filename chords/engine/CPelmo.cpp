@@ -5,6 +5,7 @@
 #include "dsp/vectorops/VectorOps.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -109,15 +110,16 @@ int CPelmo::setBassWeight(float fWeight)
 
 int CPelmo::setDictionaryType(int iType)
 {
-    if (iType != 0 && iType != 1)
+    const std::optional<DictionaryType> type = builtInDictionaryType(iType);
+    if (!type)
         return kPelmoInvalidParameter;
-    m_dictionaryType = iType;
+    m_dictionaryType = *type;
     return kPelmoSuccess;
 }
 
 int CPelmo::getDictionaryType() const
 {
-    return m_dictionaryType;
+    return static_cast<int>(m_dictionaryType);
 }
 
 int CPelmo::setDictionary(const PelmoDictionaryIf& dictionary)
@@ -130,7 +132,7 @@ int CPelmo::setDictionary(const PelmoDictionaryIf& dictionary)
         if (!copy->contains(noChord))
             copy->addChord(noChord, 0.5f);
         m_dictionary = std::move(copy);
-        m_dictionaryType = 2;
+        m_dictionaryType = DictionaryType::user;
         return kPelmoSuccess;
     });
 }

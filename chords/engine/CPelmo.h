@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chords/base/DictionaryType.h"
 #include "chords/decoder/Chromagram2ChordSequenceMapper.h"
 #include "chords/engine/PelmoIf.h"
 #include "chords/frontend/CFrameMatrix.h"
@@ -64,7 +65,7 @@ private:
     // chromagram may have no rows.
     bool m_hasChromagram = false;
     std::unique_ptr<Chromagram2ChordSequenceMapper> m_decoder;
-    int m_dictionaryType = 1;
+    DictionaryType m_dictionaryType = DictionaryType::extended;
     std::unique_ptr<PelmoDictionary> m_dictionary;
     float m_trebleWeight = 0.42f;
     float m_keyWeight = 0.0f;

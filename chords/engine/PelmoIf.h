@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chords/base/DictionaryType.h"
 #include "chords/handles/PelmoDictionaryIf.h"
 #include "chords/handles/PelmoGlobalsKey.h"
 #include "chords/results/PelmoResultIf.h"
@@ -47,10 +48,13 @@ public:
     // set.
     virtual int setBassWeight(float fWeight) = 0;
 
-    // 0 major and minor triads, 1 the extended vocabulary (the default); any
-    // other value answers kPelmoInvalidParameter. Type 2 comes only with
-    // setDictionary.
+    // The vocabulary by its DictionaryType number: 0 major and minor triads,
+    // 1 the extended vocabulary (the default). Any other value, 2 included,
+    // answers kPelmoInvalidParameter and changes nothing: type 2 comes only
+    // with setDictionary.
     virtual int setDictionaryType(int iType) = 0;
+    // The DictionaryType number of the vocabulary the next computeChords
+    // decodes with: 0, 1 or 2.
     virtual int getDictionaryType() const = 0;
 
     // Decodes with a copy of dictionary from now on (type 2), with the

@@ -64,9 +64,9 @@ struct DriverRun
     AnalysisResult result;
 };
 
-// Prepares, runs and, when the run completes, collects in vocabulary.
+// Prepares, runs and, when the run completes, collects in dictionaryType.
 DriverRun runDriver(AnalysisDriver& driver, const DriverAudio& audio, AnalysisSettings settings = {},
-                    int vocabulary = 1)
+                    DictionaryType dictionaryType = DictionaryType::extended)
 {
     MemorySource source(audio.channels, audio.sampleRate);
     driver.prepare(source, std::move(settings));
@@ -74,7 +74,7 @@ DriverRun runDriver(AnalysisDriver& driver, const DriverAudio& audio, AnalysisSe
     DriverRun run;
     run.completed = driver.run(source, progress);
     if (run.completed)
-        run.result = driver.collect(vocabulary, false);
+        run.result = driver.collect(dictionaryType, false);
     return run;
 }
 
@@ -132,14 +132,14 @@ TEST(AnalysisDriver, CollectingAgainDecodesLikeAFreshRunInThatVocabulary)
     EXPECT_GT(extended.result.marksPerBar, 0);
 
     AnalysisDriver fresh;
-    const DriverRun majorMinor = runDriver(fresh, audio, {}, 0);
+    const DriverRun majorMinor = runDriver(fresh, audio, {}, DictionaryType::majorMinor);
     {
         SCOPED_TRACE("major and minor, collected again");
-        expectSameChords(driver.collect(0, false).chords, majorMinor.result.chords);
+        expectSameChords(driver.collect(DictionaryType::majorMinor, false).chords, majorMinor.result.chords);
     }
     {
         SCOPED_TRACE("back to the extended vocabulary");
-        const AnalysisResult again = driver.collect(1, false);
+        const AnalysisResult again = driver.collect(DictionaryType::extended, false);
         expectSameChords(again.chords, extended.result.chords);
         EXPECT_EQ(again.marks, extended.result.marks);
     }
@@ -247,7 +247,7 @@ TEST(AnalysisDriver, CountsOddSamplesAsFarAsItReadsAndAgainForEveryFile)
     EXPECT_TRUE(driver.run(truncated, progress));
     EXPECT_EQ(driver.getNumOfFramesRead(), static_cast<std::int64_t>(clean.channels[0].size()));
     EXPECT_LT(progress.progress.load(), 1.0f);
-    EXPECT_FALSE(driver.collect(1, false).chords.empty());
+    EXPECT_FALSE(driver.collect(DictionaryType::extended, false).chords.empty());
 
     driver.release();
     EXPECT_EQ(driver.getNumOfFramesRead(), 0);

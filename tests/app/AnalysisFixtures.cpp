@@ -49,11 +49,11 @@ void writeFloatWav (const juce::File& file, const TestAudio& audio)
     writeWav (file.getFullPathName().toStdString(), audio.channels, audio.sampleRate);
 }
 
-Analysis referenceAnalysis (const juce::File& file, int vocabulary, BeatGrid grid)
+Analysis referenceAnalysis (const juce::File& file, DictionaryType dictionaryType, BeatGrid grid)
 {
     SoundFile audio (file.getFullPathName().toStdString());
     AnalysisOptions options;
-    options.vocabulary = vocabulary;
+    options.dictionaryType = dictionaryType;
     options.grid = grid;
     return analyse (audio, options);
 }

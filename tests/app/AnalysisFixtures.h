@@ -35,7 +35,7 @@ TestAudio cropped (const TestAudio& audio, juce::int64 numFrames);
 void writeFloatWav (const juce::File& file, const TestAudio& audio);
 
 // The reference driver over the file, read through libsndfile.
-Analysis referenceAnalysis (const juce::File& file, int vocabulary, BeatGrid grid);
+Analysis referenceAnalysis (const juce::File& file, DictionaryType dictionaryType, BeatGrid grid);
 
 // The markers hold the reference's chords, bit for bit: labels, start times
 // and confidences. The analyser leaves out a last entry that starts at or

@@ -48,7 +48,7 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     analysis.trackerFailure = driver.describeTrackerFailure();
     AnalysisProgress progress;
     driver.run(source, progress);
-    AnalysisResult result = driver.collect(options.vocabulary, options.merge);
+    AnalysisResult result = driver.collect(options.dictionaryType, options.merge);
     analysis.nonFiniteSamples = driver.getNumOfNonFiniteSamples();
     analysis.outOfRangeSamples = driver.getNumOfOutOfRangeSamples();
     analysis.beats = std::move(result.marks);

@@ -11,9 +11,8 @@ class SoundFile;
 
 struct AnalysisOptions
 {
-    // The engine's dictionary type: 1 the extended vocabulary, 0 major and
-    // minor triads.
-    int vocabulary = 1;
+    // The engine's vocabulary: extended or majorMinor.
+    DictionaryType dictionaryType = DictionaryType::extended;
     // Join neighbouring segments that share their triad.
     bool merge = false;
     BeatGrid grid = BeatGrid::tracker;

@@ -84,8 +84,8 @@ void expectReferenceChordsWithBothVocabularies (const juce::File& file, const Te
     analyse (analyser, file);
     expectFileInfo (analyser.getFileInfo(), audio.numFrames(), audio.sampleRate, (int) audio.channels.size());
 
-    const auto extended = referenceAnalysis (file, 1, BeatGrid::tracker);
-    const auto majorMinor = referenceAnalysis (file, 0, BeatGrid::tracker);
+    const auto extended = referenceAnalysis (file, DictionaryType::extended, BeatGrid::tracker);
+    const auto majorMinor = referenceAnalysis (file, DictionaryType::majorMinor, BeatGrid::tracker);
     // A test that means something: a beat grid and chord changes.
     ASSERT_FALSE (extended.beats.empty());
     ASSERT_GE (extended.chords.size(), 4u);
@@ -137,12 +137,13 @@ TEST_F (AudioAnalyserTest, ARateTheTrackerRefusesGivesChordsWithoutABeatGrid)
     analyse (analyser, file);
     expectFileInfo (analyser.getFileInfo(), 96000, 8000.0, 1);
 
-    const auto extended = referenceAnalysis (file, 1, BeatGrid::none);
+    const auto extended = referenceAnalysis (file, DictionaryType::extended, BeatGrid::none);
     ASSERT_GE (extended.chords.size(), 4u);
     expectSameChords (analyser.getMarkers(), extended, lengthInS (audio));
 
     analyser.setChordMode (0);
-    expectSameChords (analyser.getMarkers(), referenceAnalysis (file, 0, BeatGrid::none), lengthInS (audio));
+    expectSameChords (analyser.getMarkers(), referenceAnalysis (file, DictionaryType::majorMinor, BeatGrid::none),
+                      lengthInS (audio));
 }
 
 TEST_F (AudioAnalyserTest, FilesThatCannotBeAnalysedLeaveNoMarkersAndNothingToCollect)
@@ -214,7 +215,7 @@ TEST_F (AudioAnalyserTest, NonFiniteSamplesAreCountedAsTheReferenceDriverCountsT
     AudioAnalyser analyser;
     analyse (analyser, file);
     EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 4);
-    EXPECT_EQ (referenceAnalysis (file, 1, BeatGrid::tracker).nonFiniteSamples, 4);
+    EXPECT_EQ (referenceAnalysis (file, DictionaryType::extended, BeatGrid::tracker).nonFiniteSamples, 4);
 
     analyse (analyser, clean);
     EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 0);
@@ -238,7 +239,7 @@ TEST_F (AudioAnalyserTest, SamplesBeyondTheHandledMagnitudeAreCountedAsTheRefere
     analyse (analyser, file);
     EXPECT_EQ (analyser.getNumOfOutOfRangeSamples(), 3);
     EXPECT_EQ (analyser.getNumOfNonFiniteSamples(), 1);
-    EXPECT_EQ (referenceAnalysis (file, 1, BeatGrid::tracker).outOfRangeSamples, 3);
+    EXPECT_EQ (referenceAnalysis (file, DictionaryType::extended, BeatGrid::tracker).outOfRangeSamples, 3);
 
     analyse (analyser, write ("clean.wav", triads (44100, 4.0)));
     EXPECT_EQ (analyser.getNumOfOutOfRangeSamples(), 0);
@@ -267,7 +268,7 @@ TEST_F (AudioAnalyserTest, ABeatTrackerThatFindsNoBeatsIsNamedAndTheChordsStillC
     const auto file = write ("two-seconds.wav", triads (44100, 2.0));
     analyse (analyser, file);
     EXPECT_EQ (analyser.getBeatGridNote(), "the beat tracker found no beats");
-    expectSameChords (analyser.getMarkers(), referenceAnalysis (file, 1, BeatGrid::none), 2.0);
+    expectSameChords (analyser.getMarkers(), referenceAnalysis (file, DictionaryType::extended, BeatGrid::none), 2.0);
     analyser.setChordMode (0);
     EXPECT_EQ (analyser.getBeatGridNote(), "the beat tracker found no beats");
 
@@ -375,7 +376,9 @@ TEST_F (AudioAnalyserTest, ACancelledAnalysisBetweenTwoCompleteOnesLeavesNoTrace
     EXPECT_TRUE (analyser.getMarkers().empty());
 
     analyse (analyser, triadsFile);
-    expectSameChords (analyser.getMarkers(), referenceAnalysis (triadsFile, 1, BeatGrid::tracker), lengthInS (triadsAudio));
+    expectSameChords (analyser.getMarkers(),
+                      referenceAnalysis (triadsFile, DictionaryType::extended, BeatGrid::tracker),
+                      lengthInS (triadsAudio));
 }
 
 TEST (AudioAnalyser, StartsWithNothingAndNamesTheEngineVersion)

@@ -402,7 +402,7 @@ TEST_F (AudioEngineTest, AFileShorterThanItsHeaderLoadsWhatItHoldsAndSaysSo)
         EXPECT_TRUE (engine.getFileInfo().bShorterThanItsHeader);
         EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 5.0, 1.0e-3);
 
-        const auto reference = referenceAnalysis (file, 1, BeatGrid::tracker);
+        const auto reference = referenceAnalysis (file, DictionaryType::extended, BeatGrid::tracker);
         EXPECT_TRUE (reference.shorterThanHeader);
         EXPECT_EQ (reference.secondsRead, 5.0);
         expectSameChords (engine.getMarkers(), reference, 5.0);

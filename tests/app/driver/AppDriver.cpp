@@ -5,11 +5,13 @@
 #include "app/window/pelmoDemoApplication.h"
 #include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MainComponentChildren.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 
 #include <cmath>
 #include <csignal>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -137,7 +139,8 @@ bool encodeMp3 (const juce::File& wav, const juce::File& mp3, const juce::File& 
 // past the end, so the reference may hold one more.
 void checkZonesOfTheReference (const MainComponent& component, const Analysis& reference)
 {
-    const auto& zone = component.getThumbnail().getZone();
+    const MainComponentChildren children (component);
+    const auto& zone = children.thumbnail.getZone();
     const auto info = component.getEngine().getFileInfo();
     const auto length = (double) info.iLengthInSamples / info.fSampleRate;
     const auto& chords = reference.chords;
@@ -161,7 +164,8 @@ void checkZonesOfTheReference (const MainComponent& component, const Analysis& r
 // A red zone line and the black waveform in a snapshot of the content.
 void checkSnapshot (const MainComponent& component, const juce::Image& snapshot)
 {
-    const auto& zone = component.getThumbnail().getZone();
+    const MainComponentChildren children (component);
+    const auto& zone = children.thumbnail.getZone();
     const auto origin = zone.getScreenPosition() - component.getScreenPosition();
     // The waveform lies below the labels' 20-pixel strip.
     const auto waveformMiddle = origin.y + 20 + (zone.getHeight() - 20) / 2;
@@ -188,7 +192,8 @@ void checkSnapshot (const MainComponent& component, const juce::Image& snapshot)
 
 juce::StringArray zoneLabels (const MainComponent& component)
 {
-    const auto& zone = component.getThumbnail().getZone();
+    const MainComponentChildren children (component);
+    const auto& zone = children.thumbnail.getZone();
     juce::StringArray labels;
     for (int i = 0; i < zone.getNumZones(); ++i)
         labels.add (zone.getZoneLabelText (i));
@@ -205,7 +210,8 @@ void pressSpace (MainAppWindow& window)
 
 void selectVocabulary (MainComponent& component, const juce::String& text)
 {
-    auto& box = component.getChordModeBox();
+    const MainComponentChildren children (component);
+    auto& box = children.chordModeBox;
     for (int i = 0; i < box.getNumItems(); ++i)
         if (box.getItemText (i) == text)
         {
@@ -224,25 +230,16 @@ public:
         if (getMainWindow() == nullptr)
             return;
 
-        const auto scenario = getCommandLineParameterArray()[0];
-        if (scenario == "wav")
-            loadAndUse (false);
-        else if (scenario == "mp3")
-            loadAndUse (true);
-        else if (scenario == "idle")
-            loadAndStayIdle();
-        else if (scenario == "states")
-            statesAsTheUserSeesThem();
-        else if (scenario == "keys")
-            spaceBarAfterTheVocabularyBox();
-        else if (scenario == "notes")
-            filesThatAreNotWhatTheySeem();
-        else if (scenario == "close")
-            quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
-        else if (scenario == "sigint")
-            quitDuringAnalysis ([] { std::raise (SIGINT); });
-        else
-            check (false, "a known scenario, not \"" + scenario + "\"");
+        try
+        {
+            runScenario (getCommandLineParameterArray()[0]);
+        }
+        catch (const std::exception& e)
+        {
+            // Whatever stops the scenario, such as a child missing under its
+            // component ID, fails it with the reason.
+            check (false, e.what());
+        }
 
         if (failed)
             setApplicationReturnValue (1);
@@ -264,7 +261,30 @@ public:
     }
 
 private:
+    void runScenario (const juce::String& scenario)
+    {
+        if (scenario == "wav")
+            loadAndUse (false);
+        else if (scenario == "mp3")
+            loadAndUse (true);
+        else if (scenario == "idle")
+            loadAndStayIdle();
+        else if (scenario == "states")
+            statesAsTheUserSeesThem();
+        else if (scenario == "keys")
+            spaceBarAfterTheVocabularyBox();
+        else if (scenario == "notes")
+            filesThatAreNotWhatTheySeem();
+        else if (scenario == "close")
+            quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
+        else if (scenario == "sigint")
+            quitDuringAnalysis ([] { std::raise (SIGINT); });
+        else
+            check (false, "a known scenario, not \"" + scenario + "\"");
+    }
+
     MainComponent& component() { return getMainWindow()->getMainComponent(); }
+    MainComponentChildren children() { return MainComponentChildren (component()); }
 
     // Drops the band fixture on the window (as WAV, or as an mp3 of it), then
     // checks the zones, the pictures, playing and the vocabulary.
@@ -291,11 +311,12 @@ private:
         check (component().isInterestedInFileDrag (files), "the component takes the file");
         component().filesDropped (files, 10, 10);
 
-        check (component().getPlayButton().isEnabled(), "Play enabled after the load");
-        check (component().getChordModeBox().isEnabled(), "the vocabulary box enabled after the load");
-        checkZonesOfTheReference (component(), referenceAnalysis (referenceFile, 1, BeatGrid::tracker));
+        check (children().playButton.isEnabled(), "Play enabled after the load");
+        check (children().chordModeBox.isEnabled(), "the vocabulary box enabled after the load");
+        checkZonesOfTheReference (component(),
+                                  referenceAnalysis (referenceFile, DictionaryType::extended, BeatGrid::tracker));
 
-        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+        check (dispatchUntil ([this] { return children().thumbnail.getZone().getThumbnail().isFullyLoaded(); }),
                "the waveform fully loaded");
         viewUpdates();
         const auto loadedShot = tempPng (prefix + "loaded.png");
@@ -314,9 +335,9 @@ private:
         checkSnapshot (component(), snapshot);
 
         pressSpace (*getMainWindow());
-        check (component().getPlayButton().getButtonText() == "Stop", "Play reads Stop after the space bar");
+        check (children().playButton.getButtonText() == "Stop", "Play reads Stop after the space bar");
         pressSpace (*getMainWindow());
-        check (component().getPlayButton().getButtonText() == "Play", "Play reads Play after the second press");
+        check (children().playButton.getButtonText() == "Play", "Play reads Play after the second press");
 
         selectVocabulary (component(), "detect chords: major and minor");
         const auto labels = zoneLabels (component());
@@ -336,7 +357,7 @@ private:
         const auto file = folder.getChildFile ("band-4-4-100.wav");
         writeFloatWav (file, rhythmFixture ("band-4-4-100"));
         component().filesDropped ({ file.getFullPathName() }, 10, 10);
-        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+        check (dispatchUntil ([this] { return children().thumbnail.getZone().getThumbnail().isFullyLoaded(); }),
                "the waveform fully loaded");
         std::cout << "loaded" << std::endl;
         stayRunning = true;
@@ -351,9 +372,9 @@ private:
         const auto file = folder.getChildFile ("band-4-4-100.wav");
         writeFloatWav (file, rhythmFixture ("band-4-4-100"));
         component().filesDropped ({ file.getFullPathName() }, 10, 10);
-        check (dispatchUntil ([this] { return component().getThumbnail().getZone().getThumbnail().isFullyLoaded(); }),
+        check (dispatchUntil ([this] { return children().thumbnail.getZone().getThumbnail().isFullyLoaded(); }),
                "the waveform fully loaded");
-        const auto zones = component().getThumbnail().getZone().getNumZones();
+        const auto zones = children().thumbnail.getZone().getNumZones();
         screenshot ("load");
 
         if (! juce::FileChooser::isPlatformDialogAvailable())
@@ -365,12 +386,12 @@ private:
             check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
                                               && chooserWasCancelled; }),
                    "the file chooser cancelled");
-            check (component().getThumbnail().getZone().getNumZones() == zones, "the zones kept after Cancel");
-            check (component().getPlayButton().isEnabled(), "Play enabled after Cancel");
+            check (children().thumbnail.getZone().getNumZones() == zones, "the zones kept after Cancel");
+            check (children().playButton.isEnabled(), "Play enabled after Cancel");
             screenshot ("cancel");
         }
 
-        auto& zone = const_cast<DrawnZone&> (component().getThumbnail().getZone());
+        auto& zone = const_cast<DrawnZone&> (children().thumbnail.getZone());
         const juce::Point<float> click (0.4f * (float) zone.getWidth(), 60.0f);
         const auto now = juce::Time::getCurrentTime();
         zone.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), click, juce::ModifierKeys::leftButtonModifier,
@@ -397,8 +418,8 @@ private:
             check (convertToPng (xwd, png), "the progress window's screenshot converted");
             std::cout << "progress screenshot: " << png.getFullPathName() << std::endl;
         }
-        check (component().getPlayButton().isEnabled(), "Play enabled after a cancelled analysis");
-        check (component().getThumbnail().getZone().getNumZones() == 0, "no zones after a cancelled analysis");
+        check (children().playButton.isEnabled(), "Play enabled after a cancelled analysis");
+        check (children().thumbnail.getZone().getNumZones() == 0, "no zones after a cancelled analysis");
         screenshot ("analysis-cancelled");
 
         const auto broken = folder.getChildFile ("noise.wav");
@@ -406,7 +427,7 @@ private:
         juce::Random (36).fillBitsRandomly (bytes.getData(), bytes.getSize());
         broken.replaceWithData (bytes.getData(), bytes.getSize());
         component().filesDropped ({ broken.getFullPathName() }, 10, 10);
-        check (! component().getPlayButton().isEnabled(), "Play disabled after a failed load");
+        check (! children().playButton.isEnabled(), "Play disabled after a failed load");
         screenshot ("failed-load");
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 
@@ -425,10 +446,10 @@ private:
         const auto band = folder.getChildFile ("band-4-4-100.wav");
         writeFloatWav (band, rhythmFixture ("band-4-4-100"));
         component().filesDropped ({ band.getFullPathName() }, 10, 10);
-        const auto& zone = component().getThumbnail().getZone();
+        const auto& zone = children().thumbnail.getZone();
         check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the waveform fully loaded");
         pressSpace (*getMainWindow());
-        check (component().getPlayButton().getButtonText() == "Stop", "Play reads Stop after the space bar");
+        check (children().playButton.getButtonText() == "Stop", "Play reads Stop after the space bar");
         const auto zones = zoneLabels (component());
         const auto length = zone.getThumbnail().getTotalLength();
 
@@ -438,8 +459,8 @@ private:
         check (messageBoxText ("no-audio") == "SDK Demo. z.wav could not be read: it holds no audio.",
                "the message for a file that holds no audio");
         check (component().getEngine().isPlaying(), "the earlier file still playing");
-        check (component().getPlayButton().getButtonText() == "Stop", "Play still reads Stop");
-        check (component().getPlayButton().isEnabled() && component().getChordModeBox().isEnabled(),
+        check (children().playButton.getButtonText() == "Stop", "Play still reads Stop");
+        check (children().playButton.isEnabled() && children().chordModeBox.isEnabled(),
                "Play and the vocabulary box still enabled");
         check (zoneLabels (component()) == zones, "the earlier file's zones kept");
         check (zone.getThumbnail().getTotalLength() == length, "the earlier file's waveform kept");
@@ -461,7 +482,7 @@ private:
         check (component().getEngine().getFileInfo().iLengthInSamples == held, "the frames the file holds loaded");
         check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the cut waveform loaded");
         check (zone.getThumbnail().getTotalLength() == (double) held / 44100.0, "the waveform as long as the file holds");
-        const auto reference = referenceAnalysis (cut, 1, BeatGrid::tracker);
+        const auto reference = referenceAnalysis (cut, DictionaryType::extended, BeatGrid::tracker);
         check (reference.shorterThanHeader && reference.secondsRead == (double) held / 44100.0,
                "the analyser holds the same frames and says so too");
 
@@ -537,15 +558,16 @@ private:
         pressSpaceThroughX (false, "after the load");
 
         // The box's popup opened with a click, an item chosen with the keys.
-        const auto box = component().getChordModeBox().getScreenBounds().getCentre();
+        const auto box = children().chordModeBox.getScreenBounds().getCentre();
         check (runsWhileDispatching ({ "xdotool", "mousemove", juce::String (box.x), juce::String (box.y), "click", "1" }),
                "xdotool click on the vocabulary box");
         check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }),
                "the vocabulary popup open");
         check (runsWhileDispatching ({ "xdotool", "key", "Down", "Return" }), "xdotool keys in the popup");
-        check (dispatchUntil ([this] {
+        const auto majorMinorItem = MainComponentIDs::vocabularyItem (DictionaryType::majorMinor);
+        check (dispatchUntil ([&] {
                    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
-                          && component().getChordModeBox().getSelectedId() == 2;
+                          && children().chordModeBox.getSelectedId() == majorMinorItem;
                }),
                "the second vocabulary chosen");
 

@@ -3,6 +3,7 @@
 #include "app/view/SupportedFiles.h"
 #include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MainComponentChildren.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"
@@ -17,6 +18,10 @@
 
 namespace
 {
+
+// The vocabulary box's items, which the tests select as a user does.
+constexpr int extendedItem = MainComponentIDs::vocabularyItem (DictionaryType::extended);
+constexpr int majorMinorItem = MainComponentIDs::vocabularyItem (DictionaryType::majorMinor);
 
 // The component as the content of a window on the screen, at the main
 // window's size on a 1920 x 1040 display.
@@ -34,6 +39,7 @@ struct ShownComponent
     ~ShownComponent() { window.clearContentComponent(); }
 
     MainComponent component;
+    MainComponentChildren children { component };
     juce::DocumentWindow window { "Main", juce::Colour (0xffd3d3d3), 0 };
 };
 
@@ -60,7 +66,8 @@ juce::Button& childButton (juce::Component& component, const juce::String& name)
 
 juce::StringArray zoneLabels (const MainComponent& component)
 {
-    const auto& zone = component.getThumbnail().getZone();
+    const MainComponentChildren children (component);
+    const auto& zone = children.thumbnail.getZone();
     juce::StringArray labels;
     for (int i = 0; i < zone.getNumZones(); ++i)
         labels.add (zone.getZoneLabelText (i));
@@ -79,8 +86,9 @@ juce::StringArray markerLabels (const std::vector<ChordMarker>& markers)
 // file's length.
 void expectZonesOfTheMarkers (const MainComponent& component)
 {
+    const MainComponentChildren children (component);
     const auto& markers = component.getEngine().getMarkers();
-    const auto& zone = component.getThumbnail().getZone();
+    const auto& zone = children.thumbnail.getZone();
     const auto info = component.getEngine().getFileInfo();
     const auto length = (double) info.iLengthInSamples / info.fSampleRate;
     ASSERT_EQ (zone.getNumZones(), (int) markers.size());
@@ -96,10 +104,11 @@ void expectZonesOfTheMarkers (const MainComponent& component)
 // controls that need a file.
 void expectFileControlsEnabled (const MainComponent& component, bool enabled)
 {
-    const juce::Component* controls[] = { &component.getPlayButton(), &component.getCueBackButton(),
-                                          &component.getCueForwardButton(), &component.getChordModeBox(),
-                                          &component.getThumbnail().getZoomInButton(),
-                                          &component.getThumbnail().getZoomOutButton() };
+    const MainComponentChildren children (component);
+    const juce::Component* controls[] = { &children.playButton, &children.cueBackButton,
+                                          &children.cueForwardButton, &children.chordModeBox,
+                                          &children.thumbnail.getZoomInButton(),
+                                          &children.thumbnail.getZoomOutButton() };
     for (const auto* control : controls)
         EXPECT_EQ (control->isEnabled(), enabled) << control->getName();
 }
@@ -120,8 +129,9 @@ float darkestInkOf (MainComponent& component, const juce::Component& child)
 // three are disabled, black while enabled.
 void expectArrowsDrawnAsPlay (MainComponent& component)
 {
-    const auto play = darkestInkOf (component, component.getPlayButton());
-    for (const auto* arrow : { &component.getCueBackButton(), &component.getCueForwardButton() })
+    const MainComponentChildren children (component);
+    const auto play = darkestInkOf (component, children.playButton);
+    for (const auto* arrow : { &children.cueBackButton, &children.cueForwardButton })
     {
         const auto ink = darkestInkOf (component, *arrow);
         if (arrow->isEnabled())
@@ -211,51 +221,52 @@ private:
 TEST (MainComponent, ControlsAndTexts)
 {
     MainComponent component;
+    const MainComponentChildren children (component);
 
-    EXPECT_EQ (component.getLoadButton().getName(), "Load");
-    EXPECT_EQ (component.getLoadButton().getButtonText(), "Load");
-    EXPECT_EQ (tooltipOf (component.getLoadButton()), "Load");
-    EXPECT_TRUE (component.getLoadButton().isEnabled());
-    EXPECT_EQ (component.getPlayButton().getName(), "Play");
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
-    EXPECT_EQ (tooltipOf (component.getPlayButton()), "Play");
-    EXPECT_FALSE (component.getPlayButton().isEnabled());
-    EXPECT_EQ (component.getCueForwardButton().getName(), "cueFwd");
-    EXPECT_EQ (component.getCueBackButton().getName(), "cueBack");
+    EXPECT_EQ (children.loadButton.getName(), "Load");
+    EXPECT_EQ (children.loadButton.getButtonText(), "Load");
+    EXPECT_EQ (tooltipOf (children.loadButton), "Load");
+    EXPECT_TRUE (children.loadButton.isEnabled());
+    EXPECT_EQ (children.playButton.getName(), "Play");
+    EXPECT_EQ (children.playButton.getButtonText(), "Play");
+    EXPECT_EQ (tooltipOf (children.playButton), "Play");
+    EXPECT_FALSE (children.playButton.isEnabled());
+    EXPECT_EQ (children.cueForwardButton.getName(), "cueFwd");
+    EXPECT_EQ (children.cueBackButton.getName(), "cueBack");
     // Nothing loaded: nothing to cue or zoom.
-    EXPECT_FALSE (component.getCueForwardButton().isEnabled());
-    EXPECT_FALSE (component.getCueBackButton().isEnabled());
-    EXPECT_FALSE (component.getThumbnail().getZoomInButton().isEnabled());
-    EXPECT_FALSE (component.getThumbnail().getZoomOutButton().isEnabled());
+    EXPECT_FALSE (children.cueForwardButton.isEnabled());
+    EXPECT_FALSE (children.cueBackButton.isEnabled());
+    EXPECT_FALSE (children.thumbnail.getZoomInButton().isEnabled());
+    EXPECT_FALSE (children.thumbnail.getZoomOutButton().isEnabled());
 
-    EXPECT_EQ (component.getTitleLabel().getText(), "PELMO 2.0");
-    EXPECT_EQ (component.getAppNameLabel().getText(), "SDK Demo");
-    EXPECT_EQ (component.getCreditLabel().getText(), getCreditText (std::time (nullptr)));
-    EXPECT_EQ (component.getTitleLabel().getFont().getHeight(), 24.0f);
-    EXPECT_EQ (component.getAppNameLabel().getFont().getHeight(), 24.0f);
-    EXPECT_EQ (component.getCreditLabel().getFont().getHeight(), 12.0f);
+    EXPECT_EQ (children.titleLabel.getText(), "PELMO 2.0");
+    EXPECT_EQ (children.appNameLabel.getText(), "SDK Demo");
+    EXPECT_EQ (children.creditLabel.getText(), getCreditText (std::time (nullptr)));
+    EXPECT_EQ (children.titleLabel.getFont().getHeight(), 24.0f);
+    EXPECT_EQ (children.appNameLabel.getFont().getHeight(), 24.0f);
+    EXPECT_EQ (children.creditLabel.getFont().getHeight(), 12.0f);
 
-    const auto& box = component.getChordModeBox();
+    const auto& box = children.chordModeBox;
     ASSERT_EQ (box.getNumItems(), 2);
     EXPECT_EQ (box.getItemText (0), "detect chords: extended");
-    EXPECT_EQ (box.getItemId (0), 1);
+    EXPECT_EQ (box.getItemId (0), extendedItem);
     EXPECT_EQ (box.getItemText (1), "detect chords: major and minor");
-    EXPECT_EQ (box.getItemId (1), 2);
-    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getItemId (1), majorMinorItem);
+    EXPECT_EQ (box.getSelectedId(), extendedItem);
     EXPECT_FALSE (box.isEnabled());
 
-    const auto tooltip = tooltipOf (component.getLogoButton());
+    const auto tooltip = tooltipOf (children.logoButton);
     EXPECT_TRUE (tooltip.startsWith ("launch : file://")) << tooltip;
     EXPECT_EQ (tooltip, "launch : " + getMakerWebPage().toString (false));
     EXPECT_TRUE (getMakerWebPage().getLocalFile().existsAsFile());
 
     // The logo on all three states; the symbol as a black silhouette.
-    const auto& logo = component.getLogoButton();
+    const auto& logo = children.logoButton;
     EXPECT_EQ (logo.getNormalImage().getBounds(), juce::Rectangle<int> (178, 60));
     EXPECT_EQ (logo.getOverImage().getBounds(), juce::Rectangle<int> (178, 60));
     EXPECT_EQ (logo.getDownImage().getBounds(), juce::Rectangle<int> (178, 60));
-    EXPECT_EQ (component.getIconImage().getImage().getBounds(), juce::Rectangle<int> (136, 136));
-    EXPECT_EQ (component.getIconImage().getOverlayColour(), juce::Colour (0xff000000));
+    EXPECT_EQ (children.iconImage.getImage().getBounds(), juce::Rectangle<int> (136, 136));
+    EXPECT_EQ (children.iconImage.getOverlayColour(), juce::Colour (0xff000000));
 
     // The application's look is everyone's while the component lives.
     EXPECT_NE (dynamic_cast<DemoLook*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
@@ -268,6 +279,7 @@ TEST (MainComponent, TooltipWindowOnlyWhileOverAControlWithATooltip)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     auto& tooltips = component.getTooltips();
     const auto enter = [&] (const juce::Component& target) {
         auto& c = const_cast<juce::Component&> (target);
@@ -279,17 +291,17 @@ TEST (MainComponent, TooltipWindowOnlyWhileOverAControlWithATooltip)
     };
 
     EXPECT_FALSE (tooltips.isActive());
-    enter (component.getChordModeBox());
+    enter (children.chordModeBox);
     EXPECT_FALSE (tooltips.isActive());
-    exit (component.getChordModeBox());
-    enter (component.getLogoButton());
+    exit (children.chordModeBox);
+    enter (children.logoButton);
     EXPECT_TRUE (tooltips.isActive());
-    exit (component.getLogoButton());
+    exit (children.logoButton);
     EXPECT_FALSE (tooltips.isActive());
-    enter (component.getLoadButton());
+    enter (children.loadButton);
     EXPECT_TRUE (tooltips.isActive());
-    exit (component.getLoadButton());
-    enter (component.getLogoButton());
+    exit (children.loadButton);
+    enter (children.logoButton);
     EXPECT_TRUE (tooltips.isActive());
 }
 
@@ -304,6 +316,7 @@ TEST (MainComponent, LookIsResetWhenTheComponentGoes)
 TEST (MainComponent, LayoutAtTheMainWindowSize)
 {
     MainComponent component;
+    const MainComponentChildren children (component);
     component.setSize (960, 346);
 
     const struct
@@ -312,47 +325,49 @@ TEST (MainComponent, LayoutAtTheMainWindowSize)
         const juce::Component& child;
         juce::Rectangle<int> bounds;
     } cases[] = {
-        { "loadButton", component.getLoadButton(), { 10, 301, 100, 25 } },
-        { "playButton", component.getPlayButton(), { 130, 301, 100, 25 } },
-        { "cueBackButton", component.getCueBackButton(), { 255, 301, 30, 25 } },
-        { "cueForwardButton", component.getCueForwardButton(), { 310, 301, 30, 25 } },
-        { "logoButton", component.getLogoButton(), { 850, 296, 105, 30 } },
-        { "thumbnail", component.getThumbnail(), { 10, 90, 940, 191 } },
-        { "titleLabel", component.getTitleLabel(), { 75, 10, 250, 35 } },
-        { "creditLabel", component.getCreditLabel(), { 75, 45, 250, 35 } },
-        { "appNameLabel", component.getAppNameLabel(), { 0, -8, 960, 70 } },
+        { "loadButton", children.loadButton, { 10, 301, 100, 25 } },
+        { "playButton", children.playButton, { 130, 301, 100, 25 } },
+        { "cueBackButton", children.cueBackButton, { 255, 301, 30, 25 } },
+        { "cueForwardButton", children.cueForwardButton, { 310, 301, 30, 25 } },
+        { "logoButton", children.logoButton, { 850, 296, 105, 30 } },
+        { "thumbnail", children.thumbnail, { 10, 90, 940, 191 } },
+        { "titleLabel", children.titleLabel, { 75, 10, 250, 35 } },
+        { "creditLabel", children.creditLabel, { 75, 45, 250, 35 } },
+        { "appNameLabel", children.appNameLabel, { 0, -8, 960, 70 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
-    const auto box = component.getChordModeBox().getBounds();
+    const auto box = children.chordModeBox.getBounds();
     EXPECT_EQ (box.withWidth (0), juce::Rectangle<int> (365, 301, 0, 25));
-    expectEveryVocabularyReadsWhole (component.getChordModeBox());
-    EXPECT_LT (box.getRight(), component.getLogoButton().getX());
+    expectEveryVocabularyReadsWhole (children.chordModeBox);
+    EXPECT_LT (box.getRight(), children.logoButton.getX());
 
-    EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
+    EXPECT_EQ (children.iconImage.getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
     // Centred across, at the top: no vertical flag.
-    EXPECT_EQ (component.getAppNameLabel().getJustificationType(), juce::Justification::horizontallyCentred);
+    EXPECT_EQ (children.appNameLabel.getJustificationType(), juce::Justification::horizontallyCentred);
 
     // Laid out again, everything stays where it is.
     component.setSize (961, 346);
     component.setSize (960, 346);
     for (const auto& c : cases)
         EXPECT_EQ (c.child.getBounds(), c.bounds) << c.name;
-    EXPECT_EQ (component.getChordModeBox().getBounds(), box);
-    EXPECT_EQ (component.getIconImage().getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
+    EXPECT_EQ (children.chordModeBox.getBounds(), box);
+    EXPECT_EQ (children.iconImage.getBoundingBox().getBoundingBox(), juce::Rectangle<float> (5, 5, 65, 70));
 }
 
 TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
 {
     MainComponent component;
+    const MainComponentChildren children (component);
     component.setSize (600, 300);
 
-    const juce::Component* row[] = { &component.getLoadButton(), &component.getPlayButton(),
-                                     &component.getCueBackButton(), &component.getCueForwardButton(),
-                                     &component.getChordModeBox() };
+    const juce::Component* row[] = { &children.loadButton, &children.playButton,
+                                     &children.cueBackButton, &children.cueForwardButton,
+                                     &children.chordModeBox };
     MainComponent atTheMainWindowSize;
     atTheMainWindowSize.setSize (960, 346);
-    const int fullWidths[] = { 100, 100, 30, 30, atTheMainWindowSize.getChordModeBox().getWidth() };
+    const MainComponentChildren atTheMainWindowSizeChildren (atTheMainWindowSize);
+    const int fullWidths[] = { 100, 100, 30, 30, atTheMainWindowSizeChildren.chordModeBox.getWidth() };
     for (size_t i = 0; i < std::size (row); ++i)
     {
         SCOPED_TRACE (i);
@@ -365,9 +380,9 @@ TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
             EXPECT_LE (row[i - 1]->getRight(), row[i]->getX());
         }
     }
-    EXPECT_LE (component.getChordModeBox().getRight(), component.getLogoButton().getX());
-    EXPECT_LE (component.getLogoButton().getRight(), 600);
-    EXPECT_EQ (component.getThumbnail().getBounds(), juce::Rectangle<int> (10, 90, 580, 145));
+    EXPECT_LE (children.chordModeBox.getRight(), children.logoButton.getX());
+    EXPECT_LE (children.logoButton.getRight(), 600);
+    EXPECT_EQ (children.thumbnail.getBounds(), juce::Rectangle<int> (10, 90, 580, 145));
 }
 
 // Every file drag is taken, so that a file of another type can be answered.
@@ -388,6 +403,7 @@ TEST (MainComponent, UnsupportedDropIsAnsweredAndALaterDropLoads)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     auto* peer = shown.window.getPeer();
     ASSERT_NE (peer, nullptr);
 
@@ -396,7 +412,7 @@ TEST (MainComponent, UnsupportedDropIsAnsweredAndALaterDropLoads)
     ASSERT_TRUE (text.replaceWithText ("not audio"));
 
     // The middle of the view, in the peer's coordinates.
-    const auto& view = component.getThumbnail();
+    const auto& view = children.thumbnail;
     const auto spot = shown.window.getLocalPoint (&view, view.getLocalBounds().getCentre());
 
     const auto drop = [&] (const juce::File& file) {
@@ -408,53 +424,54 @@ TEST (MainComponent, UnsupportedDropIsAnsweredAndALaterDropLoads)
     };
 
     EXPECT_TRUE (drop (text));
-    ASSERT_TRUE (dispatchUntil ([&] { return component.getDropMessage().isVisible(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return children.dropMessage.isVisible(); }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (findAlertWindow(), nullptr);
     EXPECT_FALSE (component.getEngine().isFileLoaded());
-    EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_TRUE (children.thumbnail.getHintLabel().isVisible());
 
     EXPECT_TRUE (drop (bandFile()));
     ASSERT_TRUE (dispatchUntil ([&] { return component.getEngine().isFileLoaded(); }));
-    EXPECT_TRUE (component.getPlayButton().isEnabled());
+    EXPECT_TRUE (children.playButton.isEnabled());
     expectZonesOfTheMarkers (component);
 
     // Once a file is loaded, a file of another type leaves it as it is.
-    const auto zones = component.getThumbnail().getZone().getNumZones();
+    const auto zones = children.thumbnail.getZone().getNumZones();
     EXPECT_TRUE (drop (text));
     viewtest::dispatchPending();
     EXPECT_TRUE (component.getEngine().isFileLoaded());
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), zones);
+    EXPECT_EQ (children.thumbnail.getZone().getNumZones(), zones);
 }
 
 TEST (MainComponent, DropLoadsWithOneZonePerChord)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
 
     // Before any load, a vocabulary change has nothing to show.
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
-    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
+    EXPECT_EQ (children.thumbnail.getZone().getNumZones(), 0);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
 
-    EXPECT_TRUE (component.getPlayButton().isEnabled());
-    EXPECT_TRUE (component.getChordModeBox().isEnabled());
-    EXPECT_FALSE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_TRUE (children.playButton.isEnabled());
+    EXPECT_TRUE (children.chordModeBox.isEnabled());
+    EXPECT_FALSE (children.thumbnail.getHintLabel().isVisible());
     ASSERT_GE (component.getEngine().getMarkers().size(), 8u);
     expectZonesOfTheMarkers (component);
     EXPECT_TRUE (zoneLabels (component).contains ("C:maj"));
     EXPECT_TRUE (zoneLabels (component).contains ("A:min"));
 
     // Major and minor only: every zone rebuilt from the new markers.
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     expectZonesOfTheMarkers (component);
     for (const auto& label : zoneLabels (component))
         EXPECT_TRUE (label == "N" || label.endsWith (":maj") || label.endsWith (":min")) << label;
 
     // And back.
-    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     expectZonesOfTheMarkers (component);
 
     // The arrows cue from chord to chord.
@@ -479,14 +496,15 @@ TEST (MainComponent, VocabularyChangeArrivingDuringALoadTakesEffectAfterIt)
 
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     component.filesDropped ({ file }, 0, 0);
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     const auto majorMinor = component.getEngine().getMarkers();
-    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     const auto extended = component.getEngine().getMarkers();
     ASSERT_NE (markerLabels (majorMinor), markerLabels (extended));
 
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationAsync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationAsync);
     component.filesDropped ({ file }, 0, 0);
     EXPECT_EQ (markerLabels (component.getEngine().getMarkers()), markerLabels (majorMinor));
     expectZonesOfTheMarkers (component);
@@ -496,6 +514,7 @@ TEST (MainComponentFocus, SpaceBarPlaysAndStops)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
 
     EXPECT_FALSE (component.keyPressed (juce::KeyPress (' ', juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (component.keyPressed (juce::KeyPress (' ', juce::ModifierKeys::ctrlModifier, 0)));
@@ -504,7 +523,7 @@ TEST (MainComponentFocus, SpaceBarPlaysAndStops)
 
     // Nothing loaded: the key is used, but nothing plays.
     EXPECT_TRUE (component.keyPressed (juce::KeyPress (' ')));
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
+    EXPECT_EQ (children.playButton.getButtonText(), "Play");
     EXPECT_FALSE (component.getEngine().isPlaying());
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
@@ -517,31 +536,32 @@ TEST (MainComponentFocus, SpaceBarPlaysAndStops)
     // progress window has gone; the component then takes it over.
     ASSERT_TRUE (dispatchUntil ([&] { return component.hasKeyboardFocus (false); }));
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ (children.playButton.getButtonText(), "Stop");
     EXPECT_TRUE (component.getEngine().isPlaying());
     viewtest::dispatchPending();
-    EXPECT_TRUE (component.getThumbnail().getZone().isPlaying());
+    EXPECT_TRUE (children.thumbnail.getZone().isPlaying());
 
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
+    EXPECT_EQ (children.playButton.getButtonText(), "Play");
     EXPECT_FALSE (component.getEngine().isPlaying());
     EXPECT_EQ (component.getEngine().getPosition(), 0.0);
     viewtest::dispatchPending();
-    EXPECT_FALSE (component.getThumbnail().getZone().isPlaying());
+    EXPECT_FALSE (children.thumbnail.getZone().isPlaying());
 
     // A focused control passes the space on.
     childButton (component, "Load").grabKeyboardFocus();
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
-    component.getChordModeBox().grabKeyboardFocus();
+    EXPECT_EQ (children.playButton.getButtonText(), "Stop");
+    children.chordModeBox.grabKeyboardFocus();
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (' ')));
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Play");
+    EXPECT_EQ (children.playButton.getButtonText(), "Play");
 }
 
 TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
 
     TemporaryFolder folder;
     const auto broken = folder.getChildFile ("noise.mp3");
@@ -554,8 +574,8 @@ TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
 
     component.filesDropped ({ broken.getFullPathName() }, 0, 0);
     EXPECT_NE (findAlertWindow(), nullptr);
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
-    EXPECT_TRUE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_EQ (children.thumbnail.getZone().getNumZones(), 0);
+    EXPECT_TRUE (children.thumbnail.getHintLabel().isVisible());
     expectFileControlsEnabled (component, false);
     expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
@@ -564,13 +584,13 @@ TEST (MainComponent, FailedDropShowsTheMessageAndDisablesTheControls)
     expectFileControlsEnabled (component, true);
     expectArrowsDrawnAsPlay (component);
     expectZonesOfTheMarkers (component);
-    EXPECT_GT (component.getThumbnail().getZone().getNumZones(), 0);
+    EXPECT_GT (children.thumbnail.getZone().getNumZones(), 0);
 
     // Failing after a good load: the view is cleared, and every control that
     // needs a file is off again, and looks it.
     component.filesDropped ({ broken.getFullPathName() }, 0, 0);
     EXPECT_NE (findAlertWindow(), nullptr);
-    EXPECT_EQ (component.getThumbnail().getZone().getNumZones(), 0);
+    EXPECT_EQ (children.thumbnail.getZone().getNumZones(), 0);
     expectFileControlsEnabled (component, false);
     expectArrowsDrawnAsPlay (component);
     dismissAlertWindow();
@@ -583,6 +603,7 @@ TEST (MainComponent, AFileThatHoldsNoAudioLeavesEverythingAsItWas)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     TemporaryFolder folder;
     const auto empty = folder.getChildFile ("empty.wav");
     writeFloatWav (empty, cropped (triads (44100, 1.0), 0));
@@ -591,12 +612,12 @@ TEST (MainComponent, AFileThatHoldsNoAudioLeavesEverythingAsItWas)
     childButton (component, "+").triggerClick();
     component.togglePlayback();
     viewtest::dispatchPending();
-    const auto& zone = component.getThumbnail().getZone();
+    const auto& zone = children.thumbnail.getZone();
     const auto labels = zoneLabels (component);
     const auto zoom = zone.getZoom();
     const auto length = zone.getThumbnail().getTotalLength();
     ASSERT_GT (labels.size(), 0);
-    ASSERT_EQ (component.getPlayButton().getButtonText(), "Stop");
+    ASSERT_EQ (children.playButton.getButtonText(), "Stop");
 
     component.filesDropped ({ empty.getFullPathName() }, 0, 0);
     ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
@@ -606,9 +627,9 @@ TEST (MainComponent, AFileThatHoldsNoAudioLeavesEverythingAsItWas)
     EXPECT_EQ (zoneLabels (component), labels);
     EXPECT_EQ (zone.getZoom(), zoom);
     EXPECT_EQ (zone.getThumbnail().getTotalLength(), length);
-    EXPECT_FALSE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_FALSE (children.thumbnail.getHintLabel().isVisible());
     EXPECT_TRUE (component.getEngine().isPlaying());
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ (children.playButton.getButtonText(), "Stop");
     expectFileControlsEnabled (component, true);
     component.togglePlayback();
 }
@@ -622,12 +643,13 @@ TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
 
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
-    ASSERT_GT (component.getThumbnail().getZone().getNumZones(), 0);
+    ASSERT_GT (children.thumbnail.getZone().getNumZones(), 0);
     childButton (component, "+").triggerClick();
     viewtest::dispatchPending();
 
-    const auto& zone = component.getThumbnail().getZone();
+    const auto& zone = children.thumbnail.getZone();
     const auto labels = zoneLabels (component);
     const auto zoom = zone.getZoom();
     const auto markers = component.getEngine().getMarkers().size();
@@ -643,7 +665,7 @@ TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
 
     EXPECT_EQ (zoneLabels (component), labels);
     EXPECT_EQ (zone.getZoom(), zoom);
-    EXPECT_FALSE (component.getThumbnail().getHintLabel().isVisible());
+    EXPECT_FALSE (children.thumbnail.getHintLabel().isVisible());
     EXPECT_GT (zone.getThumbnail().getTotalLength(), 0.0);
     EXPECT_TRUE (component.getEngine().isFileLoaded());
     EXPECT_EQ (component.getEngine().getMarkers().size(), markers);
@@ -652,7 +674,7 @@ TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
     childButton (component, "Play").triggerClick();
     viewtest::dispatchPending();
     EXPECT_TRUE (component.getEngine().isPlaying());
-    EXPECT_EQ (component.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ (children.playButton.getButtonText(), "Stop");
     component.togglePlayback();
     EXPECT_EQ (component.getEngine().getPosition(), 0.0);
 }
@@ -663,15 +685,16 @@ TEST (MainComponent, VocabularySwitchKeepsTheLabelAtTheViewsLeftEdge)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
     for (int i = 0; i < 20; ++i)
         childButton (component, "+").triggerClick();
     viewtest::dispatchPending();
-    const auto& zone = component.getThumbnail().getZone();
+    const auto& zone = children.thumbnail.getZone();
     auto& scrollBar = findInTree<juce::Viewport> (component)->getHorizontalScrollBar();
 
     // A chord of the second vocabulary wide enough to scroll 40 px into it.
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     auto chord = -1;
     for (int i = 1; i + 1 < zone.getNumZones() && chord < 0; ++i)
         if (zone.getZoneLineRectangle (i + 1).getX() - zone.getZoneLineRectangle (i).getX() > 200.0f)
@@ -679,11 +702,11 @@ TEST (MainComponent, VocabularySwitchKeepsTheLabelAtTheViewsLeftEdge)
     ASSERT_GE (chord, 0);
     const auto viewX = (int) zone.getZoneLineRectangle (chord).getX() + 40;
 
-    component.getChordModeBox().setSelectedId (1, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (extendedItem, juce::sendNotificationSync);
     scrollBar.setCurrentRangeStart (viewX, juce::sendNotificationSync);
-    ASSERT_EQ (component.getThumbnail().getViewport().getViewPositionX(), viewX);
+    ASSERT_EQ (children.thumbnail.getViewport().getViewPositionX(), viewX);
 
-    component.getChordModeBox().setSelectedId (2, juce::sendNotificationSync);
+    children.chordModeBox.setSelectedId (majorMinorItem, juce::sendNotificationSync);
     EXPECT_EQ (zone.getZoneLabelBounds (chord).getX(), viewX + 3);
 }
 
@@ -694,7 +717,8 @@ TEST (MainComponent, PlayheadShowsWhileStopped)
 {
     ShownComponent shown;
     auto& component = shown.component;
-    EXPECT_FALSE (component.getThumbnail().getZone().getPlayhead().isVisible());
+    auto& children = shown.children;
+    EXPECT_FALSE (children.thumbnail.getZone().getPlayhead().isVisible());
 
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
     auto& zone = *findInTree<DrawnZone> (component);
@@ -742,8 +766,9 @@ TEST (MainComponent, DestroyedWhileTheWaveformIsRead)
     for (int i = 0; i < 10; ++i)
     {
         auto component = std::make_unique<MainComponent>();
+        const MainComponentChildren children (*component);
         component->filesDropped ({ file.getFullPathName() }, 0, 0);
-        ASSERT_EQ (component->getThumbnail().getZone().getNumZones(), (int) component->getEngine().getMarkers().size());
+        ASSERT_EQ (children.thumbnail.getZone().getNumZones(), (int) component->getEngine().getMarkers().size());
         component.reset();
     }
 }
@@ -752,8 +777,9 @@ TEST (MainComponent, Snapshot)
 {
     ShownComponent shown;
     auto& component = shown.component;
+    auto& children = shown.children;
     component.filesDropped ({ bandFile().getFullPathName() }, 0, 0);
-    ASSERT_TRUE (dispatchUntil ([&] { return component.getThumbnail().getZone().getThumbnail().isFullyLoaded(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return children.thumbnail.getZone().getThumbnail().isFullyLoaded(); }));
     viewtest::dispatchPending();
 
     const auto snapshot = component.createComponentSnapshot (component.getLocalBounds());
@@ -767,7 +793,7 @@ TEST (MainComponent, Snapshot)
     EXPECT_GT (black, 200);
 
     auto red = 0;
-    const auto logo = component.getLogoButton().getBounds();
+    const auto logo = children.logoButton.getBounds();
     for (int y = logo.getY(); y < logo.getBottom(); ++y)
         for (int x = logo.getX(); x < logo.getRight(); ++x)
         {

@@ -1,3 +1,4 @@
+#include "chords/base/DictionaryType.h"
 #include "chords/decoder/ChordEmission.h"
 #include "chords/decoder/ChordTransition.h"
 #include "chords/decoder/SegmentMerging.h"
@@ -19,11 +20,10 @@ namespace chordModelsTest
 {
 namespace
 {
-// 0 the major and minor triads, 1 the extended vocabulary.
-ChordTemplateSet vocabulary(int dictionaryType)
+ChordTemplateSet vocabulary(DictionaryType dictionaryType)
 {
     ChordTemplateSet templates;
-    buildBuiltInTemplates(templates, dictionaryType == 0 ? 0 : 3, 0);
+    buildBuiltInTemplates(templates, dictionaryType == DictionaryType::majorMinor ? 0 : 3, 0);
     return templates;
 }
 
@@ -76,7 +76,7 @@ Chromagram2ChordSequenceMapper::Obs2Emission model(const ChordTemplateSet& templ
 
 TEST(ChordEmission, TrebleAndBassAgainstTheTemplates)
 {
-    const ChordTemplateSet templates = vocabulary(0);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::majorMinor);
     auto e = model(templates, PelmoGlobals::Key(), 0.0f);
     Row row = rowOf({0, 4, 7}, {0});
     EXPECT_NEAR(emission(e, stateOf(templates, "C:maj"), row), 0.42f + 0.58f / 3.0f, 1e-5f);
@@ -99,7 +99,7 @@ TEST(ChordEmission, TrebleAndBassAgainstTheTemplates)
 // fit a float (from about 1e19 on) and up to the largest float.
 TEST(ChordEmission, HugeRowsScoreLikeTheirShape)
 {
-    const ChordTemplateSet templates = vocabulary(1);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::extended);
     auto e = model(templates, PelmoGlobals::Key(), 0.0f);
     Row row = rowOf({0, 4, 7, 10}, {0});
     row[2] = 0.25f;
@@ -124,7 +124,7 @@ TEST(ChordEmission, HugeRowsScoreLikeTheirShape)
 // the row scales alike, and stays within [0, 1].
 TEST(ChordEmission, AQuietTrebleOverALoudBassScalesEveryStateAlike)
 {
-    for (const int dictionaryType : {0, 1})
+    for (const DictionaryType dictionaryType : {DictionaryType::majorMinor, DictionaryType::extended})
     {
         const ChordTemplateSet templates = vocabulary(dictionaryType);
         for (const float keyWeight : {0.0f, 0.5f})
@@ -138,7 +138,7 @@ TEST(ChordEmission, AQuietTrebleOverALoudBassScalesEveryStateAlike)
             const std::vector<float> plain = allEmissions(withoutKey, templates.getSize(), everything);
             for (const float quiet : {0.5f, 0.3f, 1e-3f, 1e-12f})
             {
-                SCOPED_TRACE(std::to_string(dictionaryType) + " " + std::to_string(keyWeight) + " " +
+                SCOPED_TRACE(std::to_string(static_cast<int>(dictionaryType)) + " " + std::to_string(keyWeight) + " " +
                              std::to_string(quiet));
                 // C:maj quietly in the treble, a loud C and G in the bass.
                 Row row = rowOf({}, {0, 7});
@@ -192,8 +192,8 @@ TEST(ChordEmission, EmissionsStayWithinZeroAndOne)
     ChordTemplateSet weighted;
     addDictionaryTemplates(weighted, dictionary, 1);
     const ChordTemplateSet* sets[] = {nullptr, nullptr, &weighted};
-    const ChordTemplateSet majorMinor = vocabulary(0);
-    const ChordTemplateSet extended = vocabulary(1);
+    const ChordTemplateSet majorMinor = vocabulary(DictionaryType::majorMinor);
+    const ChordTemplateSet extended = vocabulary(DictionaryType::extended);
     sets[0] = &majorMinor;
     sets[1] = &extended;
     for (const ChordTemplateSet* templates : sets)
@@ -225,7 +225,7 @@ TEST(ChordEmission, EmissionsStayWithinZeroAndOne)
 // ones, for plain, silent, bass-only and huge rows, with and without key.
 TEST(ChordEmission, RowEmissionsAreTheSingleEmissions)
 {
-    const ChordTemplateSet templates = vocabulary(1);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::extended);
     const int numStates = templates.getSize();
     std::mt19937 rng(8);
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
@@ -253,7 +253,7 @@ TEST(ChordEmission, RowEmissionsAreTheSingleEmissions)
 
 TEST(ChordEmission, SilenceIsTheNoChord)
 {
-    const ChordTemplateSet templates = vocabulary(1);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::extended);
     auto e = model(templates, PelmoGlobals::Key(0, 0), 0.5f);
     // All zero, and bass without treble (which would divide by zero).
     for (Row row : {rowOf({}, {}), rowOf({}, {0, 7})})
@@ -283,7 +283,7 @@ TEST(ChordEmission, TemplateWeightScalesTheEmission)
 // spelled with sharps.
 TEST(ChordEmission, KeyPriorKeepsTheDiatonicChords)
 {
-    const ChordTemplateSet templates = vocabulary(1);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::extended);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> value(0.05f, 1.0f);
     Row row;
@@ -328,7 +328,7 @@ TEST(ChordEmission, KeyPriorKeepsTheDiatonicChords)
 // chords of its relative major.
 TEST(ChordEmission, KeyPriorOfEveryKeyIsTheTransposedOneOfC)
 {
-    const ChordTemplateSet templates = vocabulary(1);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::extended);
     Row row;
     row.fill(0.5f);
     auto plain = model(templates, PelmoGlobals::Key(), 0.0f);
@@ -363,7 +363,7 @@ TEST(ChordEmission, KeyPriorOfEveryKeyIsTheTransposedOneOfC)
 
 TEST(ChordEmission, NoPriorForASmallWeightOrAKeyWithoutTonic)
 {
-    const ChordTemplateSet templates = vocabulary(0);
+    const ChordTemplateSet templates = vocabulary(DictionaryType::majorMinor);
     Row row = rowOf({0, 3, 7, 10}, {0, 5});
     auto plain = model(templates, PelmoGlobals::Key(), 0.0f);
     const std::vector<float> reference = allEmissions(plain, templates.getSize(), row);
@@ -493,7 +493,7 @@ using ::testing::IsEmpty;
 
 TEST(SegmentMerging, JoinsNeighboursThatShareTheirTriad)
 {
-    const ChordTemplateSet t = vocabulary(1);
+    const ChordTemplateSet t = vocabulary(DictionaryType::extended);
     EXPECT_THAT(merged(t, {{"C:maj", 0, 10}, {"C:maj7", 10, 20}, {"G:maj", 30, 10}}),
                 ElementsAre(IsNamed("C:maj7", 0, 30), IsNamed("G:maj", 30, 10)));
     // A run of three; equal lengths keep the first.

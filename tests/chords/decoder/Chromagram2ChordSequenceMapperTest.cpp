@@ -90,7 +90,7 @@ struct Decoded
     PelmoResult result;
 };
 
-std::unique_ptr<Decoded> decode(const CFrameMatrix& chromagram, int dictionaryType,
+std::unique_ptr<Decoded> decode(const CFrameMatrix& chromagram, DictionaryType dictionaryType,
                                 const CpolSENAResultIf* beats = nullptr, bool merge = false,
                                 const PelmoDictionary* dictionary = nullptr)
 {
@@ -183,13 +183,13 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsDecodeToThePlantedSequence)
                                            {"C:maj6", 20}, {"B:hdim7", 20}, {"E:7", 26}, {"N", 14}};
     for (unsigned seed = 1; seed <= 3; ++seed)
     {
-        for (int type : {0, 1})
+        for (const DictionaryType type : {DictionaryType::majorMinor, DictionaryType::extended})
         {
-            const std::vector<Planted>& plan = type == 0 ? triads : extended;
+            const std::vector<Planted>& plan = type == DictionaryType::majorMinor ? triads : extended;
             const Chromagram2ChordSequenceMapper vocabulary(0, type, nullptr);
             const CFrameMatrix chromagram = plantedChromagram(vocabulary.getTemplates(), plan, 0.2f, seed);
             const auto decoded = decode(chromagram, type);
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", type " << type);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", type " << static_cast<int>(type));
             expectSameEntries(entriesOf(decoded->result), plannedEntries(plan));
             for (int i = 0; i < decoded->result.getNumOfChords(); ++i)
             {
@@ -204,7 +204,7 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsDecodeToThePlantedSequence)
 TEST(Chromagram2ChordSequenceMapper, PlantedChordsOnABeatGridStartOnTheirBeats)
 {
     // A beat every 8 rows, its time off the row by up to a third of a row.
-    const Chromagram2ChordSequenceMapper vocabulary(0, 1, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::extended, nullptr);
     std::vector<float> beatTimes;
     for (int k = 0; k < 24; ++k)
         beatTimes.push_back(kStep * (8.0f * static_cast<float>(k) + (k % 3 == 1 ? 0.3f : -0.3f * (k % 3))));
@@ -218,7 +218,8 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsOnABeatGridStartOnTheirBeats)
     for (unsigned seed = 1; seed <= 3; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const auto exact = decode(plantedChromagram(vocabulary.getTemplates(), onBeats, 0.2f, seed), 1, beats.get());
+        const auto exact = decode(plantedChromagram(vocabulary.getTemplates(), onBeats, 0.2f, seed),
+                                  DictionaryType::extended, beats.get());
         const std::vector<Entry> entries = entriesOf(exact->result);
         ASSERT_EQ(entries.size(), onBeats.size());
         int start = 0;
@@ -229,7 +230,8 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsOnABeatGridStartOnTheirBeats)
             start += onBeats[i].numRows;
         }
 
-        const auto moved = decode(plantedChromagram(vocabulary.getTemplates(), offBeats, 0.2f, seed), 1, beats.get());
+        const auto moved = decode(plantedChromagram(vocabulary.getTemplates(), offBeats, 0.2f, seed),
+                                  DictionaryType::extended, beats.get());
         const std::vector<Entry> movedEntries = entriesOf(moved->result);
         const std::vector<Entry> planned = plannedEntries(offBeats);
         ASSERT_EQ(movedEntries.size(), planned.size());
@@ -250,35 +252,38 @@ TEST(Chromagram2ChordSequenceMapper, ChordsChangeOnlyWhereABeatFalls)
     // Beats at rows 4 and 9 (the first well after the start), one past the
     // last row and one before the first: the planted change at row 6 can
     // move only to row 4 or 9, and the one at row 12 cannot happen.
-    const Chromagram2ChordSequenceMapper vocabulary(0, 0, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::majorMinor, nullptr);
     const CFrameMatrix chromagram =
         plantedChromagram(vocabulary.getTemplates(), {{"C:maj", 6}, {"G:maj", 6}, {"E:min", 2}}, 0.05f, 5);
     const auto beats = beatsAt({-1.0f, 4.1f * kStep, 8.6f * kStep, 13.6f * kStep, 40.0f * kStep});
-    const auto decoded = decode(chromagram, 0, beats.get());
+    const auto decoded = decode(chromagram, DictionaryType::majorMinor, beats.get());
     EXPECT_THAT(entriesOf(decoded->result), ElementsAre(IsEntry("C:maj", 0.0f), IsEntry("G:maj", 4.1f * kStep)));
 }
 
 TEST(Chromagram2ChordSequenceMapper, ABeatResultWithoutBeatsIsNoGrid)
 {
-    const Chromagram2ChordSequenceMapper vocabulary(0, 0, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::majorMinor, nullptr);
     const std::vector<Planted> plan = {{"C:maj", 10}, {"F:maj", 12}, {"G:maj", 9}};
     const CFrameMatrix chromagram = plantedChromagram(vocabulary.getTemplates(), plan, 0.1f, 2);
     const auto none = beatsAt({});
-    expectSameEntries(entriesOf(decode(chromagram, 0, none.get())->result), plannedEntries(plan));
+    expectSameEntries(entriesOf(decode(chromagram, DictionaryType::majorMinor, none.get())->result),
+                      plannedEntries(plan));
 }
 
 TEST(Chromagram2ChordSequenceMapper, RowsWithoutTimeStepMarkNoBeats)
 {
-    const Chromagram2ChordSequenceMapper vocabulary(0, 0, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::majorMinor, nullptr);
     const auto beats = beatsAt({0.0f, 0.5f, 1.0f});
     const std::vector<Planted> plan = {{"C:maj", 10}, {"F:maj", 12}};
     // All rows at one time: no beat can be placed, so nothing changes and
     // the chord with the most rows holds throughout.
     const CFrameMatrix still = plantedChromagram(vocabulary.getTemplates(), plan, 0.1f, 2, 0.0f);
-    EXPECT_THAT(entriesOf(decode(still, 0, beats.get())->result), ElementsAre(IsEntry("F:maj", 0.0f)));
+    EXPECT_THAT(entriesOf(decode(still, DictionaryType::majorMinor, beats.get())->result),
+                ElementsAre(IsEntry("F:maj", 0.0f)));
     // A single row has no step either.
     const CFrameMatrix single = plantedChromagram(vocabulary.getTemplates(), {{"F:maj", 1}}, 0.0f, 2);
-    EXPECT_THAT(entriesOf(decode(single, 0, beats.get())->result), ElementsAre(IsEntry("F:maj", 0.0f)));
+    EXPECT_THAT(entriesOf(decode(single, DictionaryType::majorMinor, beats.get())->result),
+                ElementsAre(IsEntry("F:maj", 0.0f)));
 }
 
 TEST(Chromagram2ChordSequenceMapper, SilenceIsOneNoChordAndNoRowsAreNoEntries)
@@ -288,7 +293,7 @@ TEST(Chromagram2ChordSequenceMapper, SilenceIsOneNoChordAndNoRowsAreNoEntries)
     const float zeros[24] = {};
     for (int t = 0; t < 40; ++t)
         silent.appendRow(zeros, kStep * static_cast<float>(t));
-    for (int type : {0, 1})
+    for (const DictionaryType type : {DictionaryType::majorMinor, DictionaryType::extended})
     {
         const auto decoded = decode(silent, type);
         ASSERT_EQ(decoded->result.getNumOfChords(), 1);
@@ -300,17 +305,17 @@ TEST(Chromagram2ChordSequenceMapper, SilenceIsOneNoChordAndNoRowsAreNoEntries)
     CFrameMatrix empty;
     empty.resize(1, 1, 24);
     const auto beats = beatsAt({0.5f});
-    EXPECT_EQ(decode(empty, 1)->result.getNumOfChords(), 0);
-    EXPECT_EQ(decode(empty, 1, beats.get())->result.getNumOfChords(), 0);
+    EXPECT_EQ(decode(empty, DictionaryType::extended)->result.getNumOfChords(), 0);
+    EXPECT_EQ(decode(empty, DictionaryType::extended, beats.get())->result.getNumOfChords(), 0);
 }
 
 TEST(Chromagram2ChordSequenceMapper, MergingJoinsChordsThatShareTheirTriad)
 {
-    const Chromagram2ChordSequenceMapper vocabulary(0, 1, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::extended, nullptr);
     const std::vector<Planted> plan = {{"C:maj", 10}, {"C:maj7", 20}, {"G:maj", 10}};
     const CFrameMatrix chromagram = plantedChromagram(vocabulary.getTemplates(), plan, 0.05f, 4);
-    expectSameEntries(entriesOf(decode(chromagram, 1)->result), plannedEntries(plan));
-    EXPECT_THAT(entriesOf(decode(chromagram, 1, nullptr, true)->result),
+    expectSameEntries(entriesOf(decode(chromagram, DictionaryType::extended)->result), plannedEntries(plan));
+    EXPECT_THAT(entriesOf(decode(chromagram, DictionaryType::extended, nullptr, true)->result),
                 ElementsAre(IsEntry("C:maj7", 0.0f), IsEntry("G:maj", 30.0f * kStep)));
 }
 
@@ -319,10 +324,10 @@ TEST(Chromagram2ChordSequenceMapper, MergingJoinsChordsThatShareTheirTriad)
 // the place of the entry's own chord, with the entry's own score.
 TEST(Chromagram2ChordSequenceMapper, TheBestScoredChordTakesTheEntrysPlaceInItsAlternatives)
 {
-    const Chromagram2ChordSequenceMapper vocabulary(0, 1, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::extended, nullptr);
     const std::vector<Planted> plan = {{"C:maj7", 18}, {"C:maj", 12}, {"C:maj6", 12}};
     const CFrameMatrix chromagram = plantedChromagram(vocabulary.getTemplates(), plan, 0.0f, 1);
-    const auto decoded = decode(chromagram, 1, nullptr, true);
+    const auto decoded = decode(chromagram, DictionaryType::extended, nullptr, true);
     ASSERT_EQ(decoded->result.getNumOfChords(), 1);
     const ChordEntry entry = decoded->result.getChord(0);
     EXPECT_EQ(entry.getChord().getName(), "C:maj7");
@@ -338,10 +343,10 @@ TEST(Chromagram2ChordSequenceMapper, TheBestScoredChordTakesTheEntrysPlaceInItsA
 
 TEST(Chromagram2ChordSequenceMapper, ResultsAppendAndRefuseAForeignResult)
 {
-    const Chromagram2ChordSequenceMapper vocabulary(0, 0, nullptr);
+    const Chromagram2ChordSequenceMapper vocabulary(0, DictionaryType::majorMinor, nullptr);
     const CFrameMatrix chromagram =
         plantedChromagram(vocabulary.getTemplates(), {{"C:maj", 10}, {"F:maj", 12}}, 0.1f, 2);
-    const auto decoded = decode(chromagram, 0);
+    const auto decoded = decode(chromagram, DictionaryType::majorMinor);
     ASSERT_TRUE(decoded->mapper->getResult(&decoded->result, false));
     EXPECT_THAT(entriesOf(decoded->result), ElementsAre(IsEntry("C:maj", 0.0f), IsEntry("F:maj", 10.0f * kStep),
                                                         IsEntry("C:maj", 0.0f), IsEntry("F:maj", 10.0f * kStep)));
@@ -364,21 +369,21 @@ TEST(Chromagram2ChordSequenceMapper, DictionaryChordsAreTheStates)
     dictionary.addChord(PelmoGlobals::Chord(7, 1), 1.0f);
     dictionary.addChord(PelmoGlobals::Chord(2, 7), 1.0f);
     dictionary.addChord(PelmoGlobals::Chord(-1, 0), 1.0f);
-    const Chromagram2ChordSequenceMapper mapper(0, 2, &dictionary);
+    const Chromagram2ChordSequenceMapper mapper(0, DictionaryType::user, &dictionary);
     ASSERT_EQ(mapper.getTemplates().getSize(), 3);
     EXPECT_EQ(mapper.getTemplates().noChordIndex, 2);
 
     const CFrameMatrix chromagram =
         plantedChromagram(mapper.getTemplates(), {{"D:7", 12}, {"G:maj", 14}, {"N", 10}}, 0.1f, 6);
-    EXPECT_THAT(entriesOf(decode(chromagram, 2, nullptr, false, &dictionary)->result),
+    EXPECT_THAT(entriesOf(decode(chromagram, DictionaryType::user, nullptr, false, &dictionary)->result),
                 ElementsAre(IsEntry("D:7", 0.0f), IsEntry("G:maj", 12.0f * kStep), IsEntry("N", 26.0f * kStep)));
 }
 
 TEST(Chromagram2ChordSequenceMapper, RefusesUnknownVocabulariesAndOffsets)
 {
-    EXPECT_THROW(Chromagram2ChordSequenceMapper(10, 3, nullptr), std::invalid_argument);
-    EXPECT_THROW(Chromagram2ChordSequenceMapper(10, 2, nullptr), std::invalid_argument);
-    Chromagram2ChordSequenceMapper mapper(1, 0, nullptr);
+    EXPECT_THROW(Chromagram2ChordSequenceMapper(10, static_cast<DictionaryType>(3), nullptr), std::invalid_argument);
+    EXPECT_THROW(Chromagram2ChordSequenceMapper(10, DictionaryType::user, nullptr), std::invalid_argument);
+    Chromagram2ChordSequenceMapper mapper(1, DictionaryType::majorMinor, nullptr);
     CFrameMatrix chromagram;
     chromagram.resize(2, 1, 24);
     for (auto [treble, bass] : {std::pair{13, 0}, std::pair{0, -1}})

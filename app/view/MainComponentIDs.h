@@ -1,0 +1,35 @@
+#pragma once
+
+#include "chords/Chords.h"
+
+// What tests and tools find the main component's parts by, rather than
+// through accessors of the component: the component IDs of its children
+// (juce::Component::setComponentID, found with findChildWithID), and the
+// item IDs of the vocabulary box.
+namespace MainComponentIDs
+{
+inline constexpr const char* thumbnail = "thumbnail";
+inline constexpr const char* playButton = "playButton";
+inline constexpr const char* loadButton = "loadButton";
+inline constexpr const char* cueForwardButton = "cueForwardButton";
+inline constexpr const char* cueBackButton = "cueBackButton";
+inline constexpr const char* logoButton = "logoButton";
+inline constexpr const char* creditLabel = "creditLabel";
+inline constexpr const char* titleLabel = "titleLabel";
+inline constexpr const char* appNameLabel = "appNameLabel";
+inline constexpr const char* chordModeBox = "chordModeBox";
+inline constexpr const char* iconImage = "iconImage";
+inline constexpr const char* dropMessage = "dropMessage";
+
+// The vocabulary box's item of each dictionary type, and back: a combo
+// box's item IDs start at 1, 0 meaning no item.
+constexpr int vocabularyItem (DictionaryType type) noexcept
+{
+    return static_cast<int> (type) + 1;
+}
+
+constexpr DictionaryType dictionaryTypeOfItem (int itemID) noexcept
+{
+    return static_cast<DictionaryType> (itemID - 1);
+}
+} // namespace MainComponentIDs
