@@ -17,7 +17,7 @@ struct AudioAnalyser::Impl
 
     AnalysisDriver driver;
     std::vector<ChordMarker> markers;
-    DictionaryType dictionaryType = DictionaryType::extended;
+    DictionaryType chordMode = DictionaryType::extended;
     AudioFileInfo fileInfo;
     // True only while the engines hold the results of a completed analysis.
     bool analysed = false;
@@ -85,7 +85,7 @@ void AudioAnalyser::Impl::collectResults()
     try
     {
         // Without a tracker the chords have no beat grid.
-        const auto result = driver.collect (dictionaryType, false);
+        const auto result = driver.collect (chordMode, false);
         noBeatsFound = result.noBeatsFound;
         markers.reserve (result.chords.size());
         for (const auto& entry : result.chords)
@@ -114,7 +114,7 @@ void AudioAnalyser::setChordMode (int mode)
         return;
 
     if (const auto type = builtInDictionaryType (mode))
-        impl->dictionaryType = *type;
+        impl->chordMode = *type;
 
     impl->markers.clear();
     impl->collectResults();

@@ -21,15 +21,17 @@ inline constexpr const char* chordModeBox = "chordModeBox";
 inline constexpr const char* iconImage = "iconImage";
 inline constexpr const char* dropMessage = "dropMessage";
 
-// The vocabulary box's item of each dictionary type, and back: a combo
-// box's item IDs start at 1, 0 meaning no item.
+// The vocabulary box's items, in the box's order: the extended vocabulary
+// is item 1, major and minor chords item 2 (a combo box's item IDs start at
+// 1, 0 meaning no item).
 constexpr int vocabularyItem (DictionaryType type) noexcept
 {
-    return static_cast<int> (type) + 1;
+    return type == DictionaryType::majorMinor ? 2 : 1;
 }
 
+// The dictionary type of one of the box's items (1 or 2).
 constexpr DictionaryType dictionaryTypeOfItem (int itemID) noexcept
 {
-    return static_cast<DictionaryType> (itemID - 1);
+    return itemID == 2 ? DictionaryType::majorMinor : DictionaryType::extended;
 }
 } // namespace MainComponentIDs

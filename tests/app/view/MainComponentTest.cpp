@@ -19,9 +19,10 @@
 namespace
 {
 
-// The vocabulary box's items, which the tests select as a user does.
-constexpr int extendedItem = MainComponentIDs::vocabularyItem (DictionaryType::extended);
-constexpr int majorMinorItem = MainComponentIDs::vocabularyItem (DictionaryType::majorMinor);
+// The vocabulary box's items, which the tests select as a user does: their
+// IDs as the box numbers them, not through the component's own mapping.
+constexpr int extendedItem = 1;
+constexpr int majorMinorItem = 2;
 
 // The component as the content of a window on the screen, at the main
 // window's size on a 1920 x 1040 display.
