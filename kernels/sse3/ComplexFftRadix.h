@@ -5,7 +5,7 @@
 // The SSE3 set's radix complex FFTs of the real FFT's medium orders: the
 // unscaled DFT of M interleaved complex values by decimation in time, a
 // first radix-4 stage without twiddles, then the radix-8 and radix-4 stages
-// of radixStageRadix_sse3 (kernels/sse3/RealFftSetup.h), each over the
+// of radixStageRadix_sse3 (kernels/sse3/RadixTwiddles.h), each over the
 // whole array, every stage but the last on blocks of four values (their
 // four real parts, then their four imaginary parts). pTwiddles is the
 // record's pRadixTwiddles built for the same M; the radix-8 butterflies

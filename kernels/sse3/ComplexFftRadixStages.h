@@ -8,8 +8,8 @@
 // stages planned by radixStageRadix_sse3. Baseline code (SSE2). Functions of
 // internal linkage only (kernels/CMakeLists.txt).
 
+#include "kernels/sse3/RadixTwiddles.h"
 #include "kernels/vec/VecBaseline.h"
-#include "kernels/sse3/RealFftSetup.h"
 
 #include "kernels/vec/VecComplex.h" // over the baseline vector layer
 
@@ -39,7 +39,7 @@ void firstStage(const float* src, float* buffer, std::int64_t points, const std:
         const float* p0 = src + 2 * index[2 * g];
         const float* p1 = src + 2 * index[2 * g + 2];
         Complex4 x[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             x[r] = splitPairs(_mm_loadu_ps(p0 + 2 * r * quarter), _mm_loadu_ps(p1 + 2 * r * quarter));
         // Lanes: groups g, g + M/8, g + 1, g + 1 + M/8.

@@ -26,6 +26,7 @@
 #include "kernels/sse3/NormKernels.h"
 #include "kernels/sse3/PhaseSplitKernel.h"
 #include "kernels/sse3/ProductKernels.h"
+#include "kernels/sse3/RadixTwiddles.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
 #include "kernels/sse3/RealFftLargeSetup.h"
 #include "kernels/sse3/RealFftLargeSizes.h"

@@ -5,8 +5,8 @@
 #include "kernels/common/FftSharedTables.h"
 #include "kernels/common/FftTableBuilders.h"
 #include "kernels/common/LargeBitReversal.h"
+#include "kernels/sse3/RadixTwiddles.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
-#include "kernels/sse3/RealFftSetup.h"
 
 #include <algorithm>
 #include <cstdint>
