@@ -36,20 +36,19 @@
 // set alone.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 6
 
-// The norms' maxima skip a NaN: the running maximum is the maximum
-// instruction's second operand.
-#define NORM_MAXIMUM_SKIPS_NAN 1
-
-// The scaled integer logarithms multiply s P(z) by the multiplier; the
-// double-precision logarithm evaluates its polynomial by Horner's rule.
-#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 0
-#define LOG_DOUBLE_SPLITS_POLYNOMIAL 0
-
 namespace
 {
 // The set's traits, which the shared bodies read as KernelSetTraits::kName.
 struct AvxTraits
 {
+    // The norms' maxima skip a NaN: the running maximum is the maximum
+    // instruction's second operand.
+    static constexpr bool kNormMaximumSkipsNan = true;
+
+    // The element-wise kernels do not prefetch.
+    static constexpr int kElementwiseSourcePrefetchBytes = 0;
+    static constexpr std::int64_t kElementwiseConstantPrefetchAbove = 0;
+
     // The codelets' last complex order (SMALL_FFT_MAX_COMPLEX_ORDER). The
     // scaled complex codelet of order 4 multiplies its final values, those
     // of orders 5 and 6 their inputs.
@@ -73,6 +72,11 @@ struct AvxTraits
     static constexpr int kRealFftRadixTwiddleBlock = 8;
     static constexpr bool kRealFftRadixTableZeroTail = true;
     static constexpr int kRealFftLevelTwiddleBlock = 8;
+
+    // The scaled integer logarithms multiply s P(z) by the multiplier; the
+    // double-precision logarithm evaluates its polynomial by Horner's rule.
+    static constexpr bool kLogScaledMultipliesReducedFirst = false;
+    static constexpr bool kLogDoubleSplitsPolynomial = false;
 };
 
 using KernelSetTraits = AvxTraits;

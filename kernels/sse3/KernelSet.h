@@ -53,44 +53,45 @@
 // set alone.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 
-// The norms' maxima keep a NaN in its lane until the lane's next value
-// replaces it.
-#define NORM_MAXIMUM_SKIPS_NAN 0
-
-// The element-wise kernels prefetch as the SSE4 set's: the scaling is that
-// set's kernel built under this set's name, so it keeps its non-temporal
-// prefetch of arrays above 262144 elements.
-#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
-#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
-
-// The square-root loop over two 16-byte aligned arrays prefetches the source
-// 96 bytes ahead as its other loops do; a mask is tested by its sign bits
-// (vec::anyLaneSet). Neither shows in a result, a flag or MXCSR.
-#define SQRT_LOOP_PREFETCHES_ALIGNED 1
-
-// The division of bytes by a constant widens them by unpacking against zero
-// (baseline code).
-#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 0
-
-// The scaled integer logarithms multiply P(z) by s times the multiplier;
-// the double-precision logarithm evaluates its polynomial in even and odd
-// halves.
-#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
-#define LOG_DOUBLE_SPLITS_POLYNOMIAL 1
-
-// The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
-#define MAGNITUDE_SPLIT_NEGATED_STEP 0
-
 namespace
 {
 // The set's traits, which the shared bodies read as KernelSetTraits::kName.
 struct Sse3Traits
 {
+    // The norms' maxima keep a NaN in its lane until the lane's next value
+    // replaces it.
+    static constexpr bool kNormMaximumSkipsNan = false;
+
+    // The element-wise kernels prefetch as the SSE4 set's: the scaling is
+    // that set's kernel built under this set's name, so it keeps its
+    // non-temporal prefetch of arrays above 262144 elements.
+    static constexpr int kElementwiseSourcePrefetchBytes = 64;
+    static constexpr std::int64_t kElementwiseConstantPrefetchAbove = 262144;
+
+    // The square-root loop over two 16-byte aligned arrays prefetches the
+    // source 96 bytes ahead as its other loops do; a mask is tested by its
+    // sign bits (vec::anyLaneSet). Neither shows in a result, a flag or
+    // MXCSR.
+    static constexpr bool kSqrtLoopPrefetchesAligned = true;
+
+    // The division of bytes by a constant widens them by unpacking against
+    // zero (baseline code).
+    static constexpr bool kByteConstantWidensByShuffle = false;
+
     // The codelets' last complex order (SMALL_FFT_MAX_COMPLEX_ORDER); every
     // scaled complex codelet multiplies its final values.
     static constexpr int kSmallFftMaxComplexOrder = SMALL_FFT_MAX_COMPLEX_ORDER;
     static constexpr ScalePoint kSmallFftComplex4Scales = ScalePoint::outputs;
     static constexpr ScalePoint kSmallFftComplex5Scales = ScalePoint::outputs;
+
+    // The scaled integer logarithms multiply P(z) by s times the multiplier;
+    // the double-precision logarithm evaluates its polynomial in even and odd
+    // halves.
+    static constexpr bool kLogScaledMultipliesReducedFirst = true;
+    static constexpr bool kLogDoubleSplitsPolynomial = true;
+
+    // The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
+    static constexpr bool kMagnitudeSplitNegatedStep = false;
 
     // The large-order complex FFT (the values of
     // kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values by the

@@ -52,35 +52,26 @@
 // set alone.
 #define SMALL_FFT_MAX_COMPLEX_ORDER 5
 
-// The element-wise kernels prefetch: the second source 64 bytes ahead of
-// every block, and the constant kernels' array (non-temporal) when it holds
-// more than 262144 elements.
-#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
-#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
-
-// The square-root loop over two 16-byte aligned arrays does not prefetch
-// (the SSE3 set's does); its other difference, the all-zero test of a mask,
-// is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
-#define SQRT_LOOP_PREFETCHES_ALIGNED 0
-
-// The division of bytes by a constant widens them by the SSSE3 byte shuffle
-// (an ISA object); the lanes are those the SSE3 set unpacks.
-#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 1
-
-// The scaled integer logarithms multiply P(z) by s times the multiplier;
-// the double-precision logarithm evaluates its polynomial by Horner's rule.
-#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
-#define LOG_DOUBLE_SPLITS_POLYNOMIAL 0
-
-// The split float magnitude takes the interleaved magnitude's Newton step,
-// (g * -0.5) * (r * g - 3).
-#define MAGNITUDE_SPLIT_NEGATED_STEP 1
-
 namespace
 {
 // The set's traits, which the shared bodies read as KernelSetTraits::kName.
 struct Sse4Traits
 {
+    // The element-wise kernels prefetch: the second source 64 bytes ahead of
+    // every block, and the constant kernels' array (non-temporal) when it
+    // holds more than 262144 elements.
+    static constexpr int kElementwiseSourcePrefetchBytes = 64;
+    static constexpr std::int64_t kElementwiseConstantPrefetchAbove = 262144;
+
+    // The square-root loop over two 16-byte aligned arrays does not prefetch
+    // (the SSE3 set's does); its other difference, the all-zero test of a
+    // mask, is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
+    static constexpr bool kSqrtLoopPrefetchesAligned = false;
+
+    // The division of bytes by a constant widens them by the SSSE3 byte
+    // shuffle (an ISA object); the lanes are those the SSE3 set unpacks.
+    static constexpr bool kByteConstantWidensByShuffle = true;
+
     // The codelets' last complex order (SMALL_FFT_MAX_COMPLEX_ORDER). The
     // scaled complex codelet of order 4 multiplies the operands of its last
     // butterflies, that of order 5 its final values.
@@ -104,6 +95,16 @@ struct Sse4Traits
     static constexpr int kRealFftRadixTwiddleBlock = 4;
     static constexpr bool kRealFftRadixTableZeroTail = false;
     static constexpr int kRealFftLevelTwiddleBlock = 4;
+
+    // The scaled integer logarithms multiply P(z) by s times the multiplier;
+    // the double-precision logarithm evaluates its polynomial by Horner's
+    // rule.
+    static constexpr bool kLogScaledMultipliesReducedFirst = true;
+    static constexpr bool kLogDoubleSplitsPolynomial = false;
+
+    // The split float magnitude takes the interleaved magnitude's Newton
+    // step, (g * -0.5) * (r * g - 3).
+    static constexpr bool kMagnitudeSplitNegatedStep = true;
 
     // The large-order complex FFT: leaves of up to 2^17 values by the radix
     // core, deeper ones by a further level; complex order 18 bit-reversed by
