@@ -12,5 +12,5 @@
 
 #include "kernels/shared/ComplexFftLarge.inc"
 
-static_assert(LARGE_FFT_LAST_CORE_ORDER == kSse3LargeLastRadixOrder);
-static_assert(LARGE_FFT_FIRST_TILED_ORDER == kSse3LargeFirstTileOrder);
+static_assert(KernelSetTraits::kLargeFftLastCoreOrder == kSse3LargeLastRadixOrder);
+static_assert(KernelSetTraits::kLargeFftFirstTiledOrder == kSse3LargeFirstTileOrder);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "kernels/common/KernelNames.h"
+#include "kernels/common/SmallFftScalePoint.h"
+
+#include <cstdint>
 
 #define KERNEL_SET_SUFFIX _sse3
 
@@ -36,52 +39,71 @@
 #define FIND_MAX_DOUBLE_KERNEL findMaxDouble
 #define MULTIPLY_COMPLEX_OUT_KERNEL multiplyComplexFloat
 
-// The norms' maxima keep a NaN in its lane until the lane's next value
-// replaces it.
-#define NORM_MAXIMUM_SKIPS_NAN 0
-
-// The element-wise kernels prefetch as the SSE4 set's: the scaling is that
-// set's kernel built under this set's name, so it keeps its non-temporal
-// prefetch of arrays above 262144 elements.
-#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
-#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
-
-// The square-root loop over two 16-byte aligned arrays prefetches the source
-// 96 bytes ahead as its other loops do; a mask is tested by its sign bits
-// (vec::anyLaneSet). Neither shows in a result, a flag or MXCSR.
-#define SQRT_LOOP_PREFETCHES_ALIGNED 1
-
-// The division of bytes by a constant widens them by unpacking against zero
-// (baseline code).
-#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 0
-
-// 16-byte vectors; the codelets stop at complex order 5, and every scaled
-// complex codelet multiplies its final values.
-#define SMALL_FFT_MAX_COMPLEX_ORDER 5
-#define SMALL_FFT_COMPLEX4_SCALES outputs
-#define SMALL_FFT_COMPLEX5_SCALES outputs
-
-// The scaled integer logarithms multiply P(z) by s times the multiplier;
-// the double-precision logarithm evaluates its polynomial in even and odd
-// halves.
-#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
-#define LOG_DOUBLE_SPLITS_POLYNOMIAL 1
-
-// The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
-#define MAGNITUDE_SPLIT_NEGATED_STEP 0
-
-// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc; the
-// values of kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values
-// by complexFftRadix*Permuted_sse3, deeper ones by
-// complexFftLarge*Level_sse3; complex order 17 bit-reversed by the index,
-// from 18 out of place after a copy in 8 MiB chunks, then in place by the
-// index below 20 and by tiles from 20.
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves
+// by complexFftRadix*Permuted_sse3, deeper levels by
+// complexFftLarge*Level_sse3.
 #define LARGE_FFT_CORE_FORWARD complexFftRadixForwardPermuted
 #define LARGE_FFT_CORE_INVERSE complexFftRadixInversePermuted
 #define LARGE_FFT_LEVEL_FORWARD complexFftLargeForwardLevel
 #define LARGE_FFT_LEVEL_INVERSE complexFftLargeInverseLevel
-#define LARGE_FFT_LAST_CORE_ORDER 16
-#define LARGE_FFT_INDEX_ORDER 17
-#define LARGE_FFT_FIRST_TILED_ORDER 20
-#define LARGE_FFT_FIRST_COPIED_ORDER 18
-#define LARGE_FFT_COPY_CHUNK_BYTES (std::int64_t{8} << 20)
+
+// 16-byte vectors; the codelets stop at complex order 5. A macro as well as
+// the trait below: it decides which codelets the shared body defines and
+// the handler tables name, and the order-6 codelets are declared in the AVX
+// set alone.
+#define SMALL_FFT_MAX_COMPLEX_ORDER 5
+
+namespace
+{
+// The set's traits, which the shared bodies read as KernelSetTraits::kName.
+struct Sse3Traits
+{
+    // The norms' maxima keep a NaN in its lane until the lane's next value
+    // replaces it.
+    static constexpr bool kNormMaximumSkipsNan = false;
+
+    // The element-wise kernels prefetch as the SSE4 set's: the scaling is
+    // that set's kernel built under this set's name, so it keeps its
+    // non-temporal prefetch of arrays above 262144 elements.
+    static constexpr int kElementwiseSourcePrefetchBytes = 64;
+    static constexpr std::int64_t kElementwiseConstantPrefetchAbove = 262144;
+
+    // The square-root loop over two 16-byte aligned arrays prefetches the
+    // source 96 bytes ahead as its other loops do; a mask is tested by its
+    // sign bits (vec::anyLaneSet). Neither shows in a result, a flag or
+    // MXCSR.
+    static constexpr bool kSqrtLoopPrefetchesAligned = true;
+
+    // The division of bytes by a constant widens them by unpacking against
+    // zero (baseline code).
+    static constexpr bool kByteConstantWidensByShuffle = false;
+
+    // The codelets' last complex order (SMALL_FFT_MAX_COMPLEX_ORDER); every
+    // scaled complex codelet multiplies its final values.
+    static constexpr int kSmallFftMaxComplexOrder = SMALL_FFT_MAX_COMPLEX_ORDER;
+    static constexpr ScalePoint kSmallFftComplex4Scales = ScalePoint::outputs;
+    static constexpr ScalePoint kSmallFftComplex5Scales = ScalePoint::outputs;
+
+    // The scaled integer logarithms multiply P(z) by s times the multiplier;
+    // the double-precision logarithm evaluates its polynomial in even and odd
+    // halves.
+    static constexpr bool kLogScaledMultipliesReducedFirst = true;
+    static constexpr bool kLogDoubleSplitsPolynomial = true;
+
+    // The split float magnitude writes its Newton step (g * 0.5) * (3 - r * g).
+    static constexpr bool kMagnitudeSplitNegatedStep = false;
+
+    // The large-order complex FFT (the values of
+    // kernels/sse3/RealFftLargeSizes.h): leaves of up to 2^16 values by the
+    // radix core, deeper ones by a further level; complex order 17
+    // bit-reversed by the index, from 18 out of place after a copy in 8 MiB
+    // chunks, then in place by the index below 20 and by tiles from 20.
+    static constexpr int kLargeFftLastCoreOrder = 16;
+    static constexpr int kLargeFftIndexOrder = 17;
+    static constexpr int kLargeFftFirstTiledOrder = 20;
+    static constexpr int kLargeFftFirstCopiedOrder = 18;
+    static constexpr std::int64_t kLargeFftCopyChunkBytes = std::int64_t{8} << 20;
+};
+
+using KernelSetTraits = Sse3Traits;
+} // namespace

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "kernels/common/KernelNames.h"
+#include "kernels/common/SmallFftScalePoint.h"
+
+#include <cstdint>
 
 #define KERNEL_SET_SUFFIX _sse4
 
@@ -31,69 +34,88 @@
 #define FIND_MIN_DOUBLE_KERNEL findMinIndexDouble
 #define FIND_MAX_DOUBLE_KERNEL findMaxIndexDouble
 
-// 16-byte vectors; the codelets stop at complex order 5.
-#define SMALL_FFT_MAX_COMPLEX_ORDER 5
-// The scaled complex codelet of order 4 multiplies the operands of its last
-// butterflies, that of order 5 its final values.
-#define SMALL_FFT_COMPLEX4_SCALES lastButterflies
-#define SMALL_FFT_COMPLEX5_SCALES outputs
-
-// The two-level split-step tables from real order 21 (M = 2^20).
-#define REAL_FFT_TWO_LEVEL_ORDER 21
-
-// The real FFT: the radix FFT through order 18, the large-order FFT above it
-// through order 29.
-#define REAL_FFT_LAST_RADIX_ORDER 18
-#define REAL_FFT_LAST_ORDER 29
-
-// Its set-up: the large-order sizes split off 2^4 rows through complex
-// order 19; the radix table in blocks of 4 k, its last 4 complex slots left
-// as they were; the header cleared by zeroBytes_sse4.
-#define REAL_FFT_LAST_SPLIT4_ORDER 19
-#define REAL_FFT_RADIX_TWIDDLE_BLOCK 4
-#define REAL_FFT_RADIX_TABLE_ZERO_TAIL 0
+// The real FFT's set-up clears its header by zeroBytes_sse4 and builds the
+// large-order level tables by buildLevelTwiddles_sse4.
 #define REAL_FFT_HEADER_CLEAR_KERNEL zeroBytes
-
-// The element-wise kernels prefetch: the second source 64 bytes ahead of
-// every block, and the constant kernels' array (non-temporal) when it holds
-// more than 262144 elements.
-#define ELEMENTWISE_SOURCE_PREFETCH_BYTES 64
-#define ELEMENTWISE_CONSTANT_PREFETCH_ABOVE 262144
-
-// The square-root loop over two 16-byte aligned arrays does not prefetch
-// (the SSE3 set's does); its other difference, the all-zero test of a mask,
-// is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
-#define SQRT_LOOP_PREFETCHES_ALIGNED 0
-
-// The division of bytes by a constant widens them by the SSSE3 byte shuffle
-// (an ISA object); the lanes are those the SSE3 set unpacks.
-#define BYTE_CONSTANT_WIDENS_BY_SHUFFLE 1
-
-// The scaled integer logarithms multiply P(z) by s times the multiplier;
-// the double-precision logarithm evaluates its polynomial by Horner's rule.
-#define LOG_SCALED_MULTIPLIES_REDUCED_FIRST 1
-#define LOG_DOUBLE_SPLITS_POLYNOMIAL 0
-
-// The split float magnitude takes the interleaved magnitude's Newton step,
-// (g * -0.5) * (r * g - 3).
-#define MAGNITUDE_SPLIT_NEGATED_STEP 1
-
-// The large-order set-up: level tables in blocks of 4 positions, built by
-// buildLevelTwiddles_sse4.
-#define REAL_FFT_LEVEL_TWIDDLE_BLOCK 4
 #define REAL_FFT_LEVEL_TWIDDLES_BUILDER buildLevelTwiddles
 
-// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves of
-// up to 2^17 values by complexFftRadixCore*_sse4, deeper ones by
-// complexFftLargeLevel*_sse4; complex order 18 bit-reversed by the index,
-// from 19 by tiles, out of place straight from the source below 23 and from
-// 23 after a copy in 64 MiB chunks.
+// The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves
+// by complexFftRadixCore*_sse4, deeper levels by complexFftLargeLevel*_sse4.
 #define LARGE_FFT_CORE_FORWARD complexFftRadixCoreForward
 #define LARGE_FFT_CORE_INVERSE complexFftRadixCoreInverse
 #define LARGE_FFT_LEVEL_FORWARD complexFftLargeLevelForward
 #define LARGE_FFT_LEVEL_INVERSE complexFftLargeLevelInverse
-#define LARGE_FFT_LAST_CORE_ORDER 17
-#define LARGE_FFT_INDEX_ORDER 18
-#define LARGE_FFT_FIRST_TILED_ORDER 19
-#define LARGE_FFT_FIRST_COPIED_ORDER 23
-#define LARGE_FFT_COPY_CHUNK_BYTES (std::int64_t{64} << 20)
+
+// 16-byte vectors; the codelets stop at complex order 5. A macro as well as
+// the trait below: it decides which codelets the shared body defines and
+// the handler tables name, and the order-6 codelets are declared in the AVX
+// set alone.
+#define SMALL_FFT_MAX_COMPLEX_ORDER 5
+
+namespace
+{
+// The set's traits, which the shared bodies read as KernelSetTraits::kName.
+struct Sse4Traits
+{
+    // The element-wise kernels prefetch: the second source 64 bytes ahead of
+    // every block, and the constant kernels' array (non-temporal) when it
+    // holds more than 262144 elements.
+    static constexpr int kElementwiseSourcePrefetchBytes = 64;
+    static constexpr std::int64_t kElementwiseConstantPrefetchAbove = 262144;
+
+    // The square-root loop over two 16-byte aligned arrays does not prefetch
+    // (the SSE3 set's does); its other difference, the all-zero test of a
+    // mask, is vec::anyLaneSet. Neither shows in a result, a flag or MXCSR.
+    static constexpr bool kSqrtLoopPrefetchesAligned = false;
+
+    // The division of bytes by a constant widens them by the SSSE3 byte
+    // shuffle (an ISA object); the lanes are those the SSE3 set unpacks.
+    static constexpr bool kByteConstantWidensByShuffle = true;
+
+    // The codelets' last complex order (SMALL_FFT_MAX_COMPLEX_ORDER). The
+    // scaled complex codelet of order 4 multiplies the operands of its last
+    // butterflies, that of order 5 its final values.
+    static constexpr int kSmallFftMaxComplexOrder = SMALL_FFT_MAX_COMPLEX_ORDER;
+    static constexpr ScalePoint kSmallFftComplex4Scales = ScalePoint::lastButterflies;
+    static constexpr ScalePoint kSmallFftComplex5Scales = ScalePoint::outputs;
+
+    // The two-level split-step tables from real order 21 (M = 2^20).
+    static constexpr int kRealFftTwoLevelOrder = 21;
+
+    // The real FFT: the radix FFT through order 18, the large-order FFT above
+    // it through order 29.
+    static constexpr int kRealFftLastRadixOrder = 18;
+    static constexpr int kRealFftLastOrder = 29;
+
+    // Its set-up: the large-order sizes split off 2^4 rows through complex
+    // order 19; the radix table in blocks of 4 k, its last 4 complex slots
+    // left as they were; the large-order level tables in blocks of 4
+    // positions.
+    static constexpr int kRealFftLastSplit4Order = 19;
+    static constexpr int kRealFftRadixTwiddleBlock = 4;
+    static constexpr bool kRealFftRadixTableZeroTail = false;
+    static constexpr int kRealFftLevelTwiddleBlock = 4;
+
+    // The scaled integer logarithms multiply P(z) by s times the multiplier;
+    // the double-precision logarithm evaluates its polynomial by Horner's
+    // rule.
+    static constexpr bool kLogScaledMultipliesReducedFirst = true;
+    static constexpr bool kLogDoubleSplitsPolynomial = false;
+
+    // The split float magnitude takes the interleaved magnitude's Newton
+    // step, (g * -0.5) * (r * g - 3).
+    static constexpr bool kMagnitudeSplitNegatedStep = true;
+
+    // The large-order complex FFT: leaves of up to 2^17 values by the radix
+    // core, deeper ones by a further level; complex order 18 bit-reversed by
+    // the index, from 19 by tiles, out of place straight from the source
+    // below 23 and from 23 after a copy in 64 MiB chunks.
+    static constexpr int kLargeFftLastCoreOrder = 17;
+    static constexpr int kLargeFftIndexOrder = 18;
+    static constexpr int kLargeFftFirstTiledOrder = 19;
+    static constexpr int kLargeFftFirstCopiedOrder = 23;
+    static constexpr std::int64_t kLargeFftCopyChunkBytes = std::int64_t{64} << 20;
+};
+
+using KernelSetTraits = Sse4Traits;
+} // namespace
