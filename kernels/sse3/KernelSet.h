@@ -35,6 +35,13 @@
 #define FIND_MIN_DOUBLE_KERNEL findMinDouble
 #define FIND_MAX_DOUBLE_KERNEL findMaxDouble
 #define MULTIPLY_COMPLEX_OUT_KERNEL multiplyComplexFloat
+#define MAGNITUDE_SPLIT_FLOAT_KERNEL computeMagnitudeSplit
+#define MAGNITUDE_COMPLEX_DOUBLE_KERNEL computeMagnitudeComplexDouble
+#define MAGNITUDE_SPLIT_DOUBLE_KERNEL computeMagnitudeSplitDouble
+#define MAGNITUDE_COMPLEX_INT16_KERNEL computeMagnitudeComplexInt16
+#define MAGNITUDE_SCALED_INT16_KERNEL computeMagnitudeComplexInt16Scaled
+#define MAGNITUDE_SCALED_SPLIT_INT16_KERNEL computeMagnitudeSplitInt16Scaled
+#define MAGNITUDE_SCALED_INT32_KERNEL computeMagnitudeComplexInt32Scaled
 
 // The norms' maxima keep a NaN in its lane until the lane's next value
 // replaces it.
