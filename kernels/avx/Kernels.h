@@ -37,7 +37,9 @@
 #define AVX(...) __VA_ARGS__
 #define SSE4(...)
 #define SSE3(...)
+#define GEN(...)
 #include "kernels/lists/DeclareFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN

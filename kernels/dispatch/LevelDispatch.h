@@ -9,7 +9,9 @@
 //
 // The entries' arithmetic is baseline x86-64 code, except the Wide add and
 // subtract, which are AVX code (kernels/dispatch/WideArithmetic.cpp) and
-// belong only in a column for a processor with AVX.
+// belong only in a column for a processor with AVX, and the magnitude and
+// phase, which are the SSE4 set's (kernels/dispatch/Kernels.h) and belong
+// only in a column for a processor with SSE4.
 
 #include "kernels/common/KernelStatus.h"
 
@@ -70,7 +72,9 @@ KernelStatus complexSubtractWideChecked_gen(const float* pSrc1, const float* pSr
 void addVectorsKernel_gen(const float* pSrc1, const float* pSrc2, float* pDst, int iCount);
 void subtractVectorsKernel_gen(const float* pSrc1, const float* pSrc2, float* pDst, int iCount);
 
-// Magnitude and phase with the SSE4 set's checks and kernels: either
+// Magnitude and phase: the SSE4 set's entries built again under the level's
+// names, so with the SSE4 set's checks in front of the level's copies of
+// its kernels (computeMagnitudeKernel_gen, computePhaseKernel_gen): either
 // pointer null kernelNullPointer, then iNumComplex < 1 kernelBadLength,
 // else kernelOk.
 KernelStatus computeMagnitude_gen(const float* pSrcComplex, float* pDst, int iNumComplex);

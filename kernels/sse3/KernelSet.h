@@ -38,6 +38,13 @@
 #define FIND_MIN_DOUBLE_KERNEL findMinDouble
 #define FIND_MAX_DOUBLE_KERNEL findMaxDouble
 #define MULTIPLY_COMPLEX_OUT_KERNEL multiplyComplexFloat
+#define MAGNITUDE_SPLIT_FLOAT_KERNEL computeMagnitudeSplit
+#define MAGNITUDE_COMPLEX_DOUBLE_KERNEL computeMagnitudeComplexDouble
+#define MAGNITUDE_SPLIT_DOUBLE_KERNEL computeMagnitudeSplitDouble
+#define MAGNITUDE_COMPLEX_INT16_KERNEL computeMagnitudeComplexInt16
+#define MAGNITUDE_SCALED_INT16_KERNEL computeMagnitudeComplexInt16Scaled
+#define MAGNITUDE_SCALED_SPLIT_INT16_KERNEL computeMagnitudeSplitInt16Scaled
+#define MAGNITUDE_SCALED_INT32_KERNEL computeMagnitudeComplexInt32Scaled
 
 // The large-order complex FFT (kernels/shared/ComplexFftLarge.inc): leaves
 // by complexFftRadix*Permuted_sse3, deeper levels by

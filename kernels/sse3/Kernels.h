@@ -42,7 +42,9 @@
 #define AVX(...)
 #define SSE4(...)
 #define SSE3(...) __VA_ARGS__
+#define GEN(...)
 #include "kernels/lists/DeclareFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN

@@ -33,6 +33,13 @@
 #define FIND_VALUE_INT16_KERNEL findFirstInt16
 #define FIND_MIN_DOUBLE_KERNEL findMinIndexDouble
 #define FIND_MAX_DOUBLE_KERNEL findMaxIndexDouble
+#define MAGNITUDE_SPLIT_FLOAT_KERNEL computeMagnitudeSplitKernel
+#define MAGNITUDE_COMPLEX_DOUBLE_KERNEL computeMagnitudeF64Kernel
+#define MAGNITUDE_SPLIT_DOUBLE_KERNEL computeMagnitudeSplitF64Kernel
+#define MAGNITUDE_COMPLEX_INT16_KERNEL computeMagnitudeI16Kernel
+#define MAGNITUDE_SCALED_INT16_KERNEL computeMagnitudeI16ScaledKernel
+#define MAGNITUDE_SCALED_SPLIT_INT16_KERNEL computeMagnitudeSplitI16ScaledKernel
+#define MAGNITUDE_SCALED_INT32_KERNEL computeMagnitudeI32ScaledKernel
 
 // The real FFT's set-up clears its header by zeroBytes_sse4 and builds the
 // large-order level tables by buildLevelTwiddles_sse4.

@@ -35,7 +35,9 @@
 #define AVX(...)
 #define SSE4(...) __VA_ARGS__
 #define SSE3(...)
+#define GEN(...)
 #include "kernels/lists/DeclareFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN

@@ -129,10 +129,12 @@ KernelSetDescriptor avxSet()
 #define AVX(...) __VA_ARGS__
 #define SSE4(...)
 #define SSE3(...)
+#define GEN(...)
 #include "tests/kernels/support/KernelSetFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN
     return set;
 }
 
@@ -145,10 +147,12 @@ KernelSetDescriptor sse4Set()
 #define AVX(...)
 #define SSE4(...) __VA_ARGS__
 #define SSE3(...)
+#define GEN(...)
 #include "tests/kernels/support/KernelSetFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN
     return set;
 }
 
@@ -161,10 +165,12 @@ KernelSetDescriptor sse3Set()
 #define AVX(...)
 #define SSE4(...)
 #define SSE3(...) __VA_ARGS__
+#define GEN(...)
 #include "tests/kernels/support/KernelSetFamilies.inc"
 #undef AVX
 #undef SSE4
 #undef SSE3
+#undef GEN
     return set;
 }
 } // namespace
