@@ -18,12 +18,9 @@
 #include "dsp/base/MathConstants.h"
 #include "dsp/fft/CorvfFFT_If.h"
 #include "dsp/fft/GenericRealFft.h"
-#include "dsp/platform/CpuLevel.h"
 #include "dsp/platform/CpuProbes.h"
 #include "dsp/vectorops/VectorOps.h"
-#include "kernels/avx/Kernels.h"
-#include "kernels/sse3/Kernels.h"
-#include "kernels/sse4/Kernels.h"
+#include "support/kernels/KernelSetDescriptor.h"
 
 #include "bench/RatioReporter.h"
 
@@ -37,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,16 +74,14 @@ fftwf_plan makeFftwPlan(FftwCodelets codelets, const Plan& plan)
 
 fftwf_plan planR2c(FftwCodelets codelets, int n, float* in, fftwf_complex* out)
 {
-    return makeFftwPlan(codelets, [&](unsigned flags) {
-        return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE | flags);
-    });
+    return makeFftwPlan(codelets,
+                        [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE | flags); });
 }
 
 fftwf_plan planC2r(FftwCodelets codelets, int n, fftwf_complex* in, float* out, unsigned extraFlags)
 {
-    return makeFftwPlan(codelets, [&](unsigned flags) {
-        return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_MEASURE | extraFlags | flags);
-    });
+    return makeFftwPlan(
+        codelets, [&](unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_MEASURE | extraFlags | flags); });
 }
 
 constexpr int kMinOrder = 9;
@@ -152,26 +148,20 @@ void BM_FftwForward(benchmark::State& state)
 BENCHMARK(BM_CorvfFftForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_FftwForward)->DenseRange(kMinOrder, kMaxOrder)->Unit(benchmark::kNanosecond);
 
-// A kernel set's real FFT as the benchmark runs it: its entry points, the
-// level it needs, the alignment its FFT object gives the buffers, its orders,
-// and the peers of its forward and inverse rows (a title and a benchmark).
-// Its rows are BM_<name>RealForward and BM_<name>RealInverse.
+// A kernel set's real FFT as the benchmark runs it: the set (its entry
+// points from the descriptors), the alignment its FFT object gives the
+// buffers, its orders, and the peers of its forward and inverse rows (a title
+// and a benchmark). Its rows are BM_realFft_forward_<set> and
+// BM_realFft_inverse_<set>.
 struct Peer
 {
     const char* title;
-    const char* benchmark;
+    std::string benchmark;
 };
 
 struct RealFftBenchSet
 {
-    const char* name;
-    KernelStatus (*querySizes)(int iOrder, int iFlag, int iHint, int* piTablesBytes, int* piInitBytes,
-                               int* piWorkBytes);
-    KernelStatus (*setup)(RealFftTables** ppTables, int iOrder, int iFlag, int iHint, std::uint8_t* pTablesMem,
-                          std::uint8_t* pInitMem);
-    KernelStatus (*forward)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
-    KernelStatus (*inverse)(const float* pSrc, float* pDst, const RealFftTables* pTables, std::uint8_t* pWork);
-    CpuLevel level;
+    const KernelSetDescriptor& kernels;
     int alignment;
     int minOrder;
     int maxOrder;
@@ -190,14 +180,14 @@ public:
         int tables = 0;
         int init = 0;
         int work = 0;
-        m_ok = detectCpuLevel(set.level) == set.level &&
-               set.querySizes(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
+        m_ok = set.kernels.runsHere() &&
+               set.kernels.realFft.querySizes(order, fftScaleNone, 1, &tables, &init, &work) == kernelOk;
         if (!m_ok)
             return;
         m_tables = static_cast<std::uint8_t*>(allocAligned(tables, set.alignment));
         m_init = static_cast<std::uint8_t*>(allocAligned(init, set.alignment));
         m_work = static_cast<std::uint8_t*>(allocAligned(work, set.alignment));
-        m_ok = set.setup(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
+        m_ok = set.kernels.realFft.setup(&m_record, order, fftScaleNone, 1, m_tables, m_init) == kernelOk;
     }
 
     ~KernelRealFft()
@@ -337,27 +327,31 @@ const PeerBenchmark kPeerBenchmarks[] = {
 // codelets (the peer of the same vector width) first; its orders 19 to 22
 // run its cache-blocked large-order FFT. So is the SSE3 set, whose orders 18
 // to 22 run its cache-blocked large-order FFT.
+const KernelSetDescriptor& setNamed(const std::string& name)
+{
+    for (const KernelSetDescriptor& set : kernelSets())
+        if (set.name == name)
+            return set;
+    throw std::invalid_argument("no kernel set " + name);
+}
+
+// A set's row: BM_realFft_<direction>_<set>, direction forward or inverse.
+std::string rowName(const char* direction, const std::string& set)
+{
+    return std::string("BM_realFft_") + direction + "_" + set;
+}
+
 const std::vector<RealFftBenchSet>& realFftBenchSets()
 {
     static const std::vector<RealFftBenchSet> sets = {
-        {"Avx",
-         realFftQuerySizes_avx,
-         realFftSetup_avx,
-         realFftForward_avx,
-         realFftInverse_avx,
-         kCpuLevelAvx,
+        {setNamed("avx"),
          32,
          2,
          22,
          "raw real FFT time, AVX set / FFTW (FFTW_MEASURE, out of place) and / portable:",
          {{"FFTW", "BM_FftwR2c"}, {"portable", "BM_PortableRealForward"}},
          {{"FFTW", "BM_FftwC2r"}, {"portable", "BM_PortableRealInverse"}}},
-        {"Sse4",
-         realFftQuerySizes_sse4,
-         realFftSetup_sse4,
-         realFftForward_sse4,
-         realFftInverse_sse4,
-         kCpuLevelSse4,
+        {setNamed("sse4"),
          16,
          5,
          22,
@@ -367,18 +361,13 @@ const std::vector<RealFftBenchSet>& realFftBenchSets()
           {"FFTW", "BM_FftwR2c"},
           {"no-SIMD", "BM_FftwNoSimdR2c"},
           {"portable", "BM_PortableRealForward"},
-          {"AVX", "BM_AvxRealForward"}},
+          {"AVX", rowName("forward", "avx")}},
          {{"SSE2", "BM_FftwSse2C2r"},
           {"FFTW", "BM_FftwPreservingC2r"},
           {"no-SIMD", "BM_FftwNoSimdC2r"},
           {"portable", "BM_PortableRealInverse"},
-          {"AVX", "BM_AvxRealInverse"}}},
-        {"Sse3",
-         realFftQuerySizes_sse3,
-         realFftSetup_sse3,
-         realFftForward_sse3,
-         realFftInverse_sse3,
-         kCpuLevelSse3,
+          {"AVX", rowName("inverse", "avx")}}},
+        {setNamed("sse3"),
          16,
          5,
          22,
@@ -388,21 +377,16 @@ const std::vector<RealFftBenchSet>& realFftBenchSets()
           {"FFTW", "BM_FftwR2c"},
           {"no-SIMD", "BM_FftwNoSimdR2c"},
           {"portable", "BM_PortableRealForward"},
-          {"SSE4", "BM_Sse4RealForward"},
-          {"AVX", "BM_AvxRealForward"}},
+          {"SSE4", rowName("forward", "sse4")},
+          {"AVX", rowName("forward", "avx")}},
          {{"SSE2", "BM_FftwSse2C2r"},
           {"FFTW", "BM_FftwPreservingC2r"},
           {"no-SIMD", "BM_FftwNoSimdC2r"},
           {"portable", "BM_PortableRealInverse"},
-          {"SSE4", "BM_Sse4RealInverse"},
-          {"AVX", "BM_AvxRealInverse"}}},
+          {"SSE4", rowName("inverse", "sse4")},
+          {"AVX", rowName("inverse", "avx")}}},
     };
     return sets;
-}
-
-std::string rowName(const RealFftBenchSet& set, const char* direction)
-{
-    return std::string("BM_") + set.name + "Real" + direction;
 }
 
 // A peer's orders: from the lowest to the highest order of the sets that
@@ -443,11 +427,11 @@ void registerRealFftRows()
     for (const RealFftBenchSet& set : realFftBenchSets())
     {
         const std::pair<int, int> orders = {set.minOrder, set.maxOrder};
-        add(rowName(set, "Forward"), orders,
-            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.forward); });
+        add(rowName("forward", set.kernels.name), orders,
+            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.kernels.realFft.forward); });
         addPeers(set.forwardPeers);
-        add(rowName(set, "Inverse"), orders,
-            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.inverse); });
+        add(rowName("inverse", set.kernels.name), orders,
+            [&set](benchmark::State& state) { runKernelRealFft(state, set, set.kernels.realFft.inverse); });
         addPeers(set.inversePeers);
     }
 }
@@ -479,7 +463,7 @@ bool fftwPlansUseAvx(FftwCodelets codelets)
 }
 
 // ours / reference at an order, or "-" when either did not run.
-std::string ratioText(const RatioReporter& reporter, const std::string& ours, const char* reference, int order)
+std::string ratioText(const RatioReporter& reporter, const std::string& ours, const std::string& reference, int order)
 {
     const double ratio = reporter.ratio(ours, reference, std::to_string(order));
     char text[16];
@@ -503,10 +487,12 @@ void printSetRatios(const RatioReporter& reporter, const RealFftBenchSet& set)
     {
         std::printf("  %2d (N = %7d)          ", order, 1 << order);
         for (const Peer& peer : set.forwardPeers)
-            std::printf(" %*s", width(peer), ratioText(reporter, rowName(set, "Forward"), peer.benchmark, order).c_str());
+            std::printf(" %*s", width(peer),
+                        ratioText(reporter, rowName("forward", set.kernels.name), peer.benchmark, order).c_str());
         std::printf("            ");
         for (const Peer& peer : set.inversePeers)
-            std::printf(" %*s", width(peer), ratioText(reporter, rowName(set, "Inverse"), peer.benchmark, order).c_str());
+            std::printf(" %*s", width(peer),
+                        ratioText(reporter, rowName("inverse", set.kernels.name), peer.benchmark, order).c_str());
         std::printf("\n");
     }
 }

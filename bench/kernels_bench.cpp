@@ -12,6 +12,7 @@
 #include "kernels/avx/Kernels.h"
 #include "kernels/sse3/Kernels.h"
 #include "kernels/sse4/Kernels.h"
+#include "support/kernels/KernelSetDescriptor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -328,7 +329,8 @@ BENCHMARK(BM_MultiplyAccumulateAvx)->Apply(elementCounts);
 BENCHMARK(BM_MultiplyAccumulatePlain)->Apply(elementCounts);
 BENCHMARK(BM_MultiplyAccumulatePortable)->Apply(elementCounts);
 
-const char* const kElementwiseOperations[] = {"Add", "MultiplyConstant", "ReplaceBelow", "Divide", "ApplySqrt", "MultiplyAccumulate"};
+const char* const kElementwiseOperations[] = {"Add",    "MultiplyConstant", "ReplaceBelow",
+                                              "Divide", "ApplySqrt",        "MultiplyAccumulate"};
 
 void printElementwiseRatios(const RatioReporter& reporter)
 {
@@ -447,7 +449,8 @@ void printComplexRatios(const RatioReporter& reporter)
             const double plain = reporter.ratio(ours, std::string("BM_") + row.operation + "Plain", args);
             const double portable = reporter.ratio(ours, std::string("BM_") + row.operation + "Portable", args);
             if (plain > 0.0 || portable > 0.0)
-                std::printf("  %-20s %8lld: %.2f  %.3f\n", row.operation, static_cast<long long>(row.counts[k]), plain, portable);
+                std::printf("  %-20s %8lld: %.2f  %.3f\n", row.operation, static_cast<long long>(row.counts[k]), plain,
+                            portable);
         }
     }
 }
@@ -674,7 +677,8 @@ void printSinCosRatios(const RatioReporter& reporter)
             const double portable = reporter.ratio(ours, "BM_SinCosPortable", args);
             const double loop = reporter.ratio(ours, "BM_SinCosLoop", args);
             if (portable > 0.0 || loop > 0.0)
-                std::printf("  %-6s |x| <= %-8lld: %.3f  %.3f\n", member, static_cast<long long>(limit), portable, loop);
+                std::printf("  %-6s |x| <= %-8lld: %.3f  %.3f\n", member, static_cast<long long>(limit), portable,
+                            loop);
         }
 }
 
@@ -808,7 +812,9 @@ const bool kSse4RowsRegistered = [] {
     benchmark::RegisterBenchmark(sse4RowName("SetZero", "Memset").c_str(), [](benchmark::State& state) {
         elementwiseRun(
             state,
-            [](const float*, const float*, float* d, int n) { std::memset(d, 0, sizeof(float) * static_cast<std::size_t>(n)); },
+            [](const float*, const float*, float* d, int n) {
+                std::memset(d, 0, sizeof(float) * static_cast<std::size_t>(n));
+            },
             false);
     })->Apply(sse4ElementCounts);
     return true;
@@ -897,9 +903,9 @@ const bool kSse4CountedRowsRegistered = [] {
     for (const Sse4CountedRow& row : kSse4CountedRows)
         for (const auto& peer : kSse4CountedPeers)
         {
-            auto* benchmark = benchmark::RegisterBenchmark(sse4RowName(row.operation, peer.name).c_str(),
-                                                           sse4CountedRowRun, &row, row.*peer.call, peer.needsSse4,
-                                                           peer.needsAvx);
+            auto* benchmark =
+                benchmark::RegisterBenchmark(sse4RowName(row.operation, peer.name).c_str(), sse4CountedRowRun, &row,
+                                             row.*peer.call, peer.needsSse4, peer.needsAvx);
             for (std::int64_t count : row.counts)
                 benchmark->Arg(count);
         }
@@ -1099,55 +1105,69 @@ void printSse3Ratios(const RatioReporter& reporter)
 } // namespace
 
 // ---- Exponential and logarithm ----
-// Each set's entry point against the portable slot and a loop over the C
-// library's function, in place on 1024 floats. Every run first copies the
-// same input into the array (all rows alike), so that repeated runs do not
-// drift: exponents in [-10, 10), logarithm inputs in [0.5, 1.5) with the
-// portable slot's floor below them. The ratios are of the times less that of
-// the copy alone (the Copy rows).
+// Each set's entry point (a row per set that has the member, from the
+// descriptors) against the portable slot and a loop over the C library's
+// function, in place on 1024 floats. Every run first copies the same input
+// into the array (all rows alike), so that repeated runs do not drift:
+// exponents in [-10, 10), logarithm inputs in [0.5, 1.5) with the portable
+// slot's floor below them. The ratios are of the times less that of the copy
+// alone (the copy rows).
 namespace
 {
 constexpr int kExpLogCount = 1024;
 constexpr float kLogFloor = 1e-6f;
 
-using InPlaceCall = void (*)(float* p, int n);
+// A set's entry point or a peer, in place.
+using InPlaceCall = KernelStatus (*)(float* p, int n);
 
-struct ExpLogRow
+struct ExpLogPeer
 {
     const char* name;
     InPlaceCall call;
-    int needsLevel; // kCpuLevelPortable when every processor runs it
+};
+
+// The timed member of the family and its peers, over inputs from offset to
+// offset + span.
+struct ExpLogOperation
+{
+    const char* member;
+    InPlaceCall ExpLogFamily::*kernel;
+    std::vector<ExpLogPeer> peers;
+    float inputOffset;
+    float inputSpan;
 };
 
 // clang-format off
-const ExpLogRow kExpRows[] = {
-    {"Avx", [](float* p, int n) { applyExp_avx(p, n); }, kCpuLevelAvx},
-    {"Sse4", [](float* p, int n) { applyExp_sse4(p, n); }, kCpuLevelSse4},
-    {"Sse3", [](float* p, int n) { applyExp_sse3(p, n); }, kCpuLevelSse3},
-    {"Portable", [](float* p, int n) { genericOps::applyExp(p, n); }, kCpuLevelPortable},
-    {"Loop", [](float* p, int n) {
-         for (int i = 0; i < n; ++i)
-             p[i] = expf(p[i]);
-     }, kCpuLevelPortable},
-    {"Copy", [](float*, int) {}, kCpuLevelPortable},
-};
-
-const ExpLogRow kLogRows[] = {
-    {"Avx", [](float* p, int n) { applyLog_avx(p, n); }, kCpuLevelAvx},
-    {"Sse4", [](float* p, int n) { applyLog_sse4(p, n); }, kCpuLevelSse4},
-    {"Sse3", [](float* p, int n) { applyLog_sse3(p, n); }, kCpuLevelSse3},
-    {"Portable", [](float* p, int n) { genericOps::applyLogWithFloor(p, kLogFloor, kLogFloor, n); }, kCpuLevelPortable},
-    {"Loop", [](float* p, int n) {
-         for (int i = 0; i < n; ++i)
-             p[i] = logf(p[i]);
-     }, kCpuLevelPortable},
-    {"Copy", [](float*, int) {}, kCpuLevelPortable},
+const ExpLogOperation kExpLogOperations[] = {
+    {"applyExp", &ExpLogFamily::applyExp,
+     {{"portable", [](float* p, int n) { genericOps::applyExp(p, n); return kernelOk; }},
+      {"loop", [](float* p, int n) {
+           for (int i = 0; i < n; ++i)
+               p[i] = expf(p[i]);
+           return kernelOk;
+       }},
+      {"copy", [](float*, int) { return kernelOk; }}},
+     -10.0f, 20.0f},
+    {"applyLog", &ExpLogFamily::applyLog,
+     {{"portable", [](float* p, int n) { genericOps::applyLogWithFloor(p, kLogFloor, kLogFloor, n); return kernelOk; }},
+      {"loop", [](float* p, int n) {
+           for (int i = 0; i < n; ++i)
+               p[i] = logf(p[i]);
+           return kernelOk;
+       }},
+      {"copy", [](float*, int) { return kernelOk; }}},
+     0.5f, 1.0f},
 };
 // clang-format on
 
-void expLogRun(benchmark::State& state, InPlaceCall call, int needsLevel, float inputOffset, float inputSpan)
+bool runsEverywhere()
 {
-    if (detectCpuLevel(kCpuLevelAvx) < needsLevel)
+    return true;
+}
+
+void expLogRun(benchmark::State& state, InPlaceCall call, bool (*runsHere)(), float inputOffset, float inputSpan)
+{
+    if (!runsHere())
     {
         state.SkipWithError("this processor does not run the set's level");
         return;
@@ -1166,39 +1186,45 @@ void expLogRun(benchmark::State& state, InPlaceCall call, int needsLevel, float 
     setBytesProcessed(state, std::int64_t{kExpLogCount} * 4);
 }
 
-std::string expLogRowName(const char* operation, const char* row)
+// BM_expLog_<member>_<set or peer>.
+std::string expLogRowName(const char* member, const std::string& row)
 {
-    return std::string("BM_") + operation + "_" + row;
+    return std::string("BM_expLog_") + member + "_" + row;
 }
 
 const bool kExpLogRowsRegistered = [] {
-    for (const ExpLogRow& row : kExpRows)
-        benchmark::RegisterBenchmark(expLogRowName("Exp", row.name).c_str(), expLogRun, row.call, row.needsLevel, -10.0f,
-                                     20.0f)
-            ->Arg(kExpLogCount);
-    for (const ExpLogRow& row : kLogRows)
-        benchmark::RegisterBenchmark(expLogRowName("Log", row.name).c_str(), expLogRun, row.call, row.needsLevel, 0.5f,
-                                     1.0f)
-            ->Arg(kExpLogCount);
+    for (const ExpLogOperation& operation : kExpLogOperations)
+    {
+        for (const KernelSetDescriptor& set : kernelSets())
+            if (set.expLog.*operation.kernel != nullptr)
+                benchmark::RegisterBenchmark(expLogRowName(operation.member, set.name).c_str(), expLogRun,
+                                             set.expLog.*operation.kernel, set.runsHere, operation.inputOffset,
+                                             operation.inputSpan)
+                    ->Arg(kExpLogCount);
+        for (const ExpLogPeer& peer : operation.peers)
+            benchmark::RegisterBenchmark(expLogRowName(operation.member, peer.name).c_str(), expLogRun, peer.call,
+                                         runsEverywhere, operation.inputOffset, operation.inputSpan)
+                ->Arg(kExpLogCount);
+    }
     return true;
 }();
 
 void printExpLogRatios(const RatioReporter& reporter)
 {
     std::printf("\nexponential and logarithm time (1024 elements) / portable time, / expf or logf loop time:\n");
-    for (const char* operation : {"Exp", "Log"})
-        for (const char* set : {"Avx", "Sse4", "Sse3"})
+    const std::string args = std::to_string(kExpLogCount);
+    for (const ExpLogOperation& operation : kExpLogOperations)
+        for (const KernelSetDescriptor& set : kernelSets())
         {
-            const std::string args = std::to_string(kExpLogCount);
-            const auto net = [&](const char* row) {
-                const double t = reporter.time(expLogRowName(operation, row), args);
-                return t > 0.0 ? t - reporter.time(expLogRowName(operation, "Copy"), args) : 0.0;
+            const auto net = [&](const std::string& row) {
+                const double t = reporter.time(expLogRowName(operation.member, row), args);
+                return t > 0.0 ? t - reporter.time(expLogRowName(operation.member, "copy"), args) : 0.0;
             };
-            const double ours = net(set);
-            const double portable = ours > 0.0 && net("Portable") > 0.0 ? ours / net("Portable") : 0.0;
-            const double loop = ours > 0.0 && net("Loop") > 0.0 ? ours / net("Loop") : 0.0;
+            const double ours = net(set.name);
+            const double portable = ours > 0.0 && net("portable") > 0.0 ? ours / net("portable") : 0.0;
+            const double loop = ours > 0.0 && net("loop") > 0.0 ? ours / net("loop") : 0.0;
             if (portable > 0.0 || loop > 0.0)
-                std::printf("  %s %-5s: %.3f  %.3f\n", operation, set, portable, loop);
+                std::printf("  %s %-5s: %.3f  %.3f\n", operation.member, set.name.c_str(), portable, loop);
         }
 }
 } // namespace

@@ -1,7 +1,5 @@
 #include "tests/kernels/support/KernelTest.h"
 
-#include "dsp/platform/CpuLevel.h"
-
 #include <xmmintrin.h>
 
 void KernelTest::SetUp()
@@ -23,24 +21,6 @@ unsigned KernelTest::mxcsr()
 void KernelTest::setMxcsr(unsigned value)
 {
     _mm_setcsr(value);
-}
-
-bool avxAvailable()
-{
-    static const bool available = detectCpuLevel(kCpuLevelAvx) == kCpuLevelAvx;
-    return available;
-}
-
-bool sse4Available()
-{
-    static const bool available = detectCpuLevel(kCpuLevelSse4) >= kCpuLevelSse4;
-    return available;
-}
-
-bool sse3Available()
-{
-    static const bool available = detectCpuLevel(kCpuLevelSse3) >= kCpuLevelSse3;
-    return available;
 }
 
 void AvxKernelTest::SetUp()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/kernels/KernelSetLevels.h"
+
 #include <gtest/gtest.h>
 
 // Fixtures of the kernel tests.
@@ -25,17 +27,6 @@ protected:
 private:
     unsigned m_saved = 0;
 };
-
-// True when this processor and its operating system run the AVX level.
-bool avxAvailable();
-
-// True when this processor runs the SSE4 level, which the SSE4 set's ISA
-// objects (SSE4.1 and SSE4.2) need.
-bool sse4Available();
-
-// True when this processor runs the SSE3 level, which the SSE3 set's ISA
-// objects need.
-bool sse3Available();
 
 // The tests of the AVX set: skipped on a processor without the AVX level.
 class AvxKernelTest : public KernelTest
