@@ -39,15 +39,15 @@ namespace
 struct BenchFile
 {
     BenchFile()
-        : path (std::filesystem::temp_directory_path() / ("app_analysis_bench-" + std::to_string (getpid()) + ".wav"))
+        : path(std::filesystem::temp_directory_path() / ("app_analysis_bench-" + std::to_string(getpid()) + ".wav"))
     {
-        const auto& song = *rhythm::findCase ("band-stereo-4min");
-        writeWav (path, rhythm::makeFixture (song).audio, song.sampleRate);
+        const auto& song = *rhythm::findCase("band-stereo-4min");
+        writeWav(path, rhythm::makeFixture(song).audio, song.sampleRate);
     }
 
-    ~BenchFile() { std::filesystem::remove (path); }
+    ~BenchFile() { std::filesystem::remove(path); }
 
-    juce::File file() const { return juce::File (path.string()); }
+    juce::File file() const { return juce::File(path.string()); }
 
     const std::filesystem::path path;
 };
@@ -58,72 +58,72 @@ const BenchFile& benchFile()
     return file;
 }
 
-void BM_AppAnalysis (benchmark::State& state)
+void BM_AppAnalysis(benchmark::State& state)
 {
     const auto file = benchFile().file();
     for (auto _ : state)
     {
         AudioAnalyser analyser;
         AnalysisProgress progress;
-        analyser.analyse (file, progress);
-        benchmark::DoNotOptimize (analyser.getMarkers().data());
+        analyser.analyse(file, progress);
+        benchmark::DoNotOptimize(analyser.getMarkers().data());
     }
 }
-BENCHMARK (BM_AppAnalysis)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK(BM_AppAnalysis)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReferenceAnalysis (benchmark::State& state)
+void BM_ReferenceAnalysis(benchmark::State& state)
 {
     const auto path = benchFile().path.string();
     for (auto _ : state)
     {
-        SoundFile audio (path);
-        const auto analysis = analyse (audio, AnalysisOptions {});
-        benchmark::DoNotOptimize (analysis.chords.data());
+        SoundFile audio(path);
+        const auto analysis = analyse(audio, AnalysisOptions{});
+        benchmark::DoNotOptimize(analysis.chords.data());
     }
 }
-BENCHMARK (BM_ReferenceAnalysis)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK(BM_ReferenceAnalysis)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_AppReading (benchmark::State& state)
+void BM_AppReading(benchmark::State& state)
 {
     const auto file = benchFile().file();
     for (auto _ : state)
     {
         juce::AudioFormatManager formats;
-        registerAudioFormats (formats);
-        ReaderBlockSource source (formats.createReaderFor (file));
-        juce::AudioBuffer<float> buffer (source.getNumOfChannels(), kAnalysisBlockFrames);
+        registerAudioFormats(formats);
+        ReaderBlockSource source(formats.createReaderFor(file));
+        juce::AudioBuffer<float> buffer(source.getNumOfChannels(), kAnalysisBlockFrames);
         AnalysisProgress progress;
-        runAnalysisLoop (source, buffer.getArrayOfWritePointers(), progress,
-                         [&buffer] (int) { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
+        runAnalysisLoop(source, buffer.getArrayOfWritePointers(), progress,
+                        [&buffer](int) { benchmark::DoNotOptimize(buffer.getReadPointer(0)); });
     }
 }
-BENCHMARK (BM_AppReading)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK(BM_AppReading)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ChordMode (benchmark::State& state)
+void BM_ChordMode(benchmark::State& state)
 {
     AudioAnalyser analyser;
     AnalysisProgress progress;
-    analyser.analyse (benchFile().file(), progress);
+    analyser.analyse(benchFile().file(), progress);
     for (auto _ : state)
     {
-        analyser.setChordMode ((int) state.range (0));
-        benchmark::DoNotOptimize (analyser.getMarkers().data());
+        analyser.setChordMode((int)state.range(0));
+        benchmark::DoNotOptimize(analyser.getMarkers().data());
     }
 }
-BENCHMARK (BM_ChordMode)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (4);
+BENCHMARK(BM_ChordMode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-void printRatios (const RatioReporter& reporter)
+void printRatios(const RatioReporter& reporter)
 {
-    std::printf ("app analysis / reference analysis: %.3f\n",
-                 reporter.ratio ("BM_AppAnalysis", "BM_ReferenceAnalysis", ""));
-    std::printf ("reading's share of the app analysis: %.1f %%\n",
-                 100.0 * reporter.ratio ("BM_AppReading", "BM_AppAnalysis", ""));
+    std::printf("app analysis / reference analysis: %.3f\n",
+                reporter.ratio("BM_AppAnalysis", "BM_ReferenceAnalysis", ""));
+    std::printf("reading's share of the app analysis: %.1f %%\n",
+                100.0 * reporter.ratio("BM_AppReading", "BM_AppAnalysis", ""));
 }
 
 } // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
     benchFile();
-    return runBenchmarksWithRatios (argc, argv, printRatios);
+    return runBenchmarksWithRatios(argc, argv, printRatios);
 }

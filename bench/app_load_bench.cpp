@@ -9,8 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -31,9 +31,9 @@ namespace
 
 constexpr int runs = 3;
 
-double median (std::vector<double> values)
+double median(std::vector<double> values)
 {
-    std::sort (values.begin(), values.end());
+    std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
@@ -45,7 +45,7 @@ struct Clocks
 
 Clocks now()
 {
-    return { juce::Time::getMillisecondCounterHiRes() / 1000.0, (double) std::clock() / CLOCKS_PER_SEC };
+    return {juce::Time::getMillisecondCounterHiRes() / 1000.0, (double)std::clock() / CLOCKS_PER_SEC};
 }
 
 class LoadBenchApplication final : public juce::JUCEApplication
@@ -55,16 +55,16 @@ public:
     const juce::String getApplicationVersion() override { return "1.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override
+    void initialise(const juce::String&) override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
-            std::fprintf (stderr, "app_load_bench needs an X display: run it under xvfb-run\n");
-            setApplicationReturnValue (1);
+            std::fprintf(stderr, "app_load_bench needs an X display: run it under xvfb-run\n");
+            setApplicationReturnValue(1);
             quit();
             return;
         }
-        setApplicationReturnValue (run());
+        setApplicationReturnValue(run());
         quit();
     }
 
@@ -73,26 +73,26 @@ public:
 private:
     int run()
     {
-        const auto path = std::filesystem::temp_directory_path()
-                          / ("app_load_bench-" + std::to_string (getpid()) + ".wav");
-        const auto& song = *rhythm::findCase ("band-stereo-4min");
-        writeWav (path, rhythm::makeFixture (song).audio, song.sampleRate);
-        const juce::File file (path.string());
+        const auto path =
+            std::filesystem::temp_directory_path() / ("app_load_bench-" + std::to_string(getpid()) + ".wav");
+        const auto& song = *rhythm::findCase("band-stereo-4min");
+        writeWav(path, rhythm::makeFixture(song).audio, song.sampleRate);
+        const juce::File file(path.string());
 
         MainComponent component;
         const auto* thumbnail =
-            dynamic_cast<const orvAudioThumbnail*> (component.findChildWithID (MainComponentIDs::thumbnail));
-        const auto* playButton = component.findChildWithID (MainComponentIDs::playButton);
+            dynamic_cast<const orvAudioThumbnail*>(component.findChildWithID(MainComponentIDs::thumbnail));
+        const auto* playButton = component.findChildWithID(MainComponentIDs::playButton);
         if (thumbnail == nullptr || playButton == nullptr)
         {
-            std::fprintf (stderr, "the main component has no waveform view or Play button\n");
+            std::fprintf(stderr, "the main component has no waveform view or Play button\n");
             return 1;
         }
-        juce::DocumentWindow window ("app_load_bench", juce::Colours::lightgrey, 0);
-        window.setContentNonOwned (&component, false);
-        window.setBounds (480, 347, 960, 346);
-        window.setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        juce::DocumentWindow window("app_load_bench", juce::Colours::lightgrey, 0);
+        window.setContentNonOwned(&component, false);
+        window.setBounds(480, 347, 960, 346);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 
         std::vector<double> loads, references, loadsCpu, referencesCpu;
         size_t zones = 0;
@@ -100,43 +100,43 @@ private:
         {
             const auto start = now();
             // Returns with the zones added and Play enabled.
-            component.filesDropped ({ file.getFullPathName() }, 0, 0);
+            component.filesDropped({file.getFullPathName()}, 0, 0);
             const auto end = now();
-            loads.push_back (end.wall - start.wall);
-            loadsCpu.push_back (end.cpu - start.cpu);
-            zones = (size_t) thumbnail->getZone().getNumZones();
-            if (! playButton->isEnabled() || zones == 0)
+            loads.push_back(end.wall - start.wall);
+            loadsCpu.push_back(end.cpu - start.cpu);
+            zones = (size_t)thumbnail->getZone().getNumZones();
+            if (!playButton->isEnabled() || zones == 0)
             {
-                std::fprintf (stderr, "the drop did not load the file\n");
+                std::fprintf(stderr, "the drop did not load the file\n");
                 return 1;
             }
 
             // The waveform's reading of the load must not run into the peer.
-            while (! thumbnail->getZone().getThumbnail().isFullyLoaded())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            while (!thumbnail->getZone().getThumbnail().isFullyLoaded())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
 
             const auto referenceStart = now();
-            SoundFile audio (path.string());
-            const auto analysis = analyse (audio, AnalysisOptions {});
+            SoundFile audio(path.string());
+            const auto analysis = analyse(audio, AnalysisOptions{});
             const auto referenceEnd = now();
-            references.push_back (referenceEnd.wall - referenceStart.wall);
-            referencesCpu.push_back (referenceEnd.cpu - referenceStart.cpu);
+            references.push_back(referenceEnd.wall - referenceStart.wall);
+            referencesCpu.push_back(referenceEnd.cpu - referenceStart.cpu);
             if (analysis.chords.empty())
                 return 1;
         }
         window.clearContentComponent();
-        std::filesystem::remove (path);
+        std::filesystem::remove(path);
 
-        std::printf ("band-stereo-4min, %zu zones, medians of %d runs    wall      CPU\n", zones, runs);
-        std::printf ("load to zones (drop on the main component): %8.3f s %8.3f s\n", median (loads), median (loadsCpu));
-        std::printf ("analyse() of tools/analyse:                 %8.3f s %8.3f s\n", median (references),
-                     median (referencesCpu));
-        std::printf ("ratio (goal: 1.2 or below):                 %8.3f   %8.3f\n", median (loads) / median (references),
-                     median (loadsCpu) / median (referencesCpu));
+        std::printf("band-stereo-4min, %zu zones, medians of %d runs    wall      CPU\n", zones, runs);
+        std::printf("load to zones (drop on the main component): %8.3f s %8.3f s\n", median(loads), median(loadsCpu));
+        std::printf("analyse() of tools/analyse:                 %8.3f s %8.3f s\n", median(references),
+                    median(referencesCpu));
+        std::printf("ratio (goal: 1.2 or below):                 %8.3f   %8.3f\n", median(loads) / median(references),
+                    median(loadsCpu) / median(referencesCpu));
         return 0;
     }
 };
 
 } // namespace
 
-START_JUCE_APPLICATION (LoadBenchApplication)
+START_JUCE_APPLICATION(LoadBenchApplication)

@@ -83,8 +83,8 @@ static void BM_ChromaProcess(benchmark::State& state)
         chroma->getChroma(values);
         benchmark::DoNotOptimize(values);
     }
-    state.counters["realtime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     delete chroma;
 }
 BENCHMARK(BM_ChromaProcess)->Unit(benchmark::kMillisecond);
@@ -116,8 +116,8 @@ static void BM_DownbeatAnalyse(benchmark::State& state)
         downbeat->getResult(&result);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["realtime"] = benchmark::Counter(30.0 * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(30.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     delete downbeat;
 }
 BENCHMARK(BM_DownbeatAnalyse)->Unit(benchmark::kMillisecond);

@@ -26,8 +26,8 @@ static void BM_FrontEnd(benchmark::State& state)
     for (int i = 0; i < length; ++i)
     {
         const double t = i / static_cast<double>(rate);
-        const double tones = 0.2 * std::sin(twoPi * 220.0 * t) + 0.1 * std::sin(twoPi * 277.2 * t)
-            + 0.1 * std::sin(twoPi * 329.6 * t);
+        const double tones =
+            0.2 * std::sin(twoPi * 220.0 * t) + 0.1 * std::sin(twoPi * 277.2 * t) + 0.1 * std::sin(twoPi * 329.6 * t);
         left[i] = static_cast<float>(tones) + noise(rng);
         right[i] = static_cast<float>(0.8 * tones) + noise(rng);
     }

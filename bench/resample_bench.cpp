@@ -28,7 +28,8 @@ void resampleTo5512(benchmark::State& state)
     for (float& v : in)
         v = value(rng);
     // Room for a call's outputs at the lowest input rate, and a margin.
-    std::vector<float> out(static_cast<std::size_t>((kBlock * 5512.0f / inRate + 64.0f) * static_cast<float>(channels)));
+    std::vector<float> out(
+        static_cast<std::size_t>((kBlock * 5512.0f / inRate + 64.0f) * static_cast<float>(channels)));
 
     for (auto _ : state)
     {

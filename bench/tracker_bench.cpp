@@ -167,8 +167,8 @@ static void BM_TrackerEndToEnd(benchmark::State& state)
         CpolSENAResultIf::destroyInstance(result);
         CpolSENA_If::destroyInstance(tracker);
     }
-    state.counters["x_realtime"] = benchmark::Counter(kSeconds * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["marks"] = marks;
     const Shares shares = measureShares();
     state.counters["share_onsets"] = shares.onsets;

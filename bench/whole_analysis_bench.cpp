@@ -131,7 +131,7 @@ struct Figures
     double vocabularySwitch = 0.0; // decoding again in the other vocabulary
     double decoderAlone = 0.0;     // decoding again in the same vocabulary: the network's output is kept
     int networkFrames = 0;
-    double wallSeconds = 0.0;      // the wall time over the analysis
+    double wallSeconds = 0.0; // the wall time over the analysis
     long rssBeforeKb = 0;
     long peakRssKb = 0;
     std::size_t chords = 0;
@@ -310,8 +310,8 @@ NetworkRate measureNetwork(int frames)
         rate.flops += 2.0 * static_cast<double>(p.rows * p.depth * p.cols * p.count);
 
     const std::filesystem::path peer = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gemm_peer_avx";
-    const std::filesystem::path shapes = std::filesystem::temp_directory_path() /
-                                         ("whole_analysis_bench-" + std::to_string(getpid()) + "-shapes.txt");
+    const std::filesystem::path shapes =
+        std::filesystem::temp_directory_path() / ("whole_analysis_bench-" + std::to_string(getpid()) + "-shapes.txt");
     {
         std::ofstream out(shapes);
         for (const nnet::ProductShape& p : products)

@@ -73,8 +73,8 @@ const Chord::Type* Chord::Type::find(const std::vector<Interval>& wanted)
     // The given list is unchecked and may repeat an interval ({1/0, 1/0, 5/7}
     // has as many entries as "maj"), so containment is tested both ways.
     for (const Type* type : allChordTypes)
-        if (type->intervals.size() == wanted.size() && containsAll(type->intervals, wanted)
-            && containsAll(wanted, type->intervals))
+        if (type->intervals.size() == wanted.size() && containsAll(type->intervals, wanted) &&
+            containsAll(wanted, type->intervals))
             return type;
     return nullptr;
 }

@@ -26,17 +26,10 @@ void activate(Activation activation, float* values, Index count)
     Eigen::Map<Eigen::ArrayXf> x(values, count);
     switch (activation)
     {
-    case Activation::linear:
-        break;
-    case Activation::relu:
-        x = x.max(0.0f);
-        break;
-    case Activation::sigmoid:
-        x = x.logistic();
-        break;
-    case Activation::tanh:
-        x = x.tanh();
-        break;
+    case Activation::linear: break;
+    case Activation::relu: x = x.max(0.0f); break;
+    case Activation::sigmoid: x = x.logistic(); break;
+    case Activation::tanh: x = x.tanh(); break;
     }
 }
 } // namespace nnet

@@ -19,8 +19,8 @@ BidirectionalLstm::BidirectionalLstm(const JsonValue& config, const JsonValue& p
     if (readString(layer, "class_name") != "LSTM")
         throw ModelError("only LSTM is supported inside Bidirectional");
     const JsonValue lstm = member(layer, "config");
-    if (!readBool(lstm, "return_sequences") || readBool(lstm, "return_state") || readBool(lstm, "go_backwards")
-        || readBool(lstm, "stateful"))
+    if (!readBool(lstm, "return_sequences") || readBool(lstm, "return_state") || readBool(lstm, "go_backwards") ||
+        readBool(lstm, "stateful"))
         throw ModelError("only a stateless LSTM returning the whole sequence, and no state, is supported");
 
     const Index inputs = input[0];

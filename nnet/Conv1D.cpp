@@ -8,8 +8,8 @@ Conv1D::Conv1D(const JsonValue& config, const JsonValue& params, const Shape& in
 {
     if (input.size() != 2)
         throw ModelError("Conv1D needs frames of shape [length, channels], not " + describe(input));
-    if (readString(config, "padding") != "valid" || readSingleIndex(config, "strides", 1, kMaxValues) != 1
-        || readSingleIndex(config, "dilation_rate", 1, kMaxValues) != 1)
+    if (readString(config, "padding") != "valid" || readSingleIndex(config, "strides", 1, kMaxValues) != 1 ||
+        readSingleIndex(config, "dilation_rate", 1, kMaxValues) != 1)
         throw ModelError("only \"valid\" Conv1D with stride 1 and no dilation is supported");
     if (readString(config, "data_format") != "channels_last")
         throw ModelError("only the channels_last data format is supported");

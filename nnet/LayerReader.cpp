@@ -46,10 +46,10 @@ ReadLayer readTimeDistributed(const JsonValue& config, const JsonValue& params, 
         throw ModelError("layer class \"" + std::string(kind) + "\" is not supported inside TimeDistributed");
 
     // The ranks of the wrapper's input and output with the frame axis.
-    if (readFloats(params, "td_input_len", 1)[0] != float(input.size() + 1)
-        || readFloats(params, "td_output_len", 1)[0] != float(read.output.size() + 1))
-        throw ModelError("td_input_len or td_output_len does not fit the shapes " + describe(input) + " and "
-                         + describe(read.output));
+    if (readFloats(params, "td_input_len", 1)[0] != float(input.size() + 1) ||
+        readFloats(params, "td_output_len", 1)[0] != float(read.output.size() + 1))
+        throw ModelError("td_input_len or td_output_len does not fit the shapes " + describe(input) + " and " +
+                         describe(read.output));
     return read;
 }
 } // namespace

@@ -37,25 +37,25 @@ struct Model::Stage
 {
     std::size_t first; // its per-frame layers: m_layers[first .. end)
     std::size_t end;
-    Index inputSize;   // values per frame of what it reads
+    Index inputSize;                         // values per frame of what it reads
     std::unique_ptr<BidirectionalLstm> lstm; // null in the last stage
 };
 
 struct Model::Buffers
 {
-    Index chunk;       // frames per chunk
-    float* chunks[2];  // the layers of a run take turns in these
-    float* gates;      // a chunk's projections
+    Index chunk;      // frames per chunk
+    float* chunks[2]; // the layers of a run take turns in these
+    float* gates;     // a chunk's projections
     float* scratch;
-    float* work;       // an LSTM direction's state
+    float* work; // an LSTM direction's state
 };
 
 namespace
 {
 std::string describe(const SampleShape& s)
 {
-    return "[" + (s.frames < 0 ? std::string("null") : std::to_string(s.frames)) + ", "
-           + nnet::describe(s.frame).substr(1);
+    return "[" + (s.frames < 0 ? std::string("null") : std::to_string(s.frames)) + ", " +
+           nnet::describe(s.frame).substr(1);
 }
 
 SampleShape readSampleShape(const JsonValue& dims, std::size_t first, std::string_view what)
@@ -196,8 +196,8 @@ Index Model::checkInput(const Tensor& input) const
     const Index frames = s[0];
     const Index frameSize = m_stages.front().inputSize;
     if (Index(input.values.size()) != frames * frameSize)
-        throw ModelError("input holds " + std::to_string(input.values.size()) + " values, its shape " + describe(s)
-                         + " needs " + std::to_string(frames * frameSize));
+        throw ModelError("input holds " + std::to_string(input.values.size()) + " values, its shape " + describe(s) +
+                         " needs " + std::to_string(frames * frameSize));
     return frames;
 }
 
@@ -235,7 +235,8 @@ Tensor Model::predict(const Tensor& input) const
     }
     const auto memory =
         std::make_unique_for_overwrite<float[]>(std::size_t(2 * chunkValues + gateValues + scratchValues + workValues));
-    Buffers buffers{chunk, {memory.get(), memory.get() + chunkValues}, memory.get() + 2 * chunkValues, nullptr, nullptr};
+    Buffers buffers{
+        chunk, {memory.get(), memory.get() + chunkValues}, memory.get() + 2 * chunkValues, nullptr, nullptr};
     buffers.scratch = buffers.gates + gateValues;
     buffers.work = buffers.scratch + scratchValues;
 

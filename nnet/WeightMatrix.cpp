@@ -2,8 +2,8 @@
 
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/vectorops/VectorOps.h"
-#include "nnet/MatrixKernelAvx.h"
 #include "nnet/Matrix.h"
+#include "nnet/MatrixKernelAvx.h"
 
 #include <algorithm>
 #include <climits>

@@ -20,17 +20,14 @@ class ProcessFileWindow final : public juce::ThreadWithProgressWindow
 {
 public:
     ProcessFileWindow (const juce::File& fileToAnalyse, AudioAnalyser& analyserToUse)
-        : ThreadWithProgressWindow ("Analyse", true, true, -1),
-          file (fileToAnalyse),
-          analyser (&analyserToUse)
+        : ThreadWithProgressWindow ("Analyse", true, true, -1), file (fileToAnalyse), analyser (&analyserToUse)
     {
     }
 
     void run() override
     {
         AnalysisProgress progress;
-        progress.callback = [this, &progress]
-        {
+        progress.callback = [this, &progress] {
             setProgress ((double) progress.progress.load());
             progress.cancel.exchange (juce::Thread::currentThreadShouldExit());
         };

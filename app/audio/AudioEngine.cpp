@@ -116,9 +116,9 @@ bool AudioEngine::loadFile (const juce::File& file)
 
     if (reader == nullptr)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
-                                                file.getFileName() + " could not be read: "
-                                                    + describeUnreadableFile (file, formatManager) + ".");
+        juce::AlertWindow::showMessageBoxAsync (
+            juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+            file.getFileName() + " could not be read: " + describeUnreadableFile (file, formatManager) + ".");
         return false;
     }
 

@@ -132,7 +132,7 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     double sourceRate = 0.0; // the rate the transport resamples readerSource from
     AudioAnalyser analyser;
-    bool analysing = false;                // while the progress window's worker owns the analyser
+    bool analysing = false;                    // while the progress window's worker owns the analyser
     std::optional<int> chordModeAfterAnalysis; // setChordMode's argument, passed on as it came
     std::vector<Listener*> listeners;
 

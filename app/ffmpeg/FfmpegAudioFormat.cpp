@@ -5,7 +5,7 @@
 FfmpegAudioFormat::FfmpegAudioFormat() : AudioFormat ("MP3/WMA file", ".mp3 .wma") {}
 
 juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream,
-                                                            bool deleteStreamIfOpeningFails)
+                                                             bool deleteStreamIfOpeningFails)
 {
     if (auto reader = FfmpegAudioReader::open (sourceStream, getFormatName()))
         return reader.release();

@@ -92,7 +92,8 @@ public:
         Key key { size, 0 };
         juce::int64 read = 0;
         for (int got; (got = stream.read (piece.data(), (int) piece.size())) > 0; read += got)
-            key.hash = key.hash * 1099511628211u ^ std::hash<std::string_view> {}(std::string_view (piece.data(), (size_t) got));
+            key.hash = key.hash * 1099511628211u
+                       ^ std::hash<std::string_view> {}(std::string_view (piece.data(), (size_t) got));
         if (! stream.setPosition (start) || read != size)
             return std::nullopt;
         return key;
@@ -123,8 +124,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* stream,
-                                                           const juce::String& formatName)
+std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* stream, const juce::String& formatName)
 {
     if (stream == nullptr)
         return nullptr;
@@ -164,8 +164,8 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
     else if (! decoder->rewind())
         return nullptr;
 
-    std::unique_ptr<FfmpegAudioReader> reader (
-        new FfmpegAudioReader (stream, formatName, std::move (decoder), found->length, origin, inputStart, found->damaged));
+    std::unique_ptr<FfmpegAudioReader> reader (new FfmpegAudioReader (
+        stream, formatName, std::move (decoder), found->length, origin, inputStart, found->damaged));
     // A header's claim counts the codec's padding and whole frames.
     if (found->endsInError || (claimed.has_value() && found->length + 2 * found->longestFrame < *claimed))
         markShorterThanItsHeader (*reader);
@@ -219,8 +219,8 @@ bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChanne
             const auto count = static_cast<int> (std::min (end, frameEnd) - position);
             for (int channel = 0; channel < numDestChannels; ++channel)
                 if (auto* dest = reinterpret_cast<float*> (destChannels[channel]))
-                    std::copy_n (decoder->getChannel (std::min (channel, decoder->getNumChannels() - 1)) + from,
-                                 count, dest + offset);
+                    std::copy_n (decoder->getChannel (std::min (channel, decoder->getNumChannels() - 1)) + from, count,
+                                 dest + offset);
             position += count;
             offset += count;
         }
@@ -262,7 +262,8 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
 
 bool FfmpegAudioReader::seekBefore (juce::int64 target)
 {
-    if (! origin.has_value() || ! decoder->seekBefore (*origin + target - prerollFrames) || ! decoder->decodeNextFrame())
+    if (! origin.has_value() || ! decoder->seekBefore (*origin + target - prerollFrames)
+        || ! decoder->decodeNextFrame())
         return false;
     // The demuxer's time stamps place the first frame; from there frames follow
     // one another as in sequence. A frame after the target cannot be used.

@@ -30,8 +30,8 @@ public:
 
 private:
     FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
-                       std::unique_ptr<FfmpegDecoder> decoder, std::int64_t length,
-                       std::optional<std::int64_t> origin, juce::int64 inputStart, bool damaged);
+                       std::unique_ptr<FfmpegDecoder> decoder, std::int64_t length, std::optional<std::int64_t> origin,
+                       juce::int64 inputStart, bool damaged);
 
     void moveTo (juce::int64 target);
     bool seekBefore (juce::int64 target);

@@ -66,10 +66,7 @@ std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
 
 } // namespace
 
-FfmpegDecoder::FfmpegDecoder (juce::InputStream& stream)
-    : input (stream), inputStart (stream.getPosition())
-{
-}
+FfmpegDecoder::FfmpegDecoder (juce::InputStream& stream) : input (stream), inputStart (stream.getPosition()) {}
 
 FfmpegDecoder::~FfmpegDecoder()
 {

@@ -11,7 +11,8 @@ template <typename JuceFormat>
 class HeldLengthFormat final : public JuceFormat
 {
 public:
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails) override;
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
+                                              bool deleteStreamIfOpeningFails) override;
 };
 
 extern template class HeldLengthFormat<juce::WavAudioFormat>;

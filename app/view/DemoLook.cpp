@@ -68,8 +68,8 @@ void DemoLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, co
     const auto bottom = button.isConnectedOnBottom();
 
     juce::Path outline;
-    outline.addRoundedRectangle (0.5f, 0.5f, w, h, cornerSize, cornerSize,
-                                 ! (left || top), ! (right || top), ! (left || bottom), ! (right || bottom));
+    outline.addRoundedRectangle (0.5f, 0.5f, w, h, cornerSize, cornerSize, ! (left || top), ! (right || top),
+                                 ! (left || bottom), ! (right || bottom));
 
     g.setGradientFill (juce::ColourGradient (lightGrey, w / 2.0f, h, juce::Colours::white, w / 2.0f, 0.0f, false));
     g.fillPath (outline);
@@ -194,7 +194,8 @@ void DemoLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const 
     const auto type = alert.getAlertType();
     if (type != juce::MessageBoxIconType::NoIcon)
     {
-        const auto icon = juce::Rectangle<int> (textArea.getX(), textArea.getY(), alertIconSize, alertIconSize).toFloat();
+        const auto icon =
+            juce::Rectangle<int> (textArea.getX(), textArea.getY(), alertIconSize, alertIconSize).toFloat();
 
         juce::Path shape;
         juce::Colour colour;

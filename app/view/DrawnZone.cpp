@@ -18,8 +18,7 @@ void setRectangleIfChanged (juce::DrawableRectangle& drawable, juce::Rectangle<f
 
 } // namespace
 
-DrawnZone::DrawnZone (juce::AudioFormatManager& formatManager)
-    : audioThumbnail (128, formatManager, thumbnailCache)
+DrawnZone::DrawnZone (juce::AudioFormatManager& formatManager) : audioThumbnail (128, formatManager, thumbnailCache)
 {
     audioThumbnail.addChangeListener (this);
     addChildComponent (playhead);
@@ -35,7 +34,8 @@ void DrawnZone::addListener (Listener* listener)
     listeners.addIfNotAlreadyThere (listener);
 }
 
-void DrawnZone::addZone (float startFraction, juce::Colour areaColour, const juce::String& label, juce::Colour lineColour)
+void DrawnZone::addZone (float startFraction, juce::Colour areaColour, const juce::String& label,
+                         juce::Colour lineColour)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

@@ -9,8 +9,7 @@ bool hasTooltip (juce::Component* component)
 }
 } // namespace
 
-HoverTooltips::HoverTooltips (juce::Component& treeToWatch)
-    : tree (treeToWatch)
+HoverTooltips::HoverTooltips (juce::Component& treeToWatch) : tree (treeToWatch)
 {
     tree.addMouseListener (this, true);
 }

@@ -21,8 +21,7 @@ constexpr int buttonRowHeight = 25;
 
 } // namespace
 
-MainComponent::MainComponent()
-    : thumbnail (engine.getFormatManager())
+MainComponent::MainComponent() : thumbnail (engine.getFormatManager())
 {
     engine.addListener (this);
     thumbnail.addListener (this);
@@ -38,8 +37,7 @@ MainComponent::MainComponent()
     playButton.setButtonText ("Play");
     playButton.onClick = [this] { togglePlayback(); };
 
-    cueBackButton.onClick = [this]
-    {
+    cueBackButton.onClick = [this] {
         engine.cueBack();
         showPosition();
     };
@@ -47,8 +45,7 @@ MainComponent::MainComponent()
     cueBackButton.setComponentID (MainComponentIDs::cueBackButton);
     addAndMakeVisible (cueForwardButton);
     cueForwardButton.setComponentID (MainComponentIDs::cueForwardButton);
-    cueForwardButton.onClick = [this]
-    {
+    cueForwardButton.onClick = [this] {
         engine.cueForward();
         showPosition();
     };
@@ -126,8 +123,8 @@ void MainComponent::paint (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffffff), 0.0f, height,
-                                             juce::Colour (0xffeaeaea), width, 0.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xffffffff), 0.0f, height, juce::Colour (0xffeaeaea), width, 0.0f, false));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 2.0f);
 }
 
@@ -335,8 +332,8 @@ void MainComponent::addZones()
 void MainComponent::updateControls()
 {
     const auto loaded = engine.isFileLoaded();
-    for (auto* control : std::initializer_list<juce::Component*> { &playButton, &cueBackButton, &cueForwardButton,
-                                                                   &chordModeBox })
+    for (auto* control :
+         std::initializer_list<juce::Component*> { &playButton, &cueBackButton, &cueForwardButton, &chordModeBox })
         control->setEnabled (loaded);
 }
 

@@ -13,8 +13,7 @@ const juce::Colour frameColour (0xffbcbcbc);
 
 } // namespace
 
-orvAudioThumbnail::orvAudioThumbnail (juce::AudioFormatManager& formatManager)
-    : zone (formatManager)
+orvAudioThumbnail::orvAudioThumbnail (juce::AudioFormatManager& formatManager) : zone (formatManager)
 {
     zone.addListener (this);
     viewport.getHorizontalScrollBar().addListener (this);
@@ -56,8 +55,7 @@ void orvAudioThumbnail::clear()
     hintLabel.setVisible (true);
     numSamples = 0;
     lengthInSeconds = 0.0;
-    zone.setBounds (zone.getX(), zone.getY(), getWidth(),
-                    viewport.getHeight() - viewport.getScrollBarThickness() - 3);
+    zone.setBounds (zone.getX(), zone.getY(), getWidth(), viewport.getHeight() - viewport.getScrollBarThickness() - 3);
     zone.clear();
     zoomInButton.setEnabled (false);
     zoomOutButton.setEnabled (false);
@@ -209,9 +207,9 @@ void orvAudioThumbnail::resized()
                     viewport.getHeight() - viewport.getScrollBarThickness() - 27);
 
     // The same place of the file stays at the view's left edge.
-    const auto newViewX = oldZoneWidth != 0
-                              ? (int) std::floor ((float) oldViewX / (float) oldZoneWidth * (float) zone.getWidth() + 0.5f)
-                              : 0;
+    const auto newViewX =
+        oldZoneWidth != 0 ? (int) std::floor ((float) oldViewX / (float) oldZoneWidth * (float) zone.getWidth() + 0.5f)
+                          : 0;
     moveViewByProgram (newViewX, viewport.getViewPositionY());
     zone.updateStickyLabel (viewport.getViewPositionX());
 

@@ -4,10 +4,8 @@
 #include "app/view/SupportedFiles.h"
 
 MainAppWindow::MainAppWindow()
-    : DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(),
-                      juce::Colour (0xffd3d3d3),
-                      DocumentWindow::allButtons,
-                      true)
+    : DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(), juce::Colour (0xffd3d3d3),
+                      DocumentWindow::allButtons, true)
 {
     // Without an X server there is no display to centre on; the application
     // does not open its window then, so this only keeps the window sound.

@@ -15,8 +15,7 @@ bool eventsWaitInXlibsQueue (::Display* display)
 } // namespace
 
 XEventQueueWaker::XEventQueueWaker (juce::Component& windowToWake)
-    : window (windowToWake),
-      vBlank (&windowToWake, [this] {
+    : window (windowToWake), vBlank (&windowToWake, [this] {
           if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
               if (eventsWaitInXlibsQueue (display))
                   triggerAsyncUpdate();

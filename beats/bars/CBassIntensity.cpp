@@ -23,9 +23,7 @@ constexpr long long kNever = std::numeric_limits<long long>::max();
 } // namespace
 
 CBassIntensity::CBassIntensity(int iSampleRate, int iNumOfChannels, int iWindowLength)
-    : m_sampleRate(iSampleRate),
-      m_numOfChannels(iNumOfChannels),
-      m_windowLength(iWindowLength),
+    : m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels), m_windowLength(iWindowLength),
       m_halfWindow(iWindowLength / 2)
 {
 }

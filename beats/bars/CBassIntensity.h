@@ -61,11 +61,11 @@ private:
 
     int m_sampleRate;
     int m_numOfChannels;
-    int m_length = 0;        // of the range, in samples
-    int m_windowLength;      // L
-    int m_halfWindow;        // trunc(L / 2)
-    int m_processed = 0;     // samples after priming
-    int m_start = 0;         // of the range
+    int m_length = 0;    // of the range, in samples
+    int m_windowLength;  // L
+    int m_halfWindow;    // trunc(L / 2)
+    int m_processed = 0; // samples after priming
+    int m_start = 0;     // of the range
     int m_firstOnset = 0;
     int m_nextOnset = 0;
     // The processed count at which the window of the next onset is complete:

@@ -22,7 +22,7 @@ namespace
 constexpr int kWorkSize = 32768;
 constexpr int kRegionStarts[] = {0, 28, 60, 100, 158, 254, 440, 800};
 
-constexpr int kLowestOctave = 3; // C3, about 130.8 Hz
+constexpr int kLowestOctave = 3;  // C3, about 130.8 Hz
 constexpr int kHighestOctave = 8; // up to B8, about 7902 Hz
 
 // A peak must stand out from its neighbours, and they from theirs, by this
@@ -105,9 +105,7 @@ int appendCandidates(const float* mag, int half, int first, int end, float floor
 } // namespace
 
 CChroma::CChroma(int iSampleRate, int iNumOfChannels)
-    : m_sampleRate(iSampleRate),
-      m_numOfChannels(iNumOfChannels),
-      m_fftSize(getChromaFftSize(iSampleRate)),
+    : m_sampleRate(iSampleRate), m_numOfChannels(iNumOfChannels), m_fftSize(getChromaFftSize(iSampleRate)),
       m_hopSize(getChromaHopSize(iSampleRate))
 {
     const int half = m_fftSize / 2;

@@ -71,7 +71,8 @@ void CDownbeat::allocate()
         throw std::bad_alloc();
     m_positions.allocate(kInitialOnsetCapacity);
     m_tatumBins.reserve(kInitialTatumBins);
-    m_channels.reset(static_cast<float**>(allocAligned(m_numOfChannels * static_cast<int>(sizeof(float*)), kAlignment)));
+    m_channels.reset(
+        static_cast<float**>(allocAligned(m_numOfChannels * static_cast<int>(sizeof(float*)), kAlignment)));
     m_work.allocate(kFeatureSize);
     m_enhanced.allocate(kFeatureSize);
     m_bassFeature.allocate(kFeatureSize);

@@ -173,7 +173,8 @@ void CBeatTrack::update(Pass pass, int iBest, const Deviation& best)
         anchor = std::floor(base + b.fLastBeatPos);
         size = flushTiny(best.absDev * b.fInvFactor * sc * mw);
         correction = std::floor(flushTiny(best.dev * b.fInvFactor * sc * mw));
-        m_exponent = std::min(kLargestExponent, kExponentStep / ((1.0f - sc) * (1.0f - sc)) + kExponentMemory * m_exponent);
+        m_exponent =
+            std::min(kLargestExponent, kExponentStep / ((1.0f - sc) * (1.0f - sc)) + kExponentMemory * m_exponent);
     }
     else
     {

@@ -30,10 +30,7 @@ struct SpanSearch
     float threshold;
     NearestScan scan;
 
-    float score(std::int64_t span) const
-    {
-        return scoreGridSpan(marks, count, span, halfWidth, threshold, scan);
-    }
+    float score(std::int64_t span) const { return scoreGridSpan(marks, count, span, halfWidth, threshold, scan); }
 };
 
 // Narrows [lower, upper] around the best-scoring span.
@@ -160,8 +157,8 @@ bool fitGrid(const BeatMark* pMarks, int iNumOfMarks, float fAverageTempo, int i
     if (!(base >= kSpacingsPerSpan * kMinSpacing && base <= kSpacingsPerSpan * kMaxSpacing))
         return false;
     const SpanSearch search{pMarks, iNumOfMarks, halfWidth, threshold, scan};
-    const std::int64_t span = searchSpan(search, static_cast<std::int64_t>(0.99 * base),
-                                         static_cast<std::int64_t>(1.01 * base));
+    const std::int64_t span =
+        searchSpan(search, static_cast<std::int64_t>(0.99 * base), static_cast<std::int64_t>(1.01 * base));
     const double spacing = static_cast<double>(span) / kSpacingsPerSpan;
 
     double f = findPhase(pMarks, iNumOfMarks, spacing, iStartPosition, halfWidth) - 2.0 * spacing;

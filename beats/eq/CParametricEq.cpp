@@ -198,34 +198,20 @@ Biquad designBiquad(int type, const Design& d)
 {
     switch (type)
     {
-    case CParametricEqIf::kLowPass1:
-        return lowPass1(d);
-    case CParametricEqIf::kLowPass:
-        return lowPass(d);
-    case CParametricEqIf::kHighPass1:
-        return highPass1(d);
-    case CParametricEqIf::kHighPass:
-        return highPass(d);
-    case CParametricEqIf::kBandPass:
-        return bandPass(d);
-    case CParametricEqIf::kLowShelf1:
-        return lowShelf1(d);
-    case CParametricEqIf::kLowShelf:
-        return lowShelf(d);
-    case CParametricEqIf::kHighShelf1:
-        return highShelf1(d);
-    case CParametricEqIf::kHighShelf:
-        return highShelf(d);
-    case CParametricEqIf::kPeak:
-        return peak(d);
-    case CParametricEqIf::kNotch:
-        return notch(d);
-    case CParametricEqIf::kAllPass1:
-        return allPass1(d);
-    case CParametricEqIf::kAllPass:
-        return allPass(d);
-    default:
-        return {};
+    case CParametricEqIf::kLowPass1: return lowPass1(d);
+    case CParametricEqIf::kLowPass: return lowPass(d);
+    case CParametricEqIf::kHighPass1: return highPass1(d);
+    case CParametricEqIf::kHighPass: return highPass(d);
+    case CParametricEqIf::kBandPass: return bandPass(d);
+    case CParametricEqIf::kLowShelf1: return lowShelf1(d);
+    case CParametricEqIf::kLowShelf: return lowShelf(d);
+    case CParametricEqIf::kHighShelf1: return highShelf1(d);
+    case CParametricEqIf::kHighShelf: return highShelf(d);
+    case CParametricEqIf::kPeak: return peak(d);
+    case CParametricEqIf::kNotch: return notch(d);
+    case CParametricEqIf::kAllPass1: return allPass1(d);
+    case CParametricEqIf::kAllPass: return allPass(d);
+    default: return {};
     }
 }
 } // namespace

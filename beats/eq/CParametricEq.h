@@ -42,7 +42,7 @@ private:
     int m_numOfChannels;
     float m_params[kNumOfParams] = {1000.0f, 1.0f, 0.0f};
     float m_coefficients[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f}; // b0, b1, b2, a1, a2
-    FloatArray m_state; // s1, s2 per channel
+    FloatArray m_state;                                       // s1, s2 per channel
     float m_noise[kNoiseLength];
     bool m_coefficientsOutOfDate = true;
     bool m_noiseOn = true;

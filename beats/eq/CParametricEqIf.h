@@ -11,18 +11,18 @@ class CParametricEqIf : public CAlignedObject
 public:
     enum FilterType : int
     {
-        kLowPass1 = 0,   // first order
+        kLowPass1 = 0, // first order
         kLowPass = 1,
-        kHighPass1 = 2,  // first order
+        kHighPass1 = 2, // first order
         kHighPass = 3,
-        kBandPass = 4,   // 0 dB at the centre
-        kLowShelf1 = 5,  // first order, inverted polarity
+        kBandPass = 4,  // 0 dB at the centre
+        kLowShelf1 = 5, // first order, inverted polarity
         kLowShelf = 6,
         kHighShelf1 = 7, // first order
         kHighShelf = 8,
         kPeak = 9,
         kNotch = 10,
-        kAllPass1 = 11,  // first order
+        kAllPass1 = 11, // first order
         kAllPass = 12,
         kNumOfFilterTypes = 13,
     };

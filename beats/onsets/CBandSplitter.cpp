@@ -6,10 +6,8 @@
 #include <cmath>
 
 CBandSplitter::CBandSplitter(int iNumOfBins, int iFramesPerUpdate, int iLowestSplit)
-    : m_numOfBins(iNumOfBins),
-      m_numOfLevels(std::bit_width(static_cast<unsigned>(iNumOfBins))),
-      m_framesPerUpdate(static_cast<float>(iFramesPerUpdate)),
-      m_lowestSplit(iLowestSplit)
+    : m_numOfBins(iNumOfBins), m_numOfLevels(std::bit_width(static_cast<unsigned>(iNumOfBins))),
+      m_framesPerUpdate(static_cast<float>(iFramesPerUpdate)), m_lowestSplit(iLowestSplit)
 {
     m_longTerm.allocate(m_numOfBins);
     m_level.allocate(m_numOfBins);

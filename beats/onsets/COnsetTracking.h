@@ -21,8 +21,8 @@ public:
     // kBeatInvalidArgument for bands or an interval it cannot use and
     // kBeatOutOfMemory when the FFT cannot be made; memory exhaustion raises
     // std::bad_alloc.
-    static int createInstance(COnsetTracking*& pInstance, int iSampleRate, int iNumOfChannels, int iMode, int iNumOfBands,
-                              const int* piBandEdgesInHz, int iBandUpdateIntervalInMs);
+    static int createInstance(COnsetTracking*& pInstance, int iSampleRate, int iNumOfChannels, int iMode,
+                              int iNumOfBands, const int* piBandEdgesInHz, int iBandUpdateIntervalInMs);
 
     virtual ~COnsetTracking();
     // Feeds iNumOfFrames frames, one array per channel; null feeds nothing and

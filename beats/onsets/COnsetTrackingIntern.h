@@ -49,8 +49,8 @@ private:
     struct Band
     {
         std::unique_ptr<orvOnsetTracking::CFIRFilter> filter;
-        FloatArray ring; // N smoothed values, oldest first
-        float mean = 0.0f;     // average of the ring
+        FloatArray ring;   // N smoothed values, oldest first
+        float mean = 0.0f; // average of the ring
         float lastMinimum = 0.0f;
         float lastValue = 0.0f; // of the last accepted peak
         int lastFrame = 0;
@@ -89,8 +89,8 @@ private:
     FloatArray m_frame;      // F samples less their mean, then the spectrum
     FloatArray m_spectra[3]; // two frames back, previous, current
     FftPtr m_fft;
-    FloatArray m_amplitudes;  // L first-hop peaks, oldest first
-    IntArray m_positions;     // L positions of those peaks
+    FloatArray m_amplitudes;   // L first-hop peaks, oldest first
+    IntArray m_positions;      // L positions of those peaks
     FloatArray m_maskingTable; // M factors
     int m_frameCount = 0;
 

@@ -4,17 +4,17 @@
 // single precision and truncated toward zero.
 struct OnsetParameters
 {
-    int fftSize;              // F
-    int hopSize;              // H
-    int binWidthInHz;         // trunc(R / F)
-    int mergeDistance;        // S50: 50 ms in samples
-    int searchFrames;         // W = S50 / H: the onset search window
-    int ringLength;           // N: 384 ms of frames plus one
-    int ringCentre;           // h = N / 2
-    int smoothingLength;      // K: 96 ms of frames, the FIR length
-    int maskingLength;        // M: 120 ms of frames
-    int historyLength;        // L = W + h
-    int bandUpdateInterval;   // Us in samples
+    int fftSize;            // F
+    int hopSize;            // H
+    int binWidthInHz;       // trunc(R / F)
+    int mergeDistance;      // S50: 50 ms in samples
+    int searchFrames;       // W = S50 / H: the onset search window
+    int ringLength;         // N: 384 ms of frames plus one
+    int ringCentre;         // h = N / 2
+    int smoothingLength;    // K: 96 ms of frames, the FIR length
+    int maskingLength;      // M: 120 ms of frames
+    int historyLength;      // L = W + h
+    int bandUpdateInterval; // Us in samples
 };
 
 // Fills params for iSampleRate (at least 11025) and a band-update interval in

@@ -54,14 +54,10 @@ float CpolSENAResult::getBeatValue(int iBeat, int iField) const
         return 0.0f;
     switch (iField)
     {
-    case 0:
-        return beat->fTimeInS;
-    case 1:
-        return beat->fTempo;
-    case 2:
-        return beat->fWeight;
-    default:
-        return 0.0f;
+    case 0: return beat->fTimeInS;
+    case 1: return beat->fTempo;
+    case 2: return beat->fWeight;
+    default: return 0.0f;
     }
 }
 

@@ -16,8 +16,7 @@ double hundredsOfSamples(double sampleRate, double tempo)
 } // namespace
 
 BeatPeriodHistogram::BeatPeriodHistogram(int iSampleRate)
-    : m_sampleRate(iSampleRate),
-      m_lowestBin(static_cast<int>(std::floor(hundredsOfSamples(m_sampleRate, kFastest))))
+    : m_sampleRate(iSampleRate), m_lowestBin(static_cast<int>(std::floor(hundredsOfSamples(m_sampleRate, kFastest))))
 {
     const int highestBin = static_cast<int>(hundredsOfSamples(m_sampleRate, kSlowest));
     m_counts.resize(static_cast<std::size_t>(highestBin - m_lowestBin + 1));

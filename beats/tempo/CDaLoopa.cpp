@@ -40,12 +40,8 @@ void getBandBins(int b, float binWidth, int& first, int& last)
 } // namespace
 
 CDaLoopa::CDaLoopa(int iNumOfBands, int iFftSize, int iHopSize, int iNumOfFrames, int iSampleRate)
-    : m_numOfBands(iNumOfBands),
-      m_fftSize(iFftSize),
-      m_hopSize(iHopSize),
-      m_numOfFrames(iNumOfFrames),
-      m_binWidth(static_cast<float>(iSampleRate) / static_cast<float>(iFftSize)),
-      m_sampleRate(iSampleRate)
+    : m_numOfBands(iNumOfBands), m_fftSize(iFftSize), m_hopSize(iHopSize), m_numOfFrames(iNumOfFrames),
+      m_binWidth(static_cast<float>(iSampleRate) / static_cast<float>(iFftSize)), m_sampleRate(iSampleRate)
 {
     const float nyquist = static_cast<float>(iSampleRate) / 2.0f;
     while (m_numOfBands > 0 && nyquist < kBandHigh[m_numOfBands - 1])
@@ -56,8 +52,7 @@ int CDaLoopa::createInstance(CDaLoopa*& p, int iNumOfBands, int iFftSize, int iH
                              int iSampleRate)
 {
     p = nullptr;
-    if (iNumOfBands < 0 || iNumOfBands > kMaxBands || iFftSize < 4 || (iFftSize & (iFftSize - 1)) != 0 ||
-        iHopSize < 1)
+    if (iNumOfBands < 0 || iNumOfBands > kMaxBands || iFftSize < 4 || (iFftSize & (iFftSize - 1)) != 0 || iHopSize < 1)
         return kBeatInvalidArgument;
     const std::int64_t frames = (std::int64_t{iNumOfSamples} - iFftSize) / iHopSize;
     if (frames < 1 || frames > kMaxFrames)

@@ -25,9 +25,7 @@ constexpr int kSmallestFft = 4;
 } // namespace
 
 COnset::COnset(int iStartBin, int iNumOfBins, int iNumOfFrames)
-    : m_startBin(iStartBin),
-      m_numOfBins(iNumOfBins),
-      m_numOfFrames(iNumOfFrames),
+    : m_startBin(iStartBin), m_numOfBins(iNumOfBins), m_numOfFrames(iNumOfFrames),
       m_fftSize(std::max(2 * nextPowerOfTwo(iNumOfFrames), kSmallestFft))
 {
 }

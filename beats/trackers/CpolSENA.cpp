@@ -46,8 +46,8 @@ float halveIfFast(float fTempo)
 float CpolSENA::estimateTempo(const float* pfAudio, int iNumOfSamples, int iSampleRate)
 {
     CDaLoopa* raw = nullptr;
-    if (CDaLoopa::createInstance(raw, kEstimatorBands, kEstimatorFftSize, kEstimatorHop, iNumOfSamples,
-                                 iSampleRate) != kBeatSuccess)
+    if (CDaLoopa::createInstance(raw, kEstimatorBands, kEstimatorFftSize, kEstimatorHop, iNumOfSamples, iSampleRate) !=
+        kBeatSuccess)
         return 0.0f;
     std::unique_ptr<CDaLoopa> loopa(raw);
     loopa->analyse(pfAudio);

@@ -7,7 +7,6 @@
 #include "dsp/signal/AudioInputLimits.h"
 #include "dsp/vectorops/VectorOps.h"
 
-
 namespace
 {
 // The bar analysis holds at most 32768 pulses, about 327 s at its smallest
@@ -27,7 +26,8 @@ int CpolSENA_If::createInstance(CpolSENA_If*& pInstance, int iSampleRate, int iN
     if (iNumOfChannels > kMaxNumOfChannels || iSampleRate < kMinFileSampleRate || iSampleRate > kMaxFileSampleRate)
         return kBeatInvalidArgument;
     if (iVersion == 0)
-        return guarded(kBeatFailureCodes, [&] { return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels); });
+        return guarded(kBeatFailureCodes,
+                       [&] { return CpolSENA::createInstance(pInstance, iSampleRate, iNumOfChannels); });
     if (iVersion != 1)
         return kBeatInvalidArgument;
     if (!(fAnalysisWindowInS > 0.0f && fAnalysisWindowInS <= kLongestWindowInS))

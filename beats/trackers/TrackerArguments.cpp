@@ -17,7 +17,7 @@ int checkInput(float* const* ppfInput, int iNumOfChannels, int iNumOfFrames)
 int checkStreamLength(std::int64_t iStreamFrames, int iNumOfFrames)
 {
     return iStreamFrames + iNumOfFrames > std::numeric_limits<std::int32_t>::max() ? kBeatInvalidArgument
-                                                                                    : kBeatSuccess;
+                                                                                   : kBeatSuccess;
 }
 
 int checkAnalysisOutputs(BeatMark** ppOnsets, int* piNumOfOnsets, BeatTrackHypothesis** ppHypotheses,

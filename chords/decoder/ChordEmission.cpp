@@ -23,10 +23,7 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const ChordTemplateSe
                                                            int bassOffset, float trebleWeight,
                                                            const PelmoGlobals::Key& key, float keyWeight,
                                                            float noChordFactor)
-    : m_templates(templates),
-      m_trebleOffset(trebleOffset),
-      m_bassOffset(bassOffset),
-      m_trebleWeight(trebleWeight),
+    : m_templates(templates), m_trebleOffset(trebleOffset), m_bassOffset(bassOffset), m_trebleWeight(trebleWeight),
       m_noChordFactor(noChordFactor)
 {
     m_keyPrior.allocate(templates.getSize());
@@ -53,8 +50,8 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::buildKeyPrior(const PelmoGlob
         const Pelmo::Chord& chord = *m_templates.chords[static_cast<std::size_t>(s)];
         const int numTones = chord.getNumPitchClasses();
         const bool inKey = s != m_templates.noChordIndex &&
-                           std::any_of(diatonic.begin(), diatonic.end(), [&](const MusicTheoryChord& d)
-                                       { return haveSameTones(chord, d, numTones); });
+                           std::any_of(diatonic.begin(), diatonic.end(),
+                                       [&](const MusicTheoryChord& d) { return haveSameTones(chord, d, numTones); });
         if (!inKey)
             m_keyPrior[s] = outside;
     }

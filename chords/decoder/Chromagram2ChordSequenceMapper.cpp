@@ -24,12 +24,8 @@ ChordTemplateSet buildTemplates(DictionaryType dictionaryType, const PelmoDictio
     ChordTemplateSet templates;
     switch (dictionaryType)
     {
-    case DictionaryType::majorMinor:
-        buildBuiltInTemplates(templates, 0, binaryGenerator);
-        return templates;
-    case DictionaryType::extended:
-        buildBuiltInTemplates(templates, 3, binaryGenerator);
-        return templates;
+    case DictionaryType::majorMinor: buildBuiltInTemplates(templates, 0, binaryGenerator); return templates;
+    case DictionaryType::extended: buildBuiltInTemplates(templates, 3, binaryGenerator); return templates;
     case DictionaryType::user:
         if (dictionary == nullptr)
             throw std::invalid_argument("dictionary");
@@ -49,8 +45,7 @@ float toConfidence(float score)
 
 Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numRows, DictionaryType dictionaryType,
                                                                const PelmoDictionary* dictionary)
-    : m_numRows(numRows),
-      m_templates(buildTemplates(dictionaryType, dictionary)),
+    : m_numRows(numRows), m_templates(buildTemplates(dictionaryType, dictionary)),
       m_viterbi(m_templates.getSize(), numRows, chromagramWidth, true)
 {
 }

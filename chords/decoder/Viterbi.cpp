@@ -43,12 +43,10 @@ int tableSize(int numRows, int numStates)
 } // namespace
 
 Viterbi::Viterbi(int numStates, int maxRows, int observationLength, bool normalise, std::int64_t keptEmissions)
-    : m_numStates(numStates),
-      m_numRows(maxRows),
-      m_observationLength(observationLength),
-      m_normalise(normalise),
-      m_keptEmissionLimit(keptEmissions),
-      m_pointerBytes(numStates <= 256 ? 1 : numStates <= 65536 ? 2 : 4)
+    : m_numStates(numStates), m_numRows(maxRows), m_observationLength(observationLength), m_normalise(normalise),
+      m_keptEmissionLimit(keptEmissions), m_pointerBytes(numStates <= 256     ? 1
+                                                         : numStates <= 65536 ? 2
+                                                                              : 4)
 {
     // The back-pointer table is made by process, for the rows it is given;
     // one too large to index is refused here.
@@ -86,7 +84,8 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
     m_observations.assign(static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_observationLength), 0.0f);
     for (int t = 0; t < m_numRows; ++t)
         std::copy_n(matrix.getRow(t), numCopied,
-                    m_observations.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(m_observationLength));
+                    m_observations.data() +
+                        static_cast<std::size_t>(t) * static_cast<std::size_t>(m_observationLength));
     m_emissionsKept =
         static_cast<std::int64_t>(m_numRows) * static_cast<std::int64_t>(m_numStates) <= m_keptEmissionLimit;
     if (m_emissionsKept)
@@ -95,9 +94,9 @@ bool Viterbi::process(const CFrameMatrix& matrix, Obs2Emission& emission, StateT
     {
         // Every row but the first, which nothing reads, is written in full by
         // the recursion: the table is not cleared first.
-        m_backPointers = std::make_unique_for_overwrite<std::uint8_t[]>(
-            static_cast<std::size_t>(m_numRows) * static_cast<std::size_t>(m_numStates) *
-            static_cast<std::size_t>(m_pointerBytes));
+        m_backPointers = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(m_numRows) *
+                                                                        static_cast<std::size_t>(m_numStates) *
+                                                                        static_cast<std::size_t>(m_pointerBytes));
         decode(transition);
         if (m_numStates > 0)
             tracePath();
@@ -121,7 +120,8 @@ void Viterbi::computeEmissions(int t, float* emissions) const
 void Viterbi::storeBackPointers(int t, const std::int32_t* back)
 {
     const std::size_t n = static_cast<std::size_t>(m_numStates);
-    std::uint8_t* row = m_backPointers.get() + static_cast<std::size_t>(t) * n * static_cast<std::size_t>(m_pointerBytes);
+    std::uint8_t* row =
+        m_backPointers.get() + static_cast<std::size_t>(t) * n * static_cast<std::size_t>(m_pointerBytes);
     if (m_pointerBytes == 1)
         std::copy_n(back, n, row);
     else if (m_pointerBytes == 2)
@@ -136,8 +136,8 @@ void Viterbi::storeBackPointers(int t, const std::int32_t* back)
 
 std::int32_t Viterbi::backPointer(int t, int state) const noexcept
 {
-    const std::size_t at = static_cast<std::size_t>(t) * static_cast<std::size_t>(m_numStates) +
-                           static_cast<std::size_t>(state);
+    const std::size_t at =
+        static_cast<std::size_t>(t) * static_cast<std::size_t>(m_numStates) + static_cast<std::size_t>(state);
     const std::uint8_t* p = m_backPointers.get() + at * static_cast<std::size_t>(m_pointerBytes);
     if (m_pointerBytes == 1)
         return *p;

@@ -128,7 +128,7 @@ private:
     int m_pointerBytes;
     std::vector<std::int32_t> m_path; // the best state of every row
     FloatArray m_initial;
-    FloatArray m_emissionRow;  // one row's emissions, normalised for the recursion
-    FloatArray m_transitions;  // one source state's weights, or the weighted row of a uniform step
+    FloatArray m_emissionRow;            // one row's emissions, normalised for the recursion
+    FloatArray m_transitions;            // one source state's weights, or the weighted row of a uniform step
     std::vector<std::int32_t> m_backRow; // one row's back-pointers
 };

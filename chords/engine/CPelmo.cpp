@@ -78,8 +78,7 @@ int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, i
 int CPelmo::create(PelmoIf*& pPelmo, float fSampleRate, int iFileSizeInFrames, int iNumOfChannels,
                    nnet::ModelText modelText)
 {
-    return createEngine(pPelmo,
-                        [&] { return new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText); });
+    return createEngine(pPelmo, [&] { return new CPelmo(fSampleRate, iFileSizeInFrames, iNumOfChannels, modelText); });
 }
 
 CPelmo::~CPelmo() = default;
@@ -181,8 +180,9 @@ int CPelmo::computeChords(const CpolSENAResultIf* pBeats, bool bFavourChanges)
         // a failure keeps the previous chords.
         auto decoder = std::make_unique<Chromagram2ChordSequenceMapper>(m_chromagram.getNumRows(), m_dictionaryType,
                                                                         m_dictionary.get());
-        decoder->decode(m_chromagram, pBeats,
-                        {kTrebleOffset, kBassOffset, m_trebleWeight, m_key, m_keyWeight, bFavourChanges, kNoChordFactor});
+        decoder->decode(
+            m_chromagram, pBeats,
+            {kTrebleOffset, kBassOffset, m_trebleWeight, m_key, m_keyWeight, bFavourChanges, kNoChordFactor});
         m_decoder = std::move(decoder);
         m_state = kStateChordsComputed;
         return kPelmoSuccess;
@@ -193,7 +193,8 @@ int CPelmo::getResult(PelmoResultIf* pResult, bool bMerge) const
 {
     if (m_state < kStateChordsComputed)
         return kPelmoNoResult;
-    return guarded(kPelmoFailureCodes, [&] { return m_decoder->getResult(pResult, bMerge) ? kPelmoSuccess : kPelmoInvalidParameter; });
+    return guarded(kPelmoFailureCodes,
+                   [&] { return m_decoder->getResult(pResult, bMerge) ? kPelmoSuccess : kPelmoInvalidParameter; });
 }
 
 int CPelmo::getTuningFrequency(float& fFrequency) const

@@ -17,11 +17,8 @@ int PelmoIf::getVersion(int iPart)
 {
     switch (iPart)
     {
-    case 0:
-        return 2;
-    case 3:
-        return 27461;
-    default:
-        return 0;
+    case 0: return 2;
+    case 3: return 27461;
+    default: return 0;
     }
 }

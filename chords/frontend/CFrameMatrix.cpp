@@ -4,12 +4,9 @@
 #include <utility>
 
 CFrameMatrix::CFrameMatrix(CFrameMatrix&& other) noexcept
-    : m_values(std::move(other.m_values)),
-      m_times(std::move(other.m_times)),
-      m_growStep(std::exchange(other.m_growStep, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)),
-      m_numRows(std::exchange(other.m_numRows, 0)),
-      m_numColumns(std::exchange(other.m_numColumns, 0))
+    : m_values(std::move(other.m_values)), m_times(std::move(other.m_times)),
+      m_growStep(std::exchange(other.m_growStep, 0)), m_capacity(std::exchange(other.m_capacity, 0)),
+      m_numRows(std::exchange(other.m_numRows, 0)), m_numColumns(std::exchange(other.m_numColumns, 0))
 {
 }
 

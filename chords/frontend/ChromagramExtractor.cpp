@@ -79,9 +79,7 @@ ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames,
 
 ChromagramExtractor::ChromagramExtractor(float sampleRate, int fileSizeInFrames, int numChannels,
                                          std::shared_ptr<const nnet::Model> model)
-    : m_sampleRate(sampleRate),
-      m_numChannels(numChannels),
-      m_silenceLevel(std::pow(2.0f, -15.0f)),
+    : m_sampleRate(sampleRate), m_numChannels(numChannels), m_silenceLevel(std::pow(2.0f, -15.0f)),
       m_model(std::move(model))
 {
     // Written so that NaN fails the test.
@@ -116,8 +114,8 @@ ChromagramExtractor::~ChromagramExtractor() = default;
 std::shared_ptr<const nnet::Model> ChromagramExtractor::loadModel(nnet::ModelText modelText)
 {
     auto model = std::make_shared<const nnet::Model>(modelText);
-    if (model->fixedFrames() != -1 || model->inputShape() != nnet::Shape{kNetworkBands, 1}
-        || model->outputShape() != nnet::Shape{kChromagramColumns})
+    if (model->fixedFrames() != -1 || model->inputShape() != nnet::Shape{kNetworkBands, 1} ||
+        model->outputShape() != nnet::Shape{kChromagramColumns})
         throw nnet::ModelError("the chord network must take any number of frames of [180, 1] to [24]");
     return model;
 }
@@ -251,7 +249,8 @@ void ChromagramExtractor::finish()
     vectorOps.multiplyConstant(m_profile.data, 1.0f / static_cast<float>(m_numBands), m_numBands);
     for (int j = 0; j < m_numBands; ++j)
     {
-        const float w = 0.5f * (1.0f - std::cos(kTwoPi * static_cast<float>(j + 1) / static_cast<float>(m_numBands + 1)));
+        const float w =
+            0.5f * (1.0f - std::cos(kTwoPi * static_cast<float>(j + 1) / static_cast<float>(m_numBands + 1)));
         weighted[j] = m_profile[j] * w;
     }
     // A frequency set before the input was finished takes precedence; 0 is
@@ -298,7 +297,8 @@ void ChromagramExtractor::getChromagramRowTimes(float* times, int numRows) noexc
 
 bool ChromagramExtractor::getFeatures(CFrameMatrix& matrix) const
 {
-    if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 || matrix.getNumColumns() != m_numInputColumns)
+    if (matrix.getCapacity() != m_numInputRows || matrix.getNumRows() != 0 ||
+        matrix.getNumColumns() != m_numInputColumns)
         return false;
     for (int i = 0; i < m_numInputRows; ++i)
     {

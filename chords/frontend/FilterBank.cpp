@@ -25,8 +25,8 @@ float centreFrequency(int k, float binsPerOctave, float referenceFrequency)
 int findNearestBin(const std::vector<float>& binFrequencies, float frequency)
 {
     const auto distance = [&](std::size_t i) { return std::fabs(binFrequencies[i] - frequency); };
-    auto best = static_cast<std::size_t>(
-        std::lower_bound(binFrequencies.begin(), binFrequencies.end(), frequency) - binFrequencies.begin());
+    auto best = static_cast<std::size_t>(std::lower_bound(binFrequencies.begin(), binFrequencies.end(), frequency) -
+                                         binFrequencies.begin());
     if (best == binFrequencies.size() || (best > 0 && distance(best - 1) <= distance(best)))
         --best;
     while (best > 0 && distance(best - 1) == distance(best))

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 // A phase of 2 pi is one semitone: 24 pi turns a phase into octaves.

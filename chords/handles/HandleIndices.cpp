@@ -22,12 +22,18 @@ const PitchClass* const rootTable[numRoots] = {
 };
 
 const Chord::Type* const chordTypeTable[numChordTypes] = {
-    &Chord::Type::noChord,           &Chord::Type::major,
-    &Chord::Type::minor,             &Chord::Type::diminished,
-    &Chord::Type::augmented,         &Chord::Type::majorSeventh,
-    &Chord::Type::minorSeventh,      &Chord::Type::dominantSeventh,
-    &Chord::Type::diminishedSeventh, &Chord::Type::halfDiminishedSeventh,
-    &Chord::Type::majorSixth,        &Chord::Type::minorSixth,
+    &Chord::Type::noChord,
+    &Chord::Type::major,
+    &Chord::Type::minor,
+    &Chord::Type::diminished,
+    &Chord::Type::augmented,
+    &Chord::Type::majorSeventh,
+    &Chord::Type::minorSeventh,
+    &Chord::Type::dominantSeventh,
+    &Chord::Type::diminishedSeventh,
+    &Chord::Type::halfDiminishedSeventh,
+    &Chord::Type::majorSixth,
+    &Chord::Type::minorSixth,
 };
 } // namespace
 

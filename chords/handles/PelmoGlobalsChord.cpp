@@ -47,13 +47,9 @@ Chord::Chord(int root, int type)
     m_impl = std::make_unique<Impl>(MusicTheoryChord(pitchClassFromIndex(root), std::move(chordType)));
 }
 
-Chord::Chord(const MusicTheoryChord& chord) : m_impl(std::make_unique<Impl>(chord))
-{
-}
+Chord::Chord(const MusicTheoryChord& chord) : m_impl(std::make_unique<Impl>(chord)) {}
 
-Chord::Chord(const Chord& other) : m_impl(copyOf(other.m_impl.get()))
-{
-}
+Chord::Chord(const Chord& other) : m_impl(copyOf(other.m_impl.get())) {}
 
 Chord& Chord::operator=(const Chord& other)
 {

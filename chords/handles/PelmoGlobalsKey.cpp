@@ -18,9 +18,7 @@ public:
     MusicTheoryKey key;
 };
 
-Key::Key() : Key(-1, 0)
-{
-}
+Key::Key() : Key(-1, 0) {}
 
 Key::Key(int root, int type)
 {
@@ -29,9 +27,7 @@ Key::Key(int root, int type)
     m_impl = std::make_unique<Impl>(MusicTheoryKey(pitchClassFromIndex(root), std::move(keyType)));
 }
 
-Key::Key(const Key& other) : m_impl(std::make_unique<Impl>(other.m_impl->key))
-{
-}
+Key::Key(const Key& other) : m_impl(std::make_unique<Impl>(other.m_impl->key)) {}
 
 Key& Key::operator=(const Key& other)
 {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" {
+extern "C"
+{
 extern const char chordrec_model_text[];
 extern const std::uint64_t chordrec_model_text_size;
 }

@@ -61,8 +61,7 @@ void writeRows(int* destination, const CFrameMatrix& rows)
 // value is not finite or lies below lowest. Chromagram rows are activations
 // the engine never stores below 0, and a negative one would make the
 // decoder's confidences NaN.
-bool readRows(const int* words, int numRows, int valuesPerRow, float lowest, const float* times,
-              CFrameMatrix& rows)
+bool readRows(const int* words, int numRows, int valuesPerRow, float lowest, const float* times, CFrameMatrix& rows)
 {
     CFrameMatrix matrix;
     matrix.resize(numRows, 1, valuesPerRow);
@@ -114,10 +113,8 @@ std::int64_t getFeatureDataSize(int type, int numInputRows, int numChromagramRow
     {
     case kFeatureNetworkInput:
         return kHeaderBytes + kTuningBytes + 4 * std::int64_t{kNetworkInputValuesPerRow} * numInputRows;
-    case kFeatureChromagram:
-        return kHeaderBytes + 4 * std::int64_t{kChromagramValuesPerRow} * numChromagramRows;
-    default:
-        return kHeaderBytes;
+    case kFeatureChromagram: return kHeaderBytes + 4 * std::int64_t{kChromagramValuesPerRow} * numChromagramRows;
+    default: return kHeaderBytes;
     }
 }
 

@@ -11,8 +11,8 @@ namespace
 // fifth among them.
 bool hasTriadWith(const Chord::Type& type, int count)
 {
-    return type.getNumIntervals() == count && type.containsNumber(Interval::Number::unison)
-           && type.containsNumber(Interval::Number::third) && type.containsNumber(Interval::Number::fifth);
+    return type.getNumIntervals() == count && type.containsNumber(Interval::Number::unison) &&
+           type.containsNumber(Interval::Number::third) && type.containsNumber(Interval::Number::fifth);
 }
 
 bool accepts(int filter, const Chord::Type& type)
@@ -51,9 +51,9 @@ bool isSixth(const Chord::Type& type)
 
 bool isNinth(const Chord::Type& type)
 {
-    return (hasTriadWith(type, 4) && type.containsNumber(Interval::Number::ninth))
-           || (hasTriadWith(type, 5) && type.containsNumber(Interval::Number::seventh)
-               && type.containsNumber(Interval::Number::ninth));
+    return (hasTriadWith(type, 4) && type.containsNumber(Interval::Number::ninth)) ||
+           (hasTriadWith(type, 5) && type.containsNumber(Interval::Number::seventh) &&
+            type.containsNumber(Interval::Number::ninth));
 }
 
 std::vector<const Chord::Type*> filterChordTypes(int filter)

@@ -19,8 +19,8 @@ void WeightedChordTemplateGenerator::fillMainTemplate(const orvak::MusicTheory::
     {
         const Interval interval = type.getInterval(i);
         const Interval::Number number = interval.getNumber();
-        const bool triadTone = number == Interval::Number::unison || number == Interval::Number::third
-                               || number == Interval::Number::fifth;
+        const bool triadTone = number == Interval::Number::unison || number == Interval::Number::third ||
+                               number == Interval::Number::fifth;
         values[interval.getNumSemitones() % 12] = triadTone ? 1.0f : 1.5f;
     }
 }

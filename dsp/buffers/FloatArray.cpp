@@ -6,8 +6,7 @@
 #include <utility>
 
 FloatArray::FloatArray(FloatArray&& other) noexcept
-    : size(std::exchange(other.size, 0)),
-      data(std::exchange(other.data, nullptr)),
+    : size(std::exchange(other.size, 0)), data(std::exchange(other.data, nullptr)),
       owned(std::exchange(other.owned, false))
 {
 }

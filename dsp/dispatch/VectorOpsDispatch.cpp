@@ -1,8 +1,8 @@
 #include "dsp/fft/CorvfCcf_If.h"
 #include "dsp/fft/CorvfFFTAVX.h"
+#include "dsp/fft/CorvfFFTGen.h"
 #include "dsp/fft/CorvfFFTSSE3.h"
 #include "dsp/fft/CorvfFFTSSE4.h"
-#include "dsp/fft/CorvfFFTGen.h"
 #include "dsp/platform/AlignedMemory.h"
 #include "dsp/platform/CpuLevel.h"
 #include "dsp/vectorops/GenericVectorOps.h"
@@ -40,8 +40,8 @@ void installPortableOps()
 template <typename LevelSlots>
 void installLevelSlots()
 {
-#define VECTOR_OP_SLOT(name, signature, portable) \
-    if constexpr (requires { LevelSlots::name; }) \
+#define VECTOR_OP_SLOT(name, signature, portable)                                                                      \
+    if constexpr (requires { LevelSlots::name; })                                                                      \
         vectorOps.name.set(LevelSlots::name);
 #include "dsp/vectorops/VectorOpSlots.def"
 #undef VECTOR_OP_SLOT
@@ -179,21 +179,12 @@ void installLevelOps(CpuLevel level)
 {
     switch (level)
     {
-    case kCpuLevelAvx:
-        installLevelSlots<AvxSlots>();
-        break;
-    case kCpuLevelSse4:
-        installLevelSlots<Sse4Slots>();
-        break;
-    case kCpuLevelSse3:
-        installLevelSlots<Sse3Slots>();
-        break;
-    case kCpuLevelSse2:
-        installLevelSlots<Sse2Slots>();
-        break;
+    case kCpuLevelAvx: installLevelSlots<AvxSlots>(); break;
+    case kCpuLevelSse4: installLevelSlots<Sse4Slots>(); break;
+    case kCpuLevelSse3: installLevelSlots<Sse3Slots>(); break;
+    case kCpuLevelSse2: installLevelSlots<Sse2Slots>(); break;
     case kCpuLevelUnset:
-    case kCpuLevelPortable:
-        break;
+    case kCpuLevelPortable: break;
     }
 }
 

@@ -31,9 +31,7 @@ int CorvfCcf_If::createInstance(CorvfCcf_If** out, int length, int value)
     return kDspSuccess;
 }
 
-CorvfCcf_If::CorvfCcf_If(int value) : m_value(value)
-{
-}
+CorvfCcf_If::CorvfCcf_If(int value) : m_value(value) {}
 
 CorvfCcf_If::~CorvfCcf_If()
 {

@@ -51,6 +51,4 @@ int CorvfFFTGen::prepareKernel()
     return 0;
 }
 
-void CorvfFFTGen::releaseKernel()
-{
-}
+void CorvfFFTGen::releaseKernel() {}

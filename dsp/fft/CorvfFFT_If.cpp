@@ -28,9 +28,7 @@ void fillTriangle(float* w, int n, bool squared)
 }
 } // namespace
 
-CorvfFFT_If::CorvfFFT_If(int blockSize, int padFactor) : m_fftLength(blockSize * padFactor), m_blockSize(blockSize)
-{
-}
+CorvfFFT_If::CorvfFFT_If(int blockSize, int padFactor) : m_fftLength(blockSize * padFactor), m_blockSize(blockSize) {}
 
 CorvfFFT_If::~CorvfFFT_If()
 {
@@ -67,17 +65,10 @@ void CorvfFFT_If::fillWindow(int windowType)
             w[i] = 0.42f - 0.5f * a + 0.08f * b;
         }
         break;
-    case kWindowTriangular:
-        fillTriangle(w, n, false);
-        break;
-    case kWindowSquaredTriangular:
-        fillTriangle(w, n, true);
-        break;
-    case kWindowUser:
-        std::memset(w, 0, static_cast<std::size_t>(n) * sizeof(float));
-        break;
-    default:
-        break;
+    case kWindowTriangular: fillTriangle(w, n, false); break;
+    case kWindowSquaredTriangular: fillTriangle(w, n, true); break;
+    case kWindowUser: std::memset(w, 0, static_cast<std::size_t>(n) * sizeof(float)); break;
+    default: break;
     }
 }
 

@@ -75,8 +75,14 @@ void firstPass8(float* __restrict re, float* __restrict im, const float* __restr
         const float* x = z + 2 * offsets[g];
         const float xr[8] = {x[0],          x[stride],     x[2 * stride], x[3 * stride],
                              x[4 * stride], x[5 * stride], x[6 * stride], x[7 * stride]};
-        const float xi[8] = {x[1],              x[stride + 1],     x[2 * stride + 1], x[3 * stride + 1],
-                             x[4 * stride + 1], x[5 * stride + 1], x[6 * stride + 1], x[7 * stride + 1]};
+        const float xi[8] = {x[1],
+                             x[stride + 1],
+                             x[2 * stride + 1],
+                             x[3 * stride + 1],
+                             x[4 * stride + 1],
+                             x[5 * stride + 1],
+                             x[6 * stride + 1],
+                             x[7 * stride + 1]};
 
         // Four-point DFTs of the even points (e) and the odd points (o).
         const float ea_r = xr[0] + xr[4], ea_i = xi[0] + xi[4], eb_r = xr[0] - xr[4], eb_i = xi[0] - xi[4];

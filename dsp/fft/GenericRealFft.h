@@ -30,12 +30,12 @@ public:
 private:
     void complexTransform(const float* z);
 
-    int m_half = 0;       // complex points M = N/2
-    int m_firstRadix = 0; // points of the first pass: 2 (N = 4), 4 or 8
-    int* m_firstOffsets = nullptr; // bit-reversed start of each first-pass group
-    float* m_twiddles = nullptr;   // per radix-4 pass: u, u^2, u^3 as 3 x (re[h], im[h])
+    int m_half = 0;                  // complex points M = N/2
+    int m_firstRadix = 0;            // points of the first pass: 2 (N = 4), 4 or 8
+    int* m_firstOffsets = nullptr;   // bit-reversed start of each first-pass group
+    float* m_twiddles = nullptr;     // per radix-4 pass: u, u^2, u^3 as 3 x (re[h], im[h])
     float* m_realTwiddles = nullptr; // e^(-2 pi i k / N) for k < M/2, as re[M/2], im[M/2]
     float* m_re = nullptr;           // M values each: the complex FFT's work area
     float* m_im = nullptr;
-    float* m_scratch = nullptr;      // N floats: the inverse's pre-processed spectrum
+    float* m_scratch = nullptr; // N floats: the inverse's pre-processed spectrum
 };

@@ -59,17 +59,10 @@ long long countOutputs(int nx, float factor, float inverse)
 } // namespace
 
 CResampleBase::CResampleBase(int order, int maxFrames, int channels, int sampleBytes, StepPrecision precision)
-    : m_tableLength(order * 256),
-      m_halfWidth(order + 1),
-      m_headRoom(channels * ((order + 1) * 1000 + 1)),
-      m_channels(channels),
-      m_tailRoom(channels * (maxFrames + 1002 * order + 1003)),
-      m_maxFrames(maxFrames),
-      m_maxChannels(channels),
-      m_sampleBytes(sampleBytes),
-      m_precision(precision),
-      m_cutoff(0.9f + static_cast<float>(order) * 0.025f * 0.03125f),
-      m_windowScale(1.0f / besselI0(m_beta))
+    : m_tableLength(order * 256), m_halfWidth(order + 1), m_headRoom(channels * ((order + 1) * 1000 + 1)),
+      m_channels(channels), m_tailRoom(channels * (maxFrames + 1002 * order + 1003)), m_maxFrames(maxFrames),
+      m_maxChannels(channels), m_sampleBytes(sampleBytes), m_precision(precision),
+      m_cutoff(0.9f + static_cast<float>(order) * 0.025f * 0.03125f), m_windowScale(1.0f / besselI0(m_beta))
 {
     m_position = freshPosition();
 }
@@ -179,7 +172,8 @@ bool CResampleBase::historyHolds(int headOffset, int channels, long long first, 
     return origin + channels * first >= 0 && origin + channels * end <= static_cast<long long>(m_headRoom) + m_tailRoom;
 }
 
-bool CResampleBase::planBlock(const StreamPosition& position, float factor, int channels, int frames, Block& block) const
+bool CResampleBase::planBlock(const StreamPosition& position, float factor, int channels, int frames,
+                              Block& block) const
 {
     StreamPosition& p = block.next;
     p = position;
@@ -223,8 +217,8 @@ bool CResampleBase::planBlock(const StreamPosition& position, float factor, int 
 bool CResampleBase::widenGuard(StreamPosition& p, float factor, float inverse, int channels) const
 {
     const double need = m_precision == kDoubleStep
-        ? m_halfWidth * std::max(1.0, 1.0 / static_cast<double>(factor)) + 1.0
-        : static_cast<double>(static_cast<float>(m_halfWidth) * std::max(1.0f, inverse) + 1.0f);
+                            ? m_halfWidth * std::max(1.0, 1.0 / static_cast<double>(factor)) + 1.0
+                            : static_cast<double>(static_cast<float>(m_halfWidth) * std::max(1.0f, inverse) + 1.0f);
     if (!(need < static_cast<double>(m_headRoom)))
         return false;
     if (p.guard <= need)
@@ -332,7 +326,8 @@ void CResampleBase::endBlock(int channels, const Block& block)
     {
         const std::ptrdiff_t frameBytes = static_cast<std::ptrdiff_t>(channels) * m_sampleBytes;
         unsigned char* dst = m_history + block.keepFrom * frameBytes;
-        std::memmove(dst, dst + block.moveBy * frameBytes, static_cast<std::size_t>((block.keepEnd - block.keepFrom) * frameBytes));
+        std::memmove(dst, dst + block.moveBy * frameBytes,
+                     static_cast<std::size_t>((block.keepEnd - block.keepFrom) * frameBytes));
     }
     m_position = block.next;
 }

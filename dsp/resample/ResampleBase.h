@@ -73,14 +73,14 @@ protected:
     // down to -guard.
     struct StreamPosition
     {
-        int shift;      // whole frames taken out of the time at the end of the last block
-        int guard;      // frames kept on each side of the time pointer
-        int readPos;    // with fill: where the next input is appended
+        int shift;   // whole frames taken out of the time at the end of the last block
+        int guard;   // frames kept on each side of the time pointer
+        int readPos; // with fill: where the next input is appended
         int centre;
         int fill;
         int headOffset; // samples the window start has moved into the front reserve
         int firstCall;
-        double time;    // output time in window frames
+        double time; // output time in window frames
     };
 
     // One block of a call, worked out before any memory is touched.
@@ -95,7 +95,7 @@ protected:
         int keepFrom;        // window frames keepFrom .. keepEnd - 1 receive
         int keepEnd;         // the frames moveBy above them
         int moveBy;
-        bool filters;        // false while a short first call only gathers input
+        bool filters; // false while a short first call only gathers input
     };
 
     CResampleBase(int order, int maxFrames, int channels, int sampleBytes, StepPrecision precision);
@@ -157,12 +157,14 @@ private:
 // returns kDspInvalidArgument and leaves *out untouched. ignored is not used.
 int resampleCreateInstance(CResampleBase** out, int order, int maxFrames, int channels, int type, int ignored);
 // Returns the number of output frames written to out.
-int resampleProcess(CResampleBase* instance, const void* in, void* out, float inRate, float outRate, int channels, int frames);
+int resampleProcess(CResampleBase* instance, const void* in, void* out, float inRate, float outRate, int channels,
+                    int frames);
 // Destroys *p when it is not null and clears it.
 int resampleDestroyInstance(CResampleBase** p);
 
 template <typename Sample, typename Filter>
-int CResampleBase::streamBlocks(const void* in, void* out, float inRate, float outRate, int channels, int frames, Filter filter)
+int CResampleBase::streamBlocks(const void* in, void* out, float inRate, float outRate, int channels, int frames,
+                                Filter filter)
 {
     float factor = 0.0f;
     if (!acceptsCall(inRate, outRate, channels, frames, factor) || (frames > 0 && (in == nullptr || out == nullptr)))

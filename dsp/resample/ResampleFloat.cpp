@@ -26,8 +26,9 @@ CResampleFloat::~CResampleFloat()
 
 int CResampleFloat::process(const void* in, void* out, float inRate, float outRate, int channels, int frames)
 {
-    return streamBlocks<float>(in, out, inRate, outRate, channels, frames,
-                               [this](float* dst, int channel, const Block& block, float gain) { filterChannel(dst, channel, block, gain); });
+    return streamBlocks<float>(
+        in, out, inRate, outRate, channels, frames,
+        [this](float* dst, int channel, const Block& block, float gain) { filterChannel(dst, channel, block, gain); });
 }
 
 int CResampleFloat::allocate()
@@ -63,8 +64,8 @@ void CResampleFloat::buildFilterTable(int length)
     m_table[0] = m_cutoff;
     for (int i = 1; i < length; ++i)
     {
-        m_table[i] = sinc(static_cast<float>(i) / static_cast<float>(m_resolution))
-            * kaiserWindow(static_cast<float>(i), static_cast<float>(length));
+        m_table[i] = sinc(static_cast<float>(i) / static_cast<float>(m_resolution)) *
+                     kaiserWindow(static_cast<float>(i), static_cast<float>(length));
         m_deltas[i - 1] = m_table[i] - m_table[i - 1];
     }
     m_deltas[length - 1] = 0.0f;

@@ -31,9 +31,10 @@ CResampleInt::~CResampleInt()
 
 int CResampleInt::process(const void* in, void* out, float inRate, float outRate, int channels, int frames)
 {
-    return streamBlocks<std::int16_t>(
-        in, out, inRate, outRate, channels, frames,
-        [this](std::int16_t* dst, int channel, const Block& block, float gain) { filterChannel(dst, channel, block, gain); });
+    return streamBlocks<std::int16_t>(in, out, inRate, outRate, channels, frames,
+                                      [this](std::int16_t* dst, int channel, const Block& block, float gain) {
+                                          filterChannel(dst, channel, block, gain);
+                                      });
 }
 
 int CResampleInt::allocate()
@@ -59,8 +60,8 @@ void CResampleInt::buildFilterTable(int length)
     m_table[0] = static_cast<std::int16_t>(static_cast<int>(m_cutoff * 32767.0f));
     for (int i = 1; i < length; ++i)
     {
-        const float value = kaiserWindow(static_cast<float>(i), static_cast<float>(length))
-            * (sinc(static_cast<float>(i) / static_cast<float>(m_resolution)) * 32767.0f);
+        const float value = kaiserWindow(static_cast<float>(i), static_cast<float>(length)) *
+                            (sinc(static_cast<float>(i) / static_cast<float>(m_resolution)) * 32767.0f);
         m_table[i] = static_cast<std::int16_t>(std::lrintf(value));
         m_deltas[i - 1] = static_cast<std::int16_t>(m_table[i] - m_table[i - 1]);
     }

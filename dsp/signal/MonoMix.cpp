@@ -14,7 +14,8 @@ void mixToMono(float* pfMono, const float* const* ppfInput, int iNumOfChannels, 
 
 bool hasAllChannels(const float* const* ppfInput, int iNumOfChannels)
 {
-    return ppfInput != nullptr && std::none_of(ppfInput, ppfInput + iNumOfChannels, [](const float* p) { return p == nullptr; });
+    return ppfInput != nullptr &&
+           std::none_of(ppfInput, ppfInput + iNumOfChannels, [](const float* p) { return p == nullptr; });
 }
 
 void sumChannels(float* pfOut, const float* const* ppfInput, int iNumOfChannels, int iOffset, int iNumOfFrames)

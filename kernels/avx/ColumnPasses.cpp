@@ -37,14 +37,14 @@ void pass(float* data, std::int64_t width, std::int64_t groups, const float* twi
         for (std::int64_t p = 0; p < width; p += 8, w += 16 * (Radix - 1))
         {
             Complex8 x[Radix];
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int leg = 0; leg < Radix; ++leg)
                 x[legResidue<Radix>(leg)] = load(base + 2 * (leg * width + p));
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
                 x[j] = twiddle<Inverse>(x[j], load(w + 16 * (j - 1)));
             radixButterfly<Radix, Inverse>(x, kSqrtHalf);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
                 store(base + 2 * (q * width + p), x[q]);
         }

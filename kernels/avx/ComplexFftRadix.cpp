@@ -46,8 +46,8 @@ struct BlockStore
 };
 
 template <bool Inverse>
-void transform(const float* pSrc, float* pDst, std::int64_t points, const float* table,
-               const std::int32_t* bitReversal, float* pWork)
+void transform(const float* pSrc, float* pDst, std::int64_t points, const float* table, const std::int32_t* bitReversal,
+               float* pWork)
 {
     const bool dstIsWork = pDst != pSrc && (reinterpret_cast<std::uintptr_t>(pDst) & 31) == 0;
     float* work = dstIsWork ? pDst : pWork;
@@ -66,7 +66,7 @@ void firstPassConsecutive(const float* src, float* work, std::int64_t begin, std
     for (std::int64_t group = begin / 4; group < end / 4; group += 8)
     {
         __m256 rows[8];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             rows[i] = _mm256_loadu_ps(src + 8 * (group + i));
         transpose8(rows);
@@ -77,7 +77,7 @@ void firstPassConsecutive(const float* src, float* work, std::int64_t begin, std
         radix4<Inverse>(a0, a1, a2, a3);
         __m256 out[8] = {a0.re, a1.re, a2.re, a3.re, a0.im, a1.im, a2.im, a3.im};
         transpose8(out);
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             _mm256_store_ps(work + 8 * (group + i), out[i]);
     }

@@ -64,8 +64,8 @@ void firstPassSplitConsecutive(const float* re, const float* im, float* work, st
         {
             __m256 v0, v1, v2, v3;
         };
-        return Values{_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE),
-                      _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
+        return Values{_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE), _mm256_shuffle_ps(t1, t3, 0x44),
+                      _mm256_shuffle_ps(t1, t3, 0xEE)};
     };
     for (std::int64_t group = begin / 4; group < end / 4; group += 8)
     {
@@ -82,7 +82,7 @@ void firstPassSplitConsecutive(const float* re, const float* im, float* work, st
         radix4<Inverse>(a0, a1, a2, a3);
         __m256 out[8] = {a0.re, a1.re, a2.re, a3.re, a0.im, a1.im, a2.im, a3.im};
         transpose8(out);
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int lane = 0; lane < 8; ++lane)
             _mm256_store_ps(work + 8 * (group + kLaneGroup[lane]), out[lane]);
     }
@@ -112,15 +112,15 @@ void coreSplit(float* re, float* im, std::int64_t points, const float* table, fl
 } // namespace
 
 void complexFftRadixForwardSplit_avx(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
-                                     std::int32_t iNumComplex, const float* pTwiddles,
-                                     const std::int32_t* pBitReversal, float* pWork)
+                                     std::int32_t iNumComplex, const float* pTwiddles, const std::int32_t* pBitReversal,
+                                     float* pWork)
 {
     transformSplit<false>(pSrcRe, pSrcIm, pDstRe, pDstIm, iNumComplex, pTwiddles, pBitReversal, pWork);
 }
 
 void complexFftRadixInverseSplit_avx(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
-                                     std::int32_t iNumComplex, const float* pTwiddles,
-                                     const std::int32_t* pBitReversal, float* pWork)
+                                     std::int32_t iNumComplex, const float* pTwiddles, const std::int32_t* pBitReversal,
+                                     float* pWork)
 {
     transformSplit<true>(pSrcRe, pSrcIm, pDstRe, pDstIm, iNumComplex, pTwiddles, pBitReversal, pWork);
 }

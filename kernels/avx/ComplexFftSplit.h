@@ -16,13 +16,13 @@
 // e^(-2 pi i n k / M) in natural order. The destination may be the source
 // (both arrays); out of place the source is not written.
 void complexFftRadixForwardSplit_avx(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
-                                     std::int32_t iNumComplex, const float* pTwiddles,
-                                     const std::int32_t* pBitReversal, float* pWork);
+                                     std::int32_t iNumComplex, const float* pTwiddles, const std::int32_t* pBitReversal,
+                                     float* pWork);
 
 // The same with e^(+2 pi i n k / M).
 void complexFftRadixInverseSplit_avx(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
-                                     std::int32_t iNumComplex, const float* pTwiddles,
-                                     const std::int32_t* pBitReversal, float* pWork);
+                                     std::int32_t iNumComplex, const float* pTwiddles, const std::int32_t* pBitReversal,
+                                     float* pWork);
 
 // The radix core in place on M = iNumComplex points (a power of two from
 // 4096 to 262144) that stand in bit-reversed order in (pRe, pIm): on return

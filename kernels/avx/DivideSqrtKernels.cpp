@@ -79,9 +79,8 @@ __m256 divideRareGroup(__m256 d, __m256 x, __m256 q, __m256 abnormal, int& zeroL
     // not finite (an infinite dividend, or a quotient at the top of the
     // range) is the other case. A zero divisor's estimate is infinite too, so
     // the one test also finds the rare groups that hold a zero divisor.
-    const __m256 abnormal =
-        _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(e, magnitude), half, _CMP_NLT_UQ),
-                     _mm256_cmp_ps(_mm256_and_ps(q0, magnitude), infinity, _CMP_NLT_UQ));
+    const __m256 abnormal = _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(e, magnitude), half, _CMP_NLT_UQ),
+                                         _mm256_cmp_ps(_mm256_and_ps(q0, magnitude), infinity, _CMP_NLT_UQ));
     if (_mm256_movemask_ps(abnormal) == 0)
         return q;
     return divideRareGroup(d, x, q, abnormal, zeroLanes);

@@ -83,8 +83,8 @@ struct Lanes
     // a smaller index.
     void merge(__m256 otherValue, __m256 otherIndex)
     {
-        const __m256 smallerIndex = _mm256_and_ps(_mm256_cmp_ps(otherValue, value, _CMP_EQ_OQ),
-                                                  _mm256_cmp_ps(otherIndex, index, _CMP_LT_OQ));
+        const __m256 smallerIndex =
+            _mm256_and_ps(_mm256_cmp_ps(otherValue, value, _CMP_EQ_OQ), _mm256_cmp_ps(otherIndex, index, _CMP_LT_OQ));
         take(otherValue, otherIndex, _mm256_or_ps(beats<Max>(otherValue, value), smallerIndex));
     }
 };

@@ -51,14 +51,14 @@ struct Complex8
 [[gnu::always_inline]] inline void transpose8(__m256 (&rows)[8])
 {
     __m256 t[8];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2)
     {
         t[i] = _mm256_unpacklo_ps(rows[i], rows[i + 1]);
         t[i + 1] = _mm256_unpackhi_ps(rows[i], rows[i + 1]);
     }
     __m256 u[8];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4)
     {
         u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
@@ -66,7 +66,7 @@ struct Complex8
         u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
         u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xEE);
     }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i)
     {
         rows[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);

@@ -20,8 +20,7 @@ int logScaledInPlaceInt32_avx(std::int32_t* pSrcDst, int iCount, const float* pM
                                                            logScaledSourceTakesBody(pSrcDst, iCount));
 }
 
-int logScaledInt32ToInt16_avx(const std::int32_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor,
-                              void* pScratch)
+int logScaledInt32ToInt16_avx(const std::int32_t* pSrc, std::int16_t* pDst, int iCount, int scaleFactor, void* pScratch)
 {
     return logScaledIntBody<LogKeep::blocksExponentsFirst>(pSrc, pDst, iCount, scaleFactorToMultiplier(scaleFactor),
                                                            pScratch, logScaledSourceTakesBody(pSrc, iCount));

@@ -68,7 +68,8 @@ void magnitudeOne(const float* pSrc, float* pDst)
     const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pSrc + 4)), _mm_loadu_ps(pSrc + 12), 1);
     const __m256 m = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
 
-    const __m256 ordinary = _mm256_and_ps(_mm256_cmp_ps(m, minNormal, _CMP_GT_OQ), _mm256_cmp_ps(m, infinity, _CMP_LT_OQ));
+    const __m256 ordinary =
+        _mm256_and_ps(_mm256_cmp_ps(m, minNormal, _CMP_GT_OQ), _mm256_cmp_ps(m, infinity, _CMP_LT_OQ));
     if (_mm256_movemask_ps(ordinary) != 0xFF)
         return _mm256_sqrt_ps(m);
     const __m256 r = _mm256_rsqrt_ps(m);

@@ -148,7 +148,8 @@ void multiplyAccumulateKernel_avx(const float* pSrc1, const float* pSrc2, float*
     const bool alignedSources = ((address(pSrc1 + i) | address(pSrc2 + i)) & 31) == 0;
     const int distance[3] = {prefetch1, prefetch2, prefetch3};
     if (prefetch1 != 0 || prefetch3 != 0)
-        i = alignedSources ? alignedPrefetched(arrays, i, end, distance) : unalignedPrefetched(arrays, i, end, distance);
+        i = alignedSources ? alignedPrefetched(arrays, i, end, distance)
+                           : unalignedPrefetched(arrays, i, end, distance);
     else
         i = alignedSources ? mainPart<true>(arrays, i, end) : mainPart<false>(arrays, i, end);
 

@@ -22,7 +22,7 @@ namespace
 // subtracted in the real lanes and added in the imaginary ones.
 __m256 complexProduct(__m256 a, __m256 b)
 {
-    const __m256 realParts = _mm256_mul_ps(a, _mm256_moveldup_ps(b)); // ar * br, ai * br
+    const __m256 realParts = _mm256_mul_ps(a, _mm256_moveldup_ps(b));                           // ar * br, ai * br
     const __m256 crossParts = _mm256_mul_ps(_mm256_permute_ps(a, 0xB1), _mm256_movehdup_ps(b)); // ai * bi, ar * bi
     return _mm256_addsub_ps(realParts, crossParts);
 }

@@ -62,7 +62,7 @@ void firstPass(const Gather& gather, float* work, std::int64_t points, const std
             __m256 rows[8] = {a0.re, a1.re, a2.re, a3.re, a0.im, a1.im, a2.im, a3.im};
             transpose8(rows);
             float* out = work + 8 * (2 * t + half);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int lane = 0; lane < 8; ++lane)
                 _mm256_store_ps(out + 8 * Gather::kLaneBlock[lane] * laneBlockStride, rows[lane]);
         }
@@ -128,20 +128,20 @@ void radixPass(const float* work, std::int64_t begin, std::int64_t end, std::int
         for (std::int64_t k = 0; k < subLength; k += 8, w += 16 * (Radix - 1))
         {
             Complex8 x[Radix];
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int leg = 0; leg < Radix; ++leg)
             {
                 const float* p = work + 2 * (group + leg * subLength + k);
                 x[legResidue<Radix>(leg)] = {_mm256_load_ps(p), _mm256_load_ps(p + 8)};
             }
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
             {
                 const Complex8 wj = {_mm256_load_ps(w + 16 * (j - 1)), _mm256_load_ps(w + 16 * (j - 1) + 8)};
                 x[j] = twiddle<Inverse>(x[j], wj);
             }
             radixButterfly<Radix, Inverse>(x, kSqrtHalf);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
                 store(group + q * subLength + k, x[q]);
         }

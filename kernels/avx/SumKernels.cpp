@@ -307,7 +307,7 @@ void sumDoubleKernel_avx(const float* pSrc, int iLength, double* pSum)
     double s = 0.0;
     for (std::int64_t i = 0; i < head; ++i)
         s += pSrc[i];
-    __m256d low = laneZero(s); // partials 0-3
+    __m256d low = laneZero(s);          // partials 0-3
     __m256d high = _mm256_setzero_pd(); // partials 4-7
     const std::int64_t end = head + (n - head) / 8 * 8;
     for (std::int64_t i = head; i < end; i += 8)

@@ -27,8 +27,7 @@ KernelStatus writeRecordScaling(RealFftTables* record, int order, int iFlag)
     const float n = static_cast<float>(std::int64_t{1} << order);
     switch (iFlag)
     {
-    case fftScaleNone:
-        break;
+    case fftScaleNone: break;
     case fftScaleForward:
         record->iScaleForward = 1;
         record->fScale = 1.0f / n;
@@ -45,8 +44,7 @@ KernelStatus writeRecordScaling(RealFftTables* record, int order, int iFlag)
         record->fScale = (r * ((n * r) * r - 3.0f)) * -0.5f;
         break;
     }
-    default:
-        return kernelBadFftFlag;
+    default: return kernelBadFftFlag;
     }
     return kernelOk;
 }

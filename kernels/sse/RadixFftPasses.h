@@ -40,7 +40,7 @@ void firstPassConsecutive(const float* src, float* work, std::int64_t points)
         // Per group, the real parts of its four values, then the imaginary.
         __m128 re[4];
         __m128 im[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int g = 0; g < 4; ++g)
         {
             const Complex4 values = splitPairs(_mm_loadu_ps(p + 8 * g), _mm_loadu_ps(p + 8 * g + 4));
@@ -101,14 +101,14 @@ void radixPass(const float* work, std::int64_t points, std::int64_t subLength, c
         for (std::int64_t k = 0; k < subLength; k += 4, w += 8 * (Radix - 1))
         {
             Complex4 x[Radix];
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int leg = 0; leg < Radix; ++leg)
                 x[legResidue<Radix>(leg)] = loadBlock(work + 2 * (group + leg * subLength + k));
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int j = 1; j < Radix; ++j)
                 x[j] = twiddle<Inverse>(x[j], loadBlock(w + 8 * (j - 1)));
             radixButterfly<Radix, Inverse>(x, kSqrtHalf);
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int q = 0; q < Radix; ++q)
                 sink.put(group + q * subLength + k, x[q]);
         }

@@ -97,7 +97,7 @@ void splitFirstPass(const float* re, const float* im, float* work, std::int64_t 
     {
         const std::int64_t p = 2 * std::int64_t{index[4 * s]};
         VecComplex x[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             x[r] = {loadLanes<Aligned>(re + p + r * quarter), loadLanes<Aligned>(im + p + r * quarter)};
         radix4<Inverse>(x[0], x[1], x[2], x[3]);
@@ -140,7 +140,7 @@ void splitFirstPassConsecutive(const float* re, const float* im, float* work, st
         _mm_prefetch(reinterpret_cast<const char*>(pIm + 64), _MM_HINT_T0);
         __m128 r[4];
         __m128 i[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int g = 0; g < 4; ++g)
         {
             r[g] = loadLanes<Aligned>(pRe + 4 * g);

@@ -52,7 +52,7 @@ void copyBlocks(Byte* dst, const Byte* src, std::int64_t n)
 {
     for (; n >= 64; n -= 64, src += 64, dst += 64)
     {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int v = 0; v < 64; v += 16)
         {
             const auto* in = reinterpret_cast<const __m128i*>(src + v);

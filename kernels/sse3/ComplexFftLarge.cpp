@@ -5,9 +5,9 @@
 
 #include "kernels/sse3/ComplexFftLarge.h"
 
-#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ElementwiseKernels.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/RealFftLargeSizes.h"
 
 #include "kernels/shared/ComplexFftLarge.inc"

@@ -18,14 +18,12 @@ void complexFftRadixInverseSplit_sse3(const float* pSrcRe, const float* pSrcIm, 
     transformSplit<true, RadixPasses>(pSrcRe, pSrcIm, pDstRe, pDstIm, iLength, pTwiddles, pIndex, pWork);
 }
 
-void complexFftRadixForwardPermutedSplit_sse3(float* pRe, float* pIm, int iLength, const float* pTwiddles,
-                                              float* pWork)
+void complexFftRadixForwardPermutedSplit_sse3(float* pRe, float* pIm, int iLength, const float* pTwiddles, float* pWork)
 {
     coreSplit<false, RadixPasses>(pRe, pIm, iLength, pTwiddles, pWork);
 }
 
-void complexFftRadixInversePermutedSplit_sse3(float* pRe, float* pIm, int iLength, const float* pTwiddles,
-                                              float* pWork)
+void complexFftRadixInversePermutedSplit_sse3(float* pRe, float* pIm, int iLength, const float* pTwiddles, float* pWork)
 {
     coreSplit<true, RadixPasses>(pRe, pIm, iLength, pTwiddles, pWork);
 }

@@ -33,8 +33,7 @@
 //   flagged pair is copied, or in place not written.
 void clampMagnitudeComplexInt16_sse3(std::int16_t level, const std::int16_t* pSrc, std::int16_t* pDst, int iLength,
                                      int iMode);
-void clampMagnitudeComplexDouble_sse3(const double* pLevel, const double* pSrc, double* pDst, int iLength,
-                                      int iMode);
+void clampMagnitudeComplexDouble_sse3(const double* pLevel, const double* pSrc, double* pDst, int iLength, int iMode);
 void clampMagnitudeInPlaceComplexFloat_sse3(const float* pLevel, float* pSrcDst, int iLength, int iMode);
 void clampMagnitudeComplexFloat_sse3(const float* pLevel, const float* pSrc, float* pDst, int iLength, int iMode);
 

@@ -55,8 +55,8 @@ void clampBelowInPlaceInt32_sse3(std::int32_t* pSrcDst, int iLength, std::int32_
 
 void clampBelowInt32_sse3(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level)
 {
-    mapElements<Int32Lanes, 2, kAcrossLines, false>(pSrc, pDst, iLength,
-                                                    ClampAtLevelRule<std::int32_t, false>{Int32Lanes::broadcast(level)});
+    mapElements<Int32Lanes, 2, kAcrossLines, false>(
+        pSrc, pDst, iLength, ClampAtLevelRule<std::int32_t, false>{Int32Lanes::broadcast(level)});
 }
 
 void clampAboveInPlaceInt32_sse3(std::int32_t* pSrcDst, int iLength, std::int32_t level)
@@ -67,18 +67,16 @@ void clampAboveInPlaceInt32_sse3(std::int32_t* pSrcDst, int iLength, std::int32_
 
 void clampAboveInt32_sse3(const std::int32_t* pSrc, std::int32_t* pDst, int iLength, std::int32_t level)
 {
-    mapElements<Int32Lanes, 2, kAcrossUnless8, false>(pSrc, pDst, iLength,
-                                                      ClampAtLevelRule<std::int32_t, true>{Int32Lanes::broadcast(level)});
+    mapElements<Int32Lanes, 2, kAcrossUnless8, false>(
+        pSrc, pDst, iLength, ClampAtLevelRule<std::int32_t, true>{Int32Lanes::broadcast(level)});
 }
 
-void replaceBelowDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel,
-                             const double* pValue)
+void replaceBelowDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel, const double* pValue)
 {
     replaceBeyondElements<double, false, 2, kUnaligned, false>(pSrc, pDst, iLength, *pLevel, *pValue);
 }
 
-void replaceAboveDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel,
-                             const double* pValue)
+void replaceAboveDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel, const double* pValue)
 {
     replaceBeyondElements<double, true, 2, kUnaligned, false>(pSrc, pDst, iLength, *pLevel, *pValue);
 }

@@ -31,10 +31,8 @@ void clampAboveInt32_sse3(const std::int32_t* pSrc, std::int32_t* pDst, int iLen
 // Below: x stays where level <= x, else (a NaN too) becomes the value.
 // Above: x becomes the value where level < x, else (a NaN too) stays. In
 // place: unchanged blocks unwritten.
-void replaceBelowDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel,
-                             const double* pValue);
-void replaceAboveDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel,
-                             const double* pValue);
+void replaceBelowDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel, const double* pValue);
+void replaceAboveDouble_sse3(const double* pSrc, double* pDst, int iLength, const double* pLevel, const double* pValue);
 void replaceBelowInPlaceDouble_sse3(double* pSrcDst, int iLength, const double* pLevel, const double* pValue);
 void replaceAboveInPlaceDouble_sse3(double* pSrcDst, int iLength, const double* pLevel, const double* pValue);
 void replaceBelowInt16_sse3(const std::int16_t* pSrc, std::int16_t* pDst, int iLength, std::int16_t level,

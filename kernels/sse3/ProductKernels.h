@@ -25,4 +25,3 @@ KernelStatus dotProduct_sse3(const float* pSrc1, const float* pSrc2, int iLength
 // (lane 0 + lane 2). No element is read outside either array. Tests
 // nothing: iCount >= 1.
 void dotProductKernel_sse3(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
-

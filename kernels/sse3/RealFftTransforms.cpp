@@ -3,10 +3,10 @@
 #include "kernels/sse3/RealFftTransforms.h"
 
 #include "kernels/common/RealFftCalls.h"
-#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/ComplexFftLarge.h"
 #include "kernels/sse3/ComplexFftRadix.h"
 #include "kernels/sse3/ElementwiseKernels.h"
+#include "kernels/sse3/Kernels.h"
 #include "kernels/sse3/RealFftHandlerTables.h"
 #include "kernels/sse3/RealFftSplitSteps.h"
 
@@ -35,8 +35,8 @@ KernelStatus realFftForward_sse3(const float* pSrc, float* pDst, const RealFftTa
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastComplexHandlerOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse3.forward, tables, kLastRealHandlerOrder,
-                               tables.iScaleForward, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse3.forward, tables, kLastRealHandlerOrder, tables.iScaleForward,
+                               pSrc, pDst);
             if (tables.iOrder <= kLastRealHandlerOrder)
                 return; // the real handler wrote the packed spectrum
         }
@@ -72,8 +72,8 @@ KernelStatus realFftInverse_sse3(const float* pSrc, float* pDst, const RealFftTa
         const RealFftTables& tables = *pTables;
         if (tables.iOrder <= kLastRealHandlerOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse3.inverse, tables, kLastRealHandlerOrder,
-                               tables.iScaleInverse, pSrc, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse3.inverse, tables, kLastRealHandlerOrder, tables.iScaleInverse,
+                               pSrc, pDst);
             return;
         }
         const float a = pSrc[0]; // R0
@@ -83,8 +83,8 @@ KernelStatus realFftInverse_sse3(const float* pSrc, float* pDst, const RealFftTa
         realPreProcessInverse_sse3(pSrc, pDst, m, tables.pPreTwiddles);
         if (tables.iOrder <= kLastComplexHandlerOrder)
         {
-            runCodelet<Tables>(realFftHandlerTables_sse3.inverse, tables, kLastRealHandlerOrder,
-                               tables.iScaleInverse, pDst, pDst);
+            runCodelet<Tables>(realFftHandlerTables_sse3.inverse, tables, kLastRealHandlerOrder, tables.iScaleInverse,
+                               pDst, pDst);
             return;
         }
         if (tables.iOrder < kPermutedOrder)

@@ -60,7 +60,7 @@ void copyTail(Byte* dst, const Byte* src, std::int64_t n)
     std::int64_t at = 0;
     if (n & 32)
     {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int i = 0; i < 32; i += 8)
             move<8>(dst + at + i, src + at + i);
         at += 32;

@@ -42,7 +42,7 @@ void firstPass(const float* src, float* work, std::int64_t points, const std::in
         const std::int64_t b = bitReversal[4 * t];
         const float* p = src + 2 * b;
         Complex4 a[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
         {
             const float* q = p + 2 * r * quarter;

@@ -57,7 +57,7 @@ void firstPassStride8(Source source, float* work, std::int64_t subLength, const 
     {
         const std::int64_t first = 4 * std::int64_t{bitReversal[i]};
         Complex4 a[4];
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
             a[q] = source.load(first + q * quarter);
         radix4<Inverse>(a[0], a[1], a[2], a[3]);
@@ -135,16 +135,16 @@ void combine(const float* src, float* scratch, Output out, std::int64_t subLengt
     for (std::int64_t j = 0; j < count; j += 4, twiddles += 56)
     {
         Complex4 x[8];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int s = 0; s < 8; ++s)
             x[s] = loadBlock(src + 2 * (s * subLength + j));
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int s = 1; s < 8; ++s)
             x[s] = twiddle<Inverse>(x[s], loadBlock(twiddles + 8 * (s - 1)));
         radixButterfly<8, Inverse>(x, kSqrtHalf);
         if constexpr (UsesScratch)
             _mm_store_ps(scratch + 2 * j, x[0].re);
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int q = 0; q < 8; ++q)
             out.store(j + q * subLength, x[q]);
     }
@@ -205,14 +205,14 @@ void complexFftRadix8CombineInverse_sse4(float* pSrc, float* pDst, std::int64_t 
     combineInterleaved<true>(pSrc, pDst, iSubLength, iCount, pTwiddles);
 }
 
-void complexFftRadix8CombineForwardSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm,
-                                              std::int64_t iSubLength, std::int32_t iCount, const float* pTwiddles)
+void complexFftRadix8CombineForwardSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm, std::int64_t iSubLength,
+                                              std::int32_t iCount, const float* pTwiddles)
 {
     combineSplit<false>(pSrc, pDstRe, pDstIm, iSubLength, iCount, pTwiddles);
 }
 
-void complexFftRadix8CombineInverseSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm,
-                                              std::int64_t iSubLength, std::int32_t iCount, const float* pTwiddles)
+void complexFftRadix8CombineInverseSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm, std::int64_t iSubLength,
+                                              std::int32_t iCount, const float* pTwiddles)
 {
     combineSplit<true>(pSrc, pDstRe, pDstIm, iSubLength, iCount, pTwiddles);
 }

@@ -65,9 +65,9 @@ void complexFftRadix8CombineInverse_sse4(float* pSrc, float* pDst, std::int64_t 
 // As complexFftRadix8CombineForward_sse4 with X written to two arrays of 8a
 // floats (real parts, imaginary parts) at any alignment; pSrc is never
 // written.
-void complexFftRadix8CombineForwardSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm,
-                                              std::int64_t iSubLength, std::int32_t iCount, const float* pTwiddles);
+void complexFftRadix8CombineForwardSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm, std::int64_t iSubLength,
+                                              std::int32_t iCount, const float* pTwiddles);
 
 // The same with +i in both exponentials.
-void complexFftRadix8CombineInverseSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm,
-                                              std::int64_t iSubLength, std::int32_t iCount, const float* pTwiddles);
+void complexFftRadix8CombineInverseSplit_sse4(const float* pSrc, float* pDstRe, float* pDstIm, std::int64_t iSubLength,
+                                              std::int32_t iCount, const float* pTwiddles);

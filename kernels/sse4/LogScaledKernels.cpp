@@ -12,8 +12,8 @@
 int applyLogI32ScaledKernel_sse4(const std::int32_t* pSrc, std::int32_t* pDst, int iCount, const float* pFactor,
                                  void* pScratch)
 {
-    return logScaledIntBody<LogKeep::exponentsInWorkReducedInDestination>(
-        pSrc, pDst, iCount, *pFactor, pScratch, logScaledPairTakesBody(pSrc, pDst, iCount));
+    return logScaledIntBody<LogKeep::exponentsInWorkReducedInDestination>(pSrc, pDst, iCount, *pFactor, pScratch,
+                                                                          logScaledPairTakesBody(pSrc, pDst, iCount));
 }
 
 int applyLogI32ScaledInPlaceKernel_sse4(std::int32_t* pSrcDst, int iCount, const float* pFactor, void* pScratch)

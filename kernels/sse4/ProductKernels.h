@@ -17,4 +17,3 @@ KernelStatus dotProduct_sse4(const float* pSrc1, const float* pSrc2, int iLength
 // byte alignment, no element read outside either array. Tests nothing:
 // iCount >= 1.
 void dotProductKernel_sse4(const float* pSrc1, const float* pSrc2, int iCount, float* pResult);
-

@@ -49,4 +49,3 @@ int radixPassRadix_sse4(int m, int s)
     constexpr int kRadix4Passes[3] = {0, 2, 1}; // by (m - 2) mod 3
     return s < 2 + 2 * kRadix4Passes[(m - 2) % 3] ? 4 : 8;
 }
-

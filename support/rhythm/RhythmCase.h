@@ -29,8 +29,8 @@ struct Perturbations
     double extraPerBar = 0.0;     // mean count of extra events off the grid per bar
     double gainDb = 0.0;
     double snrDb = std::numeric_limits<double>::infinity(); // white noise; infinite is none
-    double leadInSeconds = 0.0;   // silence before the music
-    double tailSeconds = 0.0;     // silence after it
+    double leadInSeconds = 0.0;                             // silence before the music
+    double tailSeconds = 0.0;                               // silence after it
     Stereo stereo = Stereo::identical;
 };
 
@@ -40,7 +40,7 @@ struct Perturbations
 // first beat at startOffset. The first beat starts the first bar.
 struct RhythmCase
 {
-    int sampleRate = 44100;    // 11025 to 192000 Hz
+    int sampleRate = 44100; // 11025 to 192000 Hz
     int channels = 1;
     double seconds = 20.0;     // length of the music, without lead-in and tail
     double tempoStart = 120.0; // BPM

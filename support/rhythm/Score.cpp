@@ -14,9 +14,9 @@ namespace
 // Voices struck together at one phase of the beat.
 struct Strike
 {
-    double phase;   // beats from the first beat
+    double phase; // beats from the first beat
     unsigned voices;
-    int bar;        // the bar it starts, or -1
+    int bar; // the bar it starts, or -1
 };
 
 unsigned gridVoices(Pattern pattern, int beatsPerBar, int halfBeat)
@@ -27,12 +27,11 @@ unsigned gridVoices(Pattern pattern, int beatsPerBar, int halfBeat)
     const bool kickBeat = barStart || (beatsPerBar == 4 && beatInBar == 2);
     switch (pattern)
     {
-    case Pattern::clicks:
-        return onBeat ? click : 0u;
-    case Pattern::bursts:
-        return onBeat ? burst : 0u;
+    case Pattern::clicks: return onBeat ? click : 0u;
+    case Pattern::bursts: return onBeat ? burst : 0u;
     case Pattern::drums:
-    case Pattern::drumsPadsBass: {
+    case Pattern::drumsPadsBass:
+    {
         unsigned v = hiHat;
         if (onBeat)
             v |= kickBeat ? kick : snare;
@@ -40,12 +39,9 @@ unsigned gridVoices(Pattern pattern, int beatsPerBar, int halfBeat)
             v |= bass | pad;
         return v;
     }
-    case Pattern::pads:
-        return barStart ? pad : 0u;
-    case Pattern::slowPads:
-        return barStart ? slowPad : 0u;
-    case Pattern::silence:
-        return 0u;
+    case Pattern::pads: return barStart ? pad : 0u;
+    case Pattern::slowPads: return barStart ? slowPad : 0u;
+    case Pattern::silence: return 0u;
     }
     return 0u;
 }
@@ -54,13 +50,10 @@ Voice extraVoice(Pattern pattern)
 {
     switch (pattern)
     {
-    case Pattern::clicks:
-        return click;
+    case Pattern::clicks: return click;
     case Pattern::drums:
-    case Pattern::drumsPadsBass:
-        return snare;
-    default:
-        return burst;
+    case Pattern::drumsPadsBass: return snare;
+    default: return burst;
     }
 }
 

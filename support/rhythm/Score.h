@@ -13,10 +13,10 @@ namespace rhythm
 struct VoiceEvent
 {
     Voice voice;
-    std::int64_t sample;  // from the first sample of the file
-    std::int64_t hold;    // bass and pads: samples until the next chord
-    int chord;            // bass and pads: the bar's chord
-    std::uint64_t seed;   // the event's own noise
+    std::int64_t sample; // from the first sample of the file
+    std::int64_t hold;   // bass and pads: samples until the next chord
+    int chord;           // bass and pads: the bar's chord
+    std::uint64_t seed;  // the event's own noise
 };
 
 struct Score

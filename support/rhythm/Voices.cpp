@@ -127,9 +127,7 @@ void addVoice(const VoiceEvent& e, int sampleRate, double gain, std::span<double
 {
     const double rate = sampleRate;
     // The pads' release and the held bass ring past the next chord.
-    const auto held = [&](double release) {
-        return static_cast<std::size_t>(e.hold) + lengthOf(release, sampleRate);
-    };
+    const auto held = [&](double release) { return static_cast<std::size_t>(e.hold) + lengthOf(release, sampleRate); };
     std::size_t length = 0;
     switch (e.voice)
     {

@@ -29,7 +29,8 @@ TestAudio triads (int sampleRate, double seconds)
         const auto root = roots[(size_t) (t / 2.0) % std::size (roots)];
         double sum = 0.0;
         for (const int step : { 0, 4, 7 })
-            sum += std::sin (juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (root + step - 69) / 12.0) * t);
+            sum +=
+                std::sin (juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (root + step - 69) / 12.0) * t);
         const auto strike = std::exp (-6.0 * std::fmod (t, 0.5));
         samples[i] = (float) (0.2 * strike * sum);
     }

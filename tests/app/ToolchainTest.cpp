@@ -24,7 +24,8 @@ void writeOneSecondWav (const juce::File& file)
     constexpr int sampleRate = 44100;
     juce::AudioBuffer<float> buffer (1, sampleRate);
     for (int i = 0; i < sampleRate; ++i)
-        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * float (i) / float (sampleRate)));
+        buffer.setSample (
+            0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * float (i) / float (sampleRate)));
 
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     ASSERT_TRUE (stream->openedOk());
@@ -132,8 +133,8 @@ TEST (Toolchain, RegisterAudioFormatsListsTheFormatsInOrder)
 {
     juce::AudioFormatManager manager;
     registerAudioFormats (manager);
-    EXPECT_EQ (formatNames (manager), (std::vector<juce::String> { "WAV file", "AIFF file", "FLAC file",
-                                                                   "Ogg-Vorbis file", "MP3/WMA file" }));
+    EXPECT_EQ (formatNames (manager),
+               (std::vector<juce::String> { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file", "MP3/WMA file" }));
 }
 
 TEST (Toolchain, WindowCentresOnTheTestScreen)

@@ -95,6 +95,12 @@ constexpr float wheelNotch = 50.0f / 256.0f;
 namespace juce
 {
 // Readable rectangles in failure messages.
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
-inline void PrintTo (const Rectangle<float>& r, std::ostream* os) { *os << r.toString(); }
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
+inline void PrintTo (const Rectangle<float>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
 } // namespace juce

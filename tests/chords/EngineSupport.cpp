@@ -10,8 +10,8 @@
 
 namespace enginetest
 {
-const std::vector<std::string> kExtendedTypes = {"maj",  "min",  "dim",  "aug",   "maj7", "min7",
-                                                 "7",    "dim7", "hdim7", "maj6", "min6"};
+const std::vector<std::string> kExtendedTypes = {"maj", "min",  "dim",   "aug",  "maj7", "min7",
+                                                 "7",   "dim7", "hdim7", "maj6", "min6"};
 const std::vector<std::string> kMajorMinorTypes = {"maj", "min"};
 
 bool isChordLabel(const std::string& label, const std::vector<std::string>& types)

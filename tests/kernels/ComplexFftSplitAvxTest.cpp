@@ -117,8 +117,8 @@ TEST_P(ComplexFftRadixSplitAvx, GivesTheInterleavedBitsInAndOutOfPlace)
                 SplitArrays data(points, reOffset, imOffset);
                 data.assign(input);
                 work.assign(poison);
-                split(data.re.data(), data.im.data(), data.re.data(), data.im.data(),
-                      static_cast<std::int32_t>(points), tables.twiddles.data(), tables.index.data(), work.data());
+                split(data.re.data(), data.im.data(), data.re.data(), data.im.data(), static_cast<std::int32_t>(points),
+                      tables.twiddles.data(), tables.index.data(), work.data());
                 EXPECT_TRUE(sameBits(data.interleaved(), expected));
                 EXPECT_FALSE(sameBits(work.values(), poison));
             }

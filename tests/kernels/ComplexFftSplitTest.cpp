@@ -41,8 +41,8 @@ struct Kernels
 {
     explicit Kernels(const ComplexFftSplitFamily& family)
         : split{family.forward, family.inverse}, core{family.coreForward, family.coreInverse},
-          sibling{family.siblingForward, family.siblingInverse},
-          siblingCore{family.siblingCoreForward, family.siblingCoreInverse}
+          sibling{family.siblingForward, family.siblingInverse}, siblingCore{family.siblingCoreForward,
+                                                                             family.siblingCoreInverse}
     {
     }
 
@@ -133,7 +133,7 @@ TEST_P(ComplexFftSplit, GivesTheInterleavedBitsAtEveryPlacement)
         AlignedFloats dst(2 * points);
         src.assign(input);
         kernels.sibling[direction(sign)](src.data(), dst.data(), n, tables.twiddles.data(), tables.index.data(),
-                                      work.data());
+                                         work.data());
         const std::vector<float> expected = dst.values();
 
         for (std::size_t offset : {std::size_t{0}, std::size_t{4}})
@@ -143,13 +143,13 @@ TEST_P(ComplexFftSplit, GivesTheInterleavedBitsAtEveryPlacement)
             SplitArrays destination(points, offset);
             source.assign(input);
             kernels.split[direction(sign)](source.re.data(), source.im.data(), destination.re.data(),
-                                        destination.im.data(), n, tables.twiddles.data(), tables.index.data(),
-                                        work.data());
+                                           destination.im.data(), n, tables.twiddles.data(), tables.index.data(),
+                                           work.data());
             EXPECT_TRUE(sameBits(destination.interleaved(), expected)) << "out of place";
             EXPECT_TRUE(sameBits(source.interleaved(), input)) << "source written";
 
             kernels.split[direction(sign)](source.re.data(), source.im.data(), source.re.data(), source.im.data(), n,
-                                        tables.twiddles.data(), tables.index.data(), work.data());
+                                           tables.twiddles.data(), tables.index.data(), work.data());
             EXPECT_TRUE(sameBits(source.interleaved(), expected)) << "in place";
         }
 
@@ -158,14 +158,14 @@ TEST_P(ComplexFftSplit, GivesTheInterleavedBitsAtEveryPlacement)
         SplitArrays off(points, 4);
         aligned.assign(input);
         kernels.split[direction(sign)](aligned.re.data(), aligned.im.data(), off.re.data(), off.im.data(), n,
-                                    tables.twiddles.data(), tables.index.data(), work.data());
+                                       tables.twiddles.data(), tables.index.data(), work.data());
         EXPECT_TRUE(sameBits(off.interleaved(), expected)) << "to unaligned";
         kernels.split[direction(sign)](off.re.data(), off.im.data(), aligned.re.data(), aligned.im.data(), n,
-                                    tables.twiddles.data(), tables.index.data(), work.data());
+                                       tables.twiddles.data(), tables.index.data(), work.data());
         const std::vector<float> twice = aligned.interleaved();
         AlignedFloats again(2 * points);
         kernels.sibling[direction(sign)](expected.data(), again.data(), n, tables.twiddles.data(), tables.index.data(),
-                                      work.data());
+                                         work.data());
         EXPECT_TRUE(sameBits(twice, again.values())) << "from unaligned";
     }
 }
@@ -204,8 +204,7 @@ TEST_P(ComplexFftSplitCore, GivesTheInterleavedCoreBits)
             SCOPED_TRACE(offset);
             SplitArrays split(points, offset);
             split.assign(reversed);
-            kernels.core[direction(sign)](split.re.data(), split.im.data(), n, tables.twiddles.data(),
-                                            work.data());
+            kernels.core[direction(sign)](split.re.data(), split.im.data(), n, tables.twiddles.data(), work.data());
             EXPECT_TRUE(sameBits(split.interleaved(), expected));
         }
     }
@@ -222,8 +221,8 @@ std::vector<double> longDoubleDft(const std::vector<float>& x, int sign)
     std::vector<long double> sine(points);
     for (std::size_t j = 0; j < points; ++j)
     {
-        const long double angle = 2.0L * std::numbers::pi_v<long double> * static_cast<long double>(j) /
-                                  static_cast<long double>(points);
+        const long double angle =
+            2.0L * std::numbers::pi_v<long double> * static_cast<long double>(j) / static_cast<long double>(points);
         cosine[j] = std::cos(angle);
         sine[j] = sign * std::sin(angle);
     }
@@ -270,7 +269,7 @@ TEST_P(ComplexFftSplitAccuracy, MatchesTheLongDoubleDftAndRoundTrips)
         SplitArrays source(points, 0);
         source.assign(input);
         kernels.split[direction(sign)](source.re.data(), source.im.data(), spectrum.re.data(), spectrum.im.data(), n,
-                                    tables.twiddles.data(), tables.index.data(), work.data());
+                                       tables.twiddles.data(), tables.index.data(), work.data());
         const std::vector<double> want = longDoubleDft(input, sign);
         EXPECT_LE(relativeDistance(spectrum.interleaved(), want), errorBound(m));
         if (m >= 6)
@@ -285,7 +284,7 @@ TEST_P(ComplexFftSplitAccuracy, MatchesTheLongDoubleDftAndRoundTrips)
     // spectrum holds the inverse transform now: take it forward again.
     SplitArrays back(points, 0);
     kernels.split[0](spectrum.re.data(), spectrum.im.data(), back.re.data(), back.im.data(), n, tables.twiddles.data(),
-                  tables.index.data(), work.data());
+                     tables.index.data(), work.data());
     EXPECT_LE(relativeDistance(back.interleaved(), scaled(input, static_cast<double>(points))), 2 * errorBound(m));
 }
 

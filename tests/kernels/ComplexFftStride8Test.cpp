@@ -35,8 +35,7 @@ using LongComplex = std::complex<long double>;
 // The index and the SSE4 twiddles of 2^m points, as the set-up builds them.
 struct Tables
 {
-    explicit Tables(int m)
-        : points(std::size_t{1} << m), sineTable(m + 1), index(points / 4 + 1), twiddles(2 * points)
+    explicit Tables(int m) : points(std::size_t{1} << m), sineTable(m + 1), index(points / 4 + 1), twiddles(2 * points)
     {
         buildBitReversalIndex(m, index.data());
         buildRadixTwiddles_sse4(m, sineTable.sine, sineTable.sineOrder, twiddles.data());
@@ -118,8 +117,8 @@ std::vector<double> longDoubleDft(const std::vector<float>& interleaved, int sig
         {
             const long double angle = sign * 2 * std::numbers::pi_v<long double> *
                                       static_cast<long double>((n * k) % points) / static_cast<long double>(points);
-            sum += LongComplex(interleaved[2 * n], interleaved[2 * n + 1]) *
-                   LongComplex(std::cos(angle), std::sin(angle));
+            sum +=
+                LongComplex(interleaved[2 * n], interleaved[2 * n + 1]) * LongComplex(std::cos(angle), std::sin(angle));
         }
         out[2 * k] = static_cast<double>(sum.real());
         out[2 * k + 1] = static_cast<double>(sum.imag());
@@ -272,8 +271,8 @@ TEST_P(ComplexFftStride8SubSse4, EveryPlacementGivesTheSameBits)
         AlignedFloats work(8 * c);
         src.assign(x);
         work.assign(sentinel);
-        subFft(sign)(src.data(), dst.data(), static_cast<std::int64_t>(c), tables.twiddles.data(),
-                     tables.index.data(), work.data());
+        subFft(sign)(src.data(), dst.data(), static_cast<std::int64_t>(c), tables.twiddles.data(), tables.index.data(),
+                     work.data());
         EXPECT_TRUE(sameBits(work.values(), sentinel));
         const std::vector<float> expected = dst.values();
 
@@ -282,8 +281,8 @@ TEST_P(ComplexFftStride8SubSse4, EveryPlacementGivesTheSameBits)
                      tables.index.data(), work.data());
         EXPECT_TRUE(sameBits(offDestination.values(), expected)) << "4 bytes off";
 
-        subFft(sign)(src.data(), src.data(), static_cast<std::int64_t>(c), tables.twiddles.data(),
-                     tables.index.data(), work.data());
+        subFft(sign)(src.data(), src.data(), static_cast<std::int64_t>(c), tables.twiddles.data(), tables.index.data(),
+                     work.data());
         std::vector<float> inPlace = src.values();
         inPlace.resize(8 * c);
         EXPECT_TRUE(sameBits(inPlace, expected)) << "in place";
@@ -329,7 +328,10 @@ TEST_F(ComplexFftStride8SubDftSse4, SubTransformsMatchTheLongDoubleDft)
 // the last section of the 8a-point radix table.
 struct CombineCase
 {
-    explicit CombineCase(int m) : tables(m), a((std::size_t{1} << m) / 8), y(randomValues(16 * a, 1000u + static_cast<unsigned>(m))) {}
+    explicit CombineCase(int m)
+        : tables(m), a((std::size_t{1} << m) / 8), y(randomValues(16 * a, 1000u + static_cast<unsigned>(m)))
+    {
+    }
 
     // X[j + q a] of the formula, j < count, interleaved (the other points 0):
     // with n = j + q a, e^(-2 pi i s q / 8) w^(s j) is w^(s n).
@@ -506,9 +508,9 @@ TEST_P(ComplexFftStride8CompositionSse4, TwoHalvesAndACombineGiveTheFullTransfor
         AlignedFloats direct(16 * c);
         AlignedFloats work(16 * c);
         src.assign(x);
-        (sign < 0 ? complexFftRadixForward_sse4 : complexFftRadixInverse_sse4)(
-            src.data(), direct.data(), static_cast<std::int64_t>(8 * c), fullTables.twiddles.data(),
-            fullTables.index.data(), work.data());
+        (sign < 0 ? complexFftRadixForward_sse4
+                  : complexFftRadixInverse_sse4)(src.data(), direct.data(), static_cast<std::int64_t>(8 * c),
+                                                 fullTables.twiddles.data(), fullTables.index.data(), work.data());
         const std::vector<float> directFloats = direct.values();
         const std::vector<double> directValues(directFloats.begin(), directFloats.end());
         const std::vector<double> dft = interleave(complexDft(x, sign));
@@ -525,8 +527,7 @@ TEST_P(ComplexFftStride8CompositionSse4, TwoHalvesAndACombineGiveTheFullTransfor
                 im.assign(imaginaryParts(x));
                 for (std::size_t half : {0, 1})
                     subFftSplit(sign)(re.data() + 4 * half, im.data() + 4 * half, halves.data() + 8 * c * half,
-                                      static_cast<std::int64_t>(c), subTables.twiddles.data(),
-                                      subTables.index.data());
+                                      static_cast<std::int64_t>(c), subTables.twiddles.data(), subTables.index.data());
             }
             else
             {

@@ -105,10 +105,10 @@ void sweepPairs(const std::vector<PairMember<T>>& members, const std::function<s
                     const std::uintptr_t srcAddress = addressOf(member.inPlace ? dst.data() : src.data());
                     const std::vector<T> got = runMember(member, values, src, dst, false);
                     const std::vector<T> want = member.expected(values, srcAddress, addressOf(dst.data()));
-                    EXPECT_TRUE(sameBits(got, want)) << member.name << ", " << n << " pairs, destination at " << offset
-                                                     << ", source at " << (offset + shift) % 16 << "\n  source "
-                                                     << showPairs(values) << "\n  got    " << showPairs(got)
-                                                     << "\n  want   " << showPairs(want);
+                    EXPECT_TRUE(sameBits(got, want))
+                        << member.name << ", " << n << " pairs, destination at " << offset << ", source at "
+                        << (offset + shift) % 16 << "\n  source " << showPairs(values) << "\n  got    "
+                        << showPairs(got) << "\n  want   " << showPairs(want);
                     EXPECT_TRUE(sameBits(src.values<T>(), values)) << member.name << ": the source changed";
                 }
                 EXPECT_TRUE(src.guardsIntact());
@@ -289,8 +289,7 @@ std::vector<PairMember<double>> doubleMembers(const ComplexThresholdFamily& f, d
         }
     };
     auto below = pairwise<double>([=](double& re, double& im) { replaceWhen(re * re + im * im < s, re, im); });
-    auto aboveRule =
-        pairwise<double>([=](double& re, double& im) { replaceWhen(!(re * re + im * im <= s), re, im); });
+    auto aboveRule = pairwise<double>([=](double& re, double& im) { replaceWhen(!(re * re + im * im <= s), re, im); });
     return {
         {"clampMagnitudeComplexDouble", false,
          [=](const double* src, double* dst, int n) { f.clampMagnitudeComplexDouble(&level, src, dst, n, mode); },
@@ -321,8 +320,8 @@ std::vector<PairMember<double>> doubleMembers(const ComplexThresholdFamily& f, d
 template <typename T>
 std::vector<T> drawFloatingPairs(std::mt19937& rng, int n, T level)
 {
-    const std::vector<T> specials = {T(0), -T(0), level, std::numeric_limits<T>::quiet_NaN(),
-                                     std::numeric_limits<T>::infinity(), T(3), T(4)};
+    const std::vector<T> specials = {
+        T(0), -T(0), level, std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(), T(3), T(4)};
     std::uniform_int_distribution<int> kind(0, 5);
     std::uniform_int_distribution<std::size_t> pick(0, specials.size() - 1);
     std::uniform_real_distribution<double> spread(-2.0 * static_cast<double>(level), 2.0 * static_cast<double>(level));
@@ -533,8 +532,7 @@ TEST_P(ComplexThresholds, Int16ClampsAndReplacementsOfTheEdgeCases)
                 f.replaceMagnitudeBelowComplexInt16(s, d, n, level, value.data());
         };
     };
-    EXPECT_EQ(onPairs<int16_t>(replace(true, 0), {0, 0, 0, 1, -1, 0, -32768, -32768}),
-              (V{0, 0, 7, -9, 7, -9, 7, -9}));
+    EXPECT_EQ(onPairs<int16_t>(replace(true, 0), {0, 0, 0, 1, -1, 0, -32768, -32768}), (V{0, 0, 7, -9, 7, -9, 7, -9}));
     for (int16_t level : {int16_t{0}, int16_t{5}, int16_t{32767}, int16_t{-32768}})
     {
         EXPECT_EQ(onPairs<int16_t>(replace(true, level), {-32768, -32768}), (V{7, -9})) << "level " << level;
@@ -558,9 +556,9 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
     // Zero sums from below: (0, -0), and (1e-200, -1e-200) whose squares
     // underflow, keep their imaginary parts or become (2, +0), as the set
     // does.
-    const V raised = onPairs<double>(
-        [&](const double* s, double* d, int n) { f.clampMagnitudeComplexDouble(&two, s, d, n, 0); },
-        {0.0, 0.0, 0.0, -0.0, kNanD, 1.0, 3.0, 4.0, 1e-200, -1e-200});
+    const V raised =
+        onPairs<double>([&](const double* s, double* d, int n) { f.clampMagnitudeComplexDouble(&two, s, d, n, 0); },
+                        {0.0, 0.0, 0.0, -0.0, kNanD, 1.0, 3.0, 4.0, 1e-200, -1e-200});
     const V zeroPairs = f.zeroPairKeepsImaginary ? V{2.0, 0.0, 2.0, -0.0} : V{2.0, 0.0, 2.0, 0.0};
     EXPECT_TRUE(sameBits(V(raised.begin(), raised.begin() + 4), zeroPairs));
     EXPECT_TRUE(std::isnan(raised[4]));
@@ -570,8 +568,8 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
         EXPECT_EQ(raised[5], 1.0) << "a NaN sum is not flagged from below";
     EXPECT_EQ(raised[6], 3.0);
     EXPECT_EQ(raised[7], 4.0);
-    EXPECT_TRUE(sameBits(V(raised.begin() + 8, raised.end()),
-                         f.zeroPairKeepsImaginary ? V{2.0, -1e-200} : V{2.0, 0.0}));
+    EXPECT_TRUE(
+        sameBits(V(raised.begin() + 8, raised.end()), f.zeroPairKeepsImaginary ? V{2.0, -1e-200} : V{2.0, 0.0}));
 
     const V value = {-1.5, 2.5};
     auto replace = [&](bool above, const double* level, bool inPlace) {
@@ -579,8 +577,8 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
             if (inPlace)
             {
                 std::memcpy(d, s, 2 * sizeof(double) * static_cast<std::size_t>(n));
-                (above ? f.replaceMagnitudeAboveInPlaceComplexDouble : f.replaceMagnitudeBelowInPlaceComplexDouble)(
-                    d, n, level, value.data());
+                (above ? f.replaceMagnitudeAboveInPlaceComplexDouble
+                       : f.replaceMagnitudeBelowInPlaceComplexDouble)(d, n, level, value.data());
             }
             else
             {
@@ -593,12 +591,12 @@ TEST_P(ComplexThresholds, DoubleClampsAndReplacementsOfTheEdgeCases)
     for (bool inPlace : {false, true})
     {
         SCOPED_TRACE(inPlace ? "in place" : "out of place");
-        EXPECT_TRUE(sameBits(onPairs<double>(replace(false, &two, inPlace), {1.0, 0.0, 3.0, 0.0}),
-                             V{-1.5, 2.5, 3.0, 0.0}));
+        EXPECT_TRUE(
+            sameBits(onPairs<double>(replace(false, &two, inPlace), {1.0, 0.0, 3.0, 0.0}), V{-1.5, 2.5, 3.0, 0.0}));
         const V nanBelow = onPairs<double>(replace(false, &two, inPlace), {kNanD, 0.0});
         EXPECT_TRUE(std::isnan(nanBelow[0])) << "below leaves a NaN sum";
-        EXPECT_TRUE(sameBits(onPairs<double>(replace(true, &two, inPlace), {kNanD, 0.0, 0.0, 2.0}),
-                             V{-1.5, 2.5, 0.0, 2.0}));
+        EXPECT_TRUE(
+            sameBits(onPairs<double>(replace(true, &two, inPlace), {kNanD, 0.0, 0.0, 2.0}), V{-1.5, 2.5, 0.0, 2.0}));
         EXPECT_TRUE(sameBits(onPairs<double>(replace(true, &zero, inPlace), {0.0, -0.0, 0.0, 1e-300}),
                              V{0.0, -0.0, 0.0, 1e-300}))
             << "1e-300 squared is 0";
@@ -664,9 +662,9 @@ TEST_P(ComplexThresholds, FloatClampsOfTheEdgeCases)
     }
     // A level of 0 above: flagged pairs go to 0, zero pairs stay zeros.
     const float zero = 0.0f;
-    const std::vector<float> zeroed = onPairs<float>(
-        [&](const float* s, float* d, int n) { f.clampMagnitudeComplexFloat(&zero, s, d, n, 1); },
-        {0.0f, 0.0f, 3.0f, 4.0f, 0.0f, -0.0f});
+    const std::vector<float> zeroed =
+        onPairs<float>([&](const float* s, float* d, int n) { f.clampMagnitudeComplexFloat(&zero, s, d, n, 1); },
+                       {0.0f, 0.0f, 3.0f, 4.0f, 0.0f, -0.0f});
     EXPECT_EQ(zeroed, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.0f}));
     // Replacements: a NaN part becomes the value above, stays below.
     const std::vector<float> value = {9.0f, -9.0f};

@@ -160,7 +160,7 @@ TEST_F(DivideAvx, ZeroDivisorsGiveSpecialValuesAndTheWarning)
         std::uint32_t quotient;
     };
     const Row rows[] = {
-        {1.0f, 0.0f, 0x7F800000u},  {-1.0f, 0.0f, 0xFF800000u},      {0.0f, 0.0f, kZeroDivisorNanBits},
+        {1.0f, 0.0f, 0x7F800000u},        {-1.0f, 0.0f, 0xFF800000u}, {0.0f, 0.0f, kZeroDivisorNanBits},
         {nan, 0.0f, kZeroDivisorNanBits}, {1.0f, -0.0f, 0x7F800000u}, {-0.0f, -0.0f, kZeroDivisorNanBits},
         {-kInf, 0.0f, 0xFF800000u},
     };
@@ -208,8 +208,8 @@ TEST_F(DivideAvx, LanesTheEstimateCannotServeGetTheIeeeQuotient)
         float divisor;
     };
     const Row rows[] = {
-        {1.0e38f, 3.0e38f}, {-2.0e38f, 3.3e38f}, {1.0f, 1.0e-40f}, {1.0f, kInf}, {-5.0f, -kInf},
-        {1.0e30f, 1.0e-10f}, {kInf, 3.0f},      {-kInf, 0.7f},    {3.0e38f, 0.5f}, {1.0e-45f, 1.0e-40f},
+        {1.0e38f, 3.0e38f},  {-2.0e38f, 3.3e38f}, {1.0f, 1.0e-40f}, {1.0f, kInf},    {-5.0f, -kInf},
+        {1.0e30f, 1.0e-10f}, {kInf, 3.0f},        {-kInf, 0.7f},    {3.0e38f, 0.5f}, {1.0e-45f, 1.0e-40f},
     };
     for (const Row& row : rows)
     {
@@ -229,7 +229,8 @@ TEST_F(DivideAvx, LanesTheEstimateCannotServeGetTheIeeeQuotient)
         for (int at : {2, 13, 25})
         {
             const float q = buffer.get<float>(static_cast<std::size_t>(at));
-            EXPECT_EQ(floatBits(q), floatBits(divideModel(row.dividend, row.divisor))) << row.dividend << " / " << row.divisor;
+            EXPECT_EQ(floatBits(q), floatBits(divideModel(row.dividend, row.divisor)))
+                << row.dividend << " / " << row.divisor;
             EXPECT_LE(ulpDistance(q, ieee), 2) << row.dividend << " / " << row.divisor << " at " << at;
         }
     }
@@ -353,8 +354,7 @@ TEST_F(SqrtAvx, SweepStaysWithinThreeUlpsOfTheExactRoot)
         return std::exp2(std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng));
     };
     sweepAgainstOracle(
-        {{ArrayRole::inOut}},
-        [](float* const* a, int n) { EXPECT_EQ(applySqrt_avx(a[0], n), expectedStatus(n)); },
+        {{ArrayRole::inOut}}, [](float* const* a, int n) { EXPECT_EQ(applySqrt_avx(a[0], n), expectedStatus(n)); },
         [](SweepValues& v, int n) { genericOps::applySqrt(v[0].data(), n); }, options);
 
     // With negative inputs everywhere (the default inputs), every block is
@@ -363,8 +363,7 @@ TEST_F(SqrtAvx, SweepStaysWithinThreeUlpsOfTheExactRoot)
     options.anyNanMatches = true;
     options.input = nullptr;
     sweepAgainstOracle(
-        {{ArrayRole::inOut}},
-        [](float* const* a, int n) { applySqrt_avx(a[0], n); },
+        {{ArrayRole::inOut}}, [](float* const* a, int n) { applySqrt_avx(a[0], n); },
         [](SweepValues& v, int n) { genericOps::applySqrt(v[0].data(), n); }, options);
 }
 

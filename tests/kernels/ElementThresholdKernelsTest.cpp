@@ -321,8 +321,8 @@ std::vector<Member<int32_t>> int32Members(const ElementThresholdFamily& f, const
 // source or, when shared, the destination again) and checks every element
 // against want and the source unchanged; the caller looks at the guards.
 template <typename T>
-void expectMember(const Member<T>& member, const std::vector<T>& values, const std::vector<T>& want,
-                  GuardedBuffer& src, GuardedBuffer& dst, bool shared)
+void expectMember(const Member<T>& member, const std::vector<T>& values, const std::vector<T>& want, GuardedBuffer& src,
+                  GuardedBuffer& dst, bool shared)
 {
     const int n = static_cast<int>(values.size());
     const std::size_t bytes = values.size() * sizeof(T);
@@ -415,13 +415,28 @@ std::vector<T> sweepValues(std::mt19937& rng, int n, const Levels& p)
 {
     std::vector<T> specials;
     if constexpr (std::is_floating_point_v<T>)
-        specials = {std::numeric_limits<T>::quiet_NaN(), -std::numeric_limits<T>::quiet_NaN(),
-                    T(0), -T(0), std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
-                    static_cast<T>(p.level), static_cast<T>(-p.level), static_cast<T>(p.lo), static_cast<T>(p.hi)};
+        specials = {std::numeric_limits<T>::quiet_NaN(),
+                    -std::numeric_limits<T>::quiet_NaN(),
+                    T(0),
+                    -T(0),
+                    std::numeric_limits<T>::infinity(),
+                    -std::numeric_limits<T>::infinity(),
+                    static_cast<T>(p.level),
+                    static_cast<T>(-p.level),
+                    static_cast<T>(p.lo),
+                    static_cast<T>(p.hi)};
     else
-        specials = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(0), T(-1), T(1),
-                    static_cast<T>(p.level), static_cast<T>(-p.level), static_cast<T>(p.level - 1),
-                    static_cast<T>(p.lo), static_cast<T>(p.hi), static_cast<T>(p.hi + 1)};
+        specials = {std::numeric_limits<T>::min(),
+                    std::numeric_limits<T>::max(),
+                    T(0),
+                    T(-1),
+                    T(1),
+                    static_cast<T>(p.level),
+                    static_cast<T>(-p.level),
+                    static_cast<T>(p.level - 1),
+                    static_cast<T>(p.lo),
+                    static_cast<T>(p.hi),
+                    static_cast<T>(p.hi + 1)};
     std::uniform_int_distribution<std::size_t> pick(0, specials.size() - 1);
     std::uniform_int_distribution<int> kind(0, 3);
     std::vector<T> values;
@@ -438,8 +453,7 @@ std::vector<T> sweepValues(std::mt19937& rng, int n, const Levels& p)
         else
         {
             const double spread = kind(rng) == 1 ? static_cast<double>(std::numeric_limits<T>::max()) : 4.0 * p.hi;
-            values.push_back(
-                static_cast<T>(std::uniform_real_distribution<double>(-spread, spread)(rng)));
+            values.push_back(static_cast<T>(std::uniform_real_distribution<double>(-spread, spread)(rng)));
         }
     }
     return values;
@@ -503,10 +517,9 @@ TEST_P(ElementThresholds, FloatRulesHoldAtEveryPosition)
     {
         const std::vector<Member<float>> members = floatMembers(family(), zeroLevel, mode);
         const std::vector<Row<float>> rows =
-            mode == 1 ? std::vector<Row<float>>{{-0.0f, 0.0f}, {nan, 0.0f}, {1.0f, 0.0f}, {-1.0f, -1.0f},
-                                                {kInfF, 0.0f}}
-                      : std::vector<Row<float>>{{nan, 0.0f}, {-0.0f, 0.0f}, {1.0f, 1.0f}, {-1.0f, 0.0f},
-                                                {-kInfF, 0.0f}};
+            mode == 1
+                ? std::vector<Row<float>>{{-0.0f, 0.0f}, {nan, 0.0f}, {1.0f, 0.0f}, {-1.0f, -1.0f}, {kInfF, 0.0f}}
+                : std::vector<Row<float>>{{nan, 0.0f}, {-0.0f, 0.0f}, {1.0f, 1.0f}, {-1.0f, 0.0f}, {-kInfF, 0.0f}};
         SCOPED_TRACE("mode " + std::to_string(mode));
         expectRows(named(members, "clampAtLevelInPlace"), rows);
         expectRows(named(members, "clampAtLevel"), rows);
@@ -652,8 +665,7 @@ TEST_P(ElementThresholds, EveryMemberFollowsItsRuleAtEveryOffset)
 // must not be written (they do not change), those on the second page follow
 // the rule.
 template <typename T>
-void expectReadOnlyPrefixUnwritten(const Member<T>& member, const std::vector<T>& unchanged,
-                                   const std::vector<T>& tail)
+void expectReadOnlyPrefixUnwritten(const Member<T>& member, const std::vector<T>& unchanged, const std::vector<T>& tail)
 {
     if (!member.call)
         return;

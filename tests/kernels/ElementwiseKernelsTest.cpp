@@ -47,8 +47,7 @@ using SourceOracle = std::function<void(float* dst, const float* src, int n)>;
 void sweepInPlace(const InPlaceKernel& kernel, const InPlaceOracle& oracle, const SweepOptions& options = {})
 {
     sweepAgainstOracle(
-        {{ArrayRole::inOut}},
-        [&](float* const* a, int n) { EXPECT_EQ(kernel(a[0], n), expectedStatus(n)); },
+        {{ArrayRole::inOut}}, [&](float* const* a, int n) { EXPECT_EQ(kernel(a[0], n), expectedStatus(n)); },
         [&](SweepValues& v, int n) { oracle(v[0].data(), n); }, options);
 }
 

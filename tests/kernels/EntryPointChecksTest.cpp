@@ -126,7 +126,8 @@ TEST_P(EntryPointChecks, NullBeforeLengthAndNothingTouchedOnError)
             {
                 std::vector<float*> pointers = valid;
                 pointers[static_cast<std::size_t>(k)] = nullptr;
-                EXPECT_EQ(entry.call(pointers.data(), length), kernelNullPointer) << "array " << k << " null, length " << length;
+                EXPECT_EQ(entry.call(pointers.data(), length), kernelNullPointer)
+                    << "array " << k << " null, length " << length;
             }
         }
         for (int length : {0, -1, -2147483647 - 1})

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,8 +47,8 @@ std::uintptr_t address(const GuardedBuffer& buffer)
 
 bool sameBits(float a, float b)
 {
-    return floatBits(a) == floatBits(b) || (std::isnan(a) && std::isnan(b) && (floatBits(a) & 0x80000000u) != 0 &&
-                                            (floatBits(b) & 0x80000000u) != 0);
+    return floatBits(a) == floatBits(b) ||
+           (std::isnan(a) && std::isnan(b) && (floatBits(a) & 0x80000000u) != 0 && (floatBits(b) & 0x80000000u) != 0);
 }
 
 // ---- Exponential model ----
@@ -484,8 +484,8 @@ TEST_P(ExpLog, LogChunksKeepTheFirstChunksCode)
     // clang-format on
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.n << " elements, zero at " << c.zeroAt << ", negative at "
-                                          << c.negativeAt);
+        SCOPED_TRACE(::testing::Message()
+                     << c.n << " elements, zero at " << c.zeroAt << ", negative at " << c.negativeAt);
         std::vector<float> x(static_cast<std::size_t>(c.n), 2.0f);
         if (c.zeroAt >= 0)
             x[static_cast<std::size_t>(c.zeroAt)] = 0.0f;
@@ -527,8 +527,8 @@ TEST_P(ExpLog, LogIsWithinTwoUlpOnTheBodyAndOneOnGroups)
             {
                 ASSERT_EQ(set().expLog.applyLog(x + start, path.count), kernelOk);
                 for (int i = start; i < start + path.count; ++i)
-                    worst = std::max(worst, ulpDistance(x[i], static_cast<float>(std::log(
-                                                                  static_cast<double>(values[static_cast<std::size_t>(i)])))));
+                    worst = std::max(worst, ulpDistance(x[i], static_cast<float>(std::log(static_cast<double>(
+                                                                  values[static_cast<std::size_t>(i)])))));
                 if (path.count == kLogChunk)
                     break;
             }
@@ -545,7 +545,8 @@ INSTANTIATE_FOR_EVERY_KERNEL_SET_WITH(ExpLog, expLog.applyExp);
 TEST(ExpLogAcrossSets, EverySetGivesTheSameBits)
 {
     std::vector<KernelSetDescriptor> sets;
-    for (const KernelSetDescriptor& set : kernelSetsWith([](const KernelSetDescriptor& s) { return s.expLog.applyExp != nullptr; }))
+    for (const KernelSetDescriptor& set :
+         kernelSetsWith([](const KernelSetDescriptor& s) { return s.expLog.applyExp != nullptr; }))
         if (set.runsHere())
             sets.push_back(set);
     if (sets.size() < 2)

@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 
-#define PLANT_INSTRUCTION(text) \
-    void plantedInstruction() { asm volatile(text); }
+#define PLANT_INSTRUCTION(text)                                                                                        \
+    void plantedInstruction()                                                                                          \
+    {                                                                                                                  \
+        asm volatile(text);                                                                                            \
+    }
 
 #if PLANT == 1
 PLANT_INSTRUCTION("vpaddd %ymm0, %ymm1, %ymm2") // AVX2 integer arithmetic

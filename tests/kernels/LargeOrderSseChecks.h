@@ -167,9 +167,9 @@ inline void checkInnerLevel(const SseRealFft& fft, int k, unsigned seed)
 struct OneLevelLayout
 {
     std::vector<std::int32_t> bitReversal; // the data expected behind the header
-    int leafOrder;                          // the innermost radix table's complex order
-    int workBytes;                          // the record's iWorkBytes
-    std::int64_t postTableFloats;           // the forward split table's floats
+    int leafOrder;                         // the innermost radix table's complex order
+    int workBytes;                         // the record's iWorkBytes
+    std::int64_t postTableFloats;          // the forward split table's floats
 };
 
 // Tables and init memory of exactly the queried sizes at each offset from a
@@ -191,8 +191,7 @@ inline void checkOneLevelFitAtEveryOffset(realFftTest::Record::QuerySizes queryS
         GuardedBuffer tables(static_cast<std::size_t>(tablesBytes), offset);
         GuardedBuffer init(static_cast<std::size_t>(initBytes), (5 * offset + 11) % 32);
         RealFftTables* record = nullptr;
-        ASSERT_EQ(setup(&record, order, fftScaleNone, 1, tables.as<std::uint8_t>(), init.as<std::uint8_t>()),
-                  kernelOk);
+        ASSERT_EQ(setup(&record, order, fftScaleNone, 1, tables.as<std::uint8_t>(), init.as<std::uint8_t>()), kernelOk);
         EXPECT_TRUE(tables.guardsIntact());
         EXPECT_TRUE(init.guardsIntact());
 
@@ -202,8 +201,9 @@ inline void checkOneLevelFitAtEveryOffset(realFftTest::Record::QuerySizes queryS
         EXPECT_EQ(r.iWorkBytes + 32, workBytes);
         const auto* start = reinterpret_cast<const std::uint8_t*>(record);
         EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(r.pBitReversal), start + sizeof(RealFftTables));
-        EXPECT_EQ(std::memcmp(r.pBitReversal, layout.bitReversal.data(), layout.bitReversal.size() * sizeof(std::int32_t)),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(r.pBitReversal, layout.bitReversal.data(), layout.bitReversal.size() * sizeof(std::int32_t)),
+            0);
         const std::uintptr_t dataEnd = reinterpret_cast<std::uintptr_t>(r.pBitReversal + layout.bitReversal.size());
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r.pRadixTwiddles), (dataEnd + 31) & ~std::uintptr_t{31});
         EXPECT_EQ(r.apLevelTwiddles[0], r.pRadixTwiddles + (std::int64_t{2} << layout.leafOrder));
@@ -216,8 +216,7 @@ inline void checkOneLevelFitAtEveryOffset(realFftTest::Record::QuerySizes queryS
 
 // A large order's set-up that stops at the missing init memory leaves a
 // header without the identifier, which the transforms refuse, and no record.
-inline void checkFailedSetUpLeavesNoUsableRecord(realFftTest::Record::Setup setup, Transform forward,
-                                                 Transform inverse)
+inline void checkFailedSetUpLeavesNoUsableRecord(realFftTest::Record::Setup setup, Transform forward, Transform inverse)
 {
     std::vector<std::uint8_t> tables(4096, 0xAB);
     RealFftTables unwritten{};

@@ -44,14 +44,10 @@ bool runsHere(Needs needs)
 {
     switch (needs)
     {
-    case Needs::baseline:
-        return true;
-    case Needs::sse3:
-        return sse3Available();
-    case Needs::sse4:
-        return sse4Available();
-    case Needs::avx:
-        return avxAvailable();
+    case Needs::baseline: return true;
+    case Needs::sse3: return sse3Available();
+    case Needs::sse4: return sse4Available();
+    case Needs::avx: return avxAvailable();
     }
     return false;
 }

@@ -143,8 +143,8 @@ void expectSpecialDouble(const SpecialCase& c, double y)
     if (c.expected == kComputed)
         EXPECT_LE(ulpError(y, std::log(static_cast<long double>(doubleFromBits(c.input)))), 1.0L) << y;
     else if (c.expected == kAnyPositiveQuietNan)
-        EXPECT_TRUE(std::isnan(y) && !std::signbit(y) && (doubleBits(y) & kDoubleQuietBit) != 0) << std::hex
-                                                                                                 << doubleBits(y);
+        EXPECT_TRUE(std::isnan(y) && !std::signbit(y) && (doubleBits(y) & kDoubleQuietBit) != 0)
+            << std::hex << doubleBits(y);
     else
         EXPECT_EQ(doubleBits(y), c.expected) << std::hex << doubleBits(y);
 }
@@ -155,12 +155,10 @@ void expectSpecialFloat(const SpecialCase& c, float y)
         EXPECT_LE(ulpDistance(y, static_cast<float>(std::log(static_cast<long double>(doubleFromBits(c.input))))), 1)
             << y;
     else if (c.expected == kAnyPositiveQuietNan)
-        EXPECT_TRUE(std::isnan(y) && !std::signbit(y) && (floatBits(y) & 0x00400000u) != 0) << std::hex
-                                                                                             << floatBits(y);
+        EXPECT_TRUE(std::isnan(y) && !std::signbit(y) && (floatBits(y) & 0x00400000u) != 0) << std::hex << floatBits(y);
     else
         // The double's special results narrowed: -inf, 0xFFC00000 and +inf.
-        EXPECT_EQ(floatBits(y), floatBits(static_cast<float>(doubleFromBits(c.expected)))) << std::hex
-                                                                                          << floatBits(y);
+        EXPECT_EQ(floatBits(y), floatBits(static_cast<float>(doubleFromBits(c.expected)))) << std::hex << floatBits(y);
 }
 
 TEST_P(LogDouble, SpecialValuesInEveryLaneAndAsTheOddLastElement)

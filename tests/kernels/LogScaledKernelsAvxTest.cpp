@@ -49,20 +49,19 @@ struct Member
 };
 
 const Member kInt32{"logScaledInt32", 4, 4, false, [](const void* s, void* d, int n, float v, int, void* w) {
-                        return logScaledInt32_avx(static_cast<const std::int32_t*>(s), static_cast<std::int32_t*>(d),
-                                                  n, &v, w);
+                        return logScaledInt32_avx(static_cast<const std::int32_t*>(s), static_cast<std::int32_t*>(d), n,
+                                                  &v, w);
                     }};
 const Member kInPlaceInt32{"logScaledInPlaceInt32", 4, 4, true, [](const void*, void* d, int n, float v, int, void* w) {
                                return logScaledInPlaceInt32_avx(static_cast<std::int32_t*>(d), n, &v, w);
                            }};
-const Member kInt32ToInt16{"logScaledInt32ToInt16", 4, 2, false,
-                           [](const void* s, void* d, int n, float, int f, void* w) {
-                               return logScaledInt32ToInt16_avx(static_cast<const std::int32_t*>(s),
-                                                                static_cast<std::int16_t*>(d), n, f, w);
-                           }};
+const Member kInt32ToInt16{
+    "logScaledInt32ToInt16", 4, 2, false, [](const void* s, void* d, int n, float, int f, void* w) {
+        return logScaledInt32ToInt16_avx(static_cast<const std::int32_t*>(s), static_cast<std::int16_t*>(d), n, f, w);
+    }};
 const Member kInt16{"logScaledInt16", 2, 2, false, [](const void* s, void* d, int n, float, int f, void* w) {
-                        return logScaledInt16_avx(static_cast<const std::int16_t*>(s), static_cast<std::int16_t*>(d),
-                                                  n, f, w);
+                        return logScaledInt16_avx(static_cast<const std::int16_t*>(s), static_cast<std::int16_t*>(d), n,
+                                                  f, w);
                     }};
 const Member kInPlaceInt16{"logScaledInPlaceInt16", 2, 2, true, [](const void*, void* d, int n, float, int f, void* w) {
                                return logScaledInPlaceInt16_avx(static_cast<std::int16_t*>(d), n, f, w);
@@ -97,8 +96,8 @@ std::vector<std::int32_t> readElements(const GuardedBuffer& buffer, std::size_t 
 // The member on x with the source `srcOffset` and the destination
 // `dstOffset` bytes past a 16-byte boundary, the scratch exactly as large
 // as the header asks with a page after it.
-ScaledRun runMember(const Member& member, const std::vector<std::int32_t>& x, std::size_t srcOffset, std::size_t dstOffset,
-              int scaleFactor, float v)
+ScaledRun runMember(const Member& member, const std::vector<std::int32_t>& x, std::size_t srcOffset,
+                    std::size_t dstOffset, int scaleFactor, float v)
 {
     const std::size_t n = x.size();
     GuardedBuffer src(member.inSize * n, srcOffset, GuardSide::after, 16);
@@ -332,8 +331,8 @@ TEST_F(LogScaledAvx, ResultsAreRoundedInTheCallersMode)
         for (int scaleFactor : {0, -3, -8})
             for (const Mode& mode : modes)
             {
-                SCOPED_TRACE(::testing::Message() << member->name << " scale factor " << scaleFactor << ", "
-                                                  << mode.name);
+                SCOPED_TRACE(::testing::Message()
+                             << member->name << " scale factor " << scaleFactor << ", " << mode.name);
                 const float v = multiplierOf(scaleFactor);
                 // Inputs whose float conversion is exact, so that the mode
                 // decides the result alone; 64 of them on a boundary take
@@ -358,8 +357,7 @@ TEST_F(LogScaledAvx, ResultsAreRoundedInTheCallersMode)
                         // The kernel's value lies within a few float ulps of
                         // the exact one: elements near the mode's boundary
                         // prove nothing.
-                        const long double boundary =
-                            mode.bits == 0 ? std::floor(exact) + 0.5L : std::round(exact);
+                        const long double boundary = mode.bits == 0 ? std::floor(exact) + 0.5L : std::round(exact);
                         if (x[i] != 1 && std::fabs(exact - boundary) < 1e-5L * (std::fabs(exact) + v))
                             continue;
                         ++compared;
@@ -385,14 +383,14 @@ TEST_F(LogScaledAvx, EachMemberTakesTheTwoPassPathByItsAlignmentRule)
         std::size_t body; // elements in it
     };
     const Case cases[] = {
-        {&kInt32, 40, 4, 4, 3, 32},  {&kInt32, 40, 0, 0, 0, 40},   {&kInt32, 32, 4, 4, 3, 24},
-        {&kInt32, 31, 0, 0, 0, 0},   {&kInt32, 40, 4, 8, 0, 0},    {&kInt32, 40, 4, 0, 0, 0},
-        {&kInt32, 40, 2, 2, 0, 0},   {&kInPlaceInt32, 40, 4, 0, 3, 32}, {&kInPlaceInt32, 40, 2, 0, 0, 0},
-        {&kInPlaceInt32, 31, 0, 0, 0, 0}, {&kInt32ToInt16, 40, 4, 2, 3, 32}, {&kInt32ToInt16, 40, 4, 7, 3, 32},
-        {&kInt32ToInt16, 40, 0, 8, 0, 40}, {&kInt32ToInt16, 40, 6, 6, 0, 0}, {&kInt16, 40, 2, 2, 7, 32},
-        {&kInt16, 40, 0, 0, 0, 40},  {&kInt16, 40, 2, 4, 0, 0},    {&kInt16, 40, 1, 1, 0, 0},
-        {&kInt16, 31, 0, 0, 0, 0},   {&kInPlaceInt16, 40, 2, 0, 7, 32}, {&kInPlaceInt16, 40, 14, 0, 1, 32},
-        {&kInPlaceInt16, 40, 1, 0, 0, 0}, {&kInPlaceInt16, 31, 0, 0, 0, 0},
+        {&kInt32, 40, 4, 4, 3, 32},        {&kInt32, 40, 0, 0, 0, 40},        {&kInt32, 32, 4, 4, 3, 24},
+        {&kInt32, 31, 0, 0, 0, 0},         {&kInt32, 40, 4, 8, 0, 0},         {&kInt32, 40, 4, 0, 0, 0},
+        {&kInt32, 40, 2, 2, 0, 0},         {&kInPlaceInt32, 40, 4, 0, 3, 32}, {&kInPlaceInt32, 40, 2, 0, 0, 0},
+        {&kInPlaceInt32, 31, 0, 0, 0, 0},  {&kInt32ToInt16, 40, 4, 2, 3, 32}, {&kInt32ToInt16, 40, 4, 7, 3, 32},
+        {&kInt32ToInt16, 40, 0, 8, 0, 40}, {&kInt32ToInt16, 40, 6, 6, 0, 0},  {&kInt16, 40, 2, 2, 7, 32},
+        {&kInt16, 40, 0, 0, 0, 40},        {&kInt16, 40, 2, 4, 0, 0},         {&kInt16, 40, 1, 1, 0, 0},
+        {&kInt16, 31, 0, 0, 0, 0},         {&kInPlaceInt16, 40, 2, 0, 7, 32}, {&kInPlaceInt16, 40, 14, 0, 1, 32},
+        {&kInPlaceInt16, 40, 1, 0, 0, 0},  {&kInPlaceInt16, 31, 0, 0, 0, 0},
     };
     std::mt19937 rng(143);
     for (const Case& c : cases)

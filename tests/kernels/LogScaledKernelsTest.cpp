@@ -103,7 +103,7 @@ Keeps keepsOf(LogScaledWork work, Kind kind)
     case Kind::inPlaceInt32: return Keeps::exponentsThenReduced;
     case Kind::inPlaceInt16:
         return work == LogScaledWork::apartWhereRoomExponentsFirst ? Keeps::exponentsThenReduced
-                                                                    : Keeps::reducedThenExponents;
+                                                                   : Keeps::reducedThenExponents;
     default: return Keeps::reducedOnly;
     }
 }

@@ -94,12 +94,12 @@ std::vector<float> magnitudeModel(const std::vector<float>& pairs, int n, std::u
 std::vector<float> mixedPairs(int n, std::mt19937& rng)
 {
     const float specials[][2] = {
-        {0.0f, -0.0f},         // sum 0
-        {0x1p-63f, 0.0f},      // sum exactly 2^-126
-        {3.0e-20f, 1.0e-20f},  // sum subnormal
-        {kNan, 1.0f},          // NaN
-        {2.0e19f, 0.0f},       // sum overflows to +inf
-        {-kInf, 3.0f},         // +inf
+        {0.0f, -0.0f},          // sum 0
+        {0x1p-63f, 0.0f},       // sum exactly 2^-126
+        {3.0e-20f, 1.0e-20f},   // sum subnormal
+        {kNan, 1.0f},           // NaN
+        {2.0e19f, 0.0f},        // sum overflows to +inf
+        {-kInf, 3.0f},          // +inf
         {0x1.000002p-63f, 0.0f} // just above 2^-126
     };
     std::uniform_real_distribution<float> exponent(-20.0f, 20.0f);
@@ -142,7 +142,8 @@ TEST_P(Magnitude, FollowsThePathModelBitForBitAtEveryOffset)
                 src.assign(pairs);
                 dst.fill(0xA5);
                 ASSERT_EQ(set().complex.computeMagnitude(src.as<float>(), dst.as<float>(), n), kernelOk);
-                const std::vector<float> expected = magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(dst.data()));
+                const std::vector<float> expected =
+                    magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(dst.data()));
                 for (int k = 0; k < n; ++k)
                     ASSERT_TRUE(sameResult(expected[k], dst.get<float>(k))) << "out of place, pair " << k;
                 for (std::size_t j = 0; j < pairs.size(); ++j)
@@ -154,7 +155,8 @@ TEST_P(Magnitude, FollowsThePathModelBitForBitAtEveryOffset)
                 GuardedBuffer both(pairBytes, point.offset, point.side);
                 both.assign(pairs);
                 ASSERT_EQ(set().complex.computeMagnitude(both.as<float>(), both.as<float>(), n), kernelOk);
-                const std::vector<float> expected = magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(both.data()));
+                const std::vector<float> expected =
+                    magnitudeModel(pairs, n, reinterpret_cast<std::uintptr_t>(both.data()));
                 for (int k = 0; k < n; ++k)
                     ASSERT_TRUE(sameResult(expected[k], both.get<float>(k))) << "in place, pair " << k;
                 for (std::size_t j = static_cast<std::size_t>(n); j < pairs.size(); ++j)
@@ -247,9 +249,11 @@ TEST_P(Magnitude, ExactSpecialSumMakesItsWholeGroupExact)
         const std::vector<float> got = magnitudesOf(set().complex.computeMagnitude, pairs, 0);
         EXPECT_EQ(floatBits(got[5]), floatBits(row.magnitude));
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(floatBits(got[k]), floatBits(std::sqrt(squareSum(pairs[2 * k], pairs[2 * k + 1])))) << "pair " << k;
+            EXPECT_EQ(floatBits(got[k]), floatBits(std::sqrt(squareSum(pairs[2 * k], pairs[2 * k + 1]))))
+                << "pair " << k;
         for (int k = 8; k < 16; ++k)
-            EXPECT_EQ(floatBits(got[k]), floatBits(estimateRoot(squareSum(pairs[2 * k], pairs[2 * k + 1])))) << "pair " << k;
+            EXPECT_EQ(floatBits(got[k]), floatBits(estimateRoot(squareSum(pairs[2 * k], pairs[2 * k + 1]))))
+                << "pair " << k;
     }
 }
 

@@ -97,8 +97,10 @@ float ordinaryAngle(float x, float y, bool divides)
     const bool withinOne = t <= 1.0f;
     const float u = withinOne ? t : t == kInf ? 0.0f : refinedReciprocal(t);
     const float z = u * u;
-    const float p = ((floatFromBits(0x3C0C443Bu) * z + floatFromBits(0x3E8F9E4Bu)) * z + floatFromBits(0x3F8F63D4u)) * z + 1.0f;
-    const float q = ((floatFromBits(0x3D48C6ABu) * z + floatFromBits(0x3F10A5DFu)) * z + floatFromBits(0x3FBA0E7Du)) * z + 1.0f;
+    const float p =
+        ((floatFromBits(0x3C0C443Bu) * z + floatFromBits(0x3E8F9E4Bu)) * z + floatFromBits(0x3F8F63D4u)) * z + 1.0f;
+    const float q =
+        ((floatFromBits(0x3D48C6ABu) * z + floatFromBits(0x3F10A5DFu)) * z + floatFromBits(0x3FBA0E7Du)) * z + 1.0f;
     float a = (u * p) * refinedReciprocal(q);
     if (!withinOne)
         a = kHalfPi - a;
@@ -240,7 +242,8 @@ TEST_P(Phase, EdgeCasesGiveTheirFixedValues)
 // A zero real part is special whatever else its group holds.
 TEST_P(Phase, ZeroRealPartBesideAnInfiniteOneStaysSpecial)
 {
-    const std::vector<float> got = phasesOf(set().complex.computePhase, {0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
+    const std::vector<float> got =
+        phasesOf(set().complex.computePhase, {0.0f, kInf, 1.0f, -2.0f}, {2.0f, 1.0f, 0.5f, 3.0f});
     EXPECT_TRUE(sameBits(kHalfPi, got[0]));
     EXPECT_TRUE(sameBits(0.0f, got[1]));
     // The infinite real part makes the group divide.
@@ -391,7 +394,9 @@ TEST_P(Phase, FollowsTheModelBitForBitAtEveryOffset)
     };
     sweepAgainstOracle(
         {{ArrayRole::output}, {ArrayRole::input, 2}},
-        [this](float* const* a, int n) { EXPECT_EQ(set().complex.computePhase(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength); },
+        [this](float* const* a, int n) {
+            EXPECT_EQ(set().complex.computePhase(a[1], a[0], n), n > 0 ? kernelOk : kernelBadLength);
+        },
         [&](SweepValues& v, int n) { oracle(v, n, 1, 0); }, options);
 
     // The split twin, from three arrays at their own offsets.

@@ -21,9 +21,12 @@ namespace
 {
 using namespace largeOrderSseChecks;
 
-const SseRealFft kSse3 = {realFftQuerySizes_sse3,          realFftSetup_sse3,
-                          realFftForward_sse3,             realFftInverse_sse3,
-                          complexFftLargeForwardLevel_sse3, complexFftLargeInverseLevel_sse3};
+const SseRealFft kSse3 = {realFftQuerySizes_sse3,
+                          realFftSetup_sse3,
+                          realFftForward_sse3,
+                          realFftInverse_sse3,
+                          complexFftLargeForwardLevel_sse3,
+                          complexFftLargeInverseLevel_sse3};
 
 class RealFftLargeOrdersSse3 : public KernelTest
 {

@@ -21,9 +21,12 @@ namespace
 {
 using namespace largeOrderSseChecks;
 
-const SseRealFft kSse4 = {realFftQuerySizes_sse4,          realFftSetup_sse4,
-                          realFftForward_sse4,             realFftInverse_sse4,
-                          complexFftLargeLevelForward_sse4, complexFftLargeLevelInverse_sse4};
+const SseRealFft kSse4 = {realFftQuerySizes_sse4,
+                          realFftSetup_sse4,
+                          realFftForward_sse4,
+                          realFftInverse_sse4,
+                          complexFftLargeLevelForward_sse4,
+                          complexFftLargeLevelInverse_sse4};
 
 class RealFftLargeOrdersSse4 : public Sse4KernelTest
 {

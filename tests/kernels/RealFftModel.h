@@ -60,10 +60,10 @@ inline void radix8(Value (&x)[8], bool inverse)
     radix4(x[1], x[3], x[5], x[7], inverse);
     const Value o1 = x[3];
     const Value o3 = x[7];
-    const Value turned1 = inverse ? Value{(o1.re - o1.im) * r, (o1.re + o1.im) * r}
-                                  : Value{(o1.re + o1.im) * r, (o1.im - o1.re) * r};
-    const Value turned3 = inverse ? Value{(o3.re + o3.im) * -r, (o3.re - o3.im) * r}
-                                  : Value{(o3.im - o3.re) * r, (o3.re + o3.im) * -r};
+    const Value turned1 =
+        inverse ? Value{(o1.re - o1.im) * r, (o1.re + o1.im) * r} : Value{(o1.re + o1.im) * r, (o1.im - o1.re) * r};
+    const Value turned3 =
+        inverse ? Value{(o3.re + o3.im) * -r, (o3.re - o3.im) * r} : Value{(o3.im - o3.re) * r, (o3.re + o3.im) * -r};
     const Value e[4] = {x[0], x[2], x[4], x[6]};
     const Value o0 = x[1];
     const Value o2 = x[5];

@@ -58,7 +58,7 @@ TEST(RealFftQuerySizesSse3, SplitTableAndLevelRule)
     for (int k = 0; k <= 30; ++k)
     {
         SCOPED_TRACE(k);
-        const std::pair<int, int> expected = k < 17   ? std::pair{0, 0}
+        const std::pair<int, int> expected = k < 17    ? std::pair{0, 0}
                                              : k == 17 ? std::pair{4, 9}
                                              : k <= 20 ? std::pair{4, 10}
                                              : k == 21 ? std::pair{6, 13}
@@ -228,8 +228,8 @@ TEST(RealFftSetupSse3, LayoutOfOrders5And7)
     const std::int32_t index[17] = {0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30, 0};
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(r.pBitReversal[i], index[i]) << i;
-    const std::vector<const void*> unset = {r.pReserved0,       r.pFallbackTwiddles, r.pReserved1,
-                                            r.apReserved[0],    r.apReserved[1],     r.apReserved[2],
+    const std::vector<const void*> unset = {r.pReserved0,         r.pFallbackTwiddles,  r.pReserved1,
+                                            r.apReserved[0],      r.apReserved[1],      r.apReserved[2],
                                             r.apLevelTwiddles[0], r.apLevelTwiddles[1], r.apLevelTwiddles[2]};
     for (const void* p : unset)
         EXPECT_EQ(p, nullptr);
@@ -256,9 +256,9 @@ TEST(RealFftSetupSse3, FirstGroupsToThePrintedDigits)
 
     const Record seven = sse3Record(7);
     ASSERT_EQ(seven.status, kernelOk);
-    const float radix[16] = {1.0f, 0.923879504f,  0.707106769f,  0.382683426f,  0.0f,  -0.382683426f,
-                             -0.707106769f, -0.923879504f, 1.0f, 0.707106769f, 0.0f,  -0.707106769f,
-                             0.0f,  -0.707106769f, -1.0f, -0.707106769f};
+    const float radix[16] = {1.0f,          0.923879504f,  0.707106769f, 0.382683426f, 0.0f, -0.382683426f,
+                             -0.707106769f, -0.923879504f, 1.0f,         0.707106769f, 0.0f, -0.707106769f,
+                             0.0f,          -0.707106769f, -1.0f,        -0.707106769f};
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(seven.get()->pRadixTwiddles[i], radix[i], 5e-9) << i;
 }
@@ -384,8 +384,8 @@ TEST(RealFftTablesSse3, QuarterSineTableOfLargeOrders)
         const double step = 6.283185307179586 / static_cast<double>(n);
         for (std::int64_t k = 0; k <= n / 4; ++k)
         {
-            const double expected = k <= n / 8 ? std::sin(static_cast<double>(k) * step)
-                                               : std::cos(static_cast<double>(n / 4 - k) * step);
+            const double expected =
+                k <= n / 8 ? std::sin(static_cast<double>(k) * step) : std::cos(static_cast<double>(n / 4 - k) * step);
             ASSERT_EQ(floatBits(table[static_cast<std::size_t>(k)]), floatBits(static_cast<float>(expected))) << k;
         }
         EXPECT_EQ(table[static_cast<std::size_t>(n / 4)], 1.0f);

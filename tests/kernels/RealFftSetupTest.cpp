@@ -162,7 +162,8 @@ TEST_P(RealFftSetup, ChecksInOrderAndNoUsableRecordOnFailure)
 
     // The flag is refused after the header is cleared and iOrder and iHint
     // written.
-    auto* header = reinterpret_cast<RealFftTables*>(tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
+    auto* header = reinterpret_cast<RealFftTables*>(
+        tables.data() + ((32 - (reinterpret_cast<std::uintptr_t>(tables.data()) & 31)) & 31));
     std::vector<std::uint8_t> init(4096, 0xAB);
     for (int flag : {5, 16})
     {
@@ -284,8 +285,8 @@ TEST_P(RealFftSetup, HeaderAndPlacementOfEveryOrderAndScaling)
             }
             else
             {
-                const std::int64_t pairs =
-                    order < fft.twoLevelOrder ? (std::int64_t{1} << order) / 4 : 1024 + (std::int64_t{1} << order) / 4096;
+                const std::int64_t pairs = order < fft.twoLevelOrder ? (std::int64_t{1} << order) / 4
+                                                                     : 1024 + (std::int64_t{1} << order) / 4096;
                 EXPECT_EQ(r.pPreTwiddles, r.pPostTwiddles + ((8 * pairs + 31) & ~31) / 4);
             }
 
@@ -365,7 +366,8 @@ TEST(FftSharedTables, QuarterSineTableIsCorrectlyRounded)
 {
     const long double pi = 3.141592653589793238462643383279502884L;
     for (int k = 0; k <= 256; ++k)
-        EXPECT_EQ(floatBits(quarterSineTable[k]), floatBits(static_cast<float>(std::sin(2.0L * pi * k / 1024.0L)))) << k;
+        EXPECT_EQ(floatBits(quarterSineTable[k]), floatBits(static_cast<float>(std::sin(2.0L * pi * k / 1024.0L))))
+            << k;
     EXPECT_EQ(quarterSineTable[256], 1.0f);
     EXPECT_EQ(floatBits(quarterSineTable[0]), 0u);
 }
@@ -410,7 +412,8 @@ TEST(RealFftTablesAvx, SplitTablesOfOrderFiveInTheirAngleOrder)
         SCOPED_TRACE(e);
         const std::int64_t t = 32 * angles[e]; // 2 pi k / 32 at resolution 1024
         EXPECT_EQ(floatBits(post[2 * e]), floatBits(0.5f * sine.cos(t)));
-        EXPECT_EQ(floatBits(post[2 * e + 1]), floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sin(t)))));
+        EXPECT_EQ(floatBits(post[2 * e + 1]),
+                  floatBits(static_cast<float>(0.5 - 0.5 * static_cast<double>(sine.sin(t)))));
         EXPECT_EQ(floatBits(pre[2 * e]), floatBits(sine.cos(t)));
         EXPECT_EQ(floatBits(pre[2 * e + 1]), floatBits(0.0f - sine.sin(t)));
     }
@@ -460,7 +463,8 @@ TEST(RealFftTablesAvx, BuiltSineTableIsFaithful)
         const std::int64_t n = std::int64_t{1} << order;
         for (std::int64_t k = 0; k <= n / 4; ++k)
         {
-            const float exact = static_cast<float>(std::sin(2.0L * pi * static_cast<long double>(k) / static_cast<long double>(n)));
+            const float exact =
+                static_cast<float>(std::sin(2.0L * pi * static_cast<long double>(k) / static_cast<long double>(n)));
             ASSERT_LE(ulpDistance(table.sine[k], exact), 1) << order << " " << k;
         }
         EXPECT_EQ(table.sine[n / 4], 1.0f);

@@ -266,8 +266,8 @@ TEST_F(RealFftTransformChecksAvx, ChainTheStepsBitForBit)
             std::vector<float> start(n, 0.0f);
             start[0] = spectrum[0] + spectrum[1];
             start[1] = spectrum[0] - spectrum[1];
-            std::vector<float> signal = realFftModel::radixFft(realFftModel::preProcess(spectrum, start, r.pPreTwiddles),
-                                                               order - 1, r.pRadixTwiddles, true);
+            std::vector<float> signal = realFftModel::radixFft(
+                realFftModel::preProcess(spectrum, start, r.pPreTwiddles), order - 1, r.pRadixTwiddles, true);
             if (r.iScaleInverse != 0)
                 for (float& v : signal)
                     v *= r.fScale;

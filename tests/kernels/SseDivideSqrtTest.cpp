@@ -311,8 +311,8 @@ TEST_P(DivideSse, LanesTheEstimateCannotServeGetTheIeeeQuotient)
                 for (std::size_t k : {1u, 8u, 21u})
                     d[k] = nan;
             }
-            const std::string where = std::to_string(row.dividend) + " / " + std::to_string(row.divisor) +
-                                      (besideNan ? " beside a NaN" : "");
+            const std::string where =
+                std::to_string(row.dividend) + " / " + std::to_string(row.divisor) + (besideNan ? " beside a NaN" : "");
             GuardedBuffer divisors(sizeof(float) * n, 4);
             GuardedBuffer inOut(sizeof(float) * n, 4);
             divisors.assign(d);
@@ -325,7 +325,8 @@ TEST_P(DivideSse, LanesTheEstimateCannotServeGetTheIeeeQuotient)
             if (!served)
             {
                 for (std::size_t k : at)
-                    EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(row.dividend / row.divisor)) << where << " at " << k;
+                    EXPECT_EQ(floatBits(inOut.get<float>(k)), floatBits(row.dividend / row.divisor))
+                        << where << " at " << k;
             }
             if (besideNan)
             {

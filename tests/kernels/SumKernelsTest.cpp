@@ -73,14 +73,14 @@ double modelBlockedSum(const Values& x, std::size_t offset)
     for (std::size_t i = 0; i < head; ++i)
         headSum += x[i];
     double d[4] = {headSum, 0.0, 0.0, 0.0};
-    const auto addVector = [&d](const float (&v)[8]) {
+    const auto addVector = [&d](const float(&v)[8]) {
         for (int j = 0; j < 4; ++j)
             d[j] += v[j];
         for (int j = 0; j < 4; ++j)
             d[j] += v[j + 4];
     };
     std::size_t i = head;
-    const auto groups = [&](float (&a)[4][8], std::size_t end) {
+    const auto groups = [&](float(&a)[4][8], std::size_t end) {
         for (; end - i >= 32; i += 32)
             for (int j = 0; j < 4; ++j)
                 for (int l = 0; l < 8; ++l)
@@ -182,7 +182,7 @@ Moments modelDoubleMoments(const Values& x, std::size_t offset)
             i += lanes;
         }
     }
-    const auto fold = [](const double (&v)[4][4]) {
+    const auto fold = [](const double(&v)[4][4]) {
         double lane[4];
         for (int l = 0; l < 4; ++l)
             lane[l] = (v[0][l] + v[1][l]) + (v[2][l] + v[3][l]);

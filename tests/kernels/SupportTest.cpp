@@ -172,16 +172,18 @@ SweepOptions shortSweep(std::vector<int> lengths = {0, 1, 7, 33})
 TEST(Sweep, PassesAKernelThatMatchesItsOracle)
 {
     sweepAgainstOracle(
-        kAddArrays, [](float* const* arrays, int length) { addArrays(arrays, length, length); }, addOracle, shortSweep());
+        kAddArrays, [](float* const* arrays, int length) { addArrays(arrays, length, length); }, addOracle,
+        shortSweep());
 }
 
 TEST(Sweep, CatchesAWrongResult)
 {
-    EXPECT_NONFATAL_FAILURE(sweepAgainstOracle(
-                                kAddArrays,
-                                [](float* const* arrays, int length) { addArrays(arrays, length, length > 0 ? length - 1 : 0); },
-                                addOracle, shortSweep()),
-                            "element 0");
+    EXPECT_NONFATAL_FAILURE(
+        sweepAgainstOracle(
+            kAddArrays,
+            [](float* const* arrays, int length) { addArrays(arrays, length, length > 0 ? length - 1 : 0); }, addOracle,
+            shortSweep()),
+        "element 0");
 }
 
 TEST(Sweep, CatchesAWritePastTheEnd)
@@ -200,8 +202,7 @@ TEST(Sweep, CatchesAWritePastTheEnd)
 TEST(Sweep, CatchesAnOutputLeftUnwritten)
 {
     EXPECT_NONFATAL_FAILURE(sweepAgainstOracle(
-                                {{ArrayRole::input}, {ArrayRole::output}},
-                                [](float* const*, int) {},
+                                {{ArrayRole::input}, {ArrayRole::output}}, [](float* const*, int) {},
                                 [](SweepValues& values, int) {
                                     for (float& v : values[1])
                                         v = 0.0f;

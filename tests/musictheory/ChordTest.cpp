@@ -74,8 +74,8 @@ TEST(ChordType, EqualityComparesIntervalSetsNotNames)
     EXPECT_TRUE(Chord::Type::major != Chord::Type::minor);
     EXPECT_TRUE(Chord::Type::major != Chord::Type::majorSeventh);
     // Same count, one interval spelled differently.
-    EXPECT_TRUE(Chord::Type::major
-                != Chord::Type("x", {Interval::unison, Interval::diminishedFourth, Interval::perfectFifth}));
+    EXPECT_TRUE(Chord::Type::major !=
+                Chord::Type("x", {Interval::unison, Interval::diminishedFourth, Interval::perfectFifth}));
 
     // "N" equals exactly the types without intervals.
     EXPECT_TRUE(Chord::Type("nothing") == Chord::Type::noChord);
@@ -164,8 +164,8 @@ TEST(Chord, EqualityComparesSpelledRootsAndIntervalSets)
 {
     EXPECT_FALSE(Chord(PitchClass::Cs, Chord::Type::major) == Chord(PitchClass::Db, Chord::Type::major));
     EXPECT_TRUE(
-        Chord(PitchClass::Cs, Chord::Type::major)
-        == Chord(PitchClass::Cs, Chord::Type("x", {Interval::unison, Interval::majorThird, Interval::perfectFifth})));
+        Chord(PitchClass::Cs, Chord::Type::major) ==
+        Chord(PitchClass::Cs, Chord::Type("x", {Interval::unison, Interval::majorThird, Interval::perfectFifth})));
     EXPECT_FALSE(Chord(PitchClass::C, Chord::Type::major) == Chord(PitchClass::C, Chord::Type::majorSeventh));
 
     const Chord chord(PitchClass::A, Chord::Type::minorSixth);

@@ -156,8 +156,8 @@ TEST(PitchClass, TransposeOfEveryConstantByEveryInterval)
         for (const auto& iv : allIntervals)
         {
             const PitchClass result = pc.constant->transpose(*iv.constant);
-            SCOPED_TRACE(std::string(pc.text) + " by " + std::to_string(iv.number) + "/" + std::to_string(iv.semitones)
-                         + " gave " + result.toString());
+            SCOPED_TRACE(std::string(pc.text) + " by " + std::to_string(iv.number) + "/" +
+                         std::to_string(iv.semitones) + " gave " + result.toString());
             EXPECT_EQ(result.getNumSemitones(), (pc.semitones + iv.semitones) % 12);
             EXPECT_EQ(letterIndexOf(result), (letterIndexOf(*pc.constant) + iv.number - 1) % 7);
             EXPECT_GE(accidentalOf(result), -5);

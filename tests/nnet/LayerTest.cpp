@@ -199,8 +199,8 @@ TEST(Layers, BidirectionalOverManyChunksIsSymmetricInTime)
         kernel[i] = float(int(i % 5) - 2) * 0.01f;
     const Direction first{kernel, {0.3f, -0.2f, 0.5f, 0.1f}, {0.1f, 0.2f, -0.1f, 0.0f}};
     const LayerSpec lstm1{"Bidirectional", "bidirectional", lstmConfig(1), lstmParams(first, first)};
-    const Direction forward{{0.4f, -0.3f, 0.2f, 0.6f, -0.5f, 0.7f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.3f, 0.4f},
-                            {0.0f, 0.3f, 0.1f, -0.1f}};
+    const Direction forward{
+        {0.4f, -0.3f, 0.2f, 0.6f, -0.5f, 0.7f, 0.1f, -0.2f}, {0.2f, 0.1f, -0.3f, 0.4f}, {0.0f, 0.3f, 0.1f, -0.1f}};
     const Direction backward{{-0.5f, 0.7f, 0.1f, -0.2f, 0.4f, -0.3f, 0.2f, 0.6f}, forward.recurrent, forward.bias};
     const LayerSpec lstm2{"Bidirectional", "bidirectional_2", lstmConfig(1), lstmParams(forward, backward)};
     const Json text = model({1}, {dense, lstm1, lstm2}, {2});

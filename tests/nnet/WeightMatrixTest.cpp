@@ -58,9 +58,9 @@ TEST(WeightMatrix, EveryKernelMatchesTheDefinitionAtOddSizesAndStrides)
                         std::vector<float> out(std::size_t(count * cols));
                         matrix.multiply(in.data(), count, stride, out.data());
 
-                        SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " + std::to_string(count) + " x "
-                                     + std::to_string(depth) + " x " + std::to_string(cols) + ", stride "
-                                     + std::to_string(stride));
+                        SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", " + std::to_string(count) + " x " +
+                                     std::to_string(depth) + " x " + std::to_string(cols) + ", stride " +
+                                     std::to_string(stride));
                         for (Index i = 0; i < count; ++i)
                             for (Index j = 0; j < cols; ++j)
                             {

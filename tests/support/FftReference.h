@@ -23,7 +23,8 @@ inline std::vector<Complex> naiveDft(const std::vector<double>& x)
     {
         Complex sum = 0.0;
         for (std::size_t t = 0; t < n; ++t)
-            sum += x[t] * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((t * k) % n) / static_cast<double>(n));
+            sum += x[t] *
+                   std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((t * k) % n) / static_cast<double>(n));
         out[k] = sum;
     }
     return out;
@@ -49,7 +50,8 @@ inline std::vector<Complex> fastComplexDft(std::vector<Complex> a, int sign = -1
         {
             for (std::size_t k = 0; k < len / 2; ++k)
             {
-                const Complex w = std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
+                const Complex w =
+                    std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(len));
                 const Complex u = a[i + k];
                 const Complex v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;

@@ -329,8 +329,7 @@ TEST_F (AudioAnalyserTest, ACancelBeforeAnyFinishingStepEndsWithoutChords)
         AudioAnalyser analyser;
         AnalysisProgress progress;
         int calls = 0;
-        progress.callback = [&]
-        {
+        progress.callback = [&] {
             if (++calls == numBlocks + k)
                 progress.cancel = true;
         };
@@ -363,8 +362,7 @@ TEST_F (AudioAnalyserTest, ACancelledAnalysisBetweenTwoCompleteOnesLeavesNoTrace
 
     AnalysisProgress progress;
     int blocks = 0;
-    progress.callback = [&]
-    {
+    progress.callback = [&] {
         if (++blocks == 100)
             progress.cancel = true;
     };

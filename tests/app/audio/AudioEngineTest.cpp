@@ -396,8 +396,8 @@ TEST_F (AudioEngineTest, AFileShorterThanItsHeaderLoadsWhatItHoldsAndSaysSo)
         const auto file = writeCutShort (*format, folder.getChildFile ("cut" + format->getFileExtensions()[0]),
                                          triads (44100, 8.0), 5 * 44100);
         ASSERT_TRUE (engine.loadFile (file));
-        EXPECT_EQ (closeAlertWindow(), "SDK Demo. " + file.getFileName()
-                                           + " is shorter than its header claims: it holds 5.00 s of audio.");
+        EXPECT_EQ (closeAlertWindow(),
+                   "SDK Demo. " + file.getFileName() + " is shorter than its header claims: it holds 5.00 s of audio.");
         EXPECT_EQ (engine.getFileInfo().iLengthInSamples, 5 * 44100);
         EXPECT_TRUE (engine.getFileInfo().bShorterThanItsHeader);
         EXPECT_NEAR (sourceLengthInS (engine, 44100.0), 5.0, 1.0e-3);
@@ -596,7 +596,8 @@ void expectEveryStopReturnsAtOnce (const juce::File& file)
             fastestMs = std::min (fastestMs, elapsedMs (action));
             EXPECT_FALSE (engine.isPlaying());
             EXPECT_EQ (engine.getPosition(), 0.0);
-            ASSERT_TRUE (dispatchUntil ([&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); }));
+            ASSERT_TRUE (dispatchUntil (
+                [&] { return ! listener.playingWhenTold.empty() && ! listener.playingWhenTold.back(); }));
             listener.playingWhenTold.clear();
         }
         EXPECT_LT (fastestMs, 50.0);

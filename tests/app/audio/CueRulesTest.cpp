@@ -42,8 +42,8 @@ TEST (CueRules, ForwardGoesToTheNextChordStartAndAfterTheLastTo0)
 TEST (CueRules, BackGoesToTheChordStartOrWithinItsFirst400msToTheChordBefore)
 {
     const auto markers = markersAt ({ 1.0f, 2.0f, 3.0f });
-    for (const auto cue : { Cue { 2.3, 1.0 }, Cue { 2.5, 2.0 }, Cue { 2.0, 1.0 }, Cue { 1.2, 0.0 }, Cue { 0.5, 0.0 },
-                            Cue { 9.0, 3.0 } })
+    for (const auto cue :
+         { Cue { 2.3, 1.0 }, Cue { 2.5, 2.0 }, Cue { 2.0, 1.0 }, Cue { 1.2, 0.0 }, Cue { 0.5, 0.0 }, Cue { 9.0, 3.0 } })
     {
         SCOPED_TRACE (cue.from);
         EXPECT_EQ (cueBackTarget (markers, cue.from), cue.to);
@@ -95,8 +95,7 @@ TEST (CueRules, ForwardAndBackWalkEveryChordThroughARealTransport)
         transport.setSource (&source, 0, nullptr, rates.file);
         transport.prepareToPlay (512, rates.device);
 
-        const auto walk = [&] (double (*rule) (const std::vector<ChordMarker>&, double), int steps)
-        {
+        const auto walk = [&] (double (*rule) (const std::vector<ChordMarker>&, double), int steps) {
             std::vector<double> visited;
             for (int step = 0; step < steps; ++step)
             {
@@ -105,8 +104,7 @@ TEST (CueRules, ForwardAndBackWalkEveryChordThroughARealTransport)
             }
             return visited;
         };
-        const auto expectVisits = [] (const std::vector<double>& visited, const std::vector<double>& expected)
-        {
+        const auto expectVisits = [] (const std::vector<double>& visited, const std::vector<double>& expected) {
             ASSERT_EQ (visited.size(), expected.size());
             for (size_t i = 0; i < visited.size(); ++i)
                 EXPECT_NEAR (visited[i], expected[i], 0.001) << "cue " << i;

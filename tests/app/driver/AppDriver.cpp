@@ -51,7 +51,8 @@ bool captureXScreen (const juce::File& xwd)
 bool convertToPng (const juce::File& xwd, const juce::File& png)
 {
     png.deleteFile();
-    const auto converted = runs ({ "convert", "xwd:" + xwd.getFullPathName(), png.getFullPathName() }) && png.existsAsFile();
+    const auto converted =
+        runs ({ "convert", "xwd:" + xwd.getFullPathName(), png.getFullPathName() }) && png.existsAsFile();
     xwd.deleteFile();
     return converted;
 }
@@ -129,7 +130,8 @@ bool encodeMp3 (const juce::File& wav, const juce::File& mp3, const juce::File& 
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        audio.channels.emplace_back (buffer.getReadPointer (channel), buffer.getReadPointer (channel) + buffer.getNumSamples());
+        audio.channels.emplace_back (buffer.getReadPointer (channel),
+                                     buffer.getReadPointer (channel) + buffer.getNumSamples());
     writeFloatWav (decoded, audio);
     return true;
 }
@@ -173,7 +175,8 @@ void checkSnapshot (const MainComponent& component, const juce::Image& snapshot)
     const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() < 80; };
     // The playhead, at the start while stopped, is drawn above a line there.
     auto first = 0;
-    while (first < zone.getNumZones() && zone.getPlayhead().getBounds().contains ((int) zone.getZoneLineRectangle (first).getX(), 0))
+    while (first < zone.getNumZones()
+           && zone.getPlayhead().getBounds().contains ((int) zone.getZoneLineRectangle (first).getX(), 0))
         ++first;
     check (first < zone.getNumZones(), "a zone line beside the playhead");
     if (first >= zone.getNumZones())
@@ -381,10 +384,13 @@ private:
         {
             cancelWhenModal();
             for (auto* child : component().getChildren())
-                if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == "Load")
+                if (auto* button = dynamic_cast<juce::Button*> (child);
+                    button != nullptr && button->getName() == "Load")
                     button->triggerClick();
-            check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
-                                              && chooserWasCancelled; }),
+            check (dispatchUntil ([] {
+                       return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                              && chooserWasCancelled;
+                   }),
                    "the file chooser cancelled");
             check (children().thumbnail.getZone().getNumZones() == zones, "the zones kept after Cancel");
             check (children().playButton.isEnabled(), "Play enabled after Cancel");
@@ -394,10 +400,11 @@ private:
         auto& zone = const_cast<DrawnZone&> (children().thumbnail.getZone());
         const juce::Point<float> click (0.4f * (float) zone.getWidth(), 60.0f);
         const auto now = juce::Time::getCurrentTime();
-        zone.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), click, juce::ModifierKeys::leftButtonModifier,
-                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                          juce::MouseInputSource::defaultTiltY, &zone, &zone, now, click, now, 1, false });
+        zone.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), click,
+                          juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                          juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                          juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &zone, &zone, now,
+                          click, now, 1, false });
         check (zone.getPlayhead().isVisible() && std::abs (zone.getPlayheadX() - (int) click.x) <= 1,
                "the playhead where the waveform was clicked");
         screenshot ("click-stopped");
@@ -481,7 +488,8 @@ private:
                "the note for a file shorter than its header claims");
         check (component().getEngine().getFileInfo().iLengthInSamples == held, "the frames the file holds loaded");
         check (dispatchUntil ([&zone] { return zone.getThumbnail().isFullyLoaded(); }), "the cut waveform loaded");
-        check (zone.getThumbnail().getTotalLength() == (double) held / 44100.0, "the waveform as long as the file holds");
+        check (zone.getThumbnail().getTotalLength() == (double) held / 44100.0,
+               "the waveform as long as the file holds");
         const auto reference = referenceAnalysis (cut, DictionaryType::extended, BeatGrid::tracker);
         check (reference.shorterThanHeader && reference.secondsRead == (double) held / 44100.0,
                "the analyser holds the same frames and says so too");
@@ -559,8 +567,9 @@ private:
 
         // The box's popup opened with a click, an item chosen with the keys.
         const auto box = children().chordModeBox.getScreenBounds().getCentre();
-        check (runsWhileDispatching ({ "xdotool", "mousemove", juce::String (box.x), juce::String (box.y), "click", "1" }),
-               "xdotool click on the vocabulary box");
+        check (
+            runsWhileDispatching ({ "xdotool", "mousemove", juce::String (box.x), juce::String (box.y), "click", "1" }),
+            "xdotool click on the vocabulary box");
         check (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }),
                "the vocabulary popup open");
         check (runsWhileDispatching ({ "xdotool", "key", "Down", "Return" }), "xdotool keys in the popup");

@@ -74,7 +74,8 @@ juce::AudioBuffer<float> decodeAll (const juce::MemoryBlock& data)
 
     juce::AudioBuffer<float> all (static_cast<int> (channels.size()), static_cast<int> (channels[0].size()));
     for (size_t channel = 0; channel < channels.size(); ++channel)
-        std::copy (channels[channel].begin(), channels[channel].end(), all.getWritePointer (static_cast<int> (channel)));
+        std::copy (channels[channel].begin(), channels[channel].end(),
+                   all.getWritePointer (static_cast<int> (channel)));
     return all;
 }
 
@@ -133,16 +134,16 @@ class Fixture : public testing::TestWithParam<FixtureCase>
 
 std::string caseName (const testing::TestParamInfo<FixtureCase>& info)
 {
-    auto name = juce::String (info.param.name).upToLastOccurrenceOf (".", false, false).retainCharacters (
-        "abcdefghijklmnopqrstuvwxyz0123456789");
+    auto name = juce::String (info.param.name)
+                    .upToLastOccurrenceOf (".", false, false)
+                    .retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
     return (name + juce::File (info.param.name).getFileExtension().substring (1)).toStdString();
 }
 
 // The MPEG-2 and 2.5 files (8 to 24 kHz) have 576-frame frames, so their
-// encoder's delay (1105 frames) spans two of them. Without a LAME/Xing tag nothing tells the encoder's delay and padding (1105
-// and 271 frames): the reader delivers them, and the music starts 1105
-// frames late. FFmpeg's wma codec pair loses the first 2048-frame block and
-// ends on a whole block.
+// encoder's delay (1105 frames) spans two of them. Without a LAME/Xing tag nothing tells the encoder's delay and
+// padding (1105 and 271 frames): the reader delivers them, and the music starts 1105 frames late. FFmpeg's wma codec
+// pair loses the first 2048-frame block and ends on a whole block.
 const FixtureCase fixtureCases[] {
     { "chirps-cbr128.mp3", 44100.0, 2, sourceFrames, 0 },
     { "chirps-vbr.mp3", 44100.0, 2, sourceFrames, 0 },
@@ -271,7 +272,8 @@ namespace
 std::int64_t framesTheAnalyserReads (const juce::File& source)
 {
     SoundFile audio (source.getFullPathName().toStdString());
-    std::vector<std::vector<float>> channels (static_cast<size_t> (audio.getNumOfChannels()), std::vector<float> (4096));
+    std::vector<std::vector<float>> channels (static_cast<size_t> (audio.getNumOfChannels()),
+                                              std::vector<float> (4096));
     std::vector<float*> pointers;
     for (auto& channel : channels)
         pointers.push_back (channel.data());
@@ -313,10 +315,10 @@ TEST (Reader, AnMp3CutShortHoldsForTheProgramWhatItHoldsForTheAnalyser)
 // takes what the first one's decode found.
 TEST (Reader, DamagedMp3LengthAndSeeksFollowOneFullDecode)
 {
-    for (const auto* name : { "chirps-cbr128-overwritten.mp3", "chirps-cbr128-cut-out.mp3",
-                              "chirps-8000-cbr-stereo-overwritten.mp3", "chirps-8000-cbr-stereo-cut-out.mp3",
-                              "chirps-22050-vbr-mono-overwritten.mp3", "chirps-22050-vbr-mono-cut-out.mp3",
-                              "chirps-cbr128-overwritten.mp3" })
+    for (const auto* name :
+         { "chirps-cbr128-overwritten.mp3", "chirps-cbr128-cut-out.mp3", "chirps-8000-cbr-stereo-overwritten.mp3",
+           "chirps-8000-cbr-stereo-cut-out.mp3", "chirps-22050-vbr-mono-overwritten.mp3",
+           "chirps-22050-vbr-mono-cut-out.mp3", "chirps-cbr128-overwritten.mp3" })
     {
         SCOPED_TRACE (name);
         const auto decoded = decodeAll (load (file (name)));
@@ -580,7 +582,8 @@ TEST (Reader, AFailedOpenLeavesTheStreamToTheCallerUnlessAskedToDeleteIt)
     // On success the reader owns the stream, whatever the flag said.
     const auto mp3 = load (file ("chirps-cbr128.mp3"));
     destroyed = false;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new RecordingStream (mp3, destroyed), false));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new RecordingStream (mp3, destroyed), false));
     ASSERT_NE (reader, nullptr);
     EXPECT_FALSE (destroyed);
     reader.reset();
@@ -672,4 +675,3 @@ TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
     EXPECT_EQ (thumbnail.getNumChannels(), 2);
     EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.45f, 0.05f);
 }
-

@@ -1,8 +1,8 @@
 #include "app/analysis/AudioFormats.h"
-#include "tests/app/ffmpeg/ReaderFixtures.h"
-#include "tests/app/TemporaryFolder.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
+#include "tests/app/TemporaryFolder.h"
+#include "tests/app/ffmpeg/ReaderFixtures.h"
 #include "tools/analyse/ChordAnalysis.h"
 #include "tools/audio/SoundFile.h"
 

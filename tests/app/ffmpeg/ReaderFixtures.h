@@ -15,7 +15,10 @@ namespace readerFixtures
 {
 constexpr std::int64_t sourceFrames = 100000;
 
-inline juce::File file (const char* name) { return juce::File (APP_TEST_DATA).getChildFile (name); }
+inline juce::File file (const char* name)
+{
+    return juce::File (APP_TEST_DATA).getChildFile (name);
+}
 
 inline double formula (int channel, std::int64_t frame)
 {

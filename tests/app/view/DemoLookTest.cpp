@@ -38,11 +38,16 @@ TEST (DemoLook, SetsItsElevenColours)
 {
     DemoLook look;
     const std::pair<int, juce::uint32> table[] = {
-        { juce::Label::textColourId, 0xff4b4b4b },         { juce::TextButton::textColourOffId, 0xff333333 },
-        { juce::TextButton::textColourOnId, 0xff333333 },  { juce::ScrollBar::backgroundColourId, 0xffe6e6e6 },
-        { juce::ScrollBar::trackColourId, 0xffe6e6e6 },    { juce::ScrollBar::thumbColourId, 0xff969696 },
-        { juce::ProgressBar::foregroundColourId, 0xff969696 }, { juce::ComboBox::backgroundColourId, 0xffe6e6e6 },
-        { juce::ComboBox::buttonColourId, 0xff969696 },    { juce::ComboBox::outlineColourId, 0xff969696 },
+        { juce::Label::textColourId, 0xff4b4b4b },
+        { juce::TextButton::textColourOffId, 0xff333333 },
+        { juce::TextButton::textColourOnId, 0xff333333 },
+        { juce::ScrollBar::backgroundColourId, 0xffe6e6e6 },
+        { juce::ScrollBar::trackColourId, 0xffe6e6e6 },
+        { juce::ScrollBar::thumbColourId, 0xff969696 },
+        { juce::ProgressBar::foregroundColourId, 0xff969696 },
+        { juce::ComboBox::backgroundColourId, 0xffe6e6e6 },
+        { juce::ComboBox::buttonColourId, 0xff969696 },
+        { juce::ComboBox::outlineColourId, 0xff969696 },
         { juce::ComboBox::arrowColourId, 0xff969696 },
     };
     for (const auto& [id, argb] : table)
@@ -83,8 +88,10 @@ TEST (DemoLook, ProgressThatIsNoFractionIsTheBaseClassPattern)
         for (;;)
         {
             const auto step = juce::Time::getMillisecondCounter() / 15;
-            ours = draw (100, 20, {}, [&] (juce::Graphics& g) { look.drawProgressBar (g, bar, 100, 20, value, "Busy"); });
-            theirs = draw (100, 20, {}, [&] (juce::Graphics& g) { base.drawProgressBar (g, bar, 100, 20, value, "Busy"); });
+            ours =
+                draw (100, 20, {}, [&] (juce::Graphics& g) { look.drawProgressBar (g, bar, 100, 20, value, "Busy"); });
+            theirs =
+                draw (100, 20, {}, [&] (juce::Graphics& g) { base.drawProgressBar (g, bar, 100, 20, value, "Busy"); });
             if (juce::Time::getMillisecondCounter() / 15 == step)
                 break;
         }
@@ -136,9 +143,8 @@ TEST (DemoLook, ButtonsFillWithTheGreyWhiteGradientWhateverTheirColourAndState)
     button.setSize (100, 30);
 
     const auto drawButton = [&] (juce::Colour colour, bool highlighted, bool down) {
-        return draw (100, 30, juce::Colours::transparentBlack, [&] (juce::Graphics& g) {
-            look.drawButtonBackground (g, button, colour, highlighted, down);
-        });
+        return draw (100, 30, juce::Colours::transparentBlack,
+                     [&] (juce::Graphics& g) { look.drawButtonBackground (g, button, colour, highlighted, down); });
     };
 
     const auto centre = drawButton (juce::Colours::red, false, false).getPixelAt (50, 15);
@@ -157,7 +163,9 @@ TEST (DemoLook, ButtonsFillWithTheGreyWhiteGradientWhateverTheirColourAndState)
     EXPECT_EQ (drawButton (juce::Colours::blue, false, false).getPixelAt (50, 15), centre);
 
     // The border is weaker on a disabled button.
-    const auto borderAlpha = [&] { return drawButton (juce::Colours::grey, false, false).getPixelAt (50, 0).getAlpha(); };
+    const auto borderAlpha = [&] {
+        return drawButton (juce::Colours::grey, false, false).getPixelAt (50, 0).getAlpha();
+    };
     const auto enabledBorder = borderAlpha();
     button.setEnabled (false);
     EXPECT_LT (borderAlpha(), enabledBorder);
@@ -206,7 +214,8 @@ TEST (DemoLook, TickedToggleIsABlackSquare)
     toggle.setSize (120, 26);
 
     const auto pixel = [&] (int x, int y) {
-        return draw (120, 26, juce::Colours::white, [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); })
+        return draw (120, 26, juce::Colours::white,
+                     [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); })
             .getPixelAt (x, y);
     };
 
@@ -221,7 +230,8 @@ TEST (DemoLook, TickedToggleIsABlackSquare)
     EXPECT_NE (pixel (19, 19), juce::Colours::black);
 
     // The text stands at the right.
-    const auto image = draw (120, 26, juce::Colours::white, [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); });
+    const auto image = draw (120, 26, juce::Colours::white,
+                             [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); });
     auto darkOnTheRight = false;
     for (int x = 90; x < 118; ++x)
         darkOnTheRight = darkOnTheRight || image.getPixelAt (x, 13).getBrightness() < 0.5f;
@@ -274,8 +284,8 @@ TEST (DemoLook, AlertMessagesKeepEachNumberWithTheWordAfterIt)
     DemoLook look;
     const juce::String message ("rate-2000.wav cannot be analysed: the sample rate of 2000 Hz lies outside the "
                                 "supported 4000 Hz to 768000 Hz.");
-    const std::unique_ptr<juce::AlertWindow> alert (look.createAlertWindow (
-        "SDK Demo", message, "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    const std::unique_ptr<juce::AlertWindow> alert (
+        look.createAlertWindow ("SDK Demo", message, "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, nullptr));
     // The window's description is its title and its message.
     const auto shown = alert->getDescription().fromFirstOccurrenceOf ("SDK Demo. ", false, false);
     EXPECT_EQ (shown.replaceCharacter (0xa0, ' '), message);

@@ -170,8 +170,10 @@ TEST (DrawnZone, ZonesCutEachOtherAndKeepThePlayheadOnTop)
     {
         SCOPED_TRACE (i);
         EXPECT_EQ (f.zone.getZoneLineRectangle (i).getX(), 2.0f * table[i].line.getX());
-        EXPECT_EQ (f.zone.getZoneAreaRectangle (i), table[i].area.withX (2.0f * table[i].area.getX()).withWidth (400.0f));
-        EXPECT_EQ (f.zone.getZoneLabelBounds (i), Rectangle<int> (2 * table[i].area.toNearestInt().getX() + 3, 0, 400, 24));
+        EXPECT_EQ (f.zone.getZoneAreaRectangle (i),
+                   table[i].area.withX (2.0f * table[i].area.getX()).withWidth (400.0f));
+        EXPECT_EQ (f.zone.getZoneLabelBounds (i),
+                   Rectangle<int> (2 * table[i].area.toNearestInt().getX() + 3, 0, 400, 24));
     }
 
     f.zone.clearZones();

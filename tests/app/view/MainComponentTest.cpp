@@ -79,7 +79,8 @@ juce::StringArray markerLabels (const std::vector<ChordMarker>& markers)
 {
     juce::StringArray labels;
     for (const auto& marker : markers)
-        labels.add (juce::String (marker.fTimeInS, 3) + " " + marker.label + " " + juce::String (marker.fConfidence, 6));
+        labels.add (juce::String (marker.fTimeInS, 3) + " " + marker.label + " "
+                    + juce::String (marker.fConfidence, 6));
     return labels;
 }
 
@@ -106,8 +107,10 @@ void expectZonesOfTheMarkers (const MainComponent& component)
 void expectFileControlsEnabled (const MainComponent& component, bool enabled)
 {
     const MainComponentChildren children (component);
-    const juce::Component* controls[] = { &children.playButton, &children.cueBackButton,
-                                          &children.cueForwardButton, &children.chordModeBox,
+    const juce::Component* controls[] = { &children.playButton,
+                                          &children.cueBackButton,
+                                          &children.cueForwardButton,
+                                          &children.chordModeBox,
                                           &children.thumbnail.getZoomInButton(),
                                           &children.thumbnail.getZoomOutButton() };
     for (const auto* control : controls)
@@ -362,9 +365,8 @@ TEST (MainComponent, ButtonRowShrinksInOrderAtTheMinimumSize)
     const MainComponentChildren children (component);
     component.setSize (600, 300);
 
-    const juce::Component* row[] = { &children.loadButton, &children.playButton,
-                                     &children.cueBackButton, &children.cueForwardButton,
-                                     &children.chordModeBox };
+    const juce::Component* row[] = { &children.loadButton, &children.playButton, &children.cueBackButton,
+                                     &children.cueForwardButton, &children.chordModeBox };
     MainComponent atTheMainWindowSize;
     atTheMainWindowSize.setSize (960, 346);
     const MainComponentChildren atTheMainWindowSizeChildren (atTheMainWindowSize);
@@ -659,7 +661,8 @@ TEST (MainComponent, CancelledChooserLeavesEverythingAsItWas)
         CancelModalWhenShown cancel;
         childButton (component, "Load").triggerClick();
         ASSERT_TRUE (dispatchUntil ([&] { return cancel.cancelledName.isNotEmpty(); }));
-        ASSERT_TRUE (dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+        ASSERT_TRUE (
+            dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
         EXPECT_EQ (cancel.cancelledName, "Please select an audio file...");
         EXPECT_EQ (cancel.chooserFolder, bandFile().getParentDirectory());
     }

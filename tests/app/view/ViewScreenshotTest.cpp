@@ -1,10 +1,10 @@
 #include "app/analysis/AudioFormats.h"
 #include "app/view/DemoLook.h"
 #include "app/view/orvAudioThumbnail.h"
-#include "tests/app/TemporaryFolder.h"
-#include "tests/app/ViewTestSupport.h"
 #include "support/rhythm/CaseTable.h"
 #include "support/rhythm/Render.h"
+#include "tests/app/TemporaryFolder.h"
+#include "tests/app/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,8 @@ TEST (ViewScreenshot, BandWithChordZones)
         const auto x = origin.x + lineX;
         if (! zone.getPlayhead().getBounds().contains (lineX, 0))
         {
-            EXPECT_TRUE (isRed (snapshot.getPixelAt (x, waveformMiddle + 20)) || isRed (snapshot.getPixelAt (x + 1, waveformMiddle + 20)));
+            EXPECT_TRUE (isRed (snapshot.getPixelAt (x, waveformMiddle + 20))
+                         || isRed (snapshot.getPixelAt (x + 1, waveformMiddle + 20)));
         }
 
         const auto label = zone.getZoneLabelBounds (i) + origin;

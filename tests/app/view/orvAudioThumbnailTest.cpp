@@ -286,7 +286,8 @@ TEST (orvAudioThumbnail, WheelZoomsAboutThePointerFromTheZoneAndTheFrame)
     // One notch up over the zone, 400 px into the view: the waveform under the
     // pointer stays under it.
     const auto oldWidth = (float) zone.getWidth();
-    zone.mouseWheelMove (viewtest::mouseEventAt (zone, { 2400.0f, 50.0f }), viewtest::wheel (0.0f, viewtest::wheelNotch));
+    zone.mouseWheelMove (viewtest::mouseEventAt (zone, { 2400.0f, 50.0f }),
+                         viewtest::wheel (0.0f, viewtest::wheelNotch));
     EXPECT_NEAR (f.zone().getZoom(), 4.0f * (1.0f + viewtest::wheelNotch), 1e-4f);
     const auto anchor = juce::roundToInt (2400.0f / oldWidth * (float) zone.getWidth());
     EXPECT_EQ (f.viewX(), anchor - 400);
@@ -295,7 +296,8 @@ TEST (orvAudioThumbnail, WheelZoomsAboutThePointerFromTheZoneAndTheFrame)
     // right of the view's left edge.
     const auto widthBefore = (float) zone.getWidth();
     const auto inZone = (float) (f.viewX() + 200);
-    f.view.mouseWheelMove (viewtest::mouseEventAt (f.view, { 203.0f, 50.0f }), viewtest::wheel (0.0f, -viewtest::wheelNotch));
+    f.view.mouseWheelMove (viewtest::mouseEventAt (f.view, { 203.0f, 50.0f }),
+                           viewtest::wheel (0.0f, -viewtest::wheelNotch));
     EXPECT_EQ (f.viewX(), juce::roundToInt (inZone / widthBefore * (float) zone.getWidth()) - 200);
 }
 

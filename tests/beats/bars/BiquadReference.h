@@ -142,8 +142,7 @@ inline Coefficients equaliserCoefficients(int type, float fs, float f0, float q,
         a[0] = -2.0f * cw / a0;
         a[1] = (1.0f - alpha) / a0;
         break;
-    default:
-        break;
+    default: break;
     }
     return {b[0], b[1], b[2], a[0], a[1]};
 }
@@ -201,8 +200,7 @@ inline Coefficients cookbook(int type, double fs, double f0, double q, double ga
         b0 = 1 - alpha, b1 = -2 * cw, b2 = 1 + alpha;
         a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
         break;
-    default:
-        break;
+    default: break;
     }
     return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }

@@ -113,7 +113,8 @@ TEST(BassIntensity, ValueOfAnOnsetIsTheRmsOfTheLowPassedWindowAfterIt)
                 continue;
             }
             const double expected = rms(reference, offset);
-            EXPECT_NEAR(out[k - 1], expected, 0.01 * expected + kResidue) << "onset " << onsets[k] << " piece " << piece;
+            EXPECT_NEAR(out[k - 1], expected, 0.01 * expected + kResidue)
+                << "onset " << onsets[k] << " piece " << piece;
         }
         EXPECT_EQ(out.back(), kSentinel); // no onset beyond the range's
     }

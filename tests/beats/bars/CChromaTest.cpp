@@ -80,9 +80,9 @@ TEST(SegmentFeatureSizes, FramesHopsWindowsAndRingsByRate)
         int bassWindow;
         int bassRing;
     } table[] = {
-        {11025, 1024, 256, 8192, 882, 1024},      {22050, 2048, 512, 8192, 1764, 2048},
-        {44100, 4096, 1024, 8192, 3528, 4096},    {48000, 4096, 1115, 8192, 3840, 4096},
-        {96000, 8192, 2229, 16384, 7680, 8192},   {352800, 32768, 8192, 65536, 28224, 32768},
+        {11025, 1024, 256, 8192, 882, 1024},         {22050, 2048, 512, 8192, 1764, 2048},
+        {44100, 4096, 1024, 8192, 3528, 4096},       {48000, 4096, 1115, 8192, 3840, 4096},
+        {96000, 8192, 2229, 16384, 7680, 8192},      {352800, 32768, 8192, 65536, 28224, 32768},
         {396900, 65536, 9216, 131072, 31752, 32768},
     };
     for (const auto& row : table)
@@ -165,9 +165,9 @@ TEST(Chroma, PieceSizesDoNotChangeTheChroma)
     for (std::size_t n = 0; n < x.size(); ++n)
     {
         const double t = static_cast<double>(n) / 44100.0;
-        x[n] = static_cast<float>((0.3 + 0.2 * std::sin(3.0 * t)) *
-                                  (std::sin(2 * std::numbers::pi * 261.63 * t) + std::sin(2 * std::numbers::pi * 329.63 * t) +
-                                   std::sin(2 * std::numbers::pi * 392.0 * t)));
+        x[n] = static_cast<float>((0.3 + 0.2 * std::sin(3.0 * t)) * (std::sin(2 * std::numbers::pi * 261.63 * t) +
+                                                                     std::sin(2 * std::numbers::pi * 329.63 * t) +
+                                                                     std::sin(2 * std::numbers::pi * 392.0 * t)));
     }
     auto reference = makeChroma(44100);
     feed(*reference, x, static_cast<int>(x.size()));

@@ -107,10 +107,9 @@ TEST(Downbeat, FindsBarLengthTempoAndDownbeatOfABand)
         EXPECT_NEAR(foldTempo(r.iBeatsPerBar * 60.0 * kRate / r.iBarLength), 120.0, 1.2) << r.iBeatsPerBar;
 
         const double seconds = r.iDownbeatPosition / static_cast<double>(kRate);
-        const double nearest = *std::min_element(f.truth.barStarts.begin(), f.truth.barStarts.end(),
-                                                 [&](double a, double b) {
-                                                     return std::fabs(a - seconds) < std::fabs(b - seconds);
-                                                 });
+        const double nearest =
+            *std::min_element(f.truth.barStarts.begin(), f.truth.barStarts.end(),
+                              [&](double a, double b) { return std::fabs(a - seconds) < std::fabs(b - seconds); });
         EXPECT_LE(std::fabs(nearest - seconds) * kRate, kTatum) << r.iDownbeatPosition;
         EXPECT_GT(r.fBarConfidence, 0.0f);
         EXPECT_GE(r.fDownbeatConfidence, 0.0f);

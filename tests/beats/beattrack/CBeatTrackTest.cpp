@@ -132,7 +132,7 @@ TEST(CBeatTrack, SeedsSevenHypothesesFromTheTempoOrTheOnsetIntervals)
         const char* name;
         std::vector<int> positions;
         float tempo;
-        float base;  // samples
+        float base; // samples
         float score;
     } cases[] = {
         {"tempo 120", evenlySpaced(500, 3000, 8), 120.0f, 11025.0f, CBeatTrack::kSeedScore},
@@ -218,7 +218,7 @@ TEST(CBeatTrack, LearningStepByHand)
         int onset;
         double weight; // 1 - |deviation| / period
     } expected[] = {
-        {3, 1.0 - 900.0 / 44100}, {2, 1.0 - 7950.0 / 22050}, {1, 1.0 - 500.0 / 11025}, {0, 0.0},
+        {3, 1.0 - 900.0 / 44100},  {2, 1.0 - 7950.0 / 22050}, {1, 1.0 - 500.0 / 11025},    {0, 0.0},
         {5, 1.0 - 3850.0 / 66150}, {2, 1.0 - 3075.0 / 33075}, {1, 1.0 - 5012.5 / 16537.5},
     };
     // The four-fold hypothesis scores best: its deviation of 900 samples,
@@ -298,8 +298,8 @@ TEST(CBeatTrack, ForwardStepByHand)
     // samples, is too large for a correction: every hypothesis restarts on
     // the main prediction 21025 with that hypothesis's tempo, 126 BPM, a
     // base period of 10500.
-    const double exponent = CBeatTrack::kExponentStep * 2.0 / std::pow(1.0 - expected[2].score, 2.0) +
-                            CBeatTrack::kExponentMemory * 20.0;
+    const double exponent =
+        CBeatTrack::kExponentStep * 2.0 / std::pow(1.0 - expected[2].score, 2.0) + CBeatTrack::kExponentMemory * 20.0;
 
     float actualExponent = 0.0f;
     const BeatTrackHypothesis* h = rig.hypotheses(&actualExponent);

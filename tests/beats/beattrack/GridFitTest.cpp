@@ -181,8 +181,8 @@ TEST(GridFit, PhaseEqualsThePlainSearch)
 
 TEST(MarksPerBar, Reduction)
 {
-    const int table[][2] = {{8, 8},   {12, 4},  {24, 8},  {36, 4},  {48, 8}, {16, 8}, {32, 8},
-                            {20, 10}, {22, 11}, {13, 13}, {6, 6},   {0, 0},  {-4, 0}, {144, 8}};
+    const int table[][2] = {{8, 8},   {12, 4},  {24, 8},  {36, 4}, {48, 8}, {16, 8}, {32, 8},
+                            {20, 10}, {22, 11}, {13, 13}, {6, 6},  {0, 0},  {-4, 0}, {144, 8}};
     for (const auto& row : table)
         EXPECT_EQ(reduceMarksPerBar(row[0]), row[1]) << row[0];
 }

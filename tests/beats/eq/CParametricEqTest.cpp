@@ -162,8 +162,8 @@ TEST(ParametricEq, SecondOrderTypesMatchTheCookbook)
 {
     for (const Setting& s : allSettings())
     {
-        if (s.type != 1 && s.type != 3 && s.type != 4 && s.type != 6 && s.type != 8 && s.type != 9 &&
-            s.type != 10 && s.type != 12)
+        if (s.type != 1 && s.type != 3 && s.type != 4 && s.type != 6 && s.type != 8 && s.type != 9 && s.type != 10 &&
+            s.type != 12)
             continue;
         EqPtr eq = makeEq();
         configure(*eq, s.type, s.f0, s.q, s.gain);
@@ -472,9 +472,9 @@ TEST(ParametricEq, FrequencyAboveHalfTheSampleRateStaysBounded)
             configure(*eq, type, 20000.0f, q, 24.0f);
             EXPECT_EQ(eq->getParam(CParametricEqIf::kFrequency), 20000.0f);
             const std::vector<float> out = run(*eq, noise);
-            const float peak = std::transform_reduce(out.begin(), out.end(), 0.0f,
-                                                     [](float a, float b) { return std::max(a, b); },
-                                                     [](float y) { return std::isfinite(y) ? std::fabs(y) : 1e30f; });
+            const float peak = std::transform_reduce(
+                out.begin(), out.end(), 0.0f, [](float a, float b) { return std::max(a, b); },
+                [](float y) { return std::isfinite(y) ? std::fabs(y) : 1e30f; });
             EXPECT_LT(peak, 100.0f) << "type " << type << " Q " << q;
             EXPECT_TRUE(std::isfinite(eq->getMagnitudeResponseInDb(5000.0f)));
         }

@@ -212,29 +212,29 @@ TEST(CBeatMarks, AFailedGrowthLeavesTheListAsItWas)
     const BeatMark three[3] = {{1, 1.0f, 0.0f, 0.0f}, {2, 1.0f, 0.0f, 0.0f}, {3, 1.0f, 0.0f, 0.0f}};
 
     {
-    FailingMarkMemory failing;
-    const struct
-    {
-        const char* name;
-        CBeatMarks& list;
-        std::function<int()> call;
-    } cases[] = {
-        {"first append", unreserved, [&] { return unreserved.addOnset(1, 1.0f); }},
-        {"append past the reserve", reserved, [&] { return reserved.addOnset(3, 1.0f); }},
-        {"beat past the reserve", reserved, [&] { return reserved.addBeat(3, 1.0f, 90.0f, 1.0f); }},
-        {"insert past the reserve", reserved, [&] { return reserved.insertMark(0, 0, 1.0f, 0.0f, 0.0f); }},
-        {"setMarks past the reserve", reserved, [&] { return reserved.setMarks(three, 3); }},
-        {"setMarks on a new list", empty, [&] { return empty.setMarks(three, 3); }},
-        {"reserve", empty, [&] { return empty.reserve(8); }},
-    };
-    for (const auto& c : cases)
-    {
-        const ListState before = stateOf(c.list);
-        const int attempts = failing.attempts();
-        EXPECT_EQ(c.call(), kBeatOutOfMemory) << c.name;
-        EXPECT_EQ(failing.attempts(), attempts + 1) << c.name;
-        EXPECT_TRUE(stateOf(c.list) == before) << c.name;
-    }
+        FailingMarkMemory failing;
+        const struct
+        {
+            const char* name;
+            CBeatMarks& list;
+            std::function<int()> call;
+        } cases[] = {
+            {"first append", unreserved, [&] { return unreserved.addOnset(1, 1.0f); }},
+            {"append past the reserve", reserved, [&] { return reserved.addOnset(3, 1.0f); }},
+            {"beat past the reserve", reserved, [&] { return reserved.addBeat(3, 1.0f, 90.0f, 1.0f); }},
+            {"insert past the reserve", reserved, [&] { return reserved.insertMark(0, 0, 1.0f, 0.0f, 0.0f); }},
+            {"setMarks past the reserve", reserved, [&] { return reserved.setMarks(three, 3); }},
+            {"setMarks on a new list", empty, [&] { return empty.setMarks(three, 3); }},
+            {"reserve", empty, [&] { return empty.reserve(8); }},
+        };
+        for (const auto& c : cases)
+        {
+            const ListState before = stateOf(c.list);
+            const int attempts = failing.attempts();
+            EXPECT_EQ(c.call(), kBeatOutOfMemory) << c.name;
+            EXPECT_EQ(failing.attempts(), attempts + 1) << c.name;
+            EXPECT_TRUE(stateOf(c.list) == before) << c.name;
+        }
     }
     // Neither failure on the new list counted as reserving it.
     EXPECT_EQ(empty.reserve(8), kBeatSuccess);
@@ -312,8 +312,8 @@ TEST(CBeatMarks, ClearZeroesTheWholeArrayAndKeepsIt)
 
 TEST(CBeatMarks, SetMarksReplacesTheList)
 {
-    const BeatMark marks[4] = {{1, 0.1f, 60.0f, 1.0f}, {2, 0.2f, 61.0f, 2.0f}, {3, 0.3f, 62.0f, 3.0f},
-                               {4, 0.4f, 63.0f, 4.0f}};
+    const BeatMark marks[4] = {
+        {1, 0.1f, 60.0f, 1.0f}, {2, 0.2f, 61.0f, 2.0f}, {3, 0.3f, 62.0f, 3.0f}, {4, 0.4f, 63.0f, 4.0f}};
     // A new list takes the count as its capacity and counts as reserved.
     CBeatMarks fresh;
     ASSERT_EQ(fresh.setMarks(marks, 3), kBeatSuccess);

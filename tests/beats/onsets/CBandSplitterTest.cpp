@@ -15,9 +15,8 @@ std::vector<int> split(const std::vector<float>& longTerm, const std::vector<flo
                        int maxBands = kMaxBands)
 {
     std::vector<int> edges(maxBands + 1, -1);
-    const int count = CBandSplitter::splitAtCentroids(longTerm.data(), spread.data(),
-                                                      static_cast<int>(longTerm.size()), lowestSplit, maxBands,
-                                                      edges.data());
+    const int count = CBandSplitter::splitAtCentroids(longTerm.data(), spread.data(), static_cast<int>(longTerm.size()),
+                                                      lowestSplit, maxBands, edges.data());
     edges.resize(count + 1);
     return edges;
 }
@@ -43,7 +42,7 @@ TEST(CBandSplitter, SplitsAtCentroidsBelowHalfTheTop)
     std::vector<float> narrowSpread = even;
     narrowSpread[2] = 12000.0f;
 
-    const auto twoPeaks = spectrum({{3, 3.0f}, {12, 1.0f}});       // centroid 21 / 4 = 5.25
+    const auto twoPeaks = spectrum({{3, 3.0f}, {12, 1.0f}});              // centroid 21 / 4 = 5.25
     const auto threePeaks = spectrum({{1, 1.0f}, {3, 1.0f}, {12, 1.0f}}); // 5.33, then 2 below 5
     const struct
     {

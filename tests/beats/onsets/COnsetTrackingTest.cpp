@@ -265,8 +265,7 @@ std::vector<NamedSignal> propertySignals(int sampleRate, unsigned seed)
     drums.sampleRate = sampleRate;
     drums.seconds = 4.5;
     drums.startOffset = 0.25;
-    return {{"percussive", percussive(sampleRate, 3 * sampleRate, seed)},
-            {"drums", rhythm::makeFixture(drums).audio}};
+    return {{"percussive", percussive(sampleRate, 3 * sampleRate, seed)}, {"drums", rhythm::makeFixture(drums).audio}};
 }
 } // namespace
 
@@ -312,7 +311,8 @@ TEST(COnsetTracking, IdenticalChannelsGiveTheMonoResult)
         {
             const auto reference = run(rate, mono, mode);
             ASSERT_GT(reference.size(), 8u) << name;
-            EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0]}, mode), reference)) << name << ", mode " << mode;
+            EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0]}, mode), reference))
+                << name << ", mode " << mode;
             EXPECT_TRUE(sameOnsets(run(rate, Channels{mono[0], mono[0], mono[0], mono[0]}, mode), reference))
                 << name << ", mode " << mode;
         }
@@ -334,7 +334,8 @@ TEST(COnsetTracking, LeadingZerosShiftEveryPositionByThemselves)
             const auto onsets = run(rate, shifted, 0);
             ASSERT_EQ(onsets.size(), reference.size()) << name << ", " << m << " hops";
             for (std::size_t k = 0; k < onsets.size(); ++k)
-                EXPECT_EQ(onsets[k].position, reference[k].position + m * hop) << name << ", " << m << " hops, onset " << k;
+                EXPECT_EQ(onsets[k].position, reference[k].position + m * hop)
+                    << name << ", " << m << " hops, onset " << k;
         }
     }
 }

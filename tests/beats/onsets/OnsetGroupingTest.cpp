@@ -69,9 +69,7 @@ TEST(OnsetGrouping, Cases)
         {"a negative neighbour lowers its group's sum",
          {{0, 2.0f}, {100, 1.0f}, {120, -0.5f}},
          {{0, top}, {100, 1.0f - std::exp(-3.0f * 0.5f / 2.0f)}}},
-        {"a group outweighed by a negative neighbour vanishes",
-         {{0, 2.0f}, {100, 1.0f}, {120, -1.5f}},
-         {{0, top}}},
+        {"a group outweighed by a negative neighbour vanishes", {{0, 2.0f}, {100, 1.0f}, {120, -1.5f}}, {{0, top}}},
     };
     for (const auto& c : cases)
     {

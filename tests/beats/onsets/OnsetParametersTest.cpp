@@ -111,7 +111,8 @@ TEST(COnsetTracking, CreationRefusesWhatItCannotUse)
     for (const auto& c : cases)
     {
         COnsetTracking* tracker = reinterpret_cast<COnsetTracking*>(std::uintptr_t{8});
-        EXPECT_EQ(COnsetTracking::createInstance(tracker, c.rate, c.channels, 0, c.bands, c.edges, c.interval), c.status)
+        EXPECT_EQ(COnsetTracking::createInstance(tracker, c.rate, c.channels, 0, c.bands, c.edges, c.interval),
+                  c.status)
             << c.name;
         EXPECT_EQ(tracker, nullptr) << c.name;
     }

@@ -48,7 +48,8 @@ std::vector<BeatMark> run(int sampleRate, const Channels& signal, int mode, int 
 bool sameOnsets(const std::vector<BeatMark>& a, const std::vector<BeatMark>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const BeatMark& x, const BeatMark& y) {
-        return x.position == y.position && std::bit_cast<std::uint32_t>(x.value) == std::bit_cast<std::uint32_t>(y.value);
+        return x.position == y.position &&
+               std::bit_cast<std::uint32_t>(x.value) == std::bit_cast<std::uint32_t>(y.value);
     });
 }
 } // namespace onsetTrackerRun

@@ -102,16 +102,16 @@ TEST(CDaLoopa, BandsCoverTheirRangesUpToTheNyquistFrequency)
         EXPECT_EQ(loopa->getBand(b)->getStartBin() + loopa->getBand(b)->getNumOfBins() - 1, bins[b][1]) << b;
     }
 
-    const int counts[][3] = {{44100, 3, 3}, {30000, 3, 3}, {29999, 3, 2}, {22050, 3, 2}, {4400, 3, 2},
-                             {4399, 3, 1}, {4000, 3, 1}, {400, 3, 1}, {399, 3, 0}, {44100, 1, 1}, {44100, 0, 0}};
+    const int counts[][3] = {{44100, 3, 3}, {30000, 3, 3}, {29999, 3, 2}, {22050, 3, 2}, {4400, 3, 2}, {4399, 3, 1},
+                             {4000, 3, 1},  {400, 3, 1},   {399, 3, 0},   {44100, 1, 1}, {44100, 0, 0}};
     for (const auto& c : counts)
         EXPECT_EQ(makeLoopa(kRate, c[0], c[1])->getNumOfBands(), c[2]) << c[0] << " Hz, " << c[1] << " asked";
 }
 
 TEST(CDaLoopa, TempoIsFoldedIntoFiftyToOneHundredEighty)
 {
-    const float cases[][2] = {{35, 70},   {400, 100}, {120, 120}, {50, 50},  {180, 180},  {181, 90.5f},
-                              {49, 98},   {12.5f, 50}, {0, 0},    {-5, 0},   {INFINITY, 0}, {NAN, 0}};
+    const float cases[][2] = {{35, 70}, {400, 100},  {120, 120}, {50, 50}, {180, 180},    {181, 90.5f},
+                              {49, 98}, {12.5f, 50}, {0, 0},     {-5, 0},  {INFINITY, 0}, {NAN, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CDaLoopa::foldTempo(c[0]), c[1]) << c[0];
     EXPECT_EQ(makeLoopa(kRate)->getTempo(), 0.0f);

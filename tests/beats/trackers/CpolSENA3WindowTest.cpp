@@ -190,8 +190,7 @@ TEST(CpolSENA3Window, FailedWindowsChangeNothing)
 // marks per bar, folded into [65, 165].
 TEST(CpolSENA3Window, FinishTempoFromTheBar)
 {
-    const rhythm::Fixture clicks =
-        rhythm::makeFixture({.seconds = 4, .pattern = rhythm::Pattern::clicks, .seed = 31});
+    const rhythm::Fixture clicks = rhythm::makeFixture({.seconds = 4, .pattern = rhythm::Pattern::clicks, .seed = 31});
     struct Case
     {
         int barLength;

@@ -97,7 +97,7 @@ TEST(BeatPeriodHistogram, BinsOfAHundredSamplesFrom240To50Bpm)
     // 0.6 x 44100 = 26460: 240 BPM is bin 110.25, 50 BPM bin 529.2.
     EXPECT_EQ(h.getLowestBin(), 110);
     EXPECT_EQ(h.getNumOfBins(), 420);
-    EXPECT_EQ(h.findBin(120.0f), 220); // 220.5
+    EXPECT_EQ(h.findBin(120.0f), 220);     // 220.5
     EXPECT_EQ(h.getBinTempo(220), 120.0f); // 120.27
     EXPECT_EQ(h.findBin(112.0f), 236);
     EXPECT_EQ(h.getBinTempo(236), 112.0f);
@@ -118,7 +118,7 @@ TEST(BeatPeriodHistogram, BinsOfAHundredSamplesFrom240To50Bpm)
     EXPECT_EQ(tempoOf(h, {}), 0.0f);
 
     BeatPeriodHistogram low(11025);
-    EXPECT_EQ(low.getLowestBin(), 27);          // 27.56
+    EXPECT_EQ(low.getLowestBin(), 27);           // 27.56
     EXPECT_EQ(low.getNumOfBins(), 132 - 27 + 1); // 132.3
 }
 
@@ -129,9 +129,9 @@ TEST(CpolSENA, TheBeatPeriodsCheckTheEstimate)
     const struct
     {
         const char* name;
-        double bpm;         // of the clicks
-        float estimate;     // of the stand-in
-        float tempo;        // after the finish
+        double bpm;     // of the clicks
+        float estimate; // of the stand-in
+        float tempo;    // after the finish
     } cases[] = {
         // 50 is doubled to 100; the beat periods read 112, 12 % apart.
         {"a slow estimate doubled, then replaced", 112, 50.0f, 112.0f},
@@ -174,8 +174,7 @@ TEST(CpolSENA, WithoutBeatPeriodsTheEstimateStands)
         int count = 0;
         int numOfHypotheses = 0;
         float exponent = 0.0f;
-        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr,
-                                           nullptr),
+        ASSERT_EQ(tracker->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, nullptr, nullptr),
                   kBeatSuccess);
         EXPECT_EQ(count, clicks);
         EXPECT_EQ(estimatorLog.calls, 1);
@@ -459,8 +458,7 @@ TEST(CpolSENA, AnalysisDataRoundTrip)
     float exponent = 0.0f;
     int downbeat = -1;
     int barLength = -1;
-    ASSERT_EQ(source->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, &downbeat,
-                                      &barLength),
+    ASSERT_EQ(source->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, &downbeat, &barLength),
               kBeatSuccess);
     EXPECT_EQ(numOfHypotheses, 7);
     EXPECT_EQ(downbeat, 0);
@@ -469,10 +467,8 @@ TEST(CpolSENA, AnalysisDataRoundTrip)
 
     TrackerPtr copy = makeVersionZero();
     ASSERT_EQ(copy->setTempo(source->getTempo()), kBeatSuccess);
-    ASSERT_EQ(copy->setAnalysisData(onsets, count, hypotheses, numOfHypotheses, exponent, 5000, 88200),
-              kBeatSuccess);
-    ASSERT_EQ(copy->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, &downbeat,
-                                    &barLength),
+    ASSERT_EQ(copy->setAnalysisData(onsets, count, hypotheses, numOfHypotheses, exponent, 5000, 88200), kBeatSuccess);
+    ASSERT_EQ(copy->getAnalysisData(&onsets, &count, &hypotheses, &numOfHypotheses, &exponent, &downbeat, &barLength),
               kBeatSuccess);
     EXPECT_EQ(downbeat, 0);
     EXPECT_EQ(barLength, 0);

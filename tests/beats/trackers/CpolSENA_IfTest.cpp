@@ -82,8 +82,8 @@ TEST(CpolSENA_If, FactoryTable)
             for (const int version : {-1, 0, 1, 2})
                 for (const float window : {30.0f, 0.0f, -1.0f, nan, 301.0f})
                 {
-                    SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels, version "
-                                                      << version << ", " << window << " s");
+                    SCOPED_TRACE(::testing::Message() << rate << " Hz, " << channels << " channels, version " << version
+                                                      << ", " << window << " s");
                     CpolSENA_If* p = reinterpret_cast<CpolSENA_If*>(&p); // not null before the call
                     const int status = CpolSENA_If::createInstance(p, rate, channels, version, window);
                     EXPECT_EQ(status, expectedCreateStatus(rate, channels, version, window));
@@ -133,8 +133,8 @@ TEST(CpolSENA_If, HostileRatesAndChannelCountsAreRefusedBeforeAllocating)
     for (const int version : {0, 1})
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(::testing::Message() << "version " << version << ", " << c.rate << " Hz, " << c.channels
-                                              << " channels");
+            SCOPED_TRACE(::testing::Message()
+                         << "version " << version << ", " << c.rate << " Hz, " << c.channels << " channels");
             CpolSENA_If* p = nullptr;
             AllocatedBytes bytes;
             EXPECT_EQ(CpolSENA_If::createInstance(p, c.rate, c.channels, version, 30.0f), c.status);
@@ -150,7 +150,8 @@ TEST(CpolSENA_If, HostileRatesAndChannelCountsAreRefusedBeforeAllocating)
 TEST(CpolSENA_If, HighRateTrackerFindsTheBeatsOfItsAudio)
 {
     constexpr int kRate = 192000;
-    const rhythm::Fixture f = rhythm::makeFixture({.sampleRate = kRate, .seconds = 40, .pattern = Pattern::clicks, .seed = 43});
+    const rhythm::Fixture f =
+        rhythm::makeFixture({.sampleRate = kRate, .seconds = 40, .pattern = Pattern::clicks, .seed = 43});
     for (const int version : {0, 1})
     {
         CpolSENA_If* raw = nullptr;
@@ -248,8 +249,8 @@ TEST(CpolSENA_If, ImportedAnalysisDataIsChecked)
     EXPECT_EQ(tracker->setAnalysisData(onsets, -1, hypotheses, 7, 1.0f, 0, 0), kBeatInvalidArgument);
     EXPECT_EQ(tracker->setAnalysisData(onsets, 2, hypotheses, 6, 1.0f, 0, 0), kBeatInvalidArgument);
     EXPECT_EQ(tracker->setAnalysisData(onsets, 3, hypotheses, 7, 1.0f, 0, 0), kBeatInvalidArgument);
-    for (const float period : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity()})
+    for (const float period :
+         {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         hypotheses[4].fPeriod = period;
         EXPECT_EQ(tracker->setAnalysisData(onsets, 2, hypotheses, 7, 1.0f, 0, 0), kBeatInvalidArgument);
@@ -398,8 +399,8 @@ TEST(CpolSENA_If, ResetLeavesNoOnsetsForTheBarAnalysis)
     constexpr int kRate = 11025;
     constexpr float kWindow = 4.0f;
     static constexpr std::array kBlock{1024};
-    const rhythm::Fixture drums = rhythm::makeFixture(
-        {.sampleRate = kRate, .seconds = 12, .pattern = Pattern::drumsPadsBass, .seed = 43});
+    const rhythm::Fixture drums =
+        rhythm::makeFixture({.sampleRate = kRate, .seconds = 12, .pattern = Pattern::drumsPadsBass, .seed = 43});
     // A constant offset: every frame of the onset tracker loses it with the
     // mean, so it makes no onset, but it passes the bar analysis's low-pass
     // and gives every position a bass level.

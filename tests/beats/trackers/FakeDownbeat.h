@@ -50,10 +50,7 @@ public:
         return kBeatSuccess;
     }
 
-    int analyse() override
-    {
-        return m_log.windows.size() <= m_log.answers.size() ? kBeatSuccess : kBeatNoBarLength;
-    }
+    int analyse() override { return m_log.windows.size() <= m_log.answers.size() ? kBeatSuccess : kBeatNoBarLength; }
 
     int getResult(DownbeatResult* pResult) override
     {

@@ -88,8 +88,8 @@ TEST_P(TrackerEndToEnd, TempoAndBeats)
     const std::vector<double> grid = rhythm::halfBeatGrid(c.record, octaves);
     const std::vector<double> marks = timesOf(readRow(*tracker, 0), c.record.sampleRate);
     const rhythm::EventMatch m = rhythm::matchEvents(grid, marks, rhythm::kBeatWindow);
-    std::printf("[ measured ] %s: tempo %.3f (folded truth %.1f), F %.4f, median %.2f ms, %zu marks\n", c.name,
-                average, folded, m.fMeasure, 1000 * m.medianError, marks.size());
+    std::printf("[ measured ] %s: tempo %.3f (folded truth %.1f), F %.4f, median %.2f ms, %zu marks\n", c.name, average,
+                folded, m.fMeasure, 1000 * m.medianError, marks.size());
     EXPECT_NEAR(average, folded, 0.01 * folded);
     EXPECT_GE(m.fMeasure, c.minF);
     EXPECT_LE(m.medianError, 0.010);

@@ -299,8 +299,8 @@ TEST(ChordEmission, KeyPriorKeepsTheDiatonicChords)
     };
     const std::vector<Case> cases = {
         {PelmoGlobals::Key(0, 0),
-         {"C:maj", "D:min", "E:min", "F:maj", "G:maj", "A:min", "B:dim", "C:maj7", "D:min7", "E:min7", "F:maj7",
-          "G:7", "A:min7", "B:hdim7"}},
+         {"C:maj", "D:min", "E:min", "F:maj", "G:maj", "A:min", "B:dim", "C:maj7", "D:min7", "E:min7", "F:maj7", "G:7",
+          "A:min7", "B:hdim7"}},
         {PelmoGlobals::Key(5, 0),
          {"F:maj", "G:min", "A:min", "A#:maj", "C:maj", "D:min", "E:dim", "F:maj7", "G:min7", "A:min7", "A#:maj7",
           "C:7", "D:min7", "E:hdim7"}},
@@ -503,8 +503,8 @@ TEST(SegmentMerging, JoinsNeighboursThatShareTheirTriad)
                 ElementsAre(IsNamed("D#:dim7", 0, 6)));
     // Other roots and other triads stay apart; the no-chord never joins.
     EXPECT_THAT(merged(t, {{"A:min7", 0, 4}, {"C:maj", 4, 4}, {"N", 8, 4}, {"N", 12, 2}, {"C:maj7", 14, 3}}),
-                ElementsAre(IsNamed("A:min7", 0, 4), IsNamed("C:maj", 4, 4), IsNamed("N", 8, 4),
-                            IsNamed("N", 12, 2), IsNamed("C:maj7", 14, 3)));
+                ElementsAre(IsNamed("A:min7", 0, 4), IsNamed("C:maj", 4, 4), IsNamed("N", 8, 4), IsNamed("N", 12, 2),
+                            IsNamed("C:maj7", 14, 3)));
     EXPECT_THAT(merged(t, {}), IsEmpty());
 }
 

@@ -179,8 +179,8 @@ TEST(Chromagram2ChordSequenceMapper, PlantedChordsDecodeToThePlantedSequence)
 {
     const std::vector<Planted> triads = {{"C:maj", 30}, {"A:min", 25}, {"F:maj", 20}, {"N", 15},
                                          {"G:maj", 30}, {"E:min", 20}, {"C#:maj", 22}};
-    const std::vector<Planted> extended = {{"C:maj7", 30}, {"A:min7", 25}, {"D:min", 20}, {"G:7", 24},
-                                           {"C:maj6", 20}, {"B:hdim7", 20}, {"E:7", 26}, {"N", 14}};
+    const std::vector<Planted> extended = {{"C:maj7", 30}, {"A:min7", 25},  {"D:min", 20}, {"G:7", 24},
+                                           {"C:maj6", 20}, {"B:hdim7", 20}, {"E:7", 26},   {"N", 14}};
     for (unsigned seed = 1; seed <= 3; ++seed)
     {
         for (const DictionaryType type : {DictionaryType::majorMinor, DictionaryType::extended})

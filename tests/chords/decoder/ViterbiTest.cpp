@@ -232,7 +232,9 @@ TEST(Viterbi, MatchesExhaustiveSearchOnSmallModels)
         std::vector<float> a(static_cast<std::size_t>(numRows * numStates * numStates));
         for (float& x : a)
             x = value(rng);
-        auto at = [&](int from, int to, int row) { return a[static_cast<std::size_t>((row * numStates + from) * numStates + to)]; };
+        auto at = [&](int from, int to, int row) {
+            return a[static_cast<std::size_t>((row * numStates + from) * numStates + to)];
+        };
 
         // Every path's probability; the per-row normalisation scales all
         // paths alike, so it plays no part in which one is best.

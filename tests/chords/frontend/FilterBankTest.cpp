@@ -178,16 +178,15 @@ TEST(FilterBank, CentresLieOnTheNearestBinTheLowerOnATie)
         bank.init(layout);
         // The centres, from the lowest, are the reference's powers of
         // 2^(1 / binsPerOctave) in the arithmetic of the bank.
-        const int lowest = static_cast<int>(std::lround(std::log2(bank.getLowestCentreFrequency() /
-                                                                  layout.referenceFrequency) *
-                                                        layout.binsPerOctave));
+        const int lowest = static_cast<int>(
+            std::lround(std::log2(bank.getLowestCentreFrequency() / layout.referenceFrequency) * layout.binsPerOctave));
         int previous = -1;
         int centre = 0;
         for (int k = lowest; centre < bank.getNumOfCentreBins(); ++k)
         {
-            const float frequency = static_cast<float>(
-                std::pow(2.0, static_cast<double>(static_cast<float>(k) / layout.binsPerOctave)) *
-                static_cast<double>(layout.referenceFrequency));
+            const float frequency =
+                static_cast<float>(std::pow(2.0, static_cast<double>(static_cast<float>(k) / layout.binsPerOctave)) *
+                                   static_cast<double>(layout.referenceFrequency));
             const int bin = nearestByScan(layout, frequency);
             if (layout.removeDuplicates && bin == previous)
                 continue;

@@ -119,9 +119,8 @@ Analysis referenceAnalysis(const std::vector<double>& resampled)
     stream.insert(stream.end(), resampled.begin(), resampled.end());
     // Full frames one hop apart, then the closing frame over what is left,
     // filled up with zeros.
-    const int full = static_cast<int>(stream.size()) >= kFrame
-                         ? (static_cast<int>(stream.size()) - kFrame) / kHopSize + 1
-                         : 0;
+    const int full =
+        static_cast<int>(stream.size()) >= kFrame ? (static_cast<int>(stream.size()) - kFrame) / kHopSize + 1 : 0;
     stream.resize(static_cast<std::size_t>(full * kHopSize + kFrame), 0.0);
 
     std::vector<double> window(kFrame);

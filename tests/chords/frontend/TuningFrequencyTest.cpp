@@ -19,7 +19,7 @@ TEST(TuningFrequency, AcceptedRange)
     };
     const std::vector<Case> cases = {
         // The bounds are 427.474054 and 452.892985 Hz.
-        {440.0f, true},    {427.48f, true},   {452.89f, true}, {427.47f, false}, {452.90f, false},
+        {440.0f, true},    {427.48f, true},   {452.89f, true},   {427.47f, false},  {452.90f, false},
         {427.4741f, true}, {427.474f, false}, {452.8929f, true}, {452.893f, false}, {0.0f, false},
         {-440.0f, false},  {nan, false},      {inf, false},
     };
@@ -52,8 +52,18 @@ TEST(TuningFrequency, CompensationShift)
         int shift;
     };
     const std::vector<Case> cases = {
-        {440.0f, 0}, {445.0f, 1},   {435.0f, -1}, {427.5f, -2}, {452.89f, 1}, {441.0f, 0},
-        {438.0f, 0}, {448.0f, 1},   {432.0f, -1}, {0.0f, 0},    {500.0f, 0},  {420.0f, 0},
+        {440.0f, 0},
+        {445.0f, 1},
+        {435.0f, -1},
+        {427.5f, -2},
+        {452.89f, 1},
+        {441.0f, 0},
+        {438.0f, 0},
+        {448.0f, 1},
+        {432.0f, -1},
+        {0.0f, 0},
+        {500.0f, 0},
+        {420.0f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases)

@@ -45,7 +45,7 @@ TEST(PelmoDictionary, AddChordCodes)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0, 1, 1.5f, 2}, {0, 1, -0.1f, 2}, {0, 1, nan, 2}, {-1, 1, 0.5f, 3},
+        {0, 1, 1.5f, 2}, {0, 1, -0.1f, 2}, {0, 1, nan, 2},  {-1, 1, 0.5f, 3},
         {0, 0, 0.5f, 3}, {-1, 0, 0.2f, 0}, {0, 1, 0.0f, 0}, {7, 1, 1.0f, 0},
     };
     for (const Case& c : cases)

@@ -40,7 +40,7 @@ TEST(PelmoGlobalsChord, IndicesAndNames)
         const char* name;
     };
     const Case cases[] = {
-        {1, 6, "C#:min7"}, {-1, 0, "N"},      {0, 1, "C:maj"},    {10, 9, "A#:hdim7"},
+        {1, 6, "C#:min7"}, {-1, 0, "N"},       {0, 1, "C:maj"},   {10, 9, "A#:hdim7"},
         {7, 7, "G:7"},     {11, 11, "B:min6"}, {3, 8, "D#:dim7"}, {6, 4, "F#:aug"},
     };
     for (const Case& c : cases)

@@ -68,11 +68,11 @@ TEST(ShippedNetwork, AValidationClipDecodesToItsChords)
         int vocabulary;
         std::vector<Expected> chords;
     } cases[] = {
-        {1, {{0.0f, "F#:min7"}, {0.545257f, "E:hdim7"}, {2.230595f, "E:7"}, {3.965503f, "C#:min"},
-             {5.254291f, "B:min"}}},
+        {1,
+         {{0.0f, "F#:min7"}, {0.545257f, "E:hdim7"}, {2.230595f, "E:7"}, {3.965503f, "C#:min"}, {5.254291f, "B:min"}}},
         // E:hdim7 keeps its minor triad.
-        {0, {{0.0f, "F#:min"}, {0.545257f, "E:min"}, {2.230595f, "E:maj"}, {3.965503f, "C#:min"},
-             {5.254291f, "B:min"}}},
+        {0,
+         {{0.0f, "F#:min"}, {0.545257f, "E:min"}, {2.230595f, "E:maj"}, {3.965503f, "C#:min"}, {5.254291f, "B:min"}}},
     };
     for (const auto& c : cases)
     {

@@ -53,8 +53,8 @@ TEST(PelmoResult, CreateAndDestroy)
 TEST(PelmoResult, EntriesAndAlternativesInTheOrderAdded)
 {
     PelmoResult result;
-    const auto table = std::make_shared<const PelmoResult::ChordTable>(PelmoResult::ChordTable{
-        PelmoGlobals::Chord(9, 2), PelmoGlobals::Chord(-1, 0), PelmoGlobals::Chord(7, 1)});
+    const auto table = std::make_shared<const PelmoResult::ChordTable>(
+        PelmoResult::ChordTable{PelmoGlobals::Chord(9, 2), PelmoGlobals::Chord(-1, 0), PelmoGlobals::Chord(7, 1)});
     result.addChord(ChordEntry(0.0f, PelmoGlobals::Chord(0, 1), 0.9f));
     result.addAlternatives(0.0f, table, {{0, 0.6f}, {1, 0.2f}});
     result.addChord(ChordEntry(2.5f, PelmoGlobals::Chord(7, 7), 0.8f));

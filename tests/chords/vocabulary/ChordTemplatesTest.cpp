@@ -126,8 +126,7 @@ TEST(ChordTemplates, ScaledToUnitTrebleAndTurnedToTheRoot)
 TEST(ChordTypeFilters, AcceptedTypesInLibraryOrder)
 {
     using Names = std::vector<std::string>;
-    const Names seventh = {"C:maj", "C:min",  "C:dim", "C:aug",  "C:maj7",
-                           "C:min7", "C:7",   "C:dim7", "C:hdim7"};
+    const Names seventh = {"C:maj", "C:min", "C:dim", "C:aug", "C:maj7", "C:min7", "C:7", "C:dim7", "C:hdim7"};
     Names ninth = seventh;
     ninth.insert(ninth.end(), {"C:9", "C:maj9", "C:min9"});
     Names sixth = seventh;
@@ -156,7 +155,8 @@ TEST(ChordVocabularies, MajorAndMinor)
 
     // State 12 x type + root, type 0 maj and 1 min.
     for (int s = 0; s < 24; ++s)
-        EXPECT_EQ(PelmoGlobals::Chord(*set.chords[static_cast<std::size_t>(s)]), PelmoGlobals::Chord(s % 12, 1 + s / 12))
+        EXPECT_EQ(PelmoGlobals::Chord(*set.chords[static_cast<std::size_t>(s)]),
+                  PelmoGlobals::Chord(s % 12, 1 + s / 12))
             << "state " << s;
 
     const Pelmo::Chord& g = *set.chords[7];
@@ -182,7 +182,8 @@ TEST(ChordVocabularies, Extended)
 
     // The eleven accepted types are the handle types 1 to 11 in order.
     for (int s = 0; s < 132; ++s)
-        EXPECT_EQ(PelmoGlobals::Chord(*set.chords[static_cast<std::size_t>(s)]), PelmoGlobals::Chord(s % 12, 1 + s / 12))
+        EXPECT_EQ(PelmoGlobals::Chord(*set.chords[static_cast<std::size_t>(s)]),
+                  PelmoGlobals::Chord(s % 12, 1 + s / 12))
             << "state " << s;
 
     const Pelmo::Chord& a = *set.chords[57];

@@ -176,10 +176,18 @@ TEST(NumericHelpers, CountFiniteAboveCountsLargeSamplesOfEitherSignWithinTheFram
 TEST(NumericHelpers, SampleCountsMatchTheirDefinitionsForEveryLengthAndLimit)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const float specials[] = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              inf,
+                              -inf,
+                              std::numeric_limits<float>::quiet_NaN(),
                               -std::numeric_limits<float>::quiet_NaN(),
-                              std::bit_cast<float>(0x7FFFFFFFu), std::bit_cast<float>(0xFFFFFFFFu),
-                              std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 1.0f, -4.0f};
+                              std::bit_cast<float>(0x7FFFFFFFu),
+                              std::bit_cast<float>(0xFFFFFFFFu),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::denorm_min(),
+                              1.0f,
+                              -4.0f};
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pick(0, 2 * static_cast<int>(std::size(specials)) - 1);
     std::uniform_real_distribution<float> uniform(-8.0f, 8.0f);
@@ -197,8 +205,14 @@ TEST(NumericHelpers, SampleCountsMatchTheirDefinitionsForEveryLengthAndLimit)
             count += std::count_if(channels[c], channels[c] + frames, predicate);
         return count;
     };
-    const float limits[] = {4.0f, 0.0f, -0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), inf,
-                            std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+    const float limits[] = {4.0f,
+                            0.0f,
+                            -0.0f,
+                            -1.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            inf,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min()};
     for (int channelsUsed = 1; channelsUsed <= 2; ++channelsUsed)
         for (int frames = 0; frames <= static_cast<int>(left.size()); ++frames)
         {

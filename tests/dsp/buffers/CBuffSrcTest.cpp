@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <ostream>
 #include <new>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -117,7 +117,8 @@ TEST_P(CBuffSrcFraming, FramesAreTheStreamCutAtEveryHop)
     {
         for (std::size_t ch = 0; ch < block.size(); ++ch)
         {
-            const auto start = padded[ch].begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c.preroll) + written);
+            const auto start =
+                padded[ch].begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c.preroll) + written);
             block[ch].assign(start, start + n);
             block[ch].reserve(1); // a block of 0 samples still has a valid pointer
             blockPtrs[ch] = block[ch].data();
@@ -158,15 +159,16 @@ TEST_P(CBuffSrcFraming, FramesAreTheStreamCutAtEveryHop)
     EXPECT_FALSE(src.read(framePtrs.data(), 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, CBuffSrcFraming,
-    ::testing::Values(FramingCase{"ChordEngine", 1, 1024, 512, 1024, 551, 1},
-                      FramingCase{"ChordEngineOtherBlocks", 1, 1024, 512, 1024, 551, 2},
-                      FramingCase{"ThreeChannels", 3, 1024, 512, 1024, 551, 3},
-                      // A ring size that is not a power of two, and a frame
-                      // shorter than the ring.
-                      FramingCase{"TwoChannelsOddSizes", 2, 1000, 100, 600, 333, 4}),
-    [](const ::testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, CBuffSrcFraming,
+                         ::testing::Values(FramingCase{"ChordEngine", 1, 1024, 512, 1024, 551, 1},
+                                           FramingCase{"ChordEngineOtherBlocks", 1, 1024, 512, 1024, 551, 2},
+                                           FramingCase{"ThreeChannels", 3, 1024, 512, 1024, 551, 3},
+                                           // A ring size that is not a power of two, and a frame
+                                           // shorter than the ring.
+                                           FramingCase{"TwoChannelsOddSizes", 2, 1000, 100, 600, 333, 4}),
+                         [](const ::testing::TestParamInfo<FramingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CBuffSrc, TheFirstFrameHoldsThePrerollZerosThenTheFirstSamples)
 {
@@ -274,10 +276,11 @@ TEST(CBuffSrc, RefusesBadInitAndKeepsWhatItHeld)
     const struct
     {
         int channels, ringSize, preroll;
-    } bad[] = {{0, 16, 0}, {-1, 16, 0}, {1, 0, 0}, {1, -16, 0}, {1, (1 << 30) + 1, 0},
+    } bad[] = {{0, 16, 0},  {-1, 16, 0}, {1, 0, 0},   {1, -16, 0}, {1, (1 << 30) + 1, 0},
                {1, 16, -1}, {1, 16, 16}, {1, 16, 17}, {2, 16, 16}};
     for (const auto& b : bad)
-        EXPECT_FALSE(src.init(b.channels, b.ringSize, b.preroll, true)) << b.channels << " " << b.ringSize << " " << b.preroll;
+        EXPECT_FALSE(src.init(b.channels, b.ringSize, b.preroll, true))
+            << b.channels << " " << b.ringSize << " " << b.preroll;
 
     EXPECT_EQ(readMono(src, 9), concat(Samples(4, 0.0f), block));
 }

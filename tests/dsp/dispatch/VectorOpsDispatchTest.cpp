@@ -102,12 +102,16 @@ public:
 
     void expectNoTrap(const std::string& when)
     {
-        forEachSlot([&](auto& slot, auto, const char* name) { expect(slot.get() != trapFor(slot), when + ": " + name + " not rewritten"); });
+        forEachSlot([&](auto& slot, auto, const char* name) {
+            expect(slot.get() != trapFor(slot), when + ": " + name + " not rewritten");
+        });
     }
 
     void expectPortable(const std::string& when)
     {
-        forEachSlot([&](auto& slot, auto portable, const char* name) { expect(slot.get() == portable, when + ": " + name + " not portable"); });
+        forEachSlot([&](auto& slot, auto portable, const char* name) {
+            expect(slot.get() == portable, when + ": " + name + " not portable");
+        });
     }
 
     // The slots named in rewritten hold a level's function, every other slot
@@ -292,16 +296,14 @@ void expectSse3SetRows(ChildChecks& checks, const std::string& when)
     checks.expect(vectorOps.divide.get() == &kernelForwarding::binary<divide_sse3>, when + ": divide");
     checks.expect(vectorOps.applyAbs.get() == &kernelForwarding::inPlace<applyAbs_sse3>, when + ": applyAbs");
     checks.expect(vectorOps.applySqrt.get() == &kernelForwarding::inPlace<applySqrt_sse3>, when + ": applySqrt");
-    checks.expect(vectorOps.dotProduct.get() == &kernelForwarding::dotProduct<dotProduct_sse3>,
-                  when + ": dotProduct");
+    checks.expect(vectorOps.dotProduct.get() == &kernelForwarding::dotProduct<dotProduct_sse3>, when + ": dotProduct");
     checks.expect(vectorOps.replaceBelow.get() == &kernelForwarding::threshold<replaceBelow_sse3>,
                   when + ": replaceBelow");
     checks.expect(vectorOps.replaceAbove.get() == &kernelForwarding::threshold<replaceAbove_sse3>,
                   when + ": replaceAbove");
     checks.expect(vectorOps.multiplySpectrum.get() == &kernelForwarding::multiplySpectrum<multiplySpectrum_sse3>,
                   when + ": multiplySpectrum");
-    checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse3>,
-                  when + ": computePhase");
+    checks.expect(vectorOps.computePhase.get() == &kernelForwarding::phase<computePhase_sse3>, when + ": computePhase");
     checks.expect(vectorOps.computeMagnitude.get() == &kernelForwarding::magnitude<computeMagnitude_sse3>,
                   when + ": computeMagnitude");
 }
@@ -363,8 +365,7 @@ TEST(VectorOpsDispatchDeathTest, EachLevelFillsItsSlotsAndLeavesThePortableRest)
                         checks.expect(vectorOps.computeStdDev.get() ==
                                           &kernelForwarding::hintedReduction<computeStdDev_sse4>,
                                       when + ": computeStdDev");
-                        checks.expect(vectorOps.computeRms.get() ==
-                                          &kernelForwarding::rootMeanSquare<computeNorm_sse4>,
+                        checks.expect(vectorOps.computeRms.get() == &kernelForwarding::rootMeanSquare<computeNorm_sse4>,
                                       when + ": computeRms");
                         checks.expect(vectorOps.takeMax.get() == &kernelForwarding::binary<takeMax_sse4>,
                                       when + ": takeMax");

@@ -32,22 +32,14 @@ double reference(int type, int i, int n)
     constexpr double pi = std::numbers::pi;
     switch (type)
     {
-    case 0:
-        return 1.0;
-    case 1:
-        return std::sin((i + 1) * pi / (n + 1));
-    case 2:
-        return (1.0 - std::cos((i + 1) * 2.0 * pi / (n + 1))) * 0.5;
-    case 3:
-        return 0.54 - 0.46 * std::cos(i * 2.0 * pi / (n - 1));
-    case 4:
-        return 0.42 - 0.5 * std::cos(i * 2.0 * pi / (n - 1)) + 0.08 * std::cos(2.0 * i * 2.0 * pi / (n - 1));
-    case 5:
-        return triangle(i, n);
-    case 6:
-        return triangle(i, n) * triangle(i, n);
-    default:
-        return 0.0;
+    case 0: return 1.0;
+    case 1: return std::sin((i + 1) * pi / (n + 1));
+    case 2: return (1.0 - std::cos((i + 1) * 2.0 * pi / (n + 1))) * 0.5;
+    case 3: return 0.54 - 0.46 * std::cos(i * 2.0 * pi / (n - 1));
+    case 4: return 0.42 - 0.5 * std::cos(i * 2.0 * pi / (n - 1)) + 0.08 * std::cos(2.0 * i * 2.0 * pi / (n - 1));
+    case 5: return triangle(i, n);
+    case 6: return triangle(i, n) * triangle(i, n);
+    default: return 0.0;
     }
 }
 } // namespace

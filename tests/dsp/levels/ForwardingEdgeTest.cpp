@@ -138,8 +138,17 @@ std::vector<float> inPlace(SpectrumSlot slot, std::vector<float> packed, int pai
 // beyond the float range, below its normal range, subnormal, or none of it.
 TEST(Forwarding, MagnitudeOfPairZeroIsExactlyAbsR0)
 {
-    const float r0s[] = {-3.0f, 0.1f, 1.85e19f, -3.4e38f, std::numeric_limits<float>::max(), 1.0e-20f, -1.0e-22f,
-                         1.0e-40f, std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f,
+    const float r0s[] = {-3.0f,
+                         0.1f,
+                         1.85e19f,
+                         -3.4e38f,
+                         std::numeric_limits<float>::max(),
+                         1.0e-20f,
+                         -1.0e-22f,
+                         1.0e-40f,
+                         std::numeric_limits<float>::denorm_min(),
+                         0.0f,
+                         -0.0f,
                          -std::numeric_limits<float>::infinity()};
     for (float r0 : r0s)
     {
@@ -164,18 +173,10 @@ std::vector<float> levelKernelPhases(std::vector<float> packed, int pairs)
     std::vector<float> out(static_cast<std::size_t>(pairs));
     switch (vectorOpsLevel())
     {
-    case kCpuLevelAvx:
-        computePhase_avx(packed.data(), out.data(), pairs);
-        break;
-    case kCpuLevelSse4:
-        computePhase_sse4(packed.data(), out.data(), pairs);
-        break;
-    case kCpuLevelSse3:
-        computePhase_sse3(packed.data(), out.data(), pairs);
-        break;
-    default:
-        genericOps::computePhase(out.data(), packed.data(), pairs);
-        break;
+    case kCpuLevelAvx: computePhase_avx(packed.data(), out.data(), pairs); break;
+    case kCpuLevelSse4: computePhase_sse4(packed.data(), out.data(), pairs); break;
+    case kCpuLevelSse3: computePhase_sse3(packed.data(), out.data(), pairs); break;
+    default: genericOps::computePhase(out.data(), packed.data(), pairs); break;
     }
     return out;
 }

@@ -155,7 +155,8 @@ TEST(KernelMemory, GoesThroughItsHooksWithFortyBytesOfSlack)
     void* stored = nullptr;
     std::memcpy(&stored, static_cast<unsigned char*>(p) - 8, 8);
     EXPECT_EQ(stored, g_kernelRaw);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p), (reinterpret_cast<std::uintptr_t>(g_kernelRaw) + 39) & ~std::uintptr_t{31});
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p),
+              (reinterpret_cast<std::uintptr_t>(g_kernelRaw) + 39) & ~std::uintptr_t{31});
     kernelFree(p);
     EXPECT_EQ(g_kernelReleased, g_kernelRaw);
     kernelMemoryHooks = saved;

@@ -20,8 +20,8 @@ protected:
 // A leaf-4 subleaf: type, line size, partitions, ways and sets.
 FakeCpu::Registers cacheLevel(int type, int line, int partitions, int ways, int sets)
 {
-    const auto ebx = static_cast<std::uint32_t>(line - 1) | (static_cast<std::uint32_t>(partitions - 1) << 12)
-                   | (static_cast<std::uint32_t>(ways - 1) << 22);
+    const auto ebx = static_cast<std::uint32_t>(line - 1) | (static_cast<std::uint32_t>(partitions - 1) << 12) |
+                     (static_cast<std::uint32_t>(ways - 1) << 22);
     return {type, static_cast<int>(ebx), sets - 1, 0};
 }
 
@@ -39,7 +39,9 @@ const DescriptorCase kDescriptorCases[] = {
     {"odd sizes", {0x003D3A01, 0, 0, 0x00000048}, 3 * kMiB},
     {"18 MB", {0x0000EB01, 0, 0x00000029, 0}, 18 * kMiB},
     {"384 KB", {0x00003D01, 0, 0, 0}, 384 * kKiB},
-    {"a register with bit 31 set is empty", {0x00004101, static_cast<int>(0x800000EC), 0, static_cast<int>(0x80EB0000)}, 128 * kKiB},
+    {"a register with bit 31 set is empty",
+     {0x00004101, static_cast<int>(0x800000EC), 0, static_cast<int>(0x80EB0000)},
+     128 * kKiB},
     {"EAX with bit 31 set is empty too", {static_cast<int>(0x80EC0001), 0x00000079, 0, 0}, 128 * kKiB},
     {"AL other than 1", {0x00EC0002, 0, 0, 0}, -1},
     {"only unknown descriptors", {0x00FF2C01, 0x00000030, 0, 0}, -1},
@@ -74,7 +76,7 @@ TEST_F(CacheSizeTest, IntelWithoutLeafFourUsesTheDescriptors)
 TEST_F(CacheSizeTest, LeafFourWalkSkipsInstructionCachesAndStopsAtTypeZero)
 {
     FakeCpu::setVendor("GenuineIntel", 0x16);
-    FakeCpu::set(2, 0, {0x00EC0001, 0, 0, 0}); // not asked once leaf 4 exists
+    FakeCpu::set(2, 0, {0x00EC0001, 0, 0, 0});           // not asked once leaf 4 exists
     FakeCpu::set(4, 0, cacheLevel(1, 64, 1, 8, 64));     // 32 KB data
     FakeCpu::set(4, 1, cacheLevel(2, 64, 1, 16, 4096));  // 4 MB instruction
     FakeCpu::set(4, 2, cacheLevel(3, 64, 2, 16, 512));   // 1 MB unified

@@ -28,8 +28,8 @@ const MaskCase kMaskCases[] = {
     {"ECX features without OSXSAVE", kFamily6,
      (1 << 0) | (1 << 1) | (1 << 9) | (1 << 19) | (1 << 20) | (1 << 22) | (1 << 25) | (1 << 28) | (1 << 29) | (1 << 30),
      0, 0x7, 0,
-     kCpuFeatureSse3 | kCpuFeaturePclmulqdq | kCpuFeatureSsse3 | kCpuFeatureSse41 | kCpuFeatureSse42
-         | kCpuFeatureMovbe | kCpuFeatureAes | kCpuFeatureAvx | kCpuFeatureF16c | kCpuFeatureRdrand},
+     kCpuFeatureSse3 | kCpuFeaturePclmulqdq | kCpuFeatureSsse3 | kCpuFeatureSse41 | kCpuFeatureSse42 |
+         kCpuFeatureMovbe | kCpuFeatureAes | kCpuFeatureAvx | kCpuFeatureF16c | kCpuFeatureRdrand},
     {"AVX with the state saved", kFamily6, (1 << 27) | (1 << 28), 0, 0x6, 0, kCpuFeatureAvx | kCpuFeatureOsAvx},
     {"AVX without the AVX state", kFamily6, (1 << 27) | (1 << 28), 0, 0x3, 0, kCpuFeatureAvx},
     {"OSXSAVE without AVX", kFamily6, 1 << 27, 0, 0x7, 0, 0},

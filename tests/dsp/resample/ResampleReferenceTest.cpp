@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -178,7 +178,8 @@ TEST_P(ResampleReference, EqualCallsGiveTheReferenceCountsAndSamplesBitForBit)
         const int count = resampleProcess(resampler.instance, block, out.data(), c.inRate, c.outRate, 1, kBlock);
         ASSERT_EQ(count, static_cast<int>(expected.size())) << "call " << call;
         for (int k = 0; k < count; ++k)
-            ASSERT_EQ(out[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)]) << "call " << call << ", output " << k;
+            ASSERT_EQ(out[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)])
+                << "call " << call << ", output " << k;
     }
 }
 
@@ -187,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResampleReference,
                                          ReferenceCase{22050.0f, 5512.0f, 16}, ReferenceCase{44100.0f, 44100.0f, 16},
                                          ReferenceCase{5512.0f, 11025.0f, 16}, ReferenceCase{44100.0f, 5512.0f, 3}),
                          [](const testing::TestParamInfo<ReferenceCase>& info) {
-                             return rateName(info.param.inRate, info.param.outRate) + "order" + std::to_string(info.param.order);
+                             return rateName(info.param.inRate, info.param.outRate) + "order" +
+                                    std::to_string(info.param.order);
                          });
 
 // The coefficients of each output phase are kept per filter step: a stream
@@ -250,7 +252,8 @@ TEST_P(ResampleReferenceChannels, EveryChannelGivesTheReferenceCountsAndSamplesB
     {
         for (float& v : in)
             v = value(rng);
-        const int count = resampleProcess(resampler.instance, in.data(), out.data(), c.inRate, c.outRate, c.channels, c.callFrames);
+        const int count =
+            resampleProcess(resampler.instance, in.data(), out.data(), c.inRate, c.outRate, c.channels, c.callFrames);
         for (int ch = 0; ch < c.channels; ++ch)
         {
             for (int f = 0; f < c.callFrames; ++f)
@@ -268,13 +271,14 @@ TEST_P(ResampleReferenceChannels, EveryChannelGivesTheReferenceCountsAndSamplesB
 // Down-sampling by ratios whose phase moves from output to output, a ratio
 // at which an output now and then waits for the next call (32 kHz), a whole
 // ratio (every output at phase 0) and up-sampling; calls of odd lengths.
-INSTANTIATE_TEST_SUITE_P(Rates, ResampleReferenceChannels,
-                         testing::Values(InterleavedCase{44100.0f, 5512.0f, 1, 1023}, InterleavedCase{44100.0f, 5512.0f, 2, 777},
-                                         InterleavedCase{48000.0f, 5512.0f, 1, 999}, InterleavedCase{48000.0f, 5512.0f, 2, 1024},
-                                         InterleavedCase{22050.0f, 5512.0f, 2, 333}, InterleavedCase{8000.0f, 5512.0f, 1, 501},
-                                         InterleavedCase{32000.0f, 5512.0f, 1, 1001}, InterleavedCase{96000.0f, 5512.0f, 2, 2047},
-                                         InterleavedCase{11024.0f, 5512.0f, 2, 613}, InterleavedCase{5512.0f, 44100.0f, 2, 257}),
-                         [](const testing::TestParamInfo<InterleavedCase>& info) {
-                             return rateName(info.param.inRate, info.param.outRate) + "x" + std::to_string(info.param.channels) + "in"
-                                 + std::to_string(info.param.callFrames);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ResampleReferenceChannels,
+    testing::Values(InterleavedCase{44100.0f, 5512.0f, 1, 1023}, InterleavedCase{44100.0f, 5512.0f, 2, 777},
+                    InterleavedCase{48000.0f, 5512.0f, 1, 999}, InterleavedCase{48000.0f, 5512.0f, 2, 1024},
+                    InterleavedCase{22050.0f, 5512.0f, 2, 333}, InterleavedCase{8000.0f, 5512.0f, 1, 501},
+                    InterleavedCase{32000.0f, 5512.0f, 1, 1001}, InterleavedCase{96000.0f, 5512.0f, 2, 2047},
+                    InterleavedCase{11024.0f, 5512.0f, 2, 613}, InterleavedCase{5512.0f, 44100.0f, 2, 257}),
+    [](const testing::TestParamInfo<InterleavedCase>& info) {
+        return rateName(info.param.inRate, info.param.outRate) + "x" + std::to_string(info.param.channels) + "in" +
+               std::to_string(info.param.callFrames);
+    });

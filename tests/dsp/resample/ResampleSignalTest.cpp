@@ -30,12 +30,14 @@ std::vector<float> resampledTone(double frequency, float inRate, float outRate, 
         .samples;
 }
 
-double largestErrorFromScaledTone(const std::vector<float>& out, double frequency, float inRate, float outRate, double scale)
+double largestErrorFromScaledTone(const std::vector<float>& out, double frequency, float inRate, float outRate,
+                                  double scale)
 {
     double largest = 0.0;
     for (std::size_t j = firstSettled(inRate, outRate); j < out.size(); ++j)
     {
-        const double expected = scale * std::sin(2.0 * std::numbers::pi * frequency * outputTime(j, inRate, outRate) / inRate);
+        const double expected =
+            scale * std::sin(2.0 * std::numbers::pi * frequency * outputTime(j, inRate, outRate) / inRate);
         largest = std::max(largest, std::fabs(out[j] - expected));
     }
     return largest;
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(BelowTheBandEdge, ResamplePassband,
                                          Tone{48000.0f, 5512.0f, 2000.0}, Tone{44100.0f, 44100.0f, 1000.0},
                                          Tone{44100.0f, 44100.0f, 15000.0}, Tone{5512.0f, 44100.0f, 1000.0}),
                          [](const testing::TestParamInfo<Tone>& info) {
-                             return rateName(info.param.inRate, info.param.outRate) + "at" + std::to_string(static_cast<int>(info.param.frequency));
+                             return rateName(info.param.inRate, info.param.outRate) + "at" +
+                                    std::to_string(static_cast<int>(info.param.frequency));
                          });
 
 struct Band
@@ -112,9 +115,11 @@ INSTANTIATE_TEST_SUITE_P(To5512, ResampleStopband,
                                          Band{48000.0f, 2500.0, -6.0, -5.0}, Band{44100.0f, 3000.0, -200.0, -80.0},
                                          Band{48000.0f, 3000.0, -200.0, -80.0}, Band{44100.0f, 3500.0, -200.0, -90.0},
                                          Band{44100.0f, 4000.0, -200.0, -100.0}, Band{48000.0f, 4000.0, -200.0, -100.0},
-                                         Band{44100.0f, 8000.0, -200.0, -100.0}, Band{48000.0f, 15000.0, -200.0, -100.0}),
+                                         Band{44100.0f, 8000.0, -200.0, -100.0},
+                                         Band{48000.0f, 15000.0, -200.0, -100.0}),
                          [](const testing::TestParamInfo<Band>& info) {
-                             return rateName(info.param.inRate, 5512.0f) + "at" + std::to_string(static_cast<int>(info.param.frequency));
+                             return rateName(info.param.inRate, 5512.0f) + "at" +
+                                    std::to_string(static_cast<int>(info.param.frequency));
                          });
 
 TEST(Resample16Bit, ATonePassesAs099TimesItselfWithinAFewSteps)
@@ -123,7 +128,8 @@ TEST(Resample16Bit, ATonePassesAs099TimesItselfWithinAFewSteps)
     const auto tone = sine(frames, 1000.0, 44100.0, 16000.0);
     std::vector<std::int16_t> in(tone.begin(), tone.end());
     OwnedResampler<std::int16_t> resampler(16, 16384, 1);
-    const auto out = resampleInBlocks(resampler.instance, in, 1, 44100.0f, 5512.0f, uniformBlocks(frames, 1024)).samples;
+    const auto out =
+        resampleInBlocks(resampler.instance, in, 1, 44100.0f, 5512.0f, uniformBlocks(frames, 1024)).samples;
     ASSERT_GT(out.size(), 5000u);
     const std::vector<float> asFloat(out.begin(), out.end());
     EXPECT_LT(largestErrorFromScaledTone(asFloat, 1000.0, 44100.0f, 5512.0f, 0.99 * 16000.0), 8.0);

@@ -86,7 +86,9 @@ TEST(ResampleCreate, OrdersOutsideOneTo120AreRefusedWithoutTouchingTheCallersPoi
     {
         auto* sentinel = reinterpret_cast<CResampleBase*>(std::uintptr_t{0x1234});
         CResampleBase* instance = sentinel;
-        EXPECT_EQ(resampleCreateInstance(&instance, order, 1024, 1, CResampleBase::kFloatSamples, 1), kDspInvalidArgument) << order;
+        EXPECT_EQ(resampleCreateInstance(&instance, order, 1024, 1, CResampleBase::kFloatSamples, 1),
+                  kDspInvalidArgument)
+            << order;
         EXPECT_EQ(instance, sentinel) << order;
     }
 }
@@ -118,13 +120,13 @@ TEST(ResampleCreate, OtherInvalidArgumentsGiveInvalidArgumentAndNull)
         int order, maxFrames, channels, type;
     };
     const Case cases[] = {
-        {16, 1024, 1, 2},       // unknown sample type
-        {16, 1024, 1, -1},      //
-        {16, 0, 1, 0},          // no frames per call
-        {16, -5, 1, 0},         //
-        {16, 1024, 0, 0},       // no channels
-        {16, 1024, -2, 0},      //
-        {16, INT_MAX, 1, 0},    // a history too large to address
+        {16, 1024, 1, 2},        // unknown sample type
+        {16, 1024, 1, -1},       //
+        {16, 0, 1, 0},           // no frames per call
+        {16, -5, 1, 0},          //
+        {16, 1024, 0, 0},        // no channels
+        {16, 1024, -2, 0},       //
+        {16, INT_MAX, 1, 0},     // a history too large to address
         {120, 1 << 21, 1024, 1}, //
     };
     for (const Case& c : cases)
@@ -135,7 +137,8 @@ TEST(ResampleCreate, OtherInvalidArgumentsGiveInvalidArgumentAndNull)
             << c.maxFrames << " " << c.channels << " " << c.type;
         EXPECT_EQ(instance, nullptr);
         instance = sentinel;
-        EXPECT_EQ(CResampleBase::createInstance(&instance, c.type, c.order, c.maxFrames, c.channels), kDspInvalidArgument);
+        EXPECT_EQ(CResampleBase::createInstance(&instance, c.type, c.order, c.maxFrames, c.channels),
+                  kDspInvalidArgument);
         EXPECT_EQ(instance, nullptr);
     }
     EXPECT_EQ(resampleCreateInstance(nullptr, 16, 1024, 1, 0, 1), kDspInvalidArgument);
@@ -160,7 +163,10 @@ void* failingAfterSome(std::int64_t bytes, std::int64_t alignment)
     if (g_allocationsLeft-- <= 0)
         return nullptr;
     void* p = nullptr;
-    return posix_memalign(&p, static_cast<std::size_t>(std::max<std::int64_t>(alignment, 8)), static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))) == 0 ? p : nullptr;
+    return posix_memalign(&p, static_cast<std::size_t>(std::max<std::int64_t>(alignment, 8)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))) == 0
+               ? p
+               : nullptr;
 }
 } // namespace
 
@@ -178,7 +184,8 @@ TEST(ResampleCreate, AnAllocationFailureDestroysThePartialInstanceAndPassesBadAl
             memoryHooks.allocate = failingAfterSome;
             g_allocationsLeft = succeeding;
             CResampleBase* instance = nullptr;
-            EXPECT_THROW(resampleCreateInstance(&instance, 16, 1024, 1, type, 1), std::bad_alloc) << type << " " << succeeding;
+            EXPECT_THROW(resampleCreateInstance(&instance, 16, 1024, 1, type, 1), std::bad_alloc)
+                << type << " " << succeeding;
             EXPECT_EQ(instance, nullptr);
         }
         g_allocationsLeft = allocations;
@@ -226,12 +233,11 @@ TEST_P(ResampleCounts, MatchTheTableForBothSampleTypes)
 // The guard becomes (int)(17 x inRate / 5512 + 1) frames when down-sampling
 // (137 at 44.1 kHz, 149 at 48 kHz) and stays 34 otherwise; the first call
 // releases the outputs of its first 1024 - guard frames.
-INSTANTIATE_TEST_SUITE_P(Order16, ResampleCounts,
-                         testing::Values(CountCase{44100.0f, 44100.0f, 990, 1024, 1024},
-                                         CountCase{5512.0f, 5512.0f, 990, 1024, 1024},
-                                         CountCase{44100.0f, 5512.0f, 111, 127, 128},
-                                         CountCase{48000.0f, 5512.0f, 101, 117, 118}),
-                         [](const testing::TestParamInfo<CountCase>& info) { return rateName(info.param.inRate, info.param.outRate); });
+INSTANTIATE_TEST_SUITE_P(
+    Order16, ResampleCounts,
+    testing::Values(CountCase{44100.0f, 44100.0f, 990, 1024, 1024}, CountCase{5512.0f, 5512.0f, 990, 1024, 1024},
+                    CountCase{44100.0f, 5512.0f, 111, 127, 128}, CountCase{48000.0f, 5512.0f, 101, 117, 118}),
+    [](const testing::TestParamInfo<CountCase>& info) { return rateName(info.param.inRate, info.param.outRate); });
 
 TEST(ResampleCounts, AFirstCallShorterThanTheGuardReleasesNothingAndKeepsTheGuardForLater)
 {
@@ -265,17 +271,22 @@ TEST_P(ResampleSplits, RandomCutsGiveTheUniformStreamBitForBit)
     const int frames = 40000;
     const auto in = noise(frames * c.channels, 4);
     OwnedResampler<float> uniform(16, 16384, c.channels);
-    const auto reference = resampleInBlocks(uniform.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1024));
+    const auto reference =
+        resampleInBlocks(uniform.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1024));
     ASSERT_GT(reference.samples.size(), 1000u);
 
     for (unsigned seed = 0; seed < 3; ++seed)
     {
         OwnedResampler<float> large(16, 16384, c.channels);
-        expectSameStream(reference, resampleInBlocks(large.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 5000, seed)),
-                         c.channels, c.outRate / c.inRate);
+        expectSameStream(
+            reference,
+            resampleInBlocks(large.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 5000, seed)),
+            c.channels, c.outRate / c.inRate);
         OwnedResampler<float> tiny(16, 16384, c.channels);
-        expectSameStream(reference, resampleInBlocks(tiny.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 40, seed)),
-                         c.channels, c.outRate / c.inRate);
+        expectSameStream(
+            reference,
+            resampleInBlocks(tiny.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 40, seed)),
+            c.channels, c.outRate / c.inRate);
     }
 }
 
@@ -290,15 +301,17 @@ TEST_P(ResampleSplits, CallsLongerThanMaxFramesRunInBlocksOfTheSameStream)
     OwnedResampler<float> chunked(16, 1000, c.channels);
     OwnedResampler<float> blockwise(16, 1000, c.channels);
     const auto whole = resampleInBlocks(chunked.instance, in, c.channels, c.inRate, c.outRate, {frames});
-    const auto blocks = resampleInBlocks(blockwise.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1000));
+    const auto blocks =
+        resampleInBlocks(blockwise.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1000));
     EXPECT_EQ(whole.counts[0], sum(blocks.counts));
     EXPECT_EQ(whole.samples, blocks.samples);
 
     OwnedResampler<float> uniform(16, 16384, c.channels);
     OwnedResampler<float> random(16, 1000, c.channels);
-    expectSameStream(resampleInBlocks(uniform.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1024)),
-                     resampleInBlocks(random.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 5000, 9)), c.channels,
-                     c.outRate / c.inRate);
+    expectSameStream(
+        resampleInBlocks(uniform.instance, in, c.channels, c.inRate, c.outRate, uniformBlocks(frames, 1024)),
+        resampleInBlocks(random.instance, in, c.channels, c.inRate, c.outRate, randomBlocks(frames, 5000, 9)),
+        c.channels, c.outRate / c.inRate);
 }
 
 // 32 kHz and 16 kHz are ratios at which an output's filter would reach one
@@ -309,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResampleSplits,
                                          SplitCase{44100.0f, 5512.0f, 2}, SplitCase{44100.0f, 44100.0f, 1},
                                          SplitCase{5512.0f, 44100.0f, 1}),
                          [](const testing::TestParamInfo<SplitCase>& info) {
-                             return rateName(info.param.inRate, info.param.outRate) + "x" + std::to_string(info.param.channels);
+                             return rateName(info.param.inRate, info.param.outRate) + "x" +
+                                    std::to_string(info.param.channels);
                          });
 
 TEST(ResampleSplits, The16BitStreamDoesNotDependOnTheCutsEither)
@@ -319,7 +333,8 @@ TEST(ResampleSplits, The16BitStreamDoesNotDependOnTheCutsEither)
     OwnedResampler<std::int16_t> uniform(16, 16384, 1);
     OwnedResampler<std::int16_t> random(16, 1000, 1);
     expectSameStream(resampleInBlocks(uniform.instance, in, 1, 32000.0f, 5512.0f, uniformBlocks(frames, 1024)),
-                     resampleInBlocks(random.instance, in, 1, 32000.0f, 5512.0f, randomBlocks(frames, 3000, 7)), 1, 5512.0 / 32000.0);
+                     resampleInBlocks(random.instance, in, 1, 32000.0f, 5512.0f, randomBlocks(frames, 3000, 7)), 1,
+                     5512.0 / 32000.0);
 }
 
 TEST(ResampleChannels, EachChannelOfAStereoStreamIsItsMonoStream)
@@ -374,24 +389,24 @@ TEST(ResampleRefusals, RefusedCallsReturnNothingAndLeaveTheStreamAsItWas)
         bool nullIn, nullOut;
     };
     const Refused refused[] = {
-        {44100.0f, 5512.0f, 2, 1024, false, false},     // more channels than made for
-        {44100.0f, 5512.0f, 0, 1024, false, false},     //
-        {44100.0f, 5512.0f, -1, 1024, false, false},    //
-        {44100.0f, 5512.0f, 1, -5, false, false},       // negative frame count
-        {0.0f, 5512.0f, 1, 1024, false, false},         // rates not finite and positive
-        {-44100.0f, 5512.0f, 1, 1024, false, false},    //
-        {nan, 5512.0f, 1, 1024, false, false},          //
-        {inf, 5512.0f, 1, 1024, false, false},          //
-        {44100.0f, 0.0f, 1, 1024, false, false},        //
-        {44100.0f, -5512.0f, 1, 1024, false, false},    //
-        {44100.0f, nan, 1, 1024, false, false},         //
-        {44100.0f, inf, 1, 1024, false, false},         //
-        {1e-30f, 1e30f, 1, 1024, false, false},         // a ratio that overflows
-        {1e30f, 1e-30f, 1, 1024, false, false},         // one that underflows
-        {1.0f, 1e9f, 1, 1024, false, false},            // more outputs than an int counts
+        {44100.0f, 5512.0f, 2, 1024, false, false},      // more channels than made for
+        {44100.0f, 5512.0f, 0, 1024, false, false},      //
+        {44100.0f, 5512.0f, -1, 1024, false, false},     //
+        {44100.0f, 5512.0f, 1, -5, false, false},        // negative frame count
+        {0.0f, 5512.0f, 1, 1024, false, false},          // rates not finite and positive
+        {-44100.0f, 5512.0f, 1, 1024, false, false},     //
+        {nan, 5512.0f, 1, 1024, false, false},           //
+        {inf, 5512.0f, 1, 1024, false, false},           //
+        {44100.0f, 0.0f, 1, 1024, false, false},         //
+        {44100.0f, -5512.0f, 1, 1024, false, false},     //
+        {44100.0f, nan, 1, 1024, false, false},          //
+        {44100.0f, inf, 1, 1024, false, false},          //
+        {1e-30f, 1e30f, 1, 1024, false, false},          // a ratio that overflows
+        {1e30f, 1e-30f, 1, 1024, false, false},          // one that underflows
+        {1.0f, 1e9f, 1, 1024, false, false},             // more outputs than an int counts
         {5512.0f * 510, 5512.0f, 1, 1024, false, false}, // beyond the front reserve
-        {44100.0f, 5512.0f, 1, 1024, true, false},      // no input
-        {44100.0f, 5512.0f, 1, 1024, false, true},      // no output
+        {44100.0f, 5512.0f, 1, 1024, true, false},       // no input
+        {44100.0f, 5512.0f, 1, 1024, false, true},       // no output
     };
     const auto in = noise(40 * 1024, 13);
     std::vector<float> scratch(1 << 16);
@@ -409,8 +424,8 @@ TEST(ResampleRefusals, RefusedCallsReturnNothingAndLeaveTheStreamAsItWas)
             {
                 EXPECT_EQ(disturbed.instance->getOutputLength(r.frames, r.inRate, r.outRate), 0);
             }
-            EXPECT_EQ(resampleProcess(disturbed.instance, r.nullIn ? nullptr : src, r.nullOut ? nullptr : scratch.data(), r.inRate,
-                                      r.outRate, r.channels, r.frames),
+            EXPECT_EQ(resampleProcess(disturbed.instance, r.nullIn ? nullptr : src,
+                                      r.nullOut ? nullptr : scratch.data(), r.inRate, r.outRate, r.channels, r.frames),
                       0)
                 << r.inRate << " " << r.outRate << " " << r.channels << " " << r.frames;
         }

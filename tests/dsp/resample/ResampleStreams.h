@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstddef>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -51,9 +51,11 @@ ResampledStream<Sample> resampleInBlocks(CResampleBase* resampler, const std::ve
     {
         std::vector<Sample> out(static_cast<std::size_t>((frames * factor + 64) * channels));
         const int predicted = resampler->getOutputLength(frames, inRate, outRate);
-        const int count = resampleProcess(resampler, input.data() + consumed * channels, out.data(), inRate, outRate, channels, frames);
+        const int count = resampleProcess(resampler, input.data() + consumed * channels, out.data(), inRate, outRate,
+                                          channels, frames);
         EXPECT_EQ(count, predicted);
-        stream.samples.insert(stream.samples.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count) * channels);
+        stream.samples.insert(stream.samples.end(), out.begin(),
+                              out.begin() + static_cast<std::ptrdiff_t>(count) * channels);
         stream.counts.push_back(count);
         consumed += static_cast<std::size_t>(frames);
     }
@@ -73,7 +75,8 @@ inline std::vector<float> sine(int frames, double frequency, double rate, double
 {
     std::vector<float> x(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+        x[static_cast<std::size_t>(i)] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
     return x;
 }
 

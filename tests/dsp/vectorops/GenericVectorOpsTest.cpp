@@ -7,11 +7,11 @@
 
 #include <bit>
 #include <cmath>
-#include <numbers>
 #include <complex>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>

@@ -19,8 +19,8 @@ public:
     CountingKernelMemoryHooks& operator=(const CountingKernelMemoryHooks&) = delete;
 
     int allocations() const; // attempts, failed ones included
-    int releases() const; // calls with a block (not null)
-    int live() const; // blocks allocated and not yet released
+    int releases() const;    // calls with a block (not null)
+    int live() const;        // blocks allocated and not yet released
 
 private:
     static void* allocate(std::size_t bytes);

@@ -140,7 +140,8 @@ GuardedBuffer::GuardedBuffer(GuardedBuffer&& other) noexcept
         if (i < m_openBytes && m_open[i] != guardByte(i))
         {
             if (i < start)
-                return ::testing::AssertionFailure() << "the guard byte " << start - i << " bytes before the block changed";
+                return ::testing::AssertionFailure()
+                       << "the guard byte " << start - i << " bytes before the block changed";
             return ::testing::AssertionFailure()
                    << "the guard byte at the block's end + " << i - start - m_bytes << " changed";
         }

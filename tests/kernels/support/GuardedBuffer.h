@@ -10,7 +10,7 @@
 // Which end of a guarded block is next to an inaccessible page.
 enum class GuardSide
 {
-    after, // the block ends less than one grid step before the page after it
+    after,  // the block ends less than one grid step before the page after it
     before, // the block starts `offset` bytes after the page before it
 };
 

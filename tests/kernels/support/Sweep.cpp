@@ -75,8 +75,7 @@ void forEachSweepPoint(const std::vector<int>& lengths, const std::function<void
 
 void sweepAgainstOracle(const std::vector<SweepArray>& arrays,
                         const std::function<void(float* const* arrays, int length)>& kernel,
-                        const std::function<void(SweepValues& values, int length)>& oracle,
-                        const SweepOptions& options)
+                        const std::function<void(SweepValues& values, int length)>& oracle, const SweepOptions& options)
 {
     std::mt19937 rng(20261213u);
     std::uniform_real_distribution<float> uniform(-4.0f, 4.0f);
@@ -132,7 +131,8 @@ void sweepAgainstOracle(const std::vector<SweepArray>& arrays,
                         break;
                     }
                 }
-                if (const ::testing::AssertionResult guards = buffers[static_cast<std::size_t>(a)].guardsIntact(); !guards && !failed)
+                if (const ::testing::AssertionResult guards = buffers[static_cast<std::size_t>(a)].guardsIntact();
+                    !guards && !failed)
                 {
                     ADD_FAILURE() << describe(point) << ": array " << a << ": " << guards.message();
                     failed = true;

@@ -40,8 +40,8 @@ void forEachSweepPoint(const std::vector<int>& lengths, const std::function<void
 // The arrays of a kernel in the order of its arguments.
 enum class ArrayRole
 {
-    input, // read only: must come back unchanged
-    inOut, // read and written (pSrcDst)
+    input,  // read only: must come back unchanged
+    inOut,  // read and written (pSrcDst)
     output, // written only: starts as a pattern that no result has
 };
 

@@ -39,7 +39,8 @@ rhythm::Audio readWav(const fs::path& file, SF_INFO& info)
     std::vector<float> interleaved(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(sf, interleaved.data(), info.frames);
     sf_close(sf);
-    rhythm::Audio audio(static_cast<std::size_t>(info.channels), std::vector<float>(static_cast<std::size_t>(info.frames)));
+    rhythm::Audio audio(static_cast<std::size_t>(info.channels),
+                        std::vector<float>(static_cast<std::size_t>(info.frames)));
     for (std::size_t i = 0; i < interleaved.size(); ++i)
         audio[i % audio.size()][i / audio.size()] = interleaved[i];
     return audio;
@@ -73,8 +74,12 @@ TEST_F(FixtureFiles, WavReadsBackBitForBit)
 
 TEST_F(FixtureFiles, TruthFilesHoldOneExactTimePerLine)
 {
-    const rhythm::RhythmCase c{.seconds = 5.0, .tempoStart = 97.3, .tempoEnd = 101.9, .beatsPerBar = 3,
-                               .startOffset = 0.123, .pattern = rhythm::Pattern::drums,
+    const rhythm::RhythmCase c{.seconds = 5.0,
+                               .tempoStart = 97.3,
+                               .tempoEnd = 101.9,
+                               .beatsPerBar = 3,
+                               .startOffset = 0.123,
+                               .pattern = rhythm::Pattern::drums,
                                .perturb = {.jitterMs = 4.0, .leadInSeconds = 0.7}};
     const rhythm::Fixture f = rhythm::makeFixture(c);
     writeFixture(dir, "case", c, f);

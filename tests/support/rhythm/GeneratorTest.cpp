@@ -68,13 +68,25 @@ TEST(Generator, SameSeedSameBitsOtherSeedOtherBits)
 TEST(Generator, EachVoiceAloneStartsOnItsOnset)
 {
     const RhythmCase cases[] = {
-        {.sampleRate = 11025, .seconds = 3.0, .startOffset = 0.3, .pattern = Pattern::clicks,
+        {.sampleRate = 11025,
+         .seconds = 3.0,
+         .startOffset = 0.3,
+         .pattern = Pattern::clicks,
          .perturb = {.leadInSeconds = 0.2}},
-        {.sampleRate = 11025, .seconds = 3.0, .startOffset = 0.3, .pattern = Pattern::bursts,
+        {.sampleRate = 11025,
+         .seconds = 3.0,
+         .startOffset = 0.3,
+         .pattern = Pattern::bursts,
          .perturb = {.leadInSeconds = 0.2}},
-        {.sampleRate = 48000, .seconds = 5.0, .startOffset = 0.3, .pattern = Pattern::drumsPadsBass,
+        {.sampleRate = 48000,
+         .seconds = 5.0,
+         .startOffset = 0.3,
+         .pattern = Pattern::drumsPadsBass,
          .perturb = {.gainDb = -40.0, .leadInSeconds = 0.2}},
-        {.sampleRate = 48000, .seconds = 5.0, .startOffset = 0.3, .pattern = Pattern::slowPads,
+        {.sampleRate = 48000,
+         .seconds = 5.0,
+         .startOffset = 0.3,
+         .pattern = Pattern::slowPads,
          .perturb = {.leadInSeconds = 0.2}},
     };
     std::set<unsigned> seen;
@@ -95,8 +107,8 @@ TEST(Generator, EachVoiceAloneStartsOnItsOnset)
             EXPECT_EQ(first, alone.front().sample) << "voice " << voice;
             if (voice != slowPad)
             {
-                const auto onset = std::ranges::find_if(
-                    score.truth.onsets, [voice](const Onset& o) { return (o.voices & voice) != 0u; });
+                const auto onset = std::ranges::find_if(score.truth.onsets,
+                                                        [voice](const Onset& o) { return (o.voices & voice) != 0u; });
                 ASSERT_NE(onset, score.truth.onsets.end()) << "voice " << voice;
                 EXPECT_EQ(onset->sample, first) << "voice " << voice;
             }
@@ -156,7 +168,8 @@ TEST(Generator, BarsStartEveryBarOfBeats)
         for (const Onset& o : truth.onsets)
         {
             const double beat = o.seconds / 0.5;
-            const bool kickBeat = std::fmod(beat, beatsPerBar) == 0.0 || (beatsPerBar == 4 && std::fmod(beat, 4.0) == 2.0);
+            const bool kickBeat =
+                std::fmod(beat, beatsPerBar) == 0.0 || (beatsPerBar == 4 && std::fmod(beat, 4.0) == 2.0);
             EXPECT_EQ((o.voices & kick) != 0u, kickBeat) << o.seconds;
         }
     }
@@ -165,8 +178,13 @@ TEST(Generator, BarsStartEveryBarOfBeats)
 TEST(Generator, JitterHasTheRequestedSigmaAndLeavesTheGrid)
 {
     // 1000 clicks at 240 BPM.
-    RhythmCase c{.sampleRate = 11025, .seconds = 250.5, .tempoStart = 240.0, .tempoEnd = 240.0,
-                 .startOffset = 0.5, .perturb = {.jitterMs = 12.0}, .seed = 3};
+    RhythmCase c{.sampleRate = 11025,
+                 .seconds = 250.5,
+                 .tempoStart = 240.0,
+                 .tempoEnd = 240.0,
+                 .startOffset = 0.5,
+                 .perturb = {.jitterMs = 12.0},
+                 .seed = 3};
     const Truth jittered = compose(c).truth;
     c.perturb.jitterMs = 0.0;
     const Truth steady = compose(c).truth;
@@ -188,13 +206,17 @@ TEST(Generator, JitterHasTheRequestedSigmaAndLeavesTheGrid)
 
 TEST(Generator, DropsAndExtraEvents)
 {
-    const RhythmCase dropping{.sampleRate = 11025, .seconds = 200.0, .tempoStart = 240.0, .tempoEnd = 240.0,
+    const RhythmCase dropping{.sampleRate = 11025,
+                              .seconds = 200.0,
+                              .tempoStart = 240.0,
+                              .tempoEnd = 240.0,
                               .perturb = {.dropProbability = 0.25}};
     const Truth dropped = compose(dropping).truth;
     EXPECT_NEAR(static_cast<double>(dropped.onsets.size()) / static_cast<double>(dropped.beats.size()), 0.75, 0.05);
 
     // Pads are never dropped, even when everything else is.
-    const Truth band = compose({.seconds = 8.0, .pattern = Pattern::drumsPadsBass, .perturb = {.dropProbability = 1.0}}).truth;
+    const Truth band =
+        compose({.seconds = 8.0, .pattern = Pattern::drumsPadsBass, .perturb = {.dropProbability = 1.0}}).truth;
     ASSERT_EQ(band.onsets.size(), band.barStarts.size());
     for (const Onset& o : band.onsets)
         EXPECT_EQ(o.voices, unsigned{pad});
@@ -220,7 +242,9 @@ TEST(Generator, DropsAndExtraEvents)
 
 TEST(Generator, NoiseAtTheRequestedSnr)
 {
-    RhythmCase c{.sampleRate = 22050, .seconds = 6.0, .pattern = Pattern::drumsPadsBass,
+    RhythmCase c{.sampleRate = 22050,
+                 .seconds = 6.0,
+                 .pattern = Pattern::drumsPadsBass,
                  .perturb = {.snrDb = 7.5, .leadInSeconds = 1.0}};
     const Audio noisy = makeFixture(c).audio;
     c.perturb.snrDb = INFINITY;
@@ -237,7 +261,10 @@ TEST(Generator, NoiseAtTheRequestedSnr)
 
 TEST(Generator, StereoIdenticalOrPanned)
 {
-    RhythmCase c{.sampleRate = 22050, .channels = 2, .seconds = 4.0, .pattern = Pattern::drumsPadsBass,
+    RhythmCase c{.sampleRate = 22050,
+                 .channels = 2,
+                 .seconds = 4.0,
+                 .pattern = Pattern::drumsPadsBass,
                  .perturb = {.jitterMs = 5.0, .snrDb = 15.0}};
     const Audio same = makeFixture(c).audio;
     ASSERT_EQ(same.size(), 2u);
