@@ -126,6 +126,13 @@ inline int movemask(Float x)
     return _mm256_movemask_ps(x);
 }
 
+// The two floats of every pair exchanged: (re, im) pairs of complex values
+// read as (im, re).
+inline Float swapPairs(Float x)
+{
+    return _mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1));
+}
+
 // Whole vectors of bytes, for the zero, fill and copy kernels.
 using Bytes = __m256i;
 

@@ -124,6 +124,13 @@ inline int movemask(Float x)
     return _mm_movemask_ps(x);
 }
 
+// The two floats of every pair exchanged: (re, im) pairs of complex values
+// read as (im, re).
+inline Float swapPairs(Float x)
+{
+    return _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
+}
+
 // whenSet in the lanes whose mask is all ones, whenClear in the others, by
 // bits: the baseline's and the SSE3 set's select.
 inline Float selectByBits(Float mask, Float whenSet, Float whenClear)
