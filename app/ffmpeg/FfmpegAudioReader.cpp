@@ -3,9 +3,12 @@
 #include "app/formats/ShorterThanHeader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <string_view>
+#include <nettle/sha2.h>
 #include <utility>
 #include <vector>
 
@@ -46,13 +49,15 @@ Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
     Scan found;
     found.length = decoder.getNumFrames();
     found.longestFrame = decoder.getNumFrames();
-    // ASF time stamps count whole milliseconds: they never name a frame
-    // exactly, and wma seeks do not take them for exact.
-    const auto checkTimes = decoder.isMp3Container();
+    // A seek places its first frame by the time stamp. ASF time stamps count
+    // whole milliseconds: each lies within one of its frame, two apart within
+    // two of the frames between them, and wma seeks land as near. Further off,
+    // frames were lost that the stamps count, and a seek would land wide.
+    const auto slack = decoder.isMp3Container() ? 0 : 2 * decoder.getSampleRate() / 1000;
     while (decoder.skipNextFrame())
     {
         const auto time = decoder.getFrameTime();
-        if (checkTimes && (! time.has_value() || ! origin.has_value() || *time - *origin != found.length))
+        if (! time.has_value() || ! origin.has_value() || std::abs (*time - *origin - found.length) > slack)
             found.damaged = true;
         found.length += decoder.getNumFrames();
         found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
@@ -66,15 +71,17 @@ Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
 // The scans of the files opened last, by their bytes. A load opens its file
 // three times (for playback, the analysis and the waveform), and the decode
 // that counts the length is most of the cost of an open: reading and hashing
-// the bytes costs a small part of it. The readers may open on different
-// threads.
+// the bytes costs a small part of it. The key is their size and SHA-256
+// digest, so that only the same bytes find a scan: a hash without a secret
+// seed lets a made file take another's length and seeks. The readers may
+// open on different threads.
 class ScanCache
 {
 public:
     struct Key
     {
         juce::int64 size = 0;
-        size_t hash = 0;
+        std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest {};
 
         bool operator== (const Key&) const = default;
     };
@@ -87,15 +94,16 @@ public:
         const auto size = stream.getTotalLength() - start;
         if (stream.getTotalLength() < 0 || size <= 0)
             return std::nullopt;
-        // Piece by piece, each piece's hash mixed into the key's.
-        std::vector<char> piece (1 << 16);
-        Key key { size, 0 };
+        sha256_ctx sha;
+        sha256_init (&sha);
+        std::vector<std::uint8_t> piece (1 << 16);
         juce::int64 read = 0;
         for (int got; (got = stream.read (piece.data(), (int) piece.size())) > 0; read += got)
-            key.hash = key.hash * 1099511628211u
-                       ^ std::hash<std::string_view> {}(std::string_view (piece.data(), (size_t) got));
+            sha256_update (&sha, (size_t) got, piece.data());
         if (! stream.setPosition (start) || read != size)
             return std::nullopt;
+        Key key { size, {} };
+        sha256_digest (&sha, key.digest.size(), key.digest.data());
         return key;
     }
 
@@ -153,19 +161,19 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
             ScanCache::remember (*key, *found);
     }
 
-    // A rewind of a damaged stream need not decode as the first pass did: it
-    // starts afresh.
-    if (found->damaged)
+    // A stream whose time stamps do not place its frames, or whose first
+    // frame a seek does not find again, is read from a fresh decoder, and so
+    // after every move back.
+    const auto fromStart = found->damaged || ! decoder->rewind();
+    if (fromStart)
     {
         decoder.reset();
         if (! stream->setPosition (inputStart) || (decoder = FfmpegDecoder::open (*stream)) == nullptr)
             return nullptr;
     }
-    else if (! decoder->rewind())
-        return nullptr;
 
-    std::unique_ptr<FfmpegAudioReader> reader (new FfmpegAudioReader (
-        stream, formatName, std::move (decoder), found->length, origin, inputStart, found->damaged));
+    std::unique_ptr<FfmpegAudioReader> reader (
+        new FfmpegAudioReader (stream, formatName, std::move (decoder), found->length, origin, inputStart, fromStart));
     // A header's claim counts the codec's padding and whole frames.
     if (found->endsInError || (claimed.has_value() && found->length + 2 * found->longestFrame < *claimed))
         markShorterThanItsHeader (*reader);
@@ -174,18 +182,16 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
 
 FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                                       std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
-                                      std::optional<std::int64_t> originTime, juce::int64 start, bool isDamaged)
+                                      std::optional<std::int64_t> originTime, juce::int64 start, bool fromStartOnly)
     : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime),
-      inputStart (start), damaged (isDamaged)
+      inputStart (start), fromStart (fromStartOnly)
 {
     sampleRate = decoder->getSampleRate();
     numChannels = static_cast<unsigned int> (decoder->getNumChannels());
     bitsPerSample = 32;
     usesFloatingPointData = true;
     lengthInSamples = length;
-    // A fresh decoder holds its first frame; a rewound one none yet.
-    if (damaged)
-        frameLength = decoder->getNumFrames();
+    frameLength = decoder->getNumFrames();
 }
 
 bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -246,7 +252,7 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
     if (target >= frameStart && target < frameStart + frameLength)
         return;
     // Forward, the reads decode up to the target.
-    if (damaged)
+    if (fromStart)
     {
         if (target < frameStart)
             restart();
@@ -255,9 +261,16 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
     if (target > prerollFrames && seekBefore (target))
         return;
 
-    ended = ! decoder->rewind();
     frameStart = 0;
-    frameLength = 0;
+    if (decoder->rewind())
+    {
+        frameLength = decoder->getNumFrames();
+        ended = false;
+        return;
+    }
+    // The demuxer lost the first frame: seeks cannot be relied on either.
+    fromStart = true;
+    restart();
 }
 
 bool FfmpegAudioReader::seekBefore (juce::int64 target)

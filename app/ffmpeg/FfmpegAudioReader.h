@@ -11,12 +11,14 @@
 // Reads an mp3 or wma file through FfmpegDecoder as 32-bit float, mono or
 // stereo. Its length and its samples are those of one decode of the whole
 // file from its start, never a header's estimate: opening decodes the file
-// once to count them (a reader of bytes read recently takes what that decode
-// found). Reads that do not continue the previous one seek; in a
-// stream that showed damage on that decode (frames the decoder refused, time
-// stamps that disagree with the frames before them) the demuxer's time
-// stamps do not place the frames, and such a read decodes from the start
-// instead. A file shorter than its header claims, or cut in the middle of a
+// once to count them (a reader of the same bytes, by their digest, opened
+// recently takes what that decode found). Reads that do not continue the
+// previous one seek, on a fresh codec, so that a read gives the same samples
+// whatever came before it; in a stream that showed damage on that decode
+// (frames the decoder refused, time stamps that disagree with the frames
+// before them), or whose first frame a seek to it does not find again, the
+// demuxer's time stamps do not place the frames, and such a read decodes from
+// the start instead. A file shorter than its header claims, or cut in the middle of a
 // frame, is marked so (app/formats/ShorterThanHeader.h).
 class FfmpegAudioReader final : public juce::AudioFormatReader
 {
@@ -31,7 +33,7 @@ public:
 private:
     FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                        std::unique_ptr<FfmpegDecoder> decoder, std::int64_t length, std::optional<std::int64_t> origin,
-                       juce::int64 inputStart, bool damaged);
+                       juce::int64 inputStart, bool fromStartOnly);
 
     void moveTo (juce::int64 target);
     bool seekBefore (juce::int64 target);
@@ -45,8 +47,8 @@ private:
     const std::optional<std::int64_t> origin;
     // Where the file starts in the stream.
     const juce::int64 inputStart;
-    // Repositioning decodes from the start.
-    const bool damaged;
+    // Repositioning decodes from the start, on a fresh decoder.
+    bool fromStart;
 
     // The decoder's current frame: its position in the file and its length.
     juce::int64 frameStart = 0;

@@ -87,6 +87,8 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open (juce::InputStream& stream)
     std::unique_ptr<FfmpegDecoder> decoder (new FfmpegDecoder (stream));
     if (! decoder->openStream() || ! decoder->decodeNextFrame())
         return nullptr;
+    decoder->firstFrameTime = decoder->frameTime;
+    decoder->firstFrameLength = decoder->numFrames;
     return decoder;
 }
 
@@ -166,8 +168,15 @@ bool FfmpegDecoder::openStream()
     if (streamIndex < 0)
         return false;
 
-    const auto& stream = *format->streams[streamIndex];
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    return packet != nullptr && frame != nullptr && openCodec();
+}
 
+bool FfmpegDecoder::openCodec()
+{
+    avcodec_free_context (&codec);
+    const auto& stream = *format->streams[streamIndex];
     const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
     codec = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
     if (codec == nullptr || avcodec_parameters_to_context (codec, stream.codecpar) < 0)
@@ -176,12 +185,7 @@ bool FfmpegDecoder::openStream()
     // padding that the demuxer announces, and keeps the frames' time stamps.
     codec->pkt_timebase = stream.time_base;
     codec->thread_count = 1;
-    if (avcodec_open2 (codec, decoder, nullptr) < 0)
-        return false;
-
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    return packet != nullptr && frame != nullptr;
+    return avcodec_open2 (codec, decoder, nullptr) >= 0;
 }
 
 bool FfmpegDecoder::decodeNextFrame()
@@ -209,6 +213,9 @@ bool FfmpegDecoder::skipNextFrame()
 
 bool FfmpegDecoder::receiveFrame()
 {
+    // A codec that did not open again after a seek delivers nothing more.
+    if (codec == nullptr)
+        return false;
     // A decoder that fails twice without a new packet is stuck.
     bool failedSincePacket = false;
     for (;;)
@@ -357,12 +364,16 @@ bool FfmpegDecoder::configureResampler (const AVFrame& decoded)
     return true;
 }
 
-void FfmpegDecoder::flush()
+bool FfmpegDecoder::restartCodec()
 {
-    avcodec_flush_buffers (codec);
+    // A flushed codec is not a new one: it keeps what the packets before
+    // the seek set (an mp3 decoder the rate of the last frame's header, even
+    // of one it refused), and the first frames after the seek would then
+    // decode, or be accepted, otherwise than the same frames in sequence.
     draining = false;
     numFrames = 0;
     frameTime.reset();
+    return openCodec();
 }
 
 bool FfmpegDecoder::rewind()
@@ -374,8 +385,10 @@ bool FfmpegDecoder::rewind()
     const auto& stream = *format->streams[streamIndex];
     const auto start = firstPacketTime.value_or (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
     const auto sought = av_seek_frame (format, streamIndex, start, AVSEEK_FLAG_BACKWARD);
-    flush();
-    return sought >= 0;
+    // The demuxer may land elsewhere: the frame it gives must be the first
+    // one opening gave.
+    return restartCodec() && sought >= 0 && decodeNextFrame() && frameTime == firstFrameTime
+           && numFrames == firstFrameLength;
 }
 
 void FfmpegDecoder::demuxToEnd()
@@ -388,6 +401,5 @@ bool FfmpegDecoder::seekBefore (std::int64_t time)
 {
     const auto timestamp = av_rescale_q (time, AVRational { 1, outputRate }, format->streams[streamIndex]->time_base);
     const auto sought = av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-    flush();
-    return sought >= 0;
+    return restartCodec() && sought >= 0;
 }

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -674,4 +676,119 @@ TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
     EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), static_cast<double> (sourceFrames) / 44100.0);
     EXPECT_EQ (thumbnail.getNumChannels(), 2);
     EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.45f, 0.05f);
+}
+
+namespace
+{
+
+// Where in the sequential decode a read of the reader's lies: the offset in
+// [-tolerance, tolerance] at which every frame of the read equals the decode
+// (past the decode's end, zeros), or none.
+std::optional<int> placeInDecode (const juce::AudioBuffer<float>& read, std::int64_t position,
+                                  const juce::AudioBuffer<float>& decoded, int tolerance)
+{
+    for (int lag = 0; lag <= 2 * tolerance; ++lag)
+    {
+        const auto offset = (lag % 2 == 0 ? 1 : -1) * ((lag + 1) / 2);
+        bool same = read.getNumChannels() == decoded.getNumChannels();
+        for (int channel = 0; same && channel < read.getNumChannels(); ++channel)
+            for (int i = 0; same && i < read.getNumSamples(); ++i)
+            {
+                const auto at = position + offset + i;
+                const auto expected =
+                    at >= 0 && at < decoded.getNumSamples() ? decoded.getSample (channel, static_cast<int> (at)) : 0.0f;
+                same = std::memcmp (read.getReadPointer (channel, i), &expected, sizeof (float)) == 0;
+            }
+        if (same)
+            return offset;
+    }
+    return std::nullopt;
+}
+
+// The bytes opened twice, each time from a stream of their own: every read
+// after each seek of the sequence, then the whole file read in blocks, are
+// the sequential decode's, at the same offset (an mp3's seeks are exact; a
+// wma's land within the tolerance). The second open must not differ from the
+// first, whatever the first left behind.
+void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, const std::vector<std::int64_t>& positions,
+                                             double toleranceInS)
+{
+    const auto decoded = decodeAll (data);
+    for (int open = 0; open < 2; ++open)
+    {
+        SCOPED_TRACE ("open " + std::to_string (open));
+        auto reader = openFromMemory (data);
+        if (decoded.getNumSamples() == 0)
+        {
+            EXPECT_EQ (reader, nullptr);
+            continue;
+        }
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, decoded.getNumSamples());
+        const auto tolerance = static_cast<int> (toleranceInS * reader->sampleRate);
+        for (const auto position : positions)
+        {
+            const auto read = readAt (*reader, position, 1500);
+            const auto place = placeInDecode (read, position, decoded, tolerance);
+            EXPECT_TRUE (place.has_value()) << "read at " << position;
+        }
+        EXPECT_TRUE (sameAudio (readSequentially (*reader), decoded));
+    }
+}
+
+} // namespace
+
+// Files a fuzzer made, where the reader once placed a read one frame early
+// after an earlier seek (the first packet then decoded as the damaged last
+// one had left the decoder), read a second open one frame late, or took
+// another file's length for its own: each file is read as one sequential
+// decode of its own bytes, whatever came before, and B after A is B.
+TEST (Reader, FuzzedMp3FilesReadAsOneDecodeWhateverCameBefore)
+{
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-seek-after-seek.mp3")), { 5184, 8000, 0, 9000, 5184 },
+                                            0);
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-second-open.mp3")), { 0, 1000, 500 }, 0);
+    for (const auto* name : { "fuzzed-same-key-a.mp3", "fuzzed-same-key-b.mp3", "fuzzed-same-key-a.mp3" })
+    {
+        SCOPED_TRACE (name);
+        expectEveryOpenAndSeekFollowsOneDecode (load (file (name)), { 103942, 0, 130000, 60000 }, 0);
+    }
+}
+
+// Valid files with bytes overwritten, zeroed or taken out at random: for
+// each, a random sequence of seeks, each followed by a read, and a second
+// open, against one sequential decode.
+TEST (Reader, RandomlyDamagedFilesReadAsOneDecodeAfterEverySeekAndOnEveryOpen)
+{
+    std::mt19937 random (88);
+    for (const auto* name : { "chirps-cbr128.mp3", "chirps-vbr.mp3", "chirps-8000-cbr-stereo.mp3",
+                              "chirps-22050-vbr-mono.mp3", "chirps-wmav2.wma" })
+    {
+        const auto whole = load (file (name));
+        const auto isWma = juce::String (name).endsWith (".wma");
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            SCOPED_TRACE (std::string (name) + " variant " + std::to_string (variant));
+            auto damaged = whole;
+            for (int event = 0; event < 3; ++event)
+            {
+                const auto at = std::uniform_int_distribution<size_t> (0, damaged.getSize() - 64) (random);
+                const auto length = 1 + random() % 48;
+                switch (random() % 3)
+                {
+                    case 0:
+                        for (size_t i = 0; i < length; ++i)
+                            damaged[at + i] = static_cast<char> (random() & 0xff);
+                        break;
+                    case 1: std::fill_n (static_cast<char*> (damaged.getData()) + at, length, 0); break;
+                    default: damaged.removeSection (at, length); break;
+                }
+            }
+            std::uniform_int_distribution<std::int64_t> position (-500, sourceFrames + 500);
+            std::vector<std::int64_t> positions;
+            for (int i = 0; i < 12; ++i)
+                positions.push_back (position (random));
+            expectEveryOpenAndSeekFollowsOneDecode (damaged, positions, isWma ? 0.002 : 0.0);
+        }
+    }
 }
