@@ -52,12 +52,15 @@ Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
     // A seek places its first frame by the time stamp. ASF time stamps count
     // whole milliseconds: each lies within one of its frame, two apart within
     // two of the frames between them, and wma seeks land as near. Further off,
-    // frames were lost that the stamps count, and a seek would land wide.
-    const auto slack = decoder.isMp3Container() ? 0 : 2 * decoder.getSampleRate() / 1000;
+    // frames were lost that the stamps count, and a seek would land wide. The
+    // wma decoder's last frame, drained after the last packet, has no time
+    // stamp; no seek lands on it.
+    const auto mp3 = decoder.isMp3Container();
+    const auto slack = mp3 ? 0 : 2 * decoder.getSampleRate() / 1000;
     while (decoder.skipNextFrame())
     {
         const auto time = decoder.getFrameTime();
-        if (! time.has_value() || ! origin.has_value() || std::abs (*time - *origin - found.length) > slack)
+        if (! origin.has_value() || (time.has_value() ? std::abs (*time - *origin - found.length) > slack : mp3))
             found.damaged = true;
         found.length += decoder.getNumFrames();
         found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
@@ -141,6 +144,11 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
     auto decoder = FfmpegDecoder::open (*stream);
     if (decoder == nullptr)
         return nullptr;
+    // Headers without audio: a reader of no length, which the program
+    // refuses as it does such a WAV.
+    if (decoder->getNumFrames() == 0)
+        return std::unique_ptr<FfmpegAudioReader> (
+            new FfmpegAudioReader (stream, formatName, std::move (decoder), 0, std::nullopt, inputStart, true));
 
     // Headers only estimate the length, and demuxing counts frames the
     // decoder may refuse: the length is what one decode delivers. The seeks

@@ -85,11 +85,24 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open (juce::InputStream& stream)
 {
     silenceFfmpeg();
     std::unique_ptr<FfmpegDecoder> decoder (new FfmpegDecoder (stream));
-    if (! decoder->openStream() || ! decoder->decodeNextFrame())
+    if (! decoder->openStream())
         return nullptr;
+    if (! decoder->decodeNextFrame())
+        return decoder->holdsNoPackets() ? std::move (decoder) : nullptr;
     decoder->firstFrameTime = decoder->frameTime;
     decoder->firstFrameLength = decoder->numFrames;
     return decoder;
+}
+
+bool FfmpegDecoder::holdsNoPackets()
+{
+    // Packets that failed, or data the demuxer could not read, are damage.
+    const auto& parameters = *format->streams[streamIndex]->codecpar;
+    if (firstPacketRead || errors > 0 || parameters.sample_rate <= 0 || parameters.ch_layout.nb_channels <= 0)
+        return false;
+    outputRate = parameters.sample_rate;
+    outputChannels = parameters.ch_layout.nb_channels == 1 ? 1 : 2;
+    return true;
 }
 
 int FfmpegDecoder::readInput (void* opaque, std::uint8_t* buffer, int size)

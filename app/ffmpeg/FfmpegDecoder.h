@@ -24,7 +24,9 @@ class FfmpegDecoder final
 public:
     // A decoder whose first frame decoded, or null: the data is not an mp3
     // (mp3 demuxer, mp3 stream) or an ASF file with a WMA or mp3 stream, or it
-    // does not decode.
+    // does not decode. A file whose headers end cleanly without a packet
+    // holds no audio, which is not damage: its decoder holds no frame
+    // (getNumFrames() is 0) and takes the headers' rate and channels.
     static std::unique_ptr<FfmpegDecoder> open (juce::InputStream& stream);
 
     ~FfmpegDecoder();
@@ -86,6 +88,9 @@ private:
     static std::int64_t seekInput (void* decoder, std::int64_t offset, int whence);
 
     bool openStream();
+    // After no first frame: true where the stream ended cleanly before any
+    // packet and the headers give its rate and channels, which it takes.
+    bool holdsNoPackets();
     bool openCodec();
     // A fresh codec after a seek, so that the packets before it leave no
     // trace in what follows.

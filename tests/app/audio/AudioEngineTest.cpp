@@ -346,7 +346,8 @@ TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
 
 // A header and no frames, and a header whose frames were cut off, are refused
 // before anything changes: the file that was loaded stays loaded and plays on
-// with its chords, and no load started.
+// with its chords, and no load started. So is a wma of an ASF header without
+// packets, as the encoder writes it for no input (tests/app/data/).
 TEST_F (AudioEngineTest, AFileThatHoldsNoAudioIsRefusedAndWhatWasLoadedStays)
 {
     const auto good = write ("triads.wav", triads (44100, 6.0));
@@ -366,7 +367,7 @@ TEST_F (AudioEngineTest, AFileThatHoldsNoAudioIsRefusedAndWhatWasLoadedStays)
     engine.start();
     ASSERT_TRUE (engine.isPlaying());
 
-    for (const auto& refused : { empty, headerOnly })
+    for (const auto& refused : { empty, headerOnly, juce::File (APP_TEST_DATA).getChildFile ("header-only.wma") })
     {
         SCOPED_TRACE (refused.getFileName());
         EXPECT_FALSE (engine.loadFile (refused));

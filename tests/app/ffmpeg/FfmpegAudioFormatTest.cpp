@@ -60,12 +60,12 @@ bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 
 // One full decode: everything a fresh decoder delivers from opening to the
 // end, with no rewind or seek. The reader's length and reads must agree with
-// it; empty when the data does not open.
+// it; empty when the data does not open or holds no audio.
 juce::AudioBuffer<float> decodeAll (const juce::MemoryBlock& data)
 {
     juce::MemoryInputStream stream (data, false);
     auto decoder = FfmpegDecoder::open (stream);
-    if (decoder == nullptr)
+    if (decoder == nullptr || decoder->getNumFrames() == 0)
         return {};
     std::vector<std::vector<float>> channels (static_cast<size_t> (decoder->getNumChannels()));
     do
@@ -438,10 +438,14 @@ void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, 
     auto reader = openFromMemory (data);
     if (reader == nullptr)
         return;
-    EXPECT_GT (reader->lengthInSamples, 0);
+    // Headers cut before the first packet hold no audio: a reader of no
+    // length, only there (HeadersWithoutAudioGiveAReaderOfNoLength).
+    const auto decoded = decodeAll (data);
+    EXPECT_EQ (reader->lengthInSamples == 0, decoded.getNumSamples() == 0);
+    if (reader->lengthInSamples == 0)
+        return;
     EXPECT_LE (reader->lengthInSamples, maxLength);
     const auto sequential = readSequentially (*reader);
-    const auto decoded = decodeAll (data);
     ASSERT_EQ (decoded.getNumChannels(), sequential.getNumChannels());
     EXPECT_EQ (reader->lengthInSamples, decoded.getNumSamples());
     const auto common = std::min (sequential.getNumSamples(), decoded.getNumSamples());
@@ -562,6 +566,26 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
                 damaged[anywhere (random)] = static_cast<char> (random() & 0xff);
             openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max(), exactSeeks);
         }
+    }
+}
+
+// Headers that end cleanly before any audio are a file of no audio, as a WAV
+// of a header alone is: a reader of no length, with the headers' rate and
+// channels, whose reads give zeros. The program refuses it by its length.
+// (The mp3 demuxer does not open an mp3 of an Info frame alone.)
+TEST (Reader, HeadersWithoutAudioGiveAReaderOfNoLength)
+{
+    {
+        auto reader = openWithFormat (file ("header-only.wma"));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 0);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->numChannels, 1u);
+        juce::AudioBuffer<float> buffer (1, 1000);
+        buffer.clear();
+        buffer.setSample (0, 500, 1.0f);
+        reader->read (&buffer, 0, 1000, 0, true, true);
+        EXPECT_TRUE (silent (buffer, 0, 1000));
     }
 }
 
@@ -720,7 +744,7 @@ void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, cons
         auto reader = openFromMemory (data);
         if (decoded.getNumSamples() == 0)
         {
-            EXPECT_EQ (reader, nullptr);
+            EXPECT_TRUE (reader == nullptr || reader->lengthInSamples == 0);
             continue;
         }
         ASSERT_NE (reader, nullptr);
