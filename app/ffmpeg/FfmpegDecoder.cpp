@@ -39,12 +39,18 @@ bool isAcceptedCodec (bool mp3Container, AVCodecID codec)
     return std::find (asfCodecs.begin(), asfCodecs.end(), codec) != asfCodecs.end();
 }
 
-// The bytes of the MPEG audio Layer III frame whose header starts the data,
-// or none where no such header is, or where the stream's frames do not say
-// their size (free format). The mp3 demuxer hands the frames out whole but
-// for the last one of a file cut short, which FFmpeg's decoder would still
-// decode, from what is left of its data and of the frames after it.
-std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
+// What the MPEG audio Layer III frame header that starts the data says: the
+// frame's bytes, its rate and channels. None where no such header is, or
+// where the stream's frames do not say their size (free format).
+struct Layer3Header
+{
+    int bytes = 0;
+    int rate = 0;
+    int channels = 0;
+    bool mpeg1 = false;
+};
+
+std::optional<Layer3Header> layer3Header (const std::uint8_t* data, std::int64_t size)
 {
     if (size < 4 || data[0] != 0xff || (data[1] & 0xe0) != 0xe0)
         return std::nullopt;
@@ -58,10 +64,57 @@ std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
     constexpr std::array mpeg1Kbps { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
     constexpr std::array mpeg2Kbps { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
     constexpr std::array mpeg1Rates { 44100, 48000, 32000 };
-    const bool mpeg1 = version == 3;
-    const int rate = mpeg1Rates[(size_t) rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    const int kbps = (mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(size_t) bitrateIndex];
-    return (mpeg1 ? 144000 : 72000) * kbps / rate + padding;
+    Layer3Header header;
+    header.mpeg1 = version == 3;
+    header.rate = mpeg1Rates[(size_t) rateIndex] >> (header.mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int kbps = (header.mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(size_t) bitrateIndex];
+    header.bytes = (header.mpeg1 ? 144000 : 72000) * kbps / header.rate + padding;
+    header.channels = (data[3] >> 6) == 3 ? 1 : 2;
+    return header;
+}
+
+// The header of the one frame the stream holds from its position to the end
+// after ID3v2 tags, where that frame carries a Xing, Info or VBRI tag: the
+// header frame of a file of no frames, as an encoder writes it for no input.
+// FFmpeg's mp3 demuxer refuses such a file: it looks for a second frame
+// header after the first frame, and takes the end of the data there for a
+// failed seek.
+std::optional<Layer3Header> loneTagFrame (juce::InputStream& input)
+{
+    // Each ID3v2 tag: "ID3", version, flags, a 28-bit size in four 7-bit
+    // bytes, and a 10-byte footer where the flags say so.
+    for (std::array<std::uint8_t, 10> tag {};;)
+    {
+        const auto at = input.getPosition();
+        if (input.read (tag.data(), (int) tag.size()) != (int) tag.size() || std::memcmp (tag.data(), "ID3", 3) != 0)
+        {
+            if (! input.setPosition (at))
+                return std::nullopt;
+            break;
+        }
+        if (((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) != 0
+            || ! input.setPosition (at + 10 + (tag[5] & 0x10 ? 10 : 0)
+                                    + (tag[6] << 21 | tag[7] << 14 | tag[8] << 7 | tag[9])))
+            return std::nullopt;
+    }
+    // The largest Layer III frame: 320 kb/s at 32 kHz, or 160 kb/s at 8 kHz,
+    // padded.
+    std::array<std::uint8_t, 1441> frame {};
+    const auto size = input.getTotalLength() - input.getPosition();
+    if (size < 4 || size > (juce::int64) frame.size() || input.read (frame.data(), (int) size) != (int) size)
+        return std::nullopt;
+    const auto header = layer3Header (frame.data(), size);
+    if (! header.has_value() || header->bytes != size)
+        return std::nullopt;
+    // The Xing and Info tags follow the side information, the VBRI tag 32
+    // bytes of the frame.
+    const auto sideInfo = header->mpeg1 ? (header->channels == 1 ? 17 : 32) : (header->channels == 1 ? 9 : 17);
+    const auto holds = [&] (int offset, const char* name) {
+        return 4 + offset + 4 <= header->bytes && std::memcmp (frame.data() + 4 + offset, name, 4) == 0;
+    };
+    if (! holds (sideInfo, "Xing") && ! holds (sideInfo, "Info") && ! holds (32, "VBRI"))
+        return std::nullopt;
+    return header;
 }
 
 } // namespace
@@ -86,7 +139,7 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open (juce::InputStream& stream)
     silenceFfmpeg();
     std::unique_ptr<FfmpegDecoder> decoder (new FfmpegDecoder (stream));
     if (! decoder->openStream())
-        return nullptr;
+        return decoder->holdsATagFrameAlone() ? std::move (decoder) : nullptr;
     if (! decoder->decodeNextFrame())
         return decoder->holdsNoPackets() ? std::move (decoder) : nullptr;
     decoder->firstFrameTime = decoder->frameTime;
@@ -102,6 +155,20 @@ bool FfmpegDecoder::holdsNoPackets()
         return false;
     outputRate = parameters.sample_rate;
     outputChannels = parameters.ch_layout.nb_channels == 1 ? 1 : 2;
+    return true;
+}
+
+bool FfmpegDecoder::holdsATagFrameAlone()
+{
+    // Only where the demuxer refused the file.
+    if (format != nullptr || ! input.setPosition (inputStart))
+        return false;
+    const auto header = loneTagFrame (input);
+    if (! header.has_value())
+        return false;
+    mp3Container = true;
+    outputRate = header->rate;
+    outputChannels = header->channels;
     return true;
 }
 
@@ -278,8 +345,9 @@ bool FfmpegDecoder::receiveFrame()
             // A packet the decoder refuses is skipped like a damaged frame, and
             // so is an mp3 frame cut short, as other decoders skip it.
             errorsBeforePacket = errors;
-            const auto whole = layer3FrameBytes (packet->data, packet->size);
-            if ((mp3Container && whole.has_value() && packet->size < *whole) || avcodec_send_packet (codec, packet) < 0)
+            const auto whole = layer3Header (packet->data, packet->size);
+            if ((mp3Container && whole.has_value() && packet->size < whole->bytes)
+                || avcodec_send_packet (codec, packet) < 0)
                 ++errors;
             failedSincePacket = false;
         }

@@ -24,9 +24,10 @@ class FfmpegDecoder final
 public:
     // A decoder whose first frame decoded, or null: the data is not an mp3
     // (mp3 demuxer, mp3 stream) or an ASF file with a WMA or mp3 stream, or it
-    // does not decode. A file whose headers end cleanly without a packet
-    // holds no audio, which is not damage: its decoder holds no frame
-    // (getNumFrames() is 0) and takes the headers' rate and channels.
+    // does not decode. A file whose headers end cleanly without a packet, or
+    // an mp3 of a Xing or Info frame without frames, holds no audio, which is
+    // not damage: its decoder holds no frame (getNumFrames() is 0), takes the
+    // headers' rate and channels, delivers no frame and is not to be moved.
     static std::unique_ptr<FfmpegDecoder> open (juce::InputStream& stream);
 
     ~FfmpegDecoder();
@@ -91,6 +92,10 @@ private:
     // After no first frame: true where the stream ended cleanly before any
     // packet and the headers give its rate and channels, which it takes.
     bool holdsNoPackets();
+    // After the demuxer refused the file: true where it is an mp3 of ID3v2
+    // tags and a Xing, Info or VBRI frame alone, whose rate and channels it
+    // takes.
+    bool holdsATagFrameAlone();
     bool openCodec();
     // A fresh codec after a seek, so that the packets before it leave no
     // trace in what follows.

@@ -45,10 +45,12 @@ done
 encode chirps-no-xing.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k -write_xing 0
 encode chirps-wmav2.wma 44100 "$left|$right" -c:a wmav2 -b:a 128k
 
-# A header and no audio, as the encoder writes it for no input: an ASF
-# header without packets.
-ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0 \
-    -map_metadata -1 -fflags +bitexact -flags:a +bitexact -c:a wmav2 "$out/header-only.wma"
+# Headers and no audio, as the encoder writes them for no input: an ASF
+# header without packets, an ID3v2 tag and an Info frame without frames.
+for codec in wmav2:wma libmp3lame:mp3; do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0 \
+        -map_metadata -1 -fflags +bitexact -flags:a +bitexact -c:a "${codec%:*}" "$out/header-only.${codec#*:}"
+done
 
 # Damaged copies of three of them: bytes in the middle overwritten with 0xff
 # (which reads as frame syncs), or taken out, away from frame boundaries. The

@@ -16,7 +16,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The mp3 and wma reader: exact lengths against the formula the fixtures were
@@ -572,11 +574,14 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
 // Headers that end cleanly before any audio are a file of no audio, as a WAV
 // of a header alone is: a reader of no length, with the headers' rate and
 // channels, whose reads give zeros. The program refuses it by its length.
-// (The mp3 demuxer does not open an mp3 of an Info frame alone.)
+// The mp3 demuxer refuses an mp3 of an ID3v2 tag and an Info frame alone,
+// which is such a file all the same.
 TEST (Reader, HeadersWithoutAudioGiveAReaderOfNoLength)
 {
+    for (const auto* name : { "header-only.wma", "header-only.mp3" })
     {
-        auto reader = openWithFormat (file ("header-only.wma"));
+        SCOPED_TRACE (name);
+        auto reader = openWithFormat (file (name));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->lengthInSamples, 0);
         EXPECT_EQ (reader->sampleRate, 44100.0);
@@ -587,6 +592,20 @@ TEST (Reader, HeadersWithoutAudioGiveAReaderOfNoLength)
         reader->read (&buffer, 0, 1000, 0, true, true);
         EXPECT_TRUE (silent (buffer, 0, 1000));
     }
+
+    // The frame must be the whole of what follows the tag, and carry its tag:
+    // else the file is damaged, or a frame of audio that does not open.
+    const auto whole = load (file ("header-only.mp3"));
+    auto cut = whole;
+    cut.setSize (whole.getSize() - 1);
+    auto longer = whole;
+    longer.append ("\0", 1);
+    auto untagged = whole;
+    const auto info = std::string_view (static_cast<const char*> (whole.getData()), whole.getSize()).find ("Info");
+    ASSERT_NE (info, std::string_view::npos);
+    untagged[info] = 'X';
+    for (const auto& [name, data] : { std::pair { "cut", cut }, { "longer", longer }, { "untagged", untagged } })
+        EXPECT_EQ (openFromMemory (data), nullptr) << name;
 }
 
 TEST (Reader, AFailedOpenLeavesTheStreamToTheCallerUnlessAskedToDeleteIt)
