@@ -41,6 +41,10 @@ struct Scan
     bool endsInError = false;
     // The longest frame, in frames at the output rate.
     int longestFrame = 0;
+    // Where each frame with a time stamp lies in the decode, by increasing
+    // stamps; none in a damaged stream, whose reads never seek. The readers
+    // of the same bytes share it.
+    std::shared_ptr<const std::vector<FfmpegAudioReader::FrameStart>> starts;
 };
 
 // Decodes from the decoder's first frame to the end.
@@ -49,25 +53,39 @@ Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
     Scan found;
     found.length = decoder.getNumFrames();
     found.longestFrame = decoder.getNumFrames();
-    // A seek places its first frame by the time stamp. ASF time stamps count
-    // whole milliseconds: each lies within one of its frame, two apart within
-    // two of the frames between them, and wma seeks land as near. Further off,
-    // frames were lost that the stamps count, and a seek would land wide. The
-    // wma decoder's last frame, drained after the last packet, has no time
-    // stamp; no seek lands on it.
+    // A seek lands on a frame by its time stamp, and this decode gives each
+    // stamped frame's exact position: ASF stamps count whole milliseconds,
+    // which name a frame but place none. The stamps must still count the
+    // frames decoded: each ASF stamp lies within one millisecond of its
+    // frame, two apart within two of the frames between them. Further off,
+    // frames were lost that the stamps count. The wma decoder's last frame,
+    // drained after the last packet, has no time stamp; no seek lands on it.
     const auto mp3 = decoder.isMp3Container();
     const auto slack = mp3 ? 0 : 2 * decoder.getSampleRate() / 1000;
+    std::vector<FfmpegAudioReader::FrameStart> starts;
+    if (origin.has_value())
+        starts.push_back ({ *origin, 0 });
     while (decoder.skipNextFrame())
     {
         const auto time = decoder.getFrameTime();
         if (! origin.has_value() || (time.has_value() ? std::abs (*time - *origin - found.length) > slack : mp3))
             found.damaged = true;
+        // A stamp that does not follow the one before names no single frame.
+        if (time.has_value() && ! starts.empty() && *time <= starts.back().time)
+            found.damaged = true;
+        else if (time.has_value())
+            starts.push_back ({ *time, found.length });
         found.length += decoder.getNumFrames();
         found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
     }
     // A last packet cut short is where the file ends, not damage within it.
     found.damaged = found.damaged || decoder.getNumOfErrorsBeforeLatestPacket() > 0;
     found.endsInError = decoder.getNumOfErrors() > decoder.getNumOfErrorsBeforeLatestPacket();
+    if (! found.damaged)
+    {
+        starts.shrink_to_fit();
+        found.starts = std::make_shared<const std::vector<FfmpegAudioReader::FrameStart>> (std::move (starts));
+    }
     return found;
 }
 
@@ -148,7 +166,7 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
     // refuses as it does such a WAV.
     if (decoder->getNumFrames() == 0)
         return std::unique_ptr<FfmpegAudioReader> (
-            new FfmpegAudioReader (stream, formatName, std::move (decoder), 0, std::nullopt, inputStart, true));
+            new FfmpegAudioReader (stream, formatName, std::move (decoder), 0, nullptr, inputStart, true));
 
     // Headers only estimate the length, and demuxing counts frames the
     // decoder may refuse: the length is what one decode delivers. The seeks
@@ -180,8 +198,8 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
             return nullptr;
     }
 
-    std::unique_ptr<FfmpegAudioReader> reader (
-        new FfmpegAudioReader (stream, formatName, std::move (decoder), found->length, origin, inputStart, fromStart));
+    std::unique_ptr<FfmpegAudioReader> reader (new FfmpegAudioReader (
+        stream, formatName, std::move (decoder), found->length, found->starts, inputStart, fromStart));
     // A header's claim counts the codec's padding and whole frames.
     if (found->endsInError || (claimed.has_value() && found->length + 2 * found->longestFrame < *claimed))
         markShorterThanItsHeader (*reader);
@@ -190,8 +208,9 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
 
 FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                                       std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
-                                      std::optional<std::int64_t> originTime, juce::int64 start, bool fromStartOnly)
-    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime),
+                                      std::shared_ptr<const std::vector<FrameStart>> frameStarts, juce::int64 start,
+                                      bool fromStartOnly)
+    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), starts (std::move (frameStarts)),
       inputStart (start), fromStart (fromStartOnly)
 {
     sampleRate = decoder->getSampleRate();
@@ -283,15 +302,25 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
 
 bool FfmpegAudioReader::seekBefore (juce::int64 target)
 {
-    if (! origin.has_value() || ! decoder->seekBefore (*origin + target - prerollFrames)
-        || ! decoder->decodeNextFrame())
+    // To the stamp of the last frame that starts the preroll before the
+    // target; the demuxer lands there or before.
+    const auto from =
+        std::upper_bound (starts->begin(), starts->end(), target - prerollFrames,
+                          [] (juce::int64 position, const FrameStart& frame) { return position < frame.position; });
+    if (from == starts->begin() || ! decoder->seekBefore (std::prev (from)->time) || ! decoder->decodeNextFrame())
         return false;
-    // The demuxer's time stamps place the first frame; from there frames follow
-    // one another as in sequence. A frame after the target cannot be used.
+    // The stamp of the frame it landed on names it, and the decode that
+    // counted the length placed it; from there frames follow one another as
+    // in sequence. A frame after the target cannot be used.
     const auto time = decoder->getFrameTime();
-    if (! time.has_value() || *time - *origin > target)
+    if (! time.has_value())
         return false;
-    frameStart = *time - *origin;
+    const auto landed =
+        std::lower_bound (starts->begin(), starts->end(), *time,
+                          [] (const FrameStart& frame, std::int64_t stamp) { return frame.time < stamp; });
+    if (landed == starts->end() || landed->time != *time || landed->position > target)
+        return false;
+    frameStart = landed->position;
     frameLength = decoder->getNumFrames();
     ended = false;
     return true;

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -358,29 +357,20 @@ TEST (Reader, AFileThatChangedIsCountedAgain)
     }
 }
 
-// ASF time stamps count whole milliseconds: a seek lands within one of them
-// (playback would accept 52 ms; a lost 2048-frame block is 46 ms).
-TEST (Reader, WmaSeeksLandWithinTwoMilliseconds)
+// ASF time stamps count whole milliseconds, which place no frame exactly:
+// a seek lands on the frame a stamp names all the same, and reads the
+// sequential decode's samples.
+TEST (Reader, WmaSeeksGiveTheSequentialDecodeBitForBit)
 {
     auto reader = openWithFormat (file ("chirps-wmav2.wma"));
     ASSERT_NE (reader, nullptr);
     const auto sequential = readSequentially (*reader);
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    const auto tolerance = static_cast<int> (0.002 * reader->sampleRate);
+    const auto length = reader->lengthInSamples;
     for (const auto position : seekPositions (length, 34))
     {
         SCOPED_TRACE (position);
-        // Where both chirps are loud enough to place the read.
-        if (position < 8000 || position > length - 12000)
-            continue;
-        // The read placed where it was asked for, against the sequential
-        // decode: a read that landed late is the sequential decode further on.
-        const auto read = readAt (*reader, position, 4096);
-        std::vector<float> placed (static_cast<size_t> (length));
-        std::copy_n (read.getReadPointer (0), 4096, placed.begin() + position);
-        const auto lag = correlationPeak (placed.data(), length, sequential.getReadPointer (0),
-                                          static_cast<int> (position), 4096, tolerance + 512);
-        EXPECT_LE (std::abs (lag), tolerance);
+        const auto frames = static_cast<int> (std::min<std::int64_t> (4096, length - position));
+        EXPECT_TRUE (identical (readAt (*reader, position, frames), sequential, static_cast<int> (position)));
     }
 }
 
@@ -433,9 +423,8 @@ juce::MemoryBlock randomBytes (size_t size, unsigned seed)
 
 // Opens, reads everything in blocks, seeks about: nothing may crash, a
 // reader's length must be what it delivers, and what it delivers is one full
-// decode, in sequence, after its rewinds and, in an mp3, after every seek (a
-// wma seek lands within a millisecond, see WmaSeeksLandWithinTwoMilliseconds).
-void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, bool exactSeeks)
+// decode, in sequence, after its rewinds and after every seek.
+void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
 {
     auto reader = openFromMemory (data);
     if (reader == nullptr)
@@ -459,7 +448,7 @@ void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, 
     {
         const auto read = readAt (*reader, position, 1500);
         const auto inside = static_cast<int> (std::clamp<std::int64_t> (common - position, 0, 1500));
-        if (! exactSeeks || position < 0 || inside == 0)
+        if (position < 0 || inside == 0)
             continue;
         juce::AudioBuffer<float> samples (read.getNumChannels(), inside);
         for (int channel = 0; channel < samples.getNumChannels(); ++channel)
@@ -541,7 +530,6 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
         // Cut in half, in the middle of a frame: what is left is read
         // exactly, and the reader says the file is shorter than its header
         // claims.
-        const auto exactSeeks = juce::String (fixture.name).endsWith (".mp3");
         const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
         if (auto reader = openFromMemory (half))
         {
@@ -555,7 +543,7 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
 
         // Cut anywhere in the headers and the first frames.
         for (size_t size = 0; size < std::min<size_t> (whole.getSize(), 6000); size += 97)
-            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length, exactSeeks);
+            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length);
 
         // Bytes overwritten at random, a few or many.
         std::mt19937 random (static_cast<unsigned> (whole.getSize()));
@@ -566,7 +554,7 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
             const auto count = variant < 12 ? 4 : 400;
             for (int i = 0; i < count; ++i)
                 damaged[anywhere (random)] = static_cast<char> (random() & 0xff);
-            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max(), exactSeeks);
+            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max());
         }
     }
 }
@@ -724,37 +712,27 @@ TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
 namespace
 {
 
-// Where in the sequential decode a read of the reader's lies: the offset in
-// [-tolerance, tolerance] at which every frame of the read equals the decode
-// (past the decode's end, zeros), or none.
-std::optional<int> placeInDecode (const juce::AudioBuffer<float>& read, std::int64_t position,
-                                  const juce::AudioBuffer<float>& decoded, int tolerance)
+// Whether a read of the reader's at the position is the sequential decode's
+// there, bit for bit (past the decode's end, zeros).
+bool isDecodeAt (const juce::AudioBuffer<float>& read, std::int64_t position, const juce::AudioBuffer<float>& decoded)
 {
-    for (int lag = 0; lag <= 2 * tolerance; ++lag)
-    {
-        const auto offset = (lag % 2 == 0 ? 1 : -1) * ((lag + 1) / 2);
-        bool same = read.getNumChannels() == decoded.getNumChannels();
-        for (int channel = 0; same && channel < read.getNumChannels(); ++channel)
-            for (int i = 0; same && i < read.getNumSamples(); ++i)
-            {
-                const auto at = position + offset + i;
-                const auto expected =
-                    at >= 0 && at < decoded.getNumSamples() ? decoded.getSample (channel, static_cast<int> (at)) : 0.0f;
-                same = std::memcmp (read.getReadPointer (channel, i), &expected, sizeof (float)) == 0;
-            }
-        if (same)
-            return offset;
-    }
-    return std::nullopt;
+    bool same = read.getNumChannels() == decoded.getNumChannels();
+    for (int channel = 0; same && channel < read.getNumChannels(); ++channel)
+        for (int i = 0; same && i < read.getNumSamples(); ++i)
+        {
+            const auto at = position + i;
+            const auto expected =
+                at >= 0 && at < decoded.getNumSamples() ? decoded.getSample (channel, static_cast<int> (at)) : 0.0f;
+            same = std::memcmp (read.getReadPointer (channel, i), &expected, sizeof (float)) == 0;
+        }
+    return same;
 }
 
 // The bytes opened twice, each time from a stream of their own: every read
 // after each seek of the sequence, then the whole file read in blocks, are
-// the sequential decode's, at the same offset (an mp3's seeks are exact; a
-// wma's land within the tolerance). The second open must not differ from the
-// first, whatever the first left behind.
-void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, const std::vector<std::int64_t>& positions,
-                                             double toleranceInS)
+// the sequential decode's, bit for bit. The second open must not differ from
+// the first, whatever the first left behind.
+void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, const std::vector<std::int64_t>& positions)
 {
     const auto decoded = decodeAll (data);
     for (int open = 0; open < 2; ++open)
@@ -768,13 +746,8 @@ void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, cons
         }
         ASSERT_NE (reader, nullptr);
         ASSERT_EQ (reader->lengthInSamples, decoded.getNumSamples());
-        const auto tolerance = static_cast<int> (toleranceInS * reader->sampleRate);
         for (const auto position : positions)
-        {
-            const auto read = readAt (*reader, position, 1500);
-            const auto place = placeInDecode (read, position, decoded, tolerance);
-            EXPECT_TRUE (place.has_value()) << "read at " << position;
-        }
+            EXPECT_TRUE (isDecodeAt (readAt (*reader, position, 1500), position, decoded)) << "read at " << position;
         EXPECT_TRUE (sameAudio (readSequentially (*reader), decoded));
     }
 }
@@ -788,13 +761,12 @@ void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, cons
 // decode of its own bytes, whatever came before, and B after A is B.
 TEST (Reader, FuzzedMp3FilesReadAsOneDecodeWhateverCameBefore)
 {
-    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-seek-after-seek.mp3")), { 5184, 8000, 0, 9000, 5184 },
-                                            0);
-    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-second-open.mp3")), { 0, 1000, 500 }, 0);
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-seek-after-seek.mp3")), { 5184, 8000, 0, 9000, 5184 });
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-second-open.mp3")), { 0, 1000, 500 });
     for (const auto* name : { "fuzzed-same-key-a.mp3", "fuzzed-same-key-b.mp3", "fuzzed-same-key-a.mp3" })
     {
         SCOPED_TRACE (name);
-        expectEveryOpenAndSeekFollowsOneDecode (load (file (name)), { 103942, 0, 130000, 60000 }, 0);
+        expectEveryOpenAndSeekFollowsOneDecode (load (file (name)), { 103942, 0, 130000, 60000 });
     }
 }
 
@@ -808,7 +780,6 @@ TEST (Reader, RandomlyDamagedFilesReadAsOneDecodeAfterEverySeekAndOnEveryOpen)
                               "chirps-22050-vbr-mono.mp3", "chirps-wmav2.wma" })
     {
         const auto whole = load (file (name));
-        const auto isWma = juce::String (name).endsWith (".wma");
         for (int variant = 0; variant < 4; ++variant)
         {
             SCOPED_TRACE (std::string (name) + " variant " + std::to_string (variant));
@@ -831,7 +802,7 @@ TEST (Reader, RandomlyDamagedFilesReadAsOneDecodeAfterEverySeekAndOnEveryOpen)
             std::vector<std::int64_t> positions;
             for (int i = 0; i < 12; ++i)
                 positions.push_back (position (random));
-            expectEveryOpenAndSeekFollowsOneDecode (damaged, positions, isWma ? 0.002 : 0.0);
+            expectEveryOpenAndSeekFollowsOneDecode (damaged, positions);
         }
     }
 }
