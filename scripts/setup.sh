@@ -17,7 +17,8 @@ packages=(
     libsndfile1-dev
     libeigen3-dev
     # The network's model text is read with simdjson; the tests build model
-    # texts with nlohmann-json and check their hash with nettle's SHA-256.
+    # texts with nlohmann-json and check their hash with nettle's SHA-256,
+    # by which the mp3 and wma reader also keys the scans it keeps.
     libsimdjson-dev
     nlohmann-json3-dev
     nettle-dev

@@ -3,9 +3,12 @@
 #include "app/formats/ShorterThanHeader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <string_view>
+#include <nettle/sha2.h>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,10 @@ struct Scan
     bool endsInError = false;
     // The longest frame, in frames at the output rate.
     int longestFrame = 0;
+    // Where each frame with a time stamp lies in the decode, by increasing
+    // stamps; none in a damaged stream, whose reads never seek. The readers
+    // of the same bytes share it.
+    std::shared_ptr<const std::vector<FfmpegAudioReader::FrameStart>> starts;
 };
 
 // Decodes from the decoder's first frame to the end.
@@ -46,35 +53,56 @@ Scan scan (FfmpegDecoder& decoder, std::optional<std::int64_t> origin)
     Scan found;
     found.length = decoder.getNumFrames();
     found.longestFrame = decoder.getNumFrames();
-    // ASF time stamps count whole milliseconds: they never name a frame
-    // exactly, and wma seeks do not take them for exact.
-    const auto checkTimes = decoder.isMp3Container();
+    // A seek lands on a frame by its time stamp, and this decode gives each
+    // stamped frame's exact position: ASF stamps count whole milliseconds,
+    // which name a frame but place none. The stamps must still count the
+    // frames decoded: each ASF stamp lies within one millisecond of its
+    // frame, two apart within two of the frames between them. Further off,
+    // frames were lost that the stamps count. The wma decoder's last frame,
+    // drained after the last packet, has no time stamp; no seek lands on it.
+    const auto mp3 = decoder.isMp3Container();
+    const auto slack = mp3 ? 0 : 2 * decoder.getSampleRate() / 1000;
+    std::vector<FfmpegAudioReader::FrameStart> starts;
+    if (origin.has_value())
+        starts.push_back ({ *origin, 0 });
     while (decoder.skipNextFrame())
     {
         const auto time = decoder.getFrameTime();
-        if (checkTimes && (! time.has_value() || ! origin.has_value() || *time - *origin != found.length))
+        if (! origin.has_value() || (time.has_value() ? std::abs (*time - *origin - found.length) > slack : mp3))
             found.damaged = true;
+        // A stamp that does not follow the one before names no single frame.
+        if (time.has_value() && ! starts.empty() && *time <= starts.back().time)
+            found.damaged = true;
+        else if (time.has_value())
+            starts.push_back ({ *time, found.length });
         found.length += decoder.getNumFrames();
         found.longestFrame = std::max (found.longestFrame, decoder.getNumFrames());
     }
     // A last packet cut short is where the file ends, not damage within it.
     found.damaged = found.damaged || decoder.getNumOfErrorsBeforeLatestPacket() > 0;
     found.endsInError = decoder.getNumOfErrors() > decoder.getNumOfErrorsBeforeLatestPacket();
+    if (! found.damaged)
+    {
+        starts.shrink_to_fit();
+        found.starts = std::make_shared<const std::vector<FfmpegAudioReader::FrameStart>> (std::move (starts));
+    }
     return found;
 }
 
 // The scans of the files opened last, by their bytes. A load opens its file
 // three times (for playback, the analysis and the waveform), and the decode
 // that counts the length is most of the cost of an open: reading and hashing
-// the bytes costs a small part of it. The readers may open on different
-// threads.
+// the bytes costs a small part of it. The key is their size and SHA-256
+// digest, so that only the same bytes find a scan: a hash without a secret
+// seed lets a made file take another's length and seeks. The readers may
+// open on different threads.
 class ScanCache
 {
 public:
     struct Key
     {
         juce::int64 size = 0;
-        size_t hash = 0;
+        std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest {};
 
         bool operator== (const Key&) const = default;
     };
@@ -87,15 +115,16 @@ public:
         const auto size = stream.getTotalLength() - start;
         if (stream.getTotalLength() < 0 || size <= 0)
             return std::nullopt;
-        // Piece by piece, each piece's hash mixed into the key's.
-        std::vector<char> piece (1 << 16);
-        Key key { size, 0 };
+        sha256_ctx sha;
+        sha256_init (&sha);
+        std::vector<std::uint8_t> piece (1 << 16);
         juce::int64 read = 0;
         for (int got; (got = stream.read (piece.data(), (int) piece.size())) > 0; read += got)
-            key.hash = key.hash * 1099511628211u
-                       ^ std::hash<std::string_view> {}(std::string_view (piece.data(), (size_t) got));
+            sha256_update (&sha, (size_t) got, piece.data());
         if (! stream.setPosition (start) || read != size)
             return std::nullopt;
+        Key key { size, {} };
+        sha256_digest (&sha, key.digest.size(), key.digest.data());
         return key;
     }
 
@@ -133,6 +162,11 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
     auto decoder = FfmpegDecoder::open (*stream);
     if (decoder == nullptr)
         return nullptr;
+    // Headers without audio: a reader of no length, which the program
+    // refuses as it does such a WAV.
+    if (decoder->getNumFrames() == 0)
+        return std::unique_ptr<FfmpegAudioReader> (
+            new FfmpegAudioReader (stream, formatName, std::move (decoder), 0, nullptr, inputStart, true));
 
     // Headers only estimate the length, and demuxing counts frames the
     // decoder may refuse: the length is what one decode delivers. The seeks
@@ -153,19 +187,19 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
             ScanCache::remember (*key, *found);
     }
 
-    // A rewind of a damaged stream need not decode as the first pass did: it
-    // starts afresh.
-    if (found->damaged)
+    // A stream whose time stamps do not place its frames, or whose first
+    // frame a seek does not find again, is read from a fresh decoder, and so
+    // after every move back.
+    const auto fromStart = found->damaged || ! decoder->rewind();
+    if (fromStart)
     {
         decoder.reset();
         if (! stream->setPosition (inputStart) || (decoder = FfmpegDecoder::open (*stream)) == nullptr)
             return nullptr;
     }
-    else if (! decoder->rewind())
-        return nullptr;
 
     std::unique_ptr<FfmpegAudioReader> reader (new FfmpegAudioReader (
-        stream, formatName, std::move (decoder), found->length, origin, inputStart, found->damaged));
+        stream, formatName, std::move (decoder), found->length, found->starts, inputStart, fromStart));
     // A header's claim counts the codec's padding and whole frames.
     if (found->endsInError || (claimed.has_value() && found->length + 2 * found->longestFrame < *claimed))
         markShorterThanItsHeader (*reader);
@@ -174,18 +208,17 @@ std::unique_ptr<FfmpegAudioReader> FfmpegAudioReader::open (juce::InputStream* s
 
 FfmpegAudioReader::FfmpegAudioReader (juce::InputStream* stream, const juce::String& formatName,
                                       std::unique_ptr<FfmpegDecoder> decoderToUse, std::int64_t length,
-                                      std::optional<std::int64_t> originTime, juce::int64 start, bool isDamaged)
-    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), origin (originTime),
-      inputStart (start), damaged (isDamaged)
+                                      std::shared_ptr<const std::vector<FrameStart>> frameStarts, juce::int64 start,
+                                      bool fromStartOnly)
+    : AudioFormatReader (stream, formatName), decoder (std::move (decoderToUse)), starts (std::move (frameStarts)),
+      inputStart (start), fromStart (fromStartOnly)
 {
     sampleRate = decoder->getSampleRate();
     numChannels = static_cast<unsigned int> (decoder->getNumChannels());
     bitsPerSample = 32;
     usesFloatingPointData = true;
     lengthInSamples = length;
-    // A fresh decoder holds its first frame; a rewound one none yet.
-    if (damaged)
-        frameLength = decoder->getNumFrames();
+    frameLength = decoder->getNumFrames();
 }
 
 bool FfmpegAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -246,7 +279,7 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
     if (target >= frameStart && target < frameStart + frameLength)
         return;
     // Forward, the reads decode up to the target.
-    if (damaged)
+    if (fromStart)
     {
         if (target < frameStart)
             restart();
@@ -255,22 +288,39 @@ void FfmpegAudioReader::moveTo (juce::int64 target)
     if (target > prerollFrames && seekBefore (target))
         return;
 
-    ended = ! decoder->rewind();
     frameStart = 0;
-    frameLength = 0;
+    if (decoder->rewind())
+    {
+        frameLength = decoder->getNumFrames();
+        ended = false;
+        return;
+    }
+    // The demuxer lost the first frame: seeks cannot be relied on either.
+    fromStart = true;
+    restart();
 }
 
 bool FfmpegAudioReader::seekBefore (juce::int64 target)
 {
-    if (! origin.has_value() || ! decoder->seekBefore (*origin + target - prerollFrames)
-        || ! decoder->decodeNextFrame())
+    // To the stamp of the last frame that starts the preroll before the
+    // target; the demuxer lands there or before.
+    const auto from =
+        std::upper_bound (starts->begin(), starts->end(), target - prerollFrames,
+                          [] (juce::int64 position, const FrameStart& frame) { return position < frame.position; });
+    if (from == starts->begin() || ! decoder->seekBefore (std::prev (from)->time) || ! decoder->decodeNextFrame())
         return false;
-    // The demuxer's time stamps place the first frame; from there frames follow
-    // one another as in sequence. A frame after the target cannot be used.
+    // The stamp of the frame it landed on names it, and the decode that
+    // counted the length placed it; from there frames follow one another as
+    // in sequence. A frame after the target cannot be used.
     const auto time = decoder->getFrameTime();
-    if (! time.has_value() || *time - *origin > target)
+    if (! time.has_value())
         return false;
-    frameStart = *time - *origin;
+    const auto landed =
+        std::lower_bound (starts->begin(), starts->end(), *time,
+                          [] (const FrameStart& frame, std::int64_t stamp) { return frame.time < stamp; });
+    if (landed == starts->end() || landed->time != *time || landed->position > target)
+        return false;
+    frameStart = landed->position;
     frameLength = decoder->getNumFrames();
     ended = false;
     return true;

@@ -39,12 +39,18 @@ bool isAcceptedCodec (bool mp3Container, AVCodecID codec)
     return std::find (asfCodecs.begin(), asfCodecs.end(), codec) != asfCodecs.end();
 }
 
-// The bytes of the MPEG audio Layer III frame whose header starts the data,
-// or none where no such header is, or where the stream's frames do not say
-// their size (free format). The mp3 demuxer hands the frames out whole but
-// for the last one of a file cut short, which FFmpeg's decoder would still
-// decode, from what is left of its data and of the frames after it.
-std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
+// What the MPEG audio Layer III frame header that starts the data says: the
+// frame's bytes, its rate and channels. None where no such header is, or
+// where the stream's frames do not say their size (free format).
+struct Layer3Header
+{
+    int bytes = 0;
+    int rate = 0;
+    int channels = 0;
+    bool mpeg1 = false;
+};
+
+std::optional<Layer3Header> layer3Header (const std::uint8_t* data, std::int64_t size)
 {
     if (size < 4 || data[0] != 0xff || (data[1] & 0xe0) != 0xe0)
         return std::nullopt;
@@ -58,10 +64,57 @@ std::optional<int> layer3FrameBytes (const std::uint8_t* data, int size)
     constexpr std::array mpeg1Kbps { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
     constexpr std::array mpeg2Kbps { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
     constexpr std::array mpeg1Rates { 44100, 48000, 32000 };
-    const bool mpeg1 = version == 3;
-    const int rate = mpeg1Rates[(size_t) rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    const int kbps = (mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(size_t) bitrateIndex];
-    return (mpeg1 ? 144000 : 72000) * kbps / rate + padding;
+    Layer3Header header;
+    header.mpeg1 = version == 3;
+    header.rate = mpeg1Rates[(size_t) rateIndex] >> (header.mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int kbps = (header.mpeg1 ? mpeg1Kbps : mpeg2Kbps)[(size_t) bitrateIndex];
+    header.bytes = (header.mpeg1 ? 144000 : 72000) * kbps / header.rate + padding;
+    header.channels = (data[3] >> 6) == 3 ? 1 : 2;
+    return header;
+}
+
+// The header of the one frame the stream holds from its position to the end
+// after ID3v2 tags, where that frame carries a Xing, Info or VBRI tag: the
+// header frame of a file of no frames, as an encoder writes it for no input.
+// FFmpeg's mp3 demuxer refuses such a file: it looks for a second frame
+// header after the first frame, and takes the end of the data there for a
+// failed seek.
+std::optional<Layer3Header> loneTagFrame (juce::InputStream& input)
+{
+    // Each ID3v2 tag: "ID3", version, flags, a 28-bit size in four 7-bit
+    // bytes, and a 10-byte footer where the flags say so.
+    for (std::array<std::uint8_t, 10> tag {};;)
+    {
+        const auto at = input.getPosition();
+        if (input.read (tag.data(), (int) tag.size()) != (int) tag.size() || std::memcmp (tag.data(), "ID3", 3) != 0)
+        {
+            if (! input.setPosition (at))
+                return std::nullopt;
+            break;
+        }
+        if (((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) != 0
+            || ! input.setPosition (at + 10 + (tag[5] & 0x10 ? 10 : 0)
+                                    + (tag[6] << 21 | tag[7] << 14 | tag[8] << 7 | tag[9])))
+            return std::nullopt;
+    }
+    // The largest Layer III frame: 320 kb/s at 32 kHz, or 160 kb/s at 8 kHz,
+    // padded.
+    std::array<std::uint8_t, 1441> frame {};
+    const auto size = input.getTotalLength() - input.getPosition();
+    if (size < 4 || size > (juce::int64) frame.size() || input.read (frame.data(), (int) size) != (int) size)
+        return std::nullopt;
+    const auto header = layer3Header (frame.data(), size);
+    if (! header.has_value() || header->bytes != size)
+        return std::nullopt;
+    // The Xing and Info tags follow the side information, the VBRI tag 32
+    // bytes of the frame.
+    const auto sideInfo = header->mpeg1 ? (header->channels == 1 ? 17 : 32) : (header->channels == 1 ? 9 : 17);
+    const auto holds = [&] (int offset, const char* name) {
+        return 4 + offset + 4 <= header->bytes && std::memcmp (frame.data() + 4 + offset, name, 4) == 0;
+    };
+    if (! holds (sideInfo, "Xing") && ! holds (sideInfo, "Info") && ! holds (32, "VBRI"))
+        return std::nullopt;
+    return header;
 }
 
 } // namespace
@@ -85,9 +138,38 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open (juce::InputStream& stream)
 {
     silenceFfmpeg();
     std::unique_ptr<FfmpegDecoder> decoder (new FfmpegDecoder (stream));
-    if (! decoder->openStream() || ! decoder->decodeNextFrame())
-        return nullptr;
+    if (! decoder->openStream())
+        return decoder->holdsATagFrameAlone() ? std::move (decoder) : nullptr;
+    if (! decoder->decodeNextFrame())
+        return decoder->holdsNoPackets() ? std::move (decoder) : nullptr;
+    decoder->firstFrameTime = decoder->frameTime;
+    decoder->firstFrameLength = decoder->numFrames;
     return decoder;
+}
+
+bool FfmpegDecoder::holdsNoPackets()
+{
+    // Packets that failed, or data the demuxer could not read, are damage.
+    const auto& parameters = *format->streams[streamIndex]->codecpar;
+    if (firstPacketRead || errors > 0 || parameters.sample_rate <= 0 || parameters.ch_layout.nb_channels <= 0)
+        return false;
+    outputRate = parameters.sample_rate;
+    outputChannels = parameters.ch_layout.nb_channels == 1 ? 1 : 2;
+    return true;
+}
+
+bool FfmpegDecoder::holdsATagFrameAlone()
+{
+    // Only where the demuxer refused the file.
+    if (format != nullptr || ! input.setPosition (inputStart))
+        return false;
+    const auto header = loneTagFrame (input);
+    if (! header.has_value())
+        return false;
+    mp3Container = true;
+    outputRate = header->rate;
+    outputChannels = header->channels;
+    return true;
 }
 
 int FfmpegDecoder::readInput (void* opaque, std::uint8_t* buffer, int size)
@@ -166,8 +248,15 @@ bool FfmpegDecoder::openStream()
     if (streamIndex < 0)
         return false;
 
-    const auto& stream = *format->streams[streamIndex];
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    return packet != nullptr && frame != nullptr && openCodec();
+}
 
+bool FfmpegDecoder::openCodec()
+{
+    avcodec_free_context (&codec);
+    const auto& stream = *format->streams[streamIndex];
     const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
     codec = decoder != nullptr ? avcodec_alloc_context3 (decoder) : nullptr;
     if (codec == nullptr || avcodec_parameters_to_context (codec, stream.codecpar) < 0)
@@ -176,12 +265,7 @@ bool FfmpegDecoder::openStream()
     // padding that the demuxer announces, and keeps the frames' time stamps.
     codec->pkt_timebase = stream.time_base;
     codec->thread_count = 1;
-    if (avcodec_open2 (codec, decoder, nullptr) < 0)
-        return false;
-
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    return packet != nullptr && frame != nullptr;
+    return avcodec_open2 (codec, decoder, nullptr) >= 0;
 }
 
 bool FfmpegDecoder::decodeNextFrame()
@@ -209,6 +293,9 @@ bool FfmpegDecoder::skipNextFrame()
 
 bool FfmpegDecoder::receiveFrame()
 {
+    // A codec that did not open again after a seek delivers nothing more.
+    if (codec == nullptr)
+        return false;
     // A decoder that fails twice without a new packet is stuck.
     bool failedSincePacket = false;
     for (;;)
@@ -258,8 +345,9 @@ bool FfmpegDecoder::receiveFrame()
             // A packet the decoder refuses is skipped like a damaged frame, and
             // so is an mp3 frame cut short, as other decoders skip it.
             errorsBeforePacket = errors;
-            const auto whole = layer3FrameBytes (packet->data, packet->size);
-            if ((mp3Container && whole.has_value() && packet->size < *whole) || avcodec_send_packet (codec, packet) < 0)
+            const auto whole = layer3Header (packet->data, packet->size);
+            if ((mp3Container && whole.has_value() && packet->size < whole->bytes)
+                || avcodec_send_packet (codec, packet) < 0)
                 ++errors;
             failedSincePacket = false;
         }
@@ -357,12 +445,16 @@ bool FfmpegDecoder::configureResampler (const AVFrame& decoded)
     return true;
 }
 
-void FfmpegDecoder::flush()
+bool FfmpegDecoder::restartCodec()
 {
-    avcodec_flush_buffers (codec);
+    // A flushed codec is not a new one: it keeps what the packets before
+    // the seek set (an mp3 decoder the rate of the last frame's header, even
+    // of one it refused), and the first frames after the seek would then
+    // decode, or be accepted, otherwise than the same frames in sequence.
     draining = false;
     numFrames = 0;
     frameTime.reset();
+    return openCodec();
 }
 
 bool FfmpegDecoder::rewind()
@@ -374,8 +466,10 @@ bool FfmpegDecoder::rewind()
     const auto& stream = *format->streams[streamIndex];
     const auto start = firstPacketTime.value_or (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0);
     const auto sought = av_seek_frame (format, streamIndex, start, AVSEEK_FLAG_BACKWARD);
-    flush();
-    return sought >= 0;
+    // The demuxer may land elsewhere: the frame it gives must be the first
+    // one opening gave.
+    return restartCodec() && sought >= 0 && decodeNextFrame() && frameTime == firstFrameTime
+           && numFrames == firstFrameLength;
 }
 
 void FfmpegDecoder::demuxToEnd()
@@ -388,6 +482,5 @@ bool FfmpegDecoder::seekBefore (std::int64_t time)
 {
     const auto timestamp = av_rescale_q (time, AVRational { 1, outputRate }, format->streams[streamIndex]->time_base);
     const auto sought = av_seek_frame (format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-    flush();
-    return sought >= 0;
+    return restartCodec() && sought >= 0;
 }

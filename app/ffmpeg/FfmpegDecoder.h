@@ -24,7 +24,10 @@ class FfmpegDecoder final
 public:
     // A decoder whose first frame decoded, or null: the data is not an mp3
     // (mp3 demuxer, mp3 stream) or an ASF file with a WMA or mp3 stream, or it
-    // does not decode.
+    // does not decode. A file whose headers end cleanly without a packet, or
+    // an mp3 of a Xing or Info frame without frames, holds no audio, which is
+    // not damage: its decoder holds no frame (getNumFrames() is 0), takes the
+    // headers' rate and channels, delivers no frame and is not to be moved.
     static std::unique_ptr<FfmpegDecoder> open (juce::InputStream& stream);
 
     ~FfmpegDecoder();
@@ -66,8 +69,9 @@ public:
     // up to two frames fewer.
     std::optional<std::int64_t> getClaimedLength() const;
 
-    // Back to the first packet, with the decoder flushed: what follows is
-    // decoded as after opening, trimmed alike.
+    // Back to the first frame, with a fresh codec, holding that frame as
+    // opening did: what follows is decoded as after opening, trimmed alike.
+    // False where the demuxer does not land on it.
     bool rewind();
 
     // Reads the packets up to the end without decoding them: the demuxer
@@ -75,7 +79,7 @@ public:
     void demuxToEnd();
 
     // To a frame at or before the time (frames on the stream's time line),
-    // with the decoder flushed; the demuxer decides how far before.
+    // with a fresh codec; the demuxer decides how far before.
     bool seekBefore (std::int64_t time);
 
 private:
@@ -85,6 +89,17 @@ private:
     static std::int64_t seekInput (void* decoder, std::int64_t offset, int whence);
 
     bool openStream();
+    // After no first frame: true where the stream ended cleanly before any
+    // packet and the headers give its rate and channels, which it takes.
+    bool holdsNoPackets();
+    // After the demuxer refused the file: true where it is an mp3 of ID3v2
+    // tags and a Xing, Info or VBRI frame alone, whose rate and channels it
+    // takes.
+    bool holdsATagFrameAlone();
+    bool openCodec();
+    // A fresh codec after a seek, so that the packets before it leave no
+    // trace in what follows.
+    bool restartCodec();
     // Receives the next frame that accepts approves, leaving it in frame; false at
     // the end of the stream.
     bool receiveFrame();
@@ -92,7 +107,6 @@ private:
     bool convert (const AVFrame& frame);
     bool configureResampler (const AVFrame& frame);
     void setFrameTime (const AVFrame& frame);
-    void flush();
 
     juce::InputStream& input;
     const std::int64_t inputStart;
@@ -119,6 +133,10 @@ private:
     // before it was read or when it carried no time stamp.
     bool firstPacketRead = false;
     std::optional<std::int64_t> firstPacketTime;
+
+    // The first frame opening decoded, which a rewind must give again.
+    std::optional<std::int64_t> firstFrameTime;
+    int firstFrameLength = 0;
 
     int outputRate = 0;
     int outputChannels = 0;

@@ -45,6 +45,13 @@ done
 encode chirps-no-xing.mp3 44100 "$left|$right" -c:a libmp3lame -b:a 128k -write_xing 0
 encode chirps-wmav2.wma 44100 "$left|$right" -c:a wmav2 -b:a 128k
 
+# Headers and no audio, as the encoder writes them for no input: an ASF
+# header without packets, an ID3v2 tag and an Info frame without frames.
+for codec in wmav2:wma libmp3lame:mp3; do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0 \
+        -map_metadata -1 -fflags +bitexact -flags:a +bitexact -c:a "${codec%:*}" "$out/header-only.${codec#*:}"
+done
+
 # Damaged copies of three of them: bytes in the middle overwritten with 0xff
 # (which reads as frame syncs), or taken out, away from frame boundaries. The
 # decoder refuses frames there that the demuxer counts, so the demuxer's time
@@ -64,4 +71,6 @@ for name in chirps-cbr128 chirps-8000-cbr-stereo chirps-22050-vbr-mono; do
     damage "$name.mp3" "$name-cut-out.mp3" $((size / 2 + 37)) $((size / 25)) remove
 done
 
+# The fuzzed-*.mp3 files beside them are not made here: a fuzzer made them,
+# and they are kept as it left them.
 ls -l "$out"

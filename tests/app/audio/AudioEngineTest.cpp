@@ -346,7 +346,9 @@ TEST_F (AudioEngineTest, AFileThatCannotBeReadIsReportedAndTheNextLoadWorks)
 
 // A header and no frames, and a header whose frames were cut off, are refused
 // before anything changes: the file that was loaded stays loaded and plays on
-// with its chords, and no load started.
+// with its chords, and no load started. So are a wma of an ASF header without
+// packets and an mp3 of an ID3v2 tag and an Info frame without frames, as the
+// encoder writes them for no input (tests/app/data/).
 TEST_F (AudioEngineTest, AFileThatHoldsNoAudioIsRefusedAndWhatWasLoadedStays)
 {
     const auto good = write ("triads.wav", triads (44100, 6.0));
@@ -366,7 +368,9 @@ TEST_F (AudioEngineTest, AFileThatHoldsNoAudioIsRefusedAndWhatWasLoadedStays)
     engine.start();
     ASSERT_TRUE (engine.isPlaying());
 
-    for (const auto& refused : { empty, headerOnly })
+    const juce::File data (APP_TEST_DATA);
+    for (const auto& refused :
+         { empty, headerOnly, data.getChildFile ("header-only.wma"), data.getChildFile ("header-only.mp3") })
     {
         SCOPED_TRACE (refused.getFileName());
         EXPECT_FALSE (engine.loadFile (refused));

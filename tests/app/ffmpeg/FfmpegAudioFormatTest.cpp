@@ -14,7 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The mp3 and wma reader: exact lengths against the formula the fixtures were
@@ -58,12 +61,12 @@ bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 
 // One full decode: everything a fresh decoder delivers from opening to the
 // end, with no rewind or seek. The reader's length and reads must agree with
-// it; empty when the data does not open.
+// it; empty when the data does not open or holds no audio.
 juce::AudioBuffer<float> decodeAll (const juce::MemoryBlock& data)
 {
     juce::MemoryInputStream stream (data, false);
     auto decoder = FfmpegDecoder::open (stream);
-    if (decoder == nullptr)
+    if (decoder == nullptr || decoder->getNumFrames() == 0)
         return {};
     std::vector<std::vector<float>> channels (static_cast<size_t> (decoder->getNumChannels()));
     do
@@ -354,29 +357,20 @@ TEST (Reader, AFileThatChangedIsCountedAgain)
     }
 }
 
-// ASF time stamps count whole milliseconds: a seek lands within one of them
-// (playback would accept 52 ms; a lost 2048-frame block is 46 ms).
-TEST (Reader, WmaSeeksLandWithinTwoMilliseconds)
+// ASF time stamps count whole milliseconds, which place no frame exactly:
+// a seek lands on the frame a stamp names all the same, and reads the
+// sequential decode's samples.
+TEST (Reader, WmaSeeksGiveTheSequentialDecodeBitForBit)
 {
     auto reader = openWithFormat (file ("chirps-wmav2.wma"));
     ASSERT_NE (reader, nullptr);
     const auto sequential = readSequentially (*reader);
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    const auto tolerance = static_cast<int> (0.002 * reader->sampleRate);
+    const auto length = reader->lengthInSamples;
     for (const auto position : seekPositions (length, 34))
     {
         SCOPED_TRACE (position);
-        // Where both chirps are loud enough to place the read.
-        if (position < 8000 || position > length - 12000)
-            continue;
-        // The read placed where it was asked for, against the sequential
-        // decode: a read that landed late is the sequential decode further on.
-        const auto read = readAt (*reader, position, 4096);
-        std::vector<float> placed (static_cast<size_t> (length));
-        std::copy_n (read.getReadPointer (0), 4096, placed.begin() + position);
-        const auto lag = correlationPeak (placed.data(), length, sequential.getReadPointer (0),
-                                          static_cast<int> (position), 4096, tolerance + 512);
-        EXPECT_LE (std::abs (lag), tolerance);
+        const auto frames = static_cast<int> (std::min<std::int64_t> (4096, length - position));
+        EXPECT_TRUE (identical (readAt (*reader, position, frames), sequential, static_cast<int> (position)));
     }
 }
 
@@ -429,17 +423,20 @@ juce::MemoryBlock randomBytes (size_t size, unsigned seed)
 
 // Opens, reads everything in blocks, seeks about: nothing may crash, a
 // reader's length must be what it delivers, and what it delivers is one full
-// decode, in sequence, after its rewinds and, in an mp3, after every seek (a
-// wma seek lands within a millisecond, see WmaSeeksLandWithinTwoMilliseconds).
-void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, bool exactSeeks)
+// decode, in sequence, after its rewinds and after every seek.
+void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength)
 {
     auto reader = openFromMemory (data);
     if (reader == nullptr)
         return;
-    EXPECT_GT (reader->lengthInSamples, 0);
+    // Headers cut before the first packet hold no audio: a reader of no
+    // length, only there (HeadersWithoutAudioGiveAReaderOfNoLength).
+    const auto decoded = decodeAll (data);
+    EXPECT_EQ (reader->lengthInSamples == 0, decoded.getNumSamples() == 0);
+    if (reader->lengthInSamples == 0)
+        return;
     EXPECT_LE (reader->lengthInSamples, maxLength);
     const auto sequential = readSequentially (*reader);
-    const auto decoded = decodeAll (data);
     ASSERT_EQ (decoded.getNumChannels(), sequential.getNumChannels());
     EXPECT_EQ (reader->lengthInSamples, decoded.getNumSamples());
     const auto common = std::min (sequential.getNumSamples(), decoded.getNumSamples());
@@ -451,7 +448,7 @@ void openAndReadHostile (const juce::MemoryBlock& data, std::int64_t maxLength, 
     {
         const auto read = readAt (*reader, position, 1500);
         const auto inside = static_cast<int> (std::clamp<std::int64_t> (common - position, 0, 1500));
-        if (! exactSeeks || position < 0 || inside == 0)
+        if (position < 0 || inside == 0)
             continue;
         juce::AudioBuffer<float> samples (read.getNumChannels(), inside);
         for (int channel = 0; channel < samples.getNumChannels(); ++channel)
@@ -533,7 +530,6 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
         // Cut in half, in the middle of a frame: what is left is read
         // exactly, and the reader says the file is shorter than its header
         // claims.
-        const auto exactSeeks = juce::String (fixture.name).endsWith (".mp3");
         const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
         if (auto reader = openFromMemory (half))
         {
@@ -547,7 +543,7 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
 
         // Cut anywhere in the headers and the first frames.
         for (size_t size = 0; size < std::min<size_t> (whole.getSize(), 6000); size += 97)
-            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length, exactSeeks);
+            openAndReadHostile (juce::MemoryBlock (whole.getData(), size), fixture.length);
 
         // Bytes overwritten at random, a few or many.
         std::mt19937 random (static_cast<unsigned> (whole.getSize()));
@@ -558,9 +554,46 @@ TEST (Reader, DamagedFilesGiveNoReaderOrAnExactShorterOne)
             const auto count = variant < 12 ? 4 : 400;
             for (int i = 0; i < count; ++i)
                 damaged[anywhere (random)] = static_cast<char> (random() & 0xff);
-            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max(), exactSeeks);
+            openAndReadHostile (damaged, std::numeric_limits<std::int64_t>::max());
         }
     }
+}
+
+// Headers that end cleanly before any audio are a file of no audio, as a WAV
+// of a header alone is: a reader of no length, with the headers' rate and
+// channels, whose reads give zeros. The program refuses it by its length.
+// The mp3 demuxer refuses an mp3 of an ID3v2 tag and an Info frame alone,
+// which is such a file all the same.
+TEST (Reader, HeadersWithoutAudioGiveAReaderOfNoLength)
+{
+    for (const auto* name : { "header-only.wma", "header-only.mp3" })
+    {
+        SCOPED_TRACE (name);
+        auto reader = openWithFormat (file (name));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 0);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->numChannels, 1u);
+        juce::AudioBuffer<float> buffer (1, 1000);
+        buffer.clear();
+        buffer.setSample (0, 500, 1.0f);
+        reader->read (&buffer, 0, 1000, 0, true, true);
+        EXPECT_TRUE (silent (buffer, 0, 1000));
+    }
+
+    // The frame must be the whole of what follows the tag, and carry its tag:
+    // else the file is damaged, or a frame of audio that does not open.
+    const auto whole = load (file ("header-only.mp3"));
+    auto cut = whole;
+    cut.setSize (whole.getSize() - 1);
+    auto longer = whole;
+    longer.append ("\0", 1);
+    auto untagged = whole;
+    const auto info = std::string_view (static_cast<const char*> (whole.getData()), whole.getSize()).find ("Info");
+    ASSERT_NE (info, std::string_view::npos);
+    untagged[info] = 'X';
+    for (const auto& [name, data] : { std::pair { "cut", cut }, { "longer", longer }, { "untagged", untagged } })
+        EXPECT_EQ (openFromMemory (data), nullptr) << name;
 }
 
 TEST (Reader, AFailedOpenLeavesTheStreamToTheCallerUnlessAskedToDeleteIt)
@@ -674,4 +707,102 @@ TEST (Reader, WaveformSummaryOfAnMp3LoadsFully)
     EXPECT_DOUBLE_EQ (thumbnail.getTotalLength(), static_cast<double> (sourceFrames) / 44100.0);
     EXPECT_EQ (thumbnail.getNumChannels(), 2);
     EXPECT_NEAR (thumbnail.getApproximatePeak(), 0.45f, 0.05f);
+}
+
+namespace
+{
+
+// Whether a read of the reader's at the position is the sequential decode's
+// there, bit for bit (past the decode's end, zeros).
+bool isDecodeAt (const juce::AudioBuffer<float>& read, std::int64_t position, const juce::AudioBuffer<float>& decoded)
+{
+    bool same = read.getNumChannels() == decoded.getNumChannels();
+    for (int channel = 0; same && channel < read.getNumChannels(); ++channel)
+        for (int i = 0; same && i < read.getNumSamples(); ++i)
+        {
+            const auto at = position + i;
+            const auto expected =
+                at >= 0 && at < decoded.getNumSamples() ? decoded.getSample (channel, static_cast<int> (at)) : 0.0f;
+            same = std::memcmp (read.getReadPointer (channel, i), &expected, sizeof (float)) == 0;
+        }
+    return same;
+}
+
+// The bytes opened twice, each time from a stream of their own: every read
+// after each seek of the sequence, then the whole file read in blocks, are
+// the sequential decode's, bit for bit. The second open must not differ from
+// the first, whatever the first left behind.
+void expectEveryOpenAndSeekFollowsOneDecode (const juce::MemoryBlock& data, const std::vector<std::int64_t>& positions)
+{
+    const auto decoded = decodeAll (data);
+    for (int open = 0; open < 2; ++open)
+    {
+        SCOPED_TRACE ("open " + std::to_string (open));
+        auto reader = openFromMemory (data);
+        if (decoded.getNumSamples() == 0)
+        {
+            EXPECT_TRUE (reader == nullptr || reader->lengthInSamples == 0);
+            continue;
+        }
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, decoded.getNumSamples());
+        for (const auto position : positions)
+            EXPECT_TRUE (isDecodeAt (readAt (*reader, position, 1500), position, decoded)) << "read at " << position;
+        EXPECT_TRUE (sameAudio (readSequentially (*reader), decoded));
+    }
+}
+
+} // namespace
+
+// Files a fuzzer made, where the reader once placed a read one frame early
+// after an earlier seek (the first packet then decoded as the damaged last
+// one had left the decoder), read a second open one frame late, or took
+// another file's length for its own: each file is read as one sequential
+// decode of its own bytes, whatever came before, and B after A is B.
+TEST (Reader, FuzzedMp3FilesReadAsOneDecodeWhateverCameBefore)
+{
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-seek-after-seek.mp3")), { 5184, 8000, 0, 9000, 5184 });
+    expectEveryOpenAndSeekFollowsOneDecode (load (file ("fuzzed-second-open.mp3")), { 0, 1000, 500 });
+    for (const auto* name : { "fuzzed-same-key-a.mp3", "fuzzed-same-key-b.mp3", "fuzzed-same-key-a.mp3" })
+    {
+        SCOPED_TRACE (name);
+        expectEveryOpenAndSeekFollowsOneDecode (load (file (name)), { 103942, 0, 130000, 60000 });
+    }
+}
+
+// Valid files with bytes overwritten, zeroed or taken out at random: for
+// each, a random sequence of seeks, each followed by a read, and a second
+// open, against one sequential decode.
+TEST (Reader, RandomlyDamagedFilesReadAsOneDecodeAfterEverySeekAndOnEveryOpen)
+{
+    std::mt19937 random (88);
+    for (const auto* name : { "chirps-cbr128.mp3", "chirps-vbr.mp3", "chirps-8000-cbr-stereo.mp3",
+                              "chirps-22050-vbr-mono.mp3", "chirps-wmav2.wma" })
+    {
+        const auto whole = load (file (name));
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            SCOPED_TRACE (std::string (name) + " variant " + std::to_string (variant));
+            auto damaged = whole;
+            for (int event = 0; event < 3; ++event)
+            {
+                const auto at = std::uniform_int_distribution<size_t> (0, damaged.getSize() - 64) (random);
+                const auto length = 1 + random() % 48;
+                switch (random() % 3)
+                {
+                    case 0:
+                        for (size_t i = 0; i < length; ++i)
+                            damaged[at + i] = static_cast<char> (random() & 0xff);
+                        break;
+                    case 1: std::fill_n (static_cast<char*> (damaged.getData()) + at, length, 0); break;
+                    default: damaged.removeSection (at, length); break;
+                }
+            }
+            std::uniform_int_distribution<std::int64_t> position (-500, sourceFrames + 500);
+            std::vector<std::int64_t> positions;
+            for (int i = 0; i < 12; ++i)
+                positions.push_back (position (random));
+            expectEveryOpenAndSeekFollowsOneDecode (damaged, positions);
+        }
+    }
 }
