@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -52,6 +53,16 @@ int frameBytes(std::uint64_t channels, std::uint64_t bitsPerSample)
     return static_cast<int>(channels * ((bitsPerSample + 7) / 8));
 }
 
+// An AIFF rate: an 80-bit extended float, a sign and 15-bit exponent over a
+// 64-bit mantissa with its integer bit.
+double extendedAt(const Bytes& bytes, std::size_t at)
+{
+    const std::uint64_t signAndExponent = bytes.big(at, 2);
+    const double magnitude =
+        std::ldexp(static_cast<double>(bytes.big(at + 2, 8)), static_cast<int>(signAndExponent & 0x7fff) - 16383 - 63);
+    return signAndExponent & 0x8000 ? -magnitude : magnitude;
+}
+
 // The chunks from offset on, each an id, a size and a body padded to an even
 // length, handed to take(id, body offset, body size) until it answers false;
 // take may change the size to step over.
@@ -97,6 +108,7 @@ std::optional<PcmHeader> readWav(const PcmHeaderRead& read, bool rf64)
             if (tag != 1 && tag != 3) // integer or floating-point samples
                 return false;
             header.numOfChannels = static_cast<int>(fmt.little(2, 2));
+            header.sampleRate = static_cast<double>(fmt.little(4, 4));
             header.bytesPerFrame = frameBytes(fmt.little(2, 2), fmt.little(14, 2));
             formatRead = true;
         }
@@ -136,6 +148,7 @@ std::optional<PcmHeader> readAiff(const PcmHeaderRead& read, bool aifc)
                     return false;
             }
             header.numOfChannels = static_cast<int>(comm.big(0, 2));
+            header.sampleRate = extendedAt(comm, 8);
             header.bytesPerFrame = frameBytes(comm.big(0, 2), comm.big(6, 2));
             commFrames = comm.big(2, 4);
         }

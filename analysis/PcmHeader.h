@@ -20,6 +20,8 @@ struct PcmHeader
     // above 0.
     int bytesPerFrame = 0;
     int numOfChannels = 0;
+    // As the header states it, unchecked: a damaged one may hold 0.
+    double sampleRate = 0.0;
     std::int64_t claimedFrames = 0;
 
     // The whole frames a file of fileSize bytes holds, up to the claim.

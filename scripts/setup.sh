@@ -15,6 +15,8 @@ packages=(
     libbenchmark-dev
     libfftw3-dev
     libsndfile1-dev
+    # The tools read MPEG audio with libsndfile's own decoder.
+    libmpg123-dev
     libeigen3-dev
     # The network's model text is read with simdjson; the tests build model
     # texts with nlohmann-json and check their hash with nettle's SHA-256,

@@ -1,5 +1,6 @@
 #include "app/audio/AudioEngine.h"
 
+#include "analysis/HeldAudio.h"
 #include "app/analysis/AudioFormats.h"
 #include "app/analysis/ProcessFileWindow.h"
 #include "app/audio/UnreadableFile.h"
@@ -63,6 +64,16 @@ void AudioEngine::addListener (Listener* listener)
 
 bool AudioEngine::loadFile (const juce::File& file)
 {
+    // A named pipe would block this thread in its open until something
+    // writes to it: refused before any reader opens it, and what was loaded
+    // stays loaded.
+    if (const auto special = describeSpecialFile (file); special.isNotEmpty())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "SDK Demo",
+                                                file.getFileName() + " could not be read: " + special + ".");
+        return false;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     // A header without frames would make a source of no length that never
@@ -126,14 +137,15 @@ bool AudioEngine::loadFile (const juce::File& file)
     juce::StringArray notes;
     if (const auto info = analyser.getFileInfo(); info.bShorterThanItsHeader && info.fSampleRate > 0.0)
         notes.add (file.getFileName() + " is shorter than its header claims: it holds "
-                   + juce::String ((double) info.iLengthInSamples / info.fSampleRate, 2) + " s of audio.");
+                   + describeHeldAudio (info.iLengthInSamples, info.fSampleRate) + " of audio.");
     if (const auto numOfNonFinite = analyser.getNumOfNonFiniteSamples(); numOfNonFinite > 0)
         notes.add (file.getFileName() + " holds " + juce::String (numOfNonFinite)
                    + " samples that are NaN or infinite; the chords take the parts that hold them for silence.");
     if (const auto numOfOutOfRange = analyser.getNumOfOutOfRangeSamples(); numOfOutOfRange > 0)
-        notes.add (file.getFileName() + " holds " + juce::String (numOfOutOfRange) + " samples beyond "
-                   + juce::String ((juce::int64) kMaxSampleMagnitude)
-                   + " in magnitude, outside the range the analysis handles; the chords may be missing or wrong.");
+        notes.add (
+            file.getFileName() + " holds " + juce::String (numOfOutOfRange) + " samples beyond "
+            + juce::String ((juce::int64) kMaxSampleMagnitude)
+            + " in magnitude, outside the range the analysis handles; the chords and beats may be missing or wrong.");
     if (const auto beatGridNote = analyser.getBeatGridNote(); beatGridNote.isNotEmpty())
         notes.add (file.getFileName() + " has chords without a beat grid: " + beatGridNote + ".");
     if (! notes.isEmpty())

@@ -1,7 +1,26 @@
 #include "app/audio/UnreadableFile.h"
 
+#include <filesystem>
+
+juce::String describeSpecialFile (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status (file.getFullPathName().toStdString(), error).type())
+    {
+        case fs::file_type::fifo: return "it is a named pipe";
+        case fs::file_type::socket: return "it is a socket";
+        case fs::file_type::block:
+        case fs::file_type::character: return "it is a device";
+        default: return {};
+    }
+}
+
 juce::String describeUnreadableFile (const juce::File& file, juce::AudioFormatManager& formats)
 {
+    // JUCE takes a socket for a folder.
+    if (const auto special = describeSpecialFile (file); special.isNotEmpty())
+        return special;
     if (file.isDirectory())
         return "it is a folder";
     if (! file.existsAsFile())

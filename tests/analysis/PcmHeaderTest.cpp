@@ -48,11 +48,11 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // A file of frames frames of a ramp, written by libsndfile in format.
-    Bytes write(int format, int channels, sf_count_t frames)
+    Bytes write(int format, int channels, sf_count_t frames, int sampleRate = 22050)
     {
         const fs::path path = m_dir / "written";
         SF_INFO info{};
-        info.samplerate = 22050;
+        info.samplerate = sampleRate;
         info.channels = channels;
         info.format = format;
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -135,6 +135,20 @@ TEST_F(PcmHeaderFiles, ClaimsWhatWasWrittenAndHoldsWhatLibsndfileCountsWhereverT
             EXPECT_EQ(left->framesHeld(cut), libsndfileFrames(cutShort));
         }
     }
+}
+
+// The rate as the header states it, the rates a reader refuses among them:
+// a WAV's integer field, an AIFF's extended float of any exponent.
+TEST_F(PcmHeaderFiles, ReadsTheRateTheWriterStated)
+{
+    for (const FormatCase& c : kFormats)
+        for (const int rate : {1, 4000, 11025, 44100, 96000, 655350})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(rate) + " Hz");
+            const std::optional<PcmHeader> header = headerOf(write(c.format, c.channels, 10, rate));
+            ASSERT_TRUE(header.has_value());
+            EXPECT_EQ(header->sampleRate, static_cast<double>(rate));
+        }
 }
 
 // Compressed encodings, other formats, a file cut inside its header and

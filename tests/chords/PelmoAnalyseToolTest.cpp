@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -73,12 +78,13 @@ protected:
 
     static fs::path wav() { return *s_dir / "chords.wav"; }
 
-    static ToolRun run(const std::string& arguments)
+    // launcher, when given, starts the analyser (a time limit).
+    static ToolRun run(const std::string& arguments, const std::string& launcher = "")
     {
         const fs::path out = *s_dir / "out.txt";
         const fs::path err = *s_dir / "err.txt";
         const std::string command =
-            std::string(PELMO_ANALYSE_PATH) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+            launcher + std::string(PELMO_ANALYSE_PATH) + " " + arguments + " >" + out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     }
@@ -486,6 +492,159 @@ TEST_F(PelmoAnalyseTool, AFileShorterThanItsHeaderIsAnalysedForWhatItHoldsAndSai
         const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
         EXPECT_NEAR(std::stod(last.substr(last.find('\t') + 1)), static_cast<double>(held) / kRate, 1e-6) << last;
     }
+}
+
+namespace
+{
+// The lines of text, each without its newline.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+// An MP3 damaged in the middle (random bytes over it, zeros over it, bytes
+// cut out of it) plays on past the damage in a player: the analyser reads
+// it through as well, says that it is shorter than its header claims, and
+// prints its chords up to what it holds. Standard error holds its own lines
+// only: nothing of the decoder's.
+TEST_F(PelmoAnalyseTool, ADamagedMp3IsAnalysedPastTheDamageInItsOwnWords)
+{
+    const enginetest::Channels audio = enginetest::chordAudio(12.0, static_cast<float>(kRate));
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < audio[0].size(); ++i)
+        for (const auto& channel : audio)
+            interleaved.push_back(channel[i]);
+    const fs::path whole = *s_dir / "whole-for-damage.mp3";
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* f = sf_open(whole.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(audio[0].size());
+    ASSERT_EQ(sf_writef_float(f, interleaved.data(), frames), frames);
+    sf_close(f);
+    const std::string bytes = readFile(whole);
+    const std::size_t middle = bytes.size() / 2;
+
+    std::mt19937 random(88);
+    std::string noise(4000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xff);
+    const std::pair<const char*, std::string> cases[] = {
+        {"random-bytes.mp3", bytes.substr(0, middle) + noise + bytes.substr(middle + noise.size())},
+        {"zero-bytes.mp3", bytes.substr(0, middle) + std::string(20000, '\0') + bytes.substr(middle + 20000)},
+        {"cut-out.mp3", bytes.substr(0, middle) + bytes.substr(middle + 20000)},
+    };
+    for (const auto& [name, damaged] : cases)
+    {
+        SCOPED_TRACE(name);
+        const fs::path path = *s_dir / name;
+        std::ofstream(path, std::ios::binary) << damaged;
+        const ToolRun r = run(path.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string own = "pelmo-analyse: " + path.string() + ": ";
+        for (const std::string& line : linesOf(r.err))
+            EXPECT_EQ(line.rfind(own, 0), 0u) << line;
+        EXPECT_NE(r.err.find(own + "shorter than its header claims: it holds "), std::string::npos) << r.err;
+        // The damage took at most a few seconds' worth of frames.
+        ASSERT_FALSE(r.out.empty());
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        const double end = std::stod(last.substr(last.find('\t') + 1));
+        EXPECT_GT(end, 9.0) << last;
+        EXPECT_LT(end, 12.0) << last;
+    }
+}
+
+// What is not a regular file is refused before it is opened, in one line
+// that says what it is: opening a named pipe would wait for a writer for
+// ever, and a socket or a device holds no file. A symbolic link is followed.
+TEST_F(PelmoAnalyseTool, RefusesWhatIsNotARegularFileBeforeOpeningIt)
+{
+    const fs::path fifo = *s_dir / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socketPath = *s_dir / "sock.wav";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const fs::path link = *s_dir / "link-to-fifo.wav";
+    fs::create_symlink(fifo, link);
+    const fs::path wavLink = *s_dir / "link-to-chords.wav";
+    fs::create_symlink(wav(), wavLink);
+
+    const std::pair<fs::path, std::string> cases[] = {
+        {fifo, "a named pipe, not an audio file"},
+        {link, "a named pipe, not an audio file"},
+        {socketPath, "a socket, not an audio file"},
+        {"/dev/null", "a device, not an audio file"},
+    };
+    for (const auto& [path, reason] : cases)
+    {
+        // With a time limit: the pipe hung the run before it was refused.
+        const ToolRun r = run(path.string(), "timeout 60 ");
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_EQ(r.out, "") << path;
+        EXPECT_EQ(r.err, "pelmo-analyse: " + path.string() + ": " + reason + "\n");
+    }
+    ::close(sock);
+    EXPECT_EQ(run(wavLink.string()).exitCode, 0);
+}
+
+// A file cut down to a frame or a few holds less than 0.01 s: the note counts
+// its frames rather than saying it holds 0.00 s.
+TEST_F(PelmoAnalyseTool, AFileCutToAFewFramesSaysHowManyItHolds)
+{
+    for (const int frames : {1, 7})
+    {
+        std::string bytes = wavAt(kRate, frames);
+        // The data chunk's size, after the RIFF header and the format chunk,
+        // claims a second.
+        std::string claim;
+        putLittle(claim, 2 * kRate, 4);
+        bytes.replace(40, 4, claim);
+        const fs::path path = *s_dir / ("few-" + std::to_string(frames) + ".wav");
+        std::ofstream(path, std::ios::binary) << bytes;
+        const ToolRun r = run("--no-grid " + path.string());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "pelmo-analyse: " + path.string() + ": shorter than its header claims: it holds " +
+                             std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " of audio\n");
+    }
+}
+
+// More channels than the analysis takes: the header's count, with the bounds,
+// as for a rate outside them, not the reader's own words.
+TEST_F(PelmoAnalyseTool, RefusesAChannelCountOutsideTheSupportedRangeInTheBoundsWords)
+{
+    std::string fmt = "fmt ";
+    putLittle(fmt, 16, 4);
+    putLittle(fmt, 1, 2);    // PCM
+    putLittle(fmt, 1025, 2); // channels
+    putLittle(fmt, kRate, 4);
+    putLittle(fmt, 2 * 1025 * static_cast<std::uint64_t>(kRate), 4);
+    putLittle(fmt, 2 * 1025, 2);
+    putLittle(fmt, 16, 2);
+    std::string data = "data";
+    putLittle(data, 2 * 1025 * 100, 4);
+    data.append(2 * 1025 * 100, '\0');
+    std::string file = "RIFF";
+    putLittle(file, 4 + fmt.size() + data.size(), 4);
+    const fs::path path = *s_dir / "channels-1025.wav";
+    std::ofstream(path, std::ios::binary) << file + "WAVE" + fmt + data;
+
+    const ToolRun r = run(path.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "pelmo-analyse: " + path.string() + ": the channel count of 1025 lies outside the supported 1 to 1024\n");
 }
 
 // NaN and infinite samples are counted on stderr, in one line beside the

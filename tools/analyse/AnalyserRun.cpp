@@ -1,5 +1,6 @@
 #include "tools/analyse/AnalyserRun.h"
 
+#include "analysis/HeldAudio.h"
 #include "dsp/signal/AudioInputLimits.h"
 #include "tools/analyse/BarBeats.h"
 #include "tools/analyse/BeatFile.h"
@@ -26,8 +27,8 @@ void printNotes(const AnalyserRun& run, const Analysis& analysis)
         std::fprintf(stderr, "pelmo-analyse: %s: %s; %s\n", audioFile, analysis.trackerFailure.c_str(),
                      beatsOnly ? "no beats" : "chords without a beat grid");
     if (analysis.shorterThanHeader)
-        std::fprintf(stderr, "pelmo-analyse: %s: shorter than its header claims: it holds %.2f s of audio\n", audioFile,
-                     analysis.secondsRead);
+        std::fprintf(stderr, "pelmo-analyse: %s: shorter than its header claims: it holds %s of audio\n", audioFile,
+                     describeHeldAudio(analysis.framesRead, analysis.sampleRate).c_str());
     if (analysis.noBeatsFound)
         std::fprintf(stderr, "pelmo-analyse: %s: the beat tracker found no beats%s\n", audioFile,
                      beatsOnly ? "" : "; chords without a beat grid");

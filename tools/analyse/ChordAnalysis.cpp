@@ -59,7 +59,9 @@ Analysis analyse(SoundFile& audio, const AnalysisOptions& options)
     analysis.beatFileUnused = result.beatFileUnused;
     analysis.noBeatsFound = result.noBeatsFound;
     analysis.shorterThanHeader = audio.isShorterThanItsHeader();
-    analysis.secondsRead = static_cast<double>(driver.getNumOfFramesRead()) / audio.getSampleRate();
+    analysis.framesRead = driver.getNumOfFramesRead();
+    analysis.sampleRate = audio.getSampleRate();
+    analysis.secondsRead = static_cast<double>(analysis.framesRead) / analysis.sampleRate;
     analysis.chords = toSegments(result.chords, analysis.secondsRead);
     return analysis;
 }

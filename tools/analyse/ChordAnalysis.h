@@ -53,8 +53,11 @@ struct Analysis
     // The file held fewer frames than its header claims
     // (SoundFile::isShorterThanItsHeader); what it holds was analysed.
     bool shorterThanHeader = false;
-    // The length of the audio read, in seconds.
+    // The length of the audio read, in seconds and in frames at the file's
+    // rate.
     double secondsRead = 0.0;
+    std::int64_t framesRead = 0;
+    double sampleRate = 0.0;
     std::int64_t nonFiniteSamples = 0;
     std::int64_t outOfRangeSamples = 0;
 };

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -413,6 +418,61 @@ TEST_F (AudioEngineTest, AFileShorterThanItsHeaderLoadsWhatItHoldsAndSaysSo)
     }
 }
 
+// A file cut down to a frame or a few holds less than 0.01 s: the note counts
+// its frames rather than saying it holds 0.00 s.
+TEST_F (AudioEngineTest, AFileCutToAFewFramesSaysHowManyItHolds)
+{
+    juce::WavAudioFormat wav;
+    AudioEngine engine;
+    for (const auto frames : { 1, 7 })
+    {
+        SCOPED_TRACE (frames);
+        const auto file = writeCutShort (wav, folder.getChildFile ("few-" + juce::String (frames) + ".wav"),
+                                         triads (44100, 1.0), frames);
+        ASSERT_TRUE (engine.loadFile (file));
+        EXPECT_EQ (closeAlertWindow().upToFirstOccurrenceOf ("\n", false, false),
+                   "SDK Demo. " + file.getFileName() + " is shorter than its header claims: it holds "
+                       + juce::String (frames) + (frames == 1 ? " frame" : " frames") + " of audio.");
+    }
+}
+
+// A named pipe would block the load in its open until something writes to
+// it, and JUCE takes a socket for a folder: both are refused before anything
+// opens them, and what was loaded stays loaded and plays on.
+TEST_F (AudioEngineTest, WhatIsNotARegularFileIsRefusedBeforeItIsOpened)
+{
+    const auto good = write ("triads.wav", triads (44100, 6.0));
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto socketFile = folder.getChildFile ("sock.wav");
+    const int sock = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (sock, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof address.sun_path);
+    ASSERT_EQ (::bind (sock, reinterpret_cast<const sockaddr*> (&address), sizeof address), 0);
+
+    AudioEngine engine;
+    ASSERT_TRUE (engine.loadFile (good));
+    dispatchFor (200);
+    ASSERT_EQ (findAlertWindow(), nullptr);
+    const auto markers = engine.getMarkers().size();
+    engine.start();
+
+    const std::pair<juce::File, juce::String> cases[] = { { fifo, "it is a named pipe" },
+                                                          { socketFile, "it is a socket" } };
+    for (const auto& [refused, reason] : cases)
+    {
+        SCOPED_TRACE (refused.getFileName());
+        EXPECT_FALSE (engine.loadFile (refused));
+        EXPECT_EQ (closeAlertWindow(), "SDK Demo. " + refused.getFileName() + " could not be read: " + reason + ".");
+        EXPECT_TRUE (engine.isPlaying());
+        EXPECT_EQ (engine.getMarkers().size(), markers);
+    }
+    ::close (sock);
+    engine.stop();
+}
+
 // Two seconds of strikes are too few for the tracker: the chords come
 // without a beat grid, and the note says why.
 TEST_F (AudioEngineTest, AFileWithoutBeatsIsSaidToHaveChordsWithoutABeatGrid)
@@ -490,10 +550,11 @@ TEST_F (AudioEngineTest, HugeSamplesAndARateTooLowForABeatGridAreReportedInOneAl
 
     ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() != nullptr; }));
     auto* alert = findAlertWindow();
-    EXPECT_EQ (alert->getDescription(), "SDK Demo. huge-8000.wav holds 2 samples beyond 4294967296 in magnitude, "
-                                        "outside the range the analysis handles; the chords may be missing or "
-                                        "wrong.\nhuge-8000.wav has chords without a beat grid: the beat grid needs "
-                                        "at least 11025 Hz.");
+    EXPECT_EQ (alert->getDescription(),
+               "SDK Demo. huge-8000.wav holds 2 samples beyond 4294967296 in magnitude, "
+               "outside the range the analysis handles; the chords and beats may be "
+               "missing or wrong.\nhuge-8000.wav has chords without a beat grid: the beat grid needs "
+               "at least 11025 Hz.");
     EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
     alert->exitModalState (0);
     ASSERT_TRUE (dispatchUntil ([] { return findAlertWindow() == nullptr; }));

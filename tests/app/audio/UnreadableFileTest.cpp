@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // Why a file could not be read, for each way a load can fail before any
 // reader exists.
@@ -56,6 +59,48 @@ TEST (UnreadableFile, NamesTheReasonOfEachFailure)
         ASSERT_EQ (formats.createReaderFor (c.file), nullptr) << c.file.getFileName();
         EXPECT_EQ (describeUnreadableFile (c.file, formats), juce::String (c.reason)) << c.file.getFileName();
     }
+}
+
+// A named pipe, a socket and a device are no files to open, also behind a
+// symbolic link; JUCE's own look takes a socket for a folder. A regular file,
+// a folder and a missing file are not special.
+TEST (UnreadableFile, NamesWhatIsNoFileToOpen)
+{
+    TemporaryFolder folder;
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto socketFile = folder.getChildFile ("sock.wav");
+    const int sock = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (sock, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof address.sun_path);
+    ASSERT_EQ (::bind (sock, reinterpret_cast<const sockaddr*> (&address), sizeof address), 0);
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (fifo.createSymbolicLink (link, true));
+
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } cases[] = {
+        { fifo, "it is a named pipe" },
+        { link, "it is a named pipe" },
+        { socketFile, "it is a socket" },
+        { juce::File ("/dev/null"), "it is a device" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (describeSpecialFile (c.file), juce::String (c.reason)) << c.file.getFileName();
+        EXPECT_EQ (describeUnreadableFile (c.file, formats), juce::String (c.reason)) << c.file.getFileName();
+    }
+    ASSERT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+    for (const auto* name : { "folder.wav", "missing.wav" })
+        EXPECT_EQ (describeSpecialFile (folder.getChildFile (name)), juce::String()) << name;
+    EXPECT_EQ (describeSpecialFile (writeBytes (folder.getChildFile ("noise.wav"), 16)), juce::String());
+    ::close (sock);
 }
 
 // A file the system does not open gives the system's reason. The root user
