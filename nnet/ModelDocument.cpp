@@ -451,13 +451,15 @@ std::vector<float> decodeJoined(const FloatText& text, std::string_view key)
 // Hands on the floats of pieces cut as the exporter cuts them: each piece in
 // runs of whole groups of four characters, their bytes after those left
 // over from the run before; the whole floats handed on, the bytes of a float
-// cut by the run's end kept for the next. A fault is named as in the joined
-// text.
+// cut by the run's end kept for the next. Only the run that ends the text
+// may end in padding, as in the joined text, so that the runs make exactly
+// the bytes it makes. A fault is named as in the joined text.
 void decodeRuns(const FloatText& text, std::string_view key, const FloatSink& take)
 {
     std::array<float, kStreamChars / 4 * 3 / sizeof(float) + 1> buffer;
     auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
     std::size_t held = 0;
+    std::size_t decoded = 0; // characters
     Index first = 0;
     try
     {
@@ -465,8 +467,8 @@ void decodeRuns(const FloatText& text, std::string_view key, const FloatSink& ta
             for (std::size_t at = 0; at < piece.size(); at += kStreamChars)
             {
                 const std::string_view run = piece.substr(at, kStreamChars);
-                decodeBase64(run, bytes + held);
-                held += decodedSize(run);
+                decoded += run.size();
+                held += decoded == text.length ? decodeBase64(run, bytes + held) : decodeBase64Part(run, bytes + held);
                 const std::size_t whole = held / sizeof(float);
                 take(first, std::span<const float>(buffer.data(), whole));
                 first += Index(whole);
