@@ -28,7 +28,15 @@ namespace
 {
 using Oracle = nlohmann::json;
 
-void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where)
+// How an array's items are reached: each by its index, or by the walk from
+// one to the next.
+enum class Walk
+{
+    byIndex,
+    byIterator,
+};
+
+void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where, Walk walk)
 {
     SCOPED_TRACE(where);
     ASSERT_EQ(ours.isNull(), oracle.is_null());
@@ -52,11 +60,22 @@ void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::st
     }
     else if (oracle.is_string())
         EXPECT_EQ(ours.string(), oracle.get_ref<const std::string&>());
-    else if (oracle.is_array())
+    else if (oracle.is_array() && walk == Walk::byIndex)
     {
         ASSERT_EQ(ours.size(), oracle.size());
         for (std::size_t i = 0; i < oracle.size(); ++i)
-            expectSame(ours[i], oracle[i], where + "[" + std::to_string(i) + "]");
+            expectSame(ours[i], oracle[i], where + "[" + std::to_string(i) + "]", walk);
+    }
+    else if (oracle.is_array())
+    {
+        std::size_t i = 0;
+        for (const nnet::JsonValue& item : ours)
+        {
+            ASSERT_LT(i, oracle.size());
+            expectSame(item, oracle[i], where + "[" + std::to_string(i) + "]", walk);
+            ++i;
+        }
+        EXPECT_EQ(i, oracle.size()) << where;
     }
     else if (oracle.is_object())
     {
@@ -65,9 +84,15 @@ void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::st
         {
             const std::optional<nnet::JsonValue> found = ours.find(key);
             ASSERT_TRUE(found.has_value()) << key;
-            expectSame(*found, value, where + "." + key);
+            expectSame(*found, value, where + "." + key, walk);
         }
     }
+}
+
+void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where)
+{
+    expectSame(ours, oracle, where, Walk::byIndex);
+    expectSame(ours, oracle, where, Walk::byIterator);
 }
 
 TEST(Json, ReadsWhatTheOracleReads)
@@ -626,5 +651,55 @@ TEST(Json, FindsNothingOutsideAnObject)
     EXPECT_FALSE(doc.find("b"));
     EXPECT_FALSE(doc.find("a")->find("b"));
     EXPECT_EQ((*doc.find("a"))[0].find("b")->integer(), 1);
+}
+
+// A walk through a list goes on where it stood whatever was asked of the
+// document between its steps: other walks of the same list and of lists
+// within its items, keys looked up, items found by index.
+TEST(Json, WalksThroughAListWhateverIsAskedBetweenTheSteps)
+{
+    const char* text = R"({"before": {"k": [7, 8]},
+        "list": [{"name": "a", "dims": [1, [2, 3], {"x": 4}]}, [], "s", 5, {"name": "b", "dims": []}, [[6], 7], null],
+        "after": [9, {"k": 10}]})";
+    const Oracle oracle = Oracle::parse(text);
+    const nnet::ModelDocument document(text);
+    const nnet::JsonValue root = document.root();
+    const nnet::JsonValue list = *root.find("list");
+    const Oracle& items = oracle["list"];
+
+    std::size_t i = 0;
+    for (const nnet::JsonValue& item : list)
+    {
+        ASSERT_LT(i, items.size());
+        const std::string where = "list[" + std::to_string(i) + "]";
+        // The same list walked whole from each of its items, twice over.
+        std::size_t j = 0;
+        for (const nnet::JsonValue& other : list)
+        {
+            ASSERT_LT(j, items.size());
+            expectSame(other, items[j], where + " then list[" + std::to_string(j) + "]", Walk::byIterator);
+            ++j;
+        }
+        EXPECT_EQ(j, items.size()) << where;
+        EXPECT_EQ((*root.find("before")->find("k"))[1].integer(), 8) << where;
+        EXPECT_EQ(root.find("after")->size(), 2u) << where;
+        EXPECT_EQ(list.size(), items.size()) << where;
+        expectSame(list[items.size() - 1 - i], items[items.size() - 1 - i], where + " by index", Walk::byIndex);
+        expectSame(item, items[i], where, Walk::byIterator);
+        ++i;
+    }
+    EXPECT_EQ(i, items.size());
+}
+
+// Whatever else a value is, it has no items to walk.
+TEST(Json, WalksNoItemsOutsideAList)
+{
+    const nnet::ModelDocument document(R"({"a": [], "b": {"c": [1]}, "d": "[1]", "e": 0, "f": null})");
+    for (const char* key : {"a", "b", "d", "e", "f"})
+    {
+        const nnet::JsonValue value = *document.root().find(key);
+        EXPECT_TRUE(value.begin() == value.end()) << key;
+    }
+    EXPECT_TRUE(document.root().begin() == document.root().end());
 }
 } // namespace
