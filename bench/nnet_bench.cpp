@@ -4,9 +4,11 @@
 // frames is a minute of audio, 2,400 a four-minute song).
 // tools/model/bench_torch.py times PyTorch on the same model, input and
 // sizes. The layers' matrix products alone show how close they come to the
-// processor's rate.
+// processor's rate. Texts with one very long list show that reading grows
+// with a list's length and no faster.
 
 #include "nnet/Model.h"
+#include "nnet/ModelError.h"
 #include "nnet/ModelTests.h"
 #include "nnet/WeightMatrix.h"
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -55,6 +58,66 @@ void BM_ParseModelPadded(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t(view.size()));
 }
 BENCHMARK(BM_ParseModelPadded)->Unit(benchmark::kMillisecond);
+
+// A model text of an input layer of frames of inputFrame (the text written
+// as a list's entries), then the Dropout layers dropout_0 .. dropout_{n-1}
+// in a chain, whose output shape is the input's.
+std::string chainText(const std::string& inputFrame, const std::string& declaredFrame, int dropouts)
+{
+    std::string layers = R"({"class_name": "InputLayer", "name": "input_1", "inbound_nodes": [], "config": )"
+                         R"({"batch_input_shape": [null, null, )" +
+                         inputFrame + R"(], "dtype": "float32", "name": "input_1"}})";
+    std::string previous = "input_1";
+    for (int i = 0; i < dropouts; ++i)
+    {
+        const std::string name = "dropout_" + std::to_string(i);
+        layers += R"(, {"class_name": "Dropout", "name": ")" + name + R"(", "config": {"rate": 0.5, "name": ")" + name +
+                  R"("}, "inbound_nodes": [[[")" + previous + R"(", 0, 0, {}]]]})";
+        previous = name;
+    }
+    const std::string shapes = "[[null, " + declaredFrame + "]]";
+    return R"({"architecture": {"class_name": "Functional", "config": {"name": "chain", "layers": [)" + layers +
+           R"(], "input_layers": [["input_1", 0, 0]], "output_layers": [[")" + previous +
+           R"(", 0, 0]]}}, "hash": "", "image_data_format": "channels_last", "input_shapes": )" + shapes +
+           R"(, "output_shapes": )" + shapes + R"(, "tests": [], "trainable_params": {}})";
+}
+
+// A text refused for its input layer's frame shape of state.range(0) - 2
+// entries, which the declared input shape does not match: the whole list is
+// read first.
+void BM_RefuseLongShape(benchmark::State& state)
+{
+    std::string frame = "1";
+    for (std::int64_t i = 3; i < state.range(0); ++i)
+        frame += ", 1";
+    const std::string text = chainText(frame, "180, 1", 0);
+    for (auto _ : state)
+    {
+        try
+        {
+            nnet::Model model(text);
+            state.SkipWithError("the text was not refused");
+        }
+        catch (const nnet::ModelError&)
+        {
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_RefuseLongShape)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// A chain of state.range(0) Dropout layers, loaded.
+void BM_LoadLongChain(benchmark::State& state)
+{
+    const std::string text = chainText("4", "4", int(state.range(0)));
+    for (auto _ : state)
+    {
+        nnet::Model model(text);
+        benchmark::DoNotOptimize(&model);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_LoadLongChain)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 void BM_Predict(benchmark::State& state)
 {

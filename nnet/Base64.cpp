@@ -29,18 +29,11 @@ std::size_t paddingOf(std::string_view text)
         return 0;
     return text[text.size() - 2] == '=' ? 2 : 1;
 }
-} // namespace
 
-std::size_t decodedSize(std::string_view text)
+// Decodes text, whose last padding characters are padding and any other '='
+// a fault, into out; returns the number of bytes.
+std::size_t decode(std::string_view text, std::size_t padding, std::uint8_t* out)
 {
-    if (text.size() % 4 != 0)
-        throw ModelError("base64 text of " + std::to_string(text.size()) + " characters is not a multiple of 4");
-    return text.size() / 4 * 3 - paddingOf(text);
-}
-
-void decodeBase64(std::string_view text, std::uint8_t* out)
-{
-    const std::size_t padding = paddingOf(text);
     const std::size_t end = text.size() - padding;
     const auto invalidAt = [&](std::size_t first) {
         for (std::size_t i = first;; ++i)
@@ -78,5 +71,24 @@ void decodeBase64(std::string_view text, std::uint8_t* out)
         out[0] = static_cast<std::uint8_t>(bits >> 10);
         out[1] = static_cast<std::uint8_t>(bits >> 2);
     }
+    return text.size() / 4 * 3 - padding;
+}
+} // namespace
+
+std::size_t decodedSize(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        throw ModelError("base64 text of " + std::to_string(text.size()) + " characters is not a multiple of 4");
+    return text.size() / 4 * 3 - paddingOf(text);
+}
+
+std::size_t decodeBase64(std::string_view text, std::uint8_t* out)
+{
+    return decode(text, paddingOf(text), out);
+}
+
+std::size_t decodeBase64Part(std::string_view text, std::uint8_t* out)
+{
+    return decode(text, 0, out);
 }
 } // namespace nnet

@@ -63,10 +63,15 @@ SampleShape readSampleShape(const JsonValue& dims, std::size_t first, std::strin
     if (!dims.isArray() || dims.size() < first + 2)
         throw ModelError(std::string(what) + " needs a frame axis and at least one more axis");
     SampleShape s{-1, {}};
-    if (!dims[first].isNull())
-        s.frames = indexValue(dims[first], what, 0, kMaxFrames);
-    for (std::size_t i = first + 1; i < dims.size(); ++i)
-        s.frame.push_back(indexValue(dims[i], what, 1, kMaxValues));
+    std::size_t i = 0;
+    for (const JsonValue& dim : dims)
+    {
+        if (i == first && !dim.isNull())
+            s.frames = indexValue(dim, what, 0, kMaxFrames);
+        else if (i > first)
+            s.frame.push_back(indexValue(dim, what, 1, kMaxValues));
+        ++i;
+    }
     return s;
 }
 
@@ -107,14 +112,15 @@ Model::Model(ModelText text)
         throw ModelError("only the channels_last data format is supported");
     const JsonValue config = member(member(doc, "architecture"), "config");
     const JsonValue layers = member(config, "layers");
-    if (!layers.isArray() || layers.size() == 0)
+    JsonValue::Iterator entry = layers.begin();
+    if (!layers.isArray() || entry == layers.end())
         throw ModelError("\"layers\" must be a non-empty list");
     const JsonValue trainableParams = member(doc, "trainable_params");
     if (!trainableParams.isObject())
         throw ModelError("\"trainable_params\" must be an object");
 
     // The input layer comes first; its batch shape starts with the batch axis.
-    const JsonValue first = layers[0];
+    const JsonValue first = *entry;
     const std::string_view inputName = readString(first, "name");
     if (readString(first, "class_name") != "InputLayer" || inputName != endpoint(config, "input_layers"))
         throw ModelError("the first layer must be the model's input layer");
@@ -130,15 +136,14 @@ Model::Model(ModelText text)
 
     Shape shape = m_inputShape;
     std::string_view previous = inputName;
-    for (std::size_t i = 1; i < layers.size(); ++i)
+    for (++entry; entry != layers.end(); ++entry)
     {
-        const JsonValue entry = layers[i];
-        const std::string_view name = readString(entry, "name");
+        const std::string_view name = readString(*entry, "name");
         try
         {
-            if (inboundName(entry) != previous)
+            if (inboundName(*entry) != previous)
                 throw ModelError("its input is not the layer before it; only a chain of layers is supported");
-            ReadLayer read = readLayer(entry, trainableParams, shape);
+            ReadLayer read = readLayer(*entry, trainableParams, shape);
             if (read.front)
             {
                 m_layers.push_back(std::move(read.front));

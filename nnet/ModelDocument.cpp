@@ -12,7 +12,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 namespace nnet
 {
@@ -78,6 +77,77 @@ bool isLongInteger(std::string_view token)
     double value = 0.0;
     return !digits.empty() && digits.front() != '0' &&
            digits.find_first_not_of("0123456789") == std::string_view::npos && parse(token, value) == std::errc();
+}
+
+// simdjson keeps a walker's means to move the document's reader to its
+// parts protected, for walkers of its own kind.
+class ArrayWalker : public ondemand::array
+{
+public:
+    explicit ArrayWalker(const ondemand::array& array) noexcept : ondemand::array(array) {}
+
+    ondemand::json_iterator& reader() noexcept { return iter.json_iter(); }
+};
+
+// The walk through an array's items, standing on one of them. All walkers
+// share the document's one reader, which every question of the document
+// moves: each step first puts it back at the item the walk stands on, from
+// where the next item is a skip away.
+class ItemWalker : public ondemand::value_iterator
+{
+public:
+    // On the first item of array, none when it has none.
+    static std::optional<ItemWalker> first(const ondemand::array& array) noexcept
+    {
+        ArrayWalker items(array);
+        if (!items.reset().value_unsafe())
+            return std::nullopt;
+        return ItemWalker(items.reader()); // the reset left the reader on the first item
+    }
+
+    // The item, the reader on its start.
+    ondemand::value item() noexcept
+    {
+        move_at_start();
+        return ItemValue(*this);
+    }
+
+    // Moves to the next item; false after the last. The document was
+    // checked whole, so the item and what follows it are well-formed.
+    bool next() noexcept
+    {
+        move_at_start();
+        ondemand::json_iterator& reader = json_iter();
+        if (reader.skip_child(depth() - 1) != simdjson::SUCCESS || *reader.return_current_and_advance() != ',')
+            return false; // past the array's closing bracket
+        reader.descend_to(depth());
+        _start_position = reader.position();
+        return true;
+    }
+
+private:
+    struct ItemValue : ondemand::value
+    {
+        explicit ItemValue(const value_iterator& walker) noexcept : ondemand::value(walker) {}
+    };
+
+    explicit ItemWalker(ondemand::json_iterator& reader) noexcept
+        : value_iterator(&reader, reader.depth(), reader.position())
+    {
+    }
+};
+
+// A walker kept in a value's bytes, which simdjson's types stay out of.
+template <typename Walker, std::size_t size>
+void keep(std::array<std::byte, size>& bytes, const Walker& walker) noexcept
+{
+    bytes = std::bit_cast<std::array<std::byte, size>>(walker);
+}
+
+template <typename Walker, std::size_t size>
+Walker kept(const std::array<std::byte, size>& bytes) noexcept
+{
+    return std::bit_cast<Walker>(bytes);
 }
 } // namespace
 
@@ -168,11 +238,10 @@ struct JsonReading
     template <typename Walker>
     JsonValue made(std::string_view token, const Walker& walker) noexcept
     {
-        static_assert(sizeof(Walker) == sizeof(JsonValue::m_walker) && std::is_trivially_copyable_v<Walker>);
         JsonValue value;
         value.m_reading = this;
         value.m_token = token;
-        std::memcpy(value.m_walker.data(), &walker, sizeof walker);
+        keep(value.m_walker, walker);
         return value;
     }
 
@@ -187,24 +256,45 @@ struct JsonReading
         return made(token, ondemand::array());
     }
 
+    // The walk through an array's items standing on the walker's item, or
+    // past the last without one.
+    static void standOn(JsonValue::Iterator& at, JsonReading* reading, std::optional<ItemWalker> walker) noexcept
+    {
+        at.m_item = JsonValue();
+        if (!walker)
+            return;
+        ondemand::value item = walker->item();
+        at.m_item = reading->valueOf(item);
+        keep(at.m_walker, *walker);
+    }
+
+    static JsonValue::Iterator firstItem(const JsonValue& array) noexcept
+    {
+        JsonValue::Iterator at;
+        standOn(at, array.m_reading, ItemWalker::first(kept<ondemand::array>(array.m_walker)));
+        return at;
+    }
+
+    static void nextItem(JsonValue::Iterator& at) noexcept
+    {
+        ItemWalker walker = kept<ItemWalker>(at.m_walker);
+        standOn(at, at.m_item.m_reading, walker.next() ? std::optional(walker) : std::nullopt);
+    }
+
     // Calls visit with each item of an array from the first while it answers
     // true; with each key and value of an object.
     template <typename Visit>
     static void forEachItem(const JsonValue& array, Visit visit)
     {
-        ondemand::array items;
-        std::memcpy(&items, array.m_walker.data(), sizeof items);
-        if (items.reset().value_unsafe())
-            for (auto item : items)
-                if (!visit(array.m_reading->valueOf(item.value_unsafe())))
-                    return;
+        for (const JsonValue& item : array)
+            if (!visit(item))
+                return;
     }
 
     template <typename Visit>
     static void forEachMember(const JsonValue& object, Visit visit)
     {
-        ondemand::object members;
-        std::memcpy(&members, object.m_walker.data(), sizeof members);
+        auto members = kept<ondemand::object>(object.m_walker);
         if (members.reset().value_unsafe())
             for (auto member : members)
             {
@@ -260,8 +350,7 @@ std::string_view JsonValue::string() const noexcept
 std::size_t JsonValue::size() const noexcept
 {
     std::size_t items = 0;
-    if (isArray())
-        JsonReading::forEachItem(*this, [&](const JsonValue&) { return ++items > 0; });
+    JsonReading::forEachItem(*this, [&](const JsonValue&) { return ++items > 0; });
     return items;
 }
 
@@ -274,6 +363,17 @@ JsonValue JsonValue::operator[](std::size_t i) const noexcept
         return found.m_reading == nullptr;
     });
     return found;
+}
+
+JsonValue::Iterator JsonValue::begin() const noexcept
+{
+    return isArray() ? JsonReading::firstItem(*this) : Iterator();
+}
+
+JsonValue::Iterator& JsonValue::Iterator::operator++() noexcept
+{
+    JsonReading::nextItem(*this);
+    return *this;
 }
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const noexcept
@@ -451,13 +551,15 @@ std::vector<float> decodeJoined(const FloatText& text, std::string_view key)
 // Hands on the floats of pieces cut as the exporter cuts them: each piece in
 // runs of whole groups of four characters, their bytes after those left
 // over from the run before; the whole floats handed on, the bytes of a float
-// cut by the run's end kept for the next. A fault is named as in the joined
-// text.
+// cut by the run's end kept for the next. Only the run that ends the text
+// may end in padding, as in the joined text, so that the runs make exactly
+// the bytes it makes. A fault is named as in the joined text.
 void decodeRuns(const FloatText& text, std::string_view key, const FloatSink& take)
 {
     std::array<float, kStreamChars / 4 * 3 / sizeof(float) + 1> buffer;
     auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
     std::size_t held = 0;
+    std::size_t decoded = 0; // characters
     Index first = 0;
     try
     {
@@ -465,8 +567,8 @@ void decodeRuns(const FloatText& text, std::string_view key, const FloatSink& ta
             for (std::size_t at = 0; at < piece.size(); at += kStreamChars)
             {
                 const std::string_view run = piece.substr(at, kStreamChars);
-                decodeBase64(run, bytes + held);
-                held += decodedSize(run);
+                decoded += run.size();
+                held += decoded == text.length ? decodeBase64(run, bytes + held) : decodeBase64Part(run, bytes + held);
                 const std::size_t whole = held / sizeof(float);
                 take(first, std::span<const float>(buffer.data(), whole));
                 first += Index(whole);

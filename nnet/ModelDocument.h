@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,12 +19,15 @@ namespace nnet
 struct JsonReading;
 
 // A value of a ModelDocument, read from the text when it is asked: an array's
-// items and an object's keys are walked again for each question. It views the
-// document, so it must not outlive it. simdjson stays out of every other
-// source file: its header is large.
+// items and an object's keys are walked again for each question, but for
+// the walk of its iterator, once through an array. It views the document, so
+// it must not outlive it. simdjson stays out of every other source file: its
+// header is large.
 class JsonValue
 {
 public:
+    class Iterator;
+
     bool isNull() const noexcept { return m_token.front() == 'n'; }
     bool isBoolean() const noexcept { return m_token.front() == 't' || m_token.front() == 'f'; }
     bool isNumber() const noexcept
@@ -52,6 +56,12 @@ public:
     std::size_t size() const noexcept;
     JsonValue operator[](std::size_t i) const noexcept;
 
+    // An array's items in order, each found from the one before, so that a
+    // list is read in time linear in its length (none of any other value).
+    // Other questions of the document may come between the steps.
+    Iterator begin() const noexcept;
+    std::default_sentinel_t end() const noexcept { return {}; }
+
     // An object's value of key, none when it has none; of a key written more
     // than once, the last.
     std::optional<JsonValue> find(std::string_view key) const noexcept;
@@ -66,6 +76,23 @@ private:
     // The value's text; an array's or object's first character.
     std::string_view m_token;
     // An array's or object's simdjson reader, set back to its start for each walk.
+    alignas(void*) std::array<std::byte, 24> m_walker{};
+};
+
+// A step of the walk through an array's items.
+class JsonValue::Iterator
+{
+public:
+    const JsonValue& operator*() const noexcept { return m_item; }
+    Iterator& operator++() noexcept;
+    bool operator==(std::default_sentinel_t) const noexcept { return m_item.m_reading == nullptr; }
+
+private:
+    friend struct JsonReading;
+
+    JsonValue m_item; // none past the last item
+    // simdjson's reader of the item, which puts the document's reader back
+    // where the step before left it.
     alignas(void*) std::array<std::byte, 24> m_walker{};
 };
 

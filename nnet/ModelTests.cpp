@@ -15,9 +15,9 @@ Tensor readTensor(const JsonValue& object)
         throw ModelError("a test tensor's \"shape\" must be a list");
     Tensor t;
     Index count = 1;
-    for (std::size_t i = 0; i < dims.size(); ++i)
+    for (const JsonValue& dim : dims)
     {
-        t.shape.push_back(indexValue(dims[i], "a test tensor's dimension", 0, kMaxValues));
+        t.shape.push_back(indexValue(dim, "a test tensor's dimension", 0, kMaxValues));
         count *= t.shape.back();
         if (count > kMaxValues)
             throw ModelError("test tensor " + describe(t.shape) + " is too large");
@@ -44,8 +44,8 @@ std::vector<TestCase> readTestCases(ModelText text)
     if (!tests.isArray())
         throw ModelError("\"tests\" must be a list");
     std::vector<TestCase> cases;
-    for (std::size_t i = 0; i < tests.size(); ++i)
-        cases.push_back({onlyTensor(tests[i], "inputs"), onlyTensor(tests[i], "outputs")});
+    for (const JsonValue& testCase : tests)
+        cases.push_back({onlyTensor(testCase, "inputs"), onlyTensor(testCase, "outputs")});
     return cases;
 }
 } // namespace nnet

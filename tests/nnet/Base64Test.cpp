@@ -14,7 +14,7 @@ namespace
 std::vector<std::uint8_t> decodeBase64(std::string_view text)
 {
     std::vector<std::uint8_t> bytes(nnet::decodedSize(text));
-    nnet::decodeBase64(text, bytes.data());
+    EXPECT_EQ(nnet::decodeBase64(text, bytes.data()), bytes.size()) << text;
     return bytes;
 }
 
@@ -47,5 +47,32 @@ TEST(Base64, RejectsMalformedText)
 {
     for (const char* text : {"TWF", "TWFuT", "TW=u", "T===", "====", "TWF*", "TW\nu", "TWE=TWE="})
         EXPECT_THROW(decodeBase64(text), nnet::ModelError) << text;
+}
+
+// A part of a longer text decodes as the whole text's start does, and takes
+// no padding: its '=' is named as any character outside the alphabet.
+TEST(Base64, APartOfALongerTextTakesNoPadding)
+{
+    std::uint8_t bytes[6] = {};
+    EXPECT_EQ(nnet::decodeBase64Part("TWFuTWFu", bytes), 6u);
+    EXPECT_EQ(std::string(bytes, bytes + 6), "ManMan");
+    const struct
+    {
+        const char* text;
+        int offset;
+    } cases[] = {{"TWE=", 3}, {"TQ==", 2}, {"TWFuTWE=", 7}, {"TWFu=WFu", 4}, {"TW*=", 2}};
+    for (const auto& c : cases)
+    {
+        try
+        {
+            nnet::decodeBase64Part(c.text, bytes);
+            ADD_FAILURE() << c.text << ": no error";
+        }
+        catch (const nnet::ModelError& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "invalid base64 character at offset " + std::to_string(c.offset))
+                << c.text;
+        }
+    }
 }
 } // namespace

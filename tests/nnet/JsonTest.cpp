@@ -1,6 +1,7 @@
 // The model text's JSON reader, against nlohmann's as the oracle: the same
 // texts accepted, the same values read, the same texts refused.
 
+#include "nnet/Base64.h"
 #include "nnet/Model.h"
 #include "nnet/ModelDocument.h"
 #include "nnet/ModelError.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <span>
 #include <sstream>
 #include <string>
@@ -25,7 +28,15 @@ namespace
 {
 using Oracle = nlohmann::json;
 
-void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where)
+// How an array's items are reached: each by its index, or by the walk from
+// one to the next.
+enum class Walk
+{
+    byIndex,
+    byIterator,
+};
+
+void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where, Walk walk)
 {
     SCOPED_TRACE(where);
     ASSERT_EQ(ours.isNull(), oracle.is_null());
@@ -49,11 +60,22 @@ void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::st
     }
     else if (oracle.is_string())
         EXPECT_EQ(ours.string(), oracle.get_ref<const std::string&>());
-    else if (oracle.is_array())
+    else if (oracle.is_array() && walk == Walk::byIndex)
     {
         ASSERT_EQ(ours.size(), oracle.size());
         for (std::size_t i = 0; i < oracle.size(); ++i)
-            expectSame(ours[i], oracle[i], where + "[" + std::to_string(i) + "]");
+            expectSame(ours[i], oracle[i], where + "[" + std::to_string(i) + "]", walk);
+    }
+    else if (oracle.is_array())
+    {
+        std::size_t i = 0;
+        for (const nnet::JsonValue& item : ours)
+        {
+            ASSERT_LT(i, oracle.size());
+            expectSame(item, oracle[i], where + "[" + std::to_string(i) + "]", walk);
+            ++i;
+        }
+        EXPECT_EQ(i, oracle.size()) << where;
     }
     else if (oracle.is_object())
     {
@@ -62,9 +84,15 @@ void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::st
         {
             const std::optional<nnet::JsonValue> found = ours.find(key);
             ASSERT_TRUE(found.has_value()) << key;
-            expectSame(*found, value, where + "." + key);
+            expectSame(*found, value, where + "." + key, walk);
         }
     }
+}
+
+void expectSame(const nnet::JsonValue& ours, const Oracle& oracle, const std::string& where)
+{
+    expectSame(ours, oracle, where, Walk::byIndex);
+    expectSame(ours, oracle, where, Walk::byIterator);
 }
 
 TEST(Json, ReadsWhatTheOracleReads)
@@ -339,6 +367,180 @@ TEST(Json, FloatTextFaultsAreNamedByTheirPlaceInTheWholeText)
     }
 }
 
+// The floats a decode of a float array's whole text makes, or the fault it
+// finds in the text.
+struct WholeDecode
+{
+    std::optional<std::vector<float>> floats;
+    std::string fault;
+};
+
+WholeDecode decodeWholeText(const std::string& text)
+{
+    try
+    {
+        std::vector<std::uint8_t> bytes(nnet::decodedSize(text));
+        nnet::decodeBase64(text, bytes.data());
+        if (bytes.size() % sizeof(float) != 0)
+            return {std::nullopt, std::to_string(bytes.size()) + " bytes, not whole floats"};
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+        return {values, ""};
+    }
+    catch (const nnet::ModelError& e)
+    {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// Read whole or handed on, a float array cut into pieces holds the floats
+// of a decode of its whole text, or is refused for the fault that decode
+// finds. Handed on, every value is handed exactly once, in order, before the
+// reading ends without a fault: none is left unwritten.
+void expectFloatsOfTheWholeText(const std::vector<std::string>& pieces, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    std::string joined;
+    for (const std::string& piece : pieces)
+        joined += piece;
+    const WholeDecode oracle = decodeWholeText(joined);
+    const nnet::ModelDocument document(Oracle{{"w", pieces}}.dump());
+    const nnet::JsonValue root = document.root();
+
+    std::string wholeFault = "no error";
+    try
+    {
+        const std::vector<float> values = nnet::readFloats(root, "w");
+        if (!oracle.floats)
+            ADD_FAILURE() << "accepted, though the whole text is refused: " << oracle.fault;
+        else if (values.size() != oracle.floats->size())
+            ADD_FAILURE() << values.size() << " values read, " << oracle.floats->size() << " in the whole text";
+        else
+            EXPECT_EQ(std::memcmp(values.data(), oracle.floats->data(), values.size() * sizeof(float)), 0);
+    }
+    catch (const nnet::ModelError& e)
+    {
+        wholeFault = e.what();
+        EXPECT_FALSE(oracle.floats) << "refused, though the whole text is not: " << wholeFault;
+        EXPECT_THAT(wholeFault, testing::HasSubstr(oracle.fault));
+    }
+
+    // As many values as the text's length declares, whatever it holds.
+    if (joined.size() % 4 != 0 || nnet::decodedSize(joined) % sizeof(float) != 0)
+        return;
+    const nnet::Index count = nnet::Index(nnet::decodedSize(joined) / sizeof(float));
+    std::vector<float> handed;
+    std::string handedFault = "no error";
+    try
+    {
+        nnet::readFloats(root, "w", count, [&](nnet::Index first, std::span<const float> values) {
+            ASSERT_EQ(first, nnet::Index(handed.size()));
+            handed.insert(handed.end(), values.begin(), values.end());
+        });
+    }
+    catch (const nnet::ModelError& e)
+    {
+        handedFault = e.what();
+    }
+    EXPECT_EQ(handedFault, wholeFault);
+    if (handedFault == "no error")
+    {
+        EXPECT_EQ(handed.size(), std::size_t(count)) << "values left unwritten";
+        ASSERT_TRUE(oracle.floats) << "handed on, though the whole text is refused: " << oracle.fault;
+        ASSERT_EQ(handed.size(), oracle.floats->size());
+        EXPECT_EQ(std::memcmp(handed.data(), oracle.floats->data(), handed.size() * sizeof(float)), 0);
+    }
+}
+
+// Characters of the base64 alphabet, without padding, drawn at random.
+std::string randomBase64(std::size_t length, std::mt19937& random)
+{
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string text(length, 'A');
+    for (char& c : text)
+        c = kAlphabet[pick(random)];
+    return text;
+}
+
+std::vector<std::string> cutEvery(const std::string& text, std::size_t cut)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += cut)
+        pieces.push_back(text.substr(at, cut));
+    return pieces;
+}
+
+// Padding is taken at the end of a float array's whole text alone, wherever
+// it falls in a piece: "=" or "==" at every place around the runs of 4,096
+// characters in which long pieces are decoded and at the text's end, in
+// texts whose end padding leaves whole floats or not, in one piece or cut
+// as the exporter cuts (1,024), in groups of four across the runs (4,100)
+// or anywhere (4,097).
+TEST(Json, FloatsArePaddedOnlyAtTheEndOfTheWholeText)
+{
+    std::mt19937 random(29);
+    for (std::size_t length : {std::size_t(4104), std::size_t(4108), std::size_t(4112), std::size_t(8208)})
+    {
+        const std::string text = randomBase64(length, random);
+        std::vector<std::size_t> places;
+        for (std::size_t at = 4088; at < 4104; ++at)
+            places.push_back(at);
+        for (std::size_t at = length - 8; at < length; ++at)
+            places.push_back(at);
+        if (length > 8192)
+            for (std::size_t at = 8184; at < 8200; ++at)
+                places.push_back(at);
+        for (const std::size_t at : places)
+            for (const std::string_view padding : {"=", "=="})
+            {
+                if (at + 1 < padding.size())
+                    continue;
+                std::string padded = text;
+                padded.replace(at + 1 - padding.size(), padding.size(), padding);
+                const std::string where = std::to_string(length) + " characters, \"" + std::string(padding) +
+                                          "\" ending at " + std::to_string(at);
+                expectFloatsOfTheWholeText({padded}, where + ", one piece");
+                for (std::size_t cut : {std::size_t(1024), std::size_t(4100), std::size_t(4097)})
+                    expectFloatsOfTheWholeText(cutEvery(padded, cut), where + ", cut every " + std::to_string(cut));
+            }
+    }
+}
+
+// Random float texts, some with padding put anywhere, cut into pieces of
+// random lengths: in groups of four, as the exporter cuts, or anywhere.
+TEST(Json, FloatsOfRandomlyCutTextsAreThoseOfTheWholeText)
+{
+    std::mt19937 random(31);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const std::size_t length = 4 * std::uniform_int_distribution<std::size_t>(1, 3200)(random);
+        std::string text = randomBase64(length, random);
+        const int padding = std::uniform_int_distribution<int>(0, 2)(random);
+        if (padding > 0)
+        {
+            // Near the end of a run of 4,096 characters, more often than not.
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, length - 1)(random);
+            if (trial % 3 != 0 && length > 4096)
+                at = std::min(length - 1, 4095 + 4096 * std::uniform_int_distribution<std::size_t>(0, 2)(random));
+            at = std::max<std::size_t>(at, std::size_t(padding) - 1);
+            text.replace(at + 1 - std::size_t(padding), std::size_t(padding), std::size_t(padding), '=');
+        }
+        const bool groups = trial % 2 == 0;
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < text.size();)
+        {
+            std::size_t cut = std::uniform_int_distribution<std::size_t>(1, 6000)(random);
+            if (groups)
+                cut = (cut + 3) / 4 * 4;
+            pieces.push_back(text.substr(at, cut));
+            at += cut;
+        }
+        expectFloatsOfTheWholeText(pieces, "trial " + std::to_string(trial) + ": " + std::to_string(length) +
+                                               " characters in " + std::to_string(pieces.size()) + " pieces");
+    }
+}
+
 TEST(Json, SaysWhatIsWrongWithTheText)
 {
     try
@@ -449,5 +651,55 @@ TEST(Json, FindsNothingOutsideAnObject)
     EXPECT_FALSE(doc.find("b"));
     EXPECT_FALSE(doc.find("a")->find("b"));
     EXPECT_EQ((*doc.find("a"))[0].find("b")->integer(), 1);
+}
+
+// A walk through a list goes on where it stood whatever was asked of the
+// document between its steps: other walks of the same list and of lists
+// within its items, keys looked up, items found by index.
+TEST(Json, WalksThroughAListWhateverIsAskedBetweenTheSteps)
+{
+    const char* text = R"({"before": {"k": [7, 8]},
+        "list": [{"name": "a", "dims": [1, [2, 3], {"x": 4}]}, [], "s", 5, {"name": "b", "dims": []}, [[6], 7], null],
+        "after": [9, {"k": 10}]})";
+    const Oracle oracle = Oracle::parse(text);
+    const nnet::ModelDocument document(text);
+    const nnet::JsonValue root = document.root();
+    const nnet::JsonValue list = *root.find("list");
+    const Oracle& items = oracle["list"];
+
+    std::size_t i = 0;
+    for (const nnet::JsonValue& item : list)
+    {
+        ASSERT_LT(i, items.size());
+        const std::string where = "list[" + std::to_string(i) + "]";
+        // The same list walked whole from each of its items, twice over.
+        std::size_t j = 0;
+        for (const nnet::JsonValue& other : list)
+        {
+            ASSERT_LT(j, items.size());
+            expectSame(other, items[j], where + " then list[" + std::to_string(j) + "]", Walk::byIterator);
+            ++j;
+        }
+        EXPECT_EQ(j, items.size()) << where;
+        EXPECT_EQ((*root.find("before")->find("k"))[1].integer(), 8) << where;
+        EXPECT_EQ(root.find("after")->size(), 2u) << where;
+        EXPECT_EQ(list.size(), items.size()) << where;
+        expectSame(list[items.size() - 1 - i], items[items.size() - 1 - i], where + " by index", Walk::byIndex);
+        expectSame(item, items[i], where, Walk::byIterator);
+        ++i;
+    }
+    EXPECT_EQ(i, items.size());
+}
+
+// Whatever else a value is, it has no items to walk.
+TEST(Json, WalksNoItemsOutsideAList)
+{
+    const nnet::ModelDocument document(R"({"a": [], "b": {"c": [1]}, "d": "[1]", "e": 0, "f": null})");
+    for (const char* key : {"a", "b", "d", "e", "f"})
+    {
+        const nnet::JsonValue value = *document.root().find(key);
+        EXPECT_TRUE(value.begin() == value.end()) << key;
+    }
+    EXPECT_TRUE(document.root().begin() == document.root().end());
 }
 } // namespace

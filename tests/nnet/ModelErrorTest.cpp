@@ -11,7 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -132,6 +136,41 @@ TEST(ModelErrors, EachFaultIsNamed)
         c.change(doc);
         EXPECT_THAT(loadError(doc.dump()), testing::HasSubstr(c.message)) << c.fault;
     }
+}
+
+// A Bidirectional layer's kernel is laid out as it is read, in runs of a long
+// piece; padding inside the piece is refused as a decode of the whole text
+// refuses it, not read as a shorter kernel that leaves a weight unwritten.
+TEST(ModelErrors, PaddingInsideALongWeightPieceIsRefused)
+{
+    const int inputs = 33, units = 8; // a kernel of 1,056 floats: 5,632 characters
+    const std::vector<float> kernel(std::size_t(inputs * 4 * units), 0.25f);
+    std::vector<std::uint8_t> bytes(kernel.size() * sizeof(float));
+    std::memcpy(bytes.data(), kernel.data(), bytes.size());
+    const std::string text = nnettest::encodeBase64(bytes);
+    const auto load = [&](const std::string& forwardKernel) {
+        Json params = {{"forward_weights", Json::array({forwardKernel})},
+                       {"backward_weights", nnettest::floats(kernel)}};
+        for (const char* direction : {"forward_", "backward_"})
+        {
+            params[std::string(direction) + "recurrent_weights"] =
+                nnettest::floats(std::vector<float>(std::size_t(units * 4 * units), 0.5f));
+            params[std::string(direction) + "bias"] = nnettest::floats(std::vector<float>(std::size_t(4 * units)));
+        }
+        const nnettest::LayerSpec lstm{"Bidirectional", "bidirectional", nnettest::lstmConfig(units), params};
+        return loadError(nnettest::model({inputs}, {lstm}, {2 * units}).dump());
+    };
+    EXPECT_EQ(load(text), "no error");
+    for (std::size_t padding : {1, 2})
+        for (std::size_t end : {std::size_t(4095), std::size_t(4096), std::size_t(5000)})
+        {
+            std::string padded = text;
+            padded.replace(end + 1 - padding, padding, padding, '=');
+            EXPECT_THAT(load(padded), testing::HasSubstr("layer \"bidirectional\": \"forward_weights\": invalid "
+                                                         "base64 character at offset " +
+                                                         std::to_string(end + 1 - padding)))
+                << padding << " ending at " << end;
+        }
 }
 
 TEST(ModelErrors, InputThatDoesNotFitTheModel)

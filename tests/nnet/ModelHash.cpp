@@ -77,9 +77,8 @@ std::string modelHash(std::string_view text)
 
     sha256_ctx sha;
     sha256_init(&sha);
-    for (std::size_t i = 0; i < layers.size(); ++i)
+    for (const JsonValue& entry : layers)
     {
-        const JsonValue entry = layers[i];
         const std::string_view name = readString(entry, "name");
         JsonValue config = member(entry, "config");
         std::string_view kind = readString(entry, "class_name");
