@@ -235,11 +235,12 @@ TEST_P(DivideSse, ZeroDivisorsGiveInfinitiesOrTheNanAndTheWarning)
 // NaN divisors of either sign, quiet or signalling, with payloads. In a unit
 // that holds a zero divisor (a group, or in the body a step of eight) they are
 // divided lane by lane with it and give the NaN 0x7FC00000 whatever the
-// dividend; in a unit without one, the IEEE quotient, whose NaN keeps the
-// divisor's sign and payload. Only the zero divisor warns. By hand 4 bytes
-// past a 16-byte boundary, whose units are a single and a pair in the head,
-// two steps, a four, and a pair and a single in the tail; against the unit
-// model at every offset, off the 4-byte grid included, in and out of place.
+// dividend; in a unit without one, the IEEE quotient, which keeps the
+// divisor's sign and payload unless the dividend is a NaN too. Only the zero
+// divisor warns. By hand 4 bytes past a 16-byte boundary, whose units are a
+// single and a pair in the head, two steps, a four, and a pair and a single in
+// the tail; against the unit model at every offset, off the 4-byte grid
+// included, in and out of place.
 TEST_P(DivideSse, NanDivisorsBesideAZeroDivisorGiveTheNanAndElsewhereTheIeeeQuotient)
 {
     const DivideSqrtFamily& ops = set().divideSqrt;
