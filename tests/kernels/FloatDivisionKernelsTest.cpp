@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -394,6 +395,40 @@ TEST_P(FloatDivision, ConstantByKnownGroups)
     EXPECT_TRUE(sameFloats(expected, std::vector<float>(r, r + 8)));
     // A zero divisor of either sign: infinity with the constant's sign.
     EXPECT_EQ(r[5], kInf);
+}
+
+// A NaN divisor of either sign, quiet or signalling, with a payload: in a
+// group that holds a zero divisor the NaN 0x7FC00000, like the zero's lane,
+// the group's other lanes exact; in the step's other group, and in the
+// tail's single, which hold none, the IEEE quotient. Only the zeros warn.
+TEST_P(FloatDivision, ConstantByNanDivisorsBesideAZeroDivisorGiveTheNan)
+{
+    const float v = -2.0f;
+    for (const std::uint32_t nanBits : {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0x7F800001u, 0xFFA5A5A5u})
+    {
+        const float nan = floatFromBits(nanBits);
+        // A step of eight, the tail's pair and single.
+        alignas(16) const float x[11] = {3.0f, nan, -0.0f, 5.0f, 7.0f, 9.0f, nan, 1.5f, nan, 0.0f, nan};
+        alignas(16) float q[11];
+        for (const bool withZero : {true, false})
+        {
+            alignas(16) float divisors[11];
+            std::copy(std::begin(x), std::end(x), divisors);
+            if (!withZero)
+                divisors[2] = divisors[9] = 0.5f;
+            SCOPED_TRACE(::testing::Message() << "divisor 0x" << std::hex << nanBits << (withZero ? ", zeros" : ""));
+            EXPECT_EQ(set().floatDivision.divideConstantBy(divisors, &v, q, 11), withZero ? 1 : 0);
+            const std::uint32_t ieee = floatBits(v / nan);
+            EXPECT_EQ(floatBits(q[1]), withZero ? kQuietNan : ieee);
+            EXPECT_EQ(floatBits(q[8]), withZero ? kQuietNan : ieee);
+            EXPECT_EQ(floatBits(q[6]), ieee);
+            EXPECT_EQ(floatBits(q[10]), ieee);
+            if (withZero)
+            {
+                EXPECT_TRUE(sameFloats({v / 3.0f, -kInf, v / 5.0f, -kInf}, {q[0], q[2], q[3], q[9]}));
+            }
+        }
+    }
 }
 
 // ---- Complex floats ----

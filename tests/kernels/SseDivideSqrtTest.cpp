@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -46,12 +47,18 @@ class SqrtSse : public KernelSetTest
 
 // ---- Division model ----
 
-float exactQuotient(float x, float d, bool& zeroDivisor)
+// Lane by lane: in a unit that holds a zero divisor, a zero or NaN divisor
+// gives infinity with the dividend's sign, or the NaN for a NaN divisor or a
+// zero or NaN dividend; every other lane the IEEE quotient. Only a zero
+// divisor warns.
+float exactQuotient(float x, float d, bool unitHoldsZero, bool& zeroDivisor)
 {
     if (d == 0.0f)
-    {
         zeroDivisor = true;
-        return x == 0.0f || std::isnan(x) ? floatFromBits(kZeroDivisorNanBits) : std::copysign(kInfinity, x);
+    if (d == 0.0f || (unitHoldsZero && std::isnan(d)))
+    {
+        return std::isnan(d) || x == 0.0f || std::isnan(x) ? floatFromBits(kZeroDivisorNanBits)
+                                                           : std::copysign(kInfinity, x);
     }
     return x / d;
 }
@@ -75,16 +82,18 @@ void divideUnit(const std::vector<float>& d, const std::vector<float>& x, std::v
                 std::size_t count, bool& zeroDivisor)
 {
     bool allServed = true;
+    bool holdsZero = false;
     for (std::size_t k = first; k < first + count; ++k)
     {
         bool served = true;
         q[k] = estimatedQuotient(x[k], d[k], served);
         allServed = allServed && served;
+        holdsZero = holdsZero || d[k] == 0.0f;
     }
     if (!allServed)
     {
         for (std::size_t k = first; k < first + count; ++k)
-            q[k] = exactQuotient(x[k], d[k], zeroDivisor);
+            q[k] = exactQuotient(x[k], d[k], holdsZero, zeroDivisor);
     }
 }
 
@@ -221,6 +230,97 @@ TEST_P(DivideSse, ZeroDivisorsGiveInfinitiesOrTheNanAndTheWarning)
     ASSERT_EQ(set().divideSqrt.divide(divisors.as<float>(), inOut.as<float>(), 4), kernelWarnDivideByZero);
     const std::vector<std::uint32_t> expected = {0x7F800000u, 0xFF800000u, kZeroDivisorNanBits, kZeroDivisorNanBits};
     EXPECT_EQ(inOut.values<std::uint32_t>(), expected);
+}
+
+// NaN divisors of either sign, quiet or signalling, with payloads. In a unit
+// that holds a zero divisor (a group, or in the body a step of eight) they are
+// divided lane by lane with it and give the NaN 0x7FC00000 whatever the
+// dividend; in a unit without one, the IEEE quotient, which keeps the
+// divisor's sign and payload unless the dividend is a NaN too. Only the zero
+// divisor warns. By hand 4 bytes past a 16-byte boundary, whose units are a
+// single and a pair in the head, two steps, a four, and a pair and a single in
+// the tail; against the unit model at every offset, off the 4-byte grid
+// included, in and out of place.
+TEST_P(DivideSse, NanDivisorsBesideAZeroDivisorGiveTheNanAndElsewhereTheIeeeQuotient)
+{
+    const DivideSqrtFamily& ops = set().divideSqrt;
+    const std::uint32_t nanDivisors[] = {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0xFFE00001u, 0x7F800001u, 0xFFA5A5A5u};
+    const float dividends[] = {1.0f, -3.0f, 0.0f, -kInfinity, floatFromBits(0x7FD00001u)};
+    // A NaN divisor's lane and the lane of a zero in its unit: the head's
+    // pair, the first step across its two groups, the second step within a
+    // group, the four, the tail's pair. The head's and the tail's single
+    // share their group with the lanes of 1.0 alone.
+    const std::pair<std::size_t, std::size_t> besideZero[] = {{2, 1}, {9, 4}, {12, 14}, {20, 22}, {24, 23}};
+    const std::size_t alone[] = {0, 25};
+    const int n = 26;
+    for (const std::uint32_t nanBits : nanDivisors)
+    {
+        const float nan = floatFromBits(nanBits);
+        for (const float dividend : dividends)
+        {
+            for (const bool withZero : {true, false})
+            {
+                std::vector<float> d(n);
+                std::vector<float> x(n);
+                for (std::size_t k = 0; k < d.size(); ++k)
+                {
+                    d[k] = 1.5f + 0.25f * static_cast<float>(k);
+                    x[k] = 2.5f - 0.5f * static_cast<float>(k);
+                }
+                for (const auto& [nanAt, zeroAt] : besideZero)
+                {
+                    d[nanAt] = nan;
+                    x[nanAt] = dividend;
+                    d[zeroAt] = !withZero ? 0.5f : zeroAt % 2 == 0 ? 0.0f : -0.0f;
+                }
+                for (const std::size_t k : alone)
+                {
+                    d[k] = nan;
+                    x[k] = dividend;
+                }
+                std::ostringstream where;
+                where << std::hex << dividend << " / 0x" << nanBits << (withZero ? " beside a zero" : "");
+                const KernelStatus expected = withZero ? kernelWarnDivideByZero : kernelOk;
+
+                GuardedBuffer divisors(sizeof(float) * n, 4);
+                GuardedBuffer inOut(sizeof(float) * n, 4);
+                divisors.assign(d);
+                inOut.assign(x);
+                ASSERT_EQ(ops.divide(divisors.as<float>(), inOut.as<float>(), n), expected) << where.str();
+                const std::uint32_t ieee = floatBits(dividend / nan);
+                for (const auto& [nanAt, zeroAt] : besideZero)
+                    EXPECT_EQ(floatBits(inOut.get<float>(nanAt)), withZero ? kZeroDivisorNanBits : ieee)
+                        << where.str() << " at " << nanAt;
+                for (const std::size_t k : alone)
+                    EXPECT_EQ(floatBits(inOut.get<float>(k)), ieee) << where.str() << " at " << k;
+
+                for (std::size_t offset = 0; offset < 32; ++offset)
+                {
+                    const std::string at = where.str() + ", offset " + std::to_string(offset);
+                    GuardedBuffer offsetDivisors(sizeof(float) * n, (offset * 3) % 32);
+                    GuardedBuffer offsetInOut(sizeof(float) * n, offset);
+                    GuardedBuffer dividends(sizeof(float) * n, (offset * 7) % 32);
+                    GuardedBuffer out(sizeof(float) * n, (offset * 5) % 32);
+                    offsetDivisors.assign(d);
+                    offsetInOut.assign(x);
+                    dividends.assign(x);
+                    ASSERT_EQ(ops.divide(offsetDivisors.as<float>(), offsetInOut.as<float>(), n), expected) << at;
+                    bool zeroDivisor = false;
+                    ASSERT_TRUE(sameBits(offsetInOut.values<float>(),
+                                         divideModel(d, x, address(offsetDivisors), address(offsetInOut),
+                                                     address(offsetInOut), zeroDivisor)))
+                        << at << ", in place";
+                    ASSERT_EQ(ops.divideFloat(offsetDivisors.as<float>(), dividends.as<float>(), out.as<float>(), n),
+                              expected)
+                        << at;
+                    ASSERT_TRUE(
+                        sameBits(out.values<float>(), divideModel(d, x, address(offsetDivisors), address(dividends),
+                                                                  address(out), zeroDivisor)))
+                        << at << ", out of place";
+                }
+            }
+        }
+    }
 }
 
 // Operands whose estimated quotient differs from the IEEE one with this
