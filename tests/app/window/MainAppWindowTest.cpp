@@ -4,6 +4,7 @@
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"
+#include "tests/app/window/TopLevelWindowWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,27 @@ TEST (MainAppWindow, OpensCentredAtHalfTheWidthAndAThirdOfTheHeightOfTheUserArea
     EXPECT_EQ (window.getContentComponent(), &window.getMainComponent());
     EXPECT_EQ (window.getMainComponent().getBounds(), window.getLocalBounds());
     EXPECT_TRUE (window.isResizable());
+}
+
+// A script that waits for the window by its title must find the one that
+// stays: the window opens as one X window, titled from the start, that is
+// neither replaced nor mapped twice.
+TEST (MainAppWindow, OpensAsOneXWindowTitledFromTheStart)
+{
+    TopLevelWindowWatch watch;
+    ASSERT_TRUE (watch.isWatching());
+
+    MainAppWindow window;
+    viewtest::dispatchPending();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto handle = (unsigned long) peer->getNativeHandle();
+    EXPECT_EQ (peer->getComponent().getName(), "PELMO 2.0");
+
+    const auto seen = watch.seen();
+    EXPECT_EQ (seen.created, std::vector<unsigned long> { handle });
+    EXPECT_EQ (seen.mapped, std::vector<unsigned long> { handle });
+    EXPECT_TRUE (seen.destroyed.empty());
 }
 
 TEST (MainAppWindow, SizeStaysWithinItsLimits)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// The top-level windows created, mapped and destroyed on the X server while
+// the watch runs, seen through an X connection of its own that listens to
+// the root window, as a script that looks for windows sees them. Xlib's
+// declarations stay in TopLevelWindowWatch.cpp (see XlibQueue.h).
+class TopLevelWindowWatch final
+{
+public:
+    TopLevelWindowWatch();
+    ~TopLevelWindowWatch();
+
+    struct Seen
+    {
+        // The windows in the order of their events, as X ids.
+        std::vector<unsigned long> created, mapped, destroyed;
+    };
+
+    // What happened since the watch began, up to every request the server
+    // has handled so far.
+    Seen seen();
+
+    bool isWatching() const { return connection != nullptr; }
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
