@@ -2,6 +2,7 @@
 
 #include "app/view/MainComponent.h"
 #include "app/view/SupportedFiles.h"
+#include "app/window/SidewaysWheelButtons.h"
 
 MainAppWindow::MainAppWindow()
     : DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(), juce::Colour (0xffd3d3d3),
@@ -33,6 +34,7 @@ MainAppWindow::MainAppWindow()
 
     addToDesktop();
     setVisible (true);
+    takeSidewaysWheelButtons();
 }
 
 MainAppWindow::~MainAppWindow()
