@@ -19,8 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace
@@ -111,8 +111,8 @@ private:
         statusCount = 0;
         if (! waitFor ([this] { return statusCount > 0; }, answerTimeoutMs))
             return false;
-        const auto seen = statusCount;
-        waitFor ([this, seen] { return statusCount > seen; }, laterAnswerMs);
+        for (auto seen = statusCount; waitFor ([&] { return statusCount > seen; }, laterAnswerMs);)
+            seen = statusCount;
         return true;
     }
 
@@ -126,11 +126,7 @@ private:
                 return false;
             if (XPending (display) == 0)
             {
-                struct timespec pause
-                {
-                    0, 1000000
-                };
-                nanosleep (&pause, nullptr);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 continue;
             }
             XEvent event;
