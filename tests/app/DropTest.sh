@@ -4,7 +4,7 @@
 # manager drops them (xdnd_drop). Needs a display, xdotool and sox.
 #
 # QuitDuringAnalysis: for each of the tries, starts the program, drops a
-# four-minute WAV and asks the program to quit while the analysis window
+# twenty-minute WAV and asks the program to quit while the analysis window
 # shows: with the close button's request and with Ctrl-C in turn, at a moment
 # that varies from try to try. Each quit must end the program within 10 s; a
 # quit that does not is lost. Prints the count and fails on any lost quit.
@@ -32,9 +32,9 @@ fail() {
     exit 1
 }
 
-# Noise is analysed like music: four minutes keep the analysis window up
-# for seconds.
-sox -n -r 44100 -c 2 -b 16 "$folder/long.wav" synth 240 pinknoise vol 0.3 || fail "sox could not write the file"
+# Noise is analysed like music: twenty minutes keep the analysis window up
+# for seconds (four minutes took 0.7 s on an 8-core machine).
+sox -n -r 11025 -c 1 -b 16 "$folder/long.wav" synth 1200 pinknoise vol 0.3 || fail "sox could not write the file"
 
 # The close request's atoms, as a window manager keeps them, before the
 # program starts.
@@ -94,6 +94,7 @@ QuitDuringAnalysis)
         "$drop" "$window" "$folder/long.wav" >/dev/null || fail "try $i: the drop was not taken"
         [ -n "$(window_named '^Analyse$')" ] || fail "try $i: no analysis window after the drop"
         sleep "0.$((RANDOM % 10))"
+        gone '^Analyse$' && when=", after the analysis" || when=""
         if ((i % 2)); then
             request="close button"
             "$close_request" "$window" || fail "try $i: the close request was not sent"
@@ -102,10 +103,10 @@ QuitDuringAnalysis)
             kill -INT "$pid"
         fi
         if wait_for_end; then
-            echo "try $i ($request): quit after ${ms} ms"
+            echo "try $i ($request$when): quit after ${ms} ms"
             ((ms > slowest)) && slowest=$ms
         else
-            echo "try $i ($request): LOST, the program still runs $((quit_limit_ms / 1000)) s after the request"
+            echo "try $i ($request$when): LOST, the program still runs $((quit_limit_ms / 1000)) s after the request"
             lost=$((lost + 1))
             kill -KILL "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null

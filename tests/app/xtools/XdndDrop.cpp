@@ -31,7 +31,7 @@ constexpr long xdndVersion = 3;
 constexpr int answerTimeoutMs = 5000;
 // How long further answers to the same position are waited for, once one has
 // come: a target may correct its first.
-constexpr int laterAnswerMs = 300;
+constexpr int laterAnswerMs = 100;
 
 struct Atoms
 {
