@@ -4,10 +4,11 @@
 # manager drops them (xdnd_drop). Needs a display, xdotool and sox.
 #
 # QuitDuringAnalysis: for each of the tries, starts the program, drops a
-# twenty-minute WAV and asks the program to quit while the analysis window
+# four-minute WAV and asks the program to quit once the analysis window
 # shows: with the close button's request and with Ctrl-C in turn, at a moment
-# that varies from try to try. Each quit must end the program within 10 s; a
-# quit that does not is lost. Prints the count and fails on any lost quit.
+# that varies from try to try, up to a little past the analysis's end. Each
+# quit must end the program within 10 s; a quit that does not is lost.
+# Prints the count and fails on any lost quit.
 #
 # RefusedWhileBusy: while a message box is open, and while an analysis runs,
 # a drag is refused, so that the source's pointer shows that nothing will
@@ -32,9 +33,10 @@ fail() {
     exit 1
 }
 
-# Noise is analysed like music: twenty minutes keep the analysis window up
-# for seconds (four minutes took 0.7 s on an 8-core machine).
-sox -n -r 11025 -c 1 -b 16 "$folder/long.wav" synth 1200 pinknoise vol 0.3 || fail "sox could not write the file"
+# noise FILE SECONDS RATE CHANNELS: noise, which is analysed like music.
+noise() {
+    sox -n -r "$3" -c "$4" -b 16 "$1" synth "$2" pinknoise vol 0.3 || fail "sox could not write $1"
+}
 
 # The close request's atoms, as a window manager keeps them, before the
 # program starts.
@@ -87,13 +89,29 @@ expect_drop() {
 
 case "$check" in
 QuitDuringAnalysis)
+    noise "$folder/long.wav" 240 44100 2
+    # The analysis's time on this machine, from its window's showing to its
+    # going: the quits come at moments spread over it and a little past its
+    # end, where the rest of the load runs.
+    start
+    "$drop" "$window" "$folder/long.wav" >/dev/null || fail "the first drop was not taken"
+    [ -n "$(window_named '^Analyse$')" ] || fail "no analysis window after the first drop"
+    begin=$(date +%s%N)
+    while ! gone '^Analyse$'; do sleep 0.01; done
+    analysis_ms=$((($(date +%s%N) - begin) / 1000000))
+    kill -INT "$pid"
+    wait_for_end || fail "the program still runs after Ctrl-C"
+    pid=""
+    echo "the analysis window showed for ${analysis_ms} ms"
+
     lost=0
     slowest=0
     for ((i = 1; i <= tries; i++)); do
         start
         "$drop" "$window" "$folder/long.wav" >/dev/null || fail "try $i: the drop was not taken"
         [ -n "$(window_named '^Analyse$')" ] || fail "try $i: no analysis window after the drop"
-        sleep "0.$((RANDOM % 10))"
+        delay_ms=$((RANDOM % (analysis_ms * 5 / 4 + 1)))
+        sleep "$((delay_ms / 1000)).$(printf %03d $((delay_ms % 1000)))"
         gone '^Analyse$' && when=", after the analysis" || when=""
         if ((i % 2)); then
             request="close button"
@@ -117,7 +135,9 @@ QuitDuringAnalysis)
     [ "$lost" -eq 0 ] || fail "$lost of $tries quits lost"
     ;;
 RefusedWhileBusy)
-    sox -n -r 44100 -c 1 -b 16 "$folder/short.wav" synth 5 pinknoise vol 0.3 || fail "sox could not write the file"
+    # Twenty minutes keep the analysis window up for seconds.
+    noise "$folder/long.wav" 1200 11025 1
+    noise "$folder/short.wav" 5 44100 1
     # Not a WAV, though named one: the program says so in a message box.
     head -c 4096 /dev/urandom >"$folder/noise.wav"
     start
