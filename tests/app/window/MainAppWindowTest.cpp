@@ -58,7 +58,7 @@ TEST (MainAppWindow, OpensAsOneXWindowTitledFromTheStart)
     const auto handle = (unsigned long) peer->getNativeHandle();
     EXPECT_EQ (peer->getComponent().getName(), "PELMO 2.0");
 
-    const auto seen = watch.seen();
+    const auto seen = watch.seen (handle);
     EXPECT_EQ (seen.created, std::vector<unsigned long> { handle });
     EXPECT_EQ (seen.mapped, std::vector<unsigned long> { handle });
     EXPECT_TRUE (seen.destroyed.empty());

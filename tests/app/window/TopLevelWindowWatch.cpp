@@ -5,6 +5,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace
+{
+// The server hands each client ids of its own, the client's number in the
+// bits above at least the lowest 18 (a server takes 2048 clients at most);
+// a test's client makes far fewer than 2^18 ids.
+bool fromTheSameClient (unsigned long a, unsigned long b)
+{
+    return (a ^ b) < (1ul << 18);
+}
+} // namespace
+
 struct TopLevelWindowWatch::Connection
 {
     ::Display* display = nullptr;
@@ -29,7 +40,7 @@ TopLevelWindowWatch::~TopLevelWindowWatch()
         juce::X11Symbols::getInstance()->xCloseDisplay (connection->display);
 }
 
-TopLevelWindowWatch::Seen TopLevelWindowWatch::seen()
+TopLevelWindowWatch::Seen TopLevelWindowWatch::seen (unsigned long windowOfTheClient)
 {
     if (connection == nullptr)
         return {};
@@ -55,5 +66,15 @@ TopLevelWindowWatch::Seen TopLevelWindowWatch::seen()
         else if (event.type == DestroyNotify)
             connection->events.destroyed.push_back (event.xdestroywindow.window);
     }
-    return connection->events;
+
+    Seen seen;
+    const auto keep = [windowOfTheClient] (const std::vector<unsigned long>& all, std::vector<unsigned long>& kept) {
+        for (const auto window : all)
+            if (fromTheSameClient (window, windowOfTheClient))
+                kept.push_back (window);
+    };
+    keep (connection->events.created, seen.created);
+    keep (connection->events.mapped, seen.mapped);
+    keep (connection->events.destroyed, seen.destroyed);
+    return seen;
 }

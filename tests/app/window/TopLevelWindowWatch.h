@@ -19,9 +19,11 @@ public:
         std::vector<unsigned long> created, mapped, destroyed;
     };
 
-    // What happened since the watch began, up to every request the server
-    // has handled so far.
-    Seen seen();
+    // What happened since the watch began to the windows of the X client
+    // that made the given window, up to every request the server has
+    // handled so far. Other clients' windows, other tests' on the same
+    // display, are left out.
+    Seen seen (unsigned long windowOfTheClient);
 
     bool isWatching() const { return connection != nullptr; }
 
