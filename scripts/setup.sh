@@ -27,6 +27,9 @@ packages=(
     # The tools' command lines.
     libcli11-dev
     juce-modules-source
+    # The program sets a hook of Xlib's (the sideways wheel), and the tests'
+    # drag source and close request speak to X themselves.
+    libx11-dev
     libavformat-dev
     libavcodec-dev
     libswresample-dev

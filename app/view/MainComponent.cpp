@@ -3,6 +3,7 @@
 #include "app/view/CreditText.h"
 #include "app/view/MainComponentIDs.h"
 #include "app/view/SupportedFiles.h"
+#include "app/view/XdndRefusal.h"
 
 #include <AppImages.h>
 
@@ -223,11 +224,18 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-// A refused drag would go unanswered, and the window's peer would keep
-// refusing later drags onto the same component without asking again.
+// A drag refused here would not reach X, whose answer the framework gives
+// before it asks, and the window's peer would keep refusing later drags onto
+// the same component without asking again.
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return ! files.isEmpty();
+}
+
+void MainComponent::fileDragMove (const juce::StringArray&, int, int)
+{
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        refuseXdndDragOver (*this);
 }
 
 void MainComponent::filesDropped (const juce::StringArray& files, int x, int y)

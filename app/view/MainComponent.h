@@ -35,8 +35,12 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     // Every file drag is taken: a file of a type the program does not read is
-    // answered with a message where it was dropped.
+    // answered with a message where it was dropped. While another of the
+    // program's windows is modal (the analysis, a message box, a menu) the
+    // framework ignores a drop, and the drag's source is told that it is
+    // refused, at each move over the window.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void comboBoxChanged (juce::ComboBox* box) override;

@@ -103,20 +103,26 @@ void orvAudioThumbnail::setPlaying (bool on)
 
 void orvAudioThumbnail::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (std::abs (wheel.deltaY) > std::abs (wheel.deltaX))
+    // With Shift the wheel scrolls sideways, as in most X programs: up to the
+    // left, down to the right.
+    const auto shifted = event.mods.isShiftDown();
+    const auto sideways = wheel.deltaX + (shifted ? wheel.deltaY : 0.0f);
+    const auto upDown = shifted ? 0.0f : wheel.deltaY;
+
+    if (std::abs (upDown) > std::abs (sideways))
     {
         // Zoom about the pointer: the waveform under it stays under it.
         const auto pointerInZone = (float) event.getEventRelativeTo (&zone).x;
         const auto pointerInView = event.getEventRelativeTo (&viewport).x;
         const auto oldWidth = (float) zone.getWidth();
-        zone.zoomBy (wheel.deltaY);
+        zone.zoomBy (upDown);
         const auto anchor = oldWidth > 0.0f ? juce::roundToInt (pointerInZone / oldWidth * (float) zone.getWidth()) : 0;
         viewport.setViewPosition (anchor - pointerInView, 0);
     }
     else
     {
         const auto step = viewport.getHorizontalScrollBar().getSingleStepSize();
-        viewport.setViewPosition (viewport.getViewPositionX() - juce::roundToInt (step * wheel.deltaX),
+        viewport.setViewPosition (viewport.getViewPositionX() - juce::roundToInt (step * sideways),
                                   viewport.getViewPositionY());
         if (zone.isPlaying())
             zone.stopFollowing();

@@ -56,7 +56,9 @@ public:
     const juce::TextButton& getZoomOutButton() const { return zoomOutButton; }
     const juce::Label& getHintLabel() const { return hintLabel; }
 
-    // One implementation for wheel events over the frame and over the zone.
+    // One implementation for wheel events over the frame and over the zone:
+    // the wheel zooms about the pointer; a sideways wheel, or the wheel with
+    // Shift, scrolls.
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     void positionClicked() override;

@@ -8,10 +8,12 @@
 
 class MainComponent;
 
-// The program's one window, "SDK Demo" until its title becomes the chord
-// engine's name and version; its content is the main component. It opens
-// centred on the main display at half the user area's width and a third of
-// its height, and can be resized between 600 x 300 and 10000 x 10000.
+// The program's one window, titled with the chord engine's name and version;
+// its content is the main component. It opens centred on the main display at
+// half the user area's width and a third of its height, and can be resized
+// between 600 x 300 and 10000 x 10000. It is one X window from its start:
+// none is opened before it. It takes X's sideways wheel buttons for the view
+// (SidewaysWheelButtons.h).
 class MainAppWindow final : public juce::DocumentWindow
 {
 public:

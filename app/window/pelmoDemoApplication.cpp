@@ -99,4 +99,5 @@ void pelmoDemoApplication::quitUnlessAnalysing()
         return;
     quitPending = false;
     quit();
+    quitWaker.wakeForGood();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window/QuitWaker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -50,6 +52,7 @@ private:
 
     std::unique_ptr<MainAppWindow> mainWindow;
     QuitTimer quitTimer { *this };
+    QuitWaker quitWaker;
     bool quitPending = false;
     bool interruptWatched = false;
 

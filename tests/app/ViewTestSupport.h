@@ -43,13 +43,14 @@ inline void writeSineWav (const juce::File& file, int numFrames, double sampleRa
     writeWav (file, audio, sampleRate);
 }
 
-// A press at the position, in the coordinates of the component it reaches.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+// A press at the position, in the coordinates of the component it reaches,
+// with the left button and any further modifier keys held.
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int modifiers = 0)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
-             juce::ModifierKeys::leftButtonModifier,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | modifiers),
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,

@@ -9,12 +9,15 @@
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 // The program end to end: the real application, window and component, driven
 // as a user drives them, under an X server. The one argument names the
@@ -282,6 +285,8 @@ private:
             quitDuringAnalysis ([this] { getMainWindow()->closeButtonPressed(); });
         else if (scenario == "sigint")
             quitDuringAnalysis ([] { std::raise (SIGINT); });
+        else if (scenario == "dropquit")
+            quitWhereTheDropsAnalysisEnded();
         else
             check (false, "a known scenario, not \"" + scenario + "\"");
     }
@@ -597,10 +602,39 @@ private:
         check (quitter.hasRun(), "the quit requested while the analysis ran");
     }
 
+    // A drop comes from a message the window's peer posts, so its analysis
+    // window runs its modal loop inside the outermost loop's pass over the
+    // message queue. A quit asked for during the analysis is carried out by
+    // the quit timer once the analysis window has gone. Here the drop's
+    // callback stays busy after the analysis, as the rest of a load may on a
+    // busy machine, until the timer's message waits in the queue: the same
+    // pass then dispatches the timer and the quit, a pass the outermost loop
+    // takes for one that dispatched nothing. The program must still end.
+    void quitWhereTheDropsAnalysisEnded()
+    {
+        const auto file = folder.getChildFile ("band-stereo-4min.wav");
+        writeFloatWav (file, rhythmFixture ("band-stereo-4min"));
+        stayRunning = true;
+        juce::MessageManager::callAsync ([this, file] {
+            WhileAnalysing quitter ([this] { requestQuit ([this] { getMainWindow()->closeButtonPressed(); }); });
+            component().filesDropped ({ file.getFullPathName() }, 10, 10);
+            check (quitter.hasRun(), "the quit requested while the analysis ran");
+            // Ten times the quit timer's interval.
+            juce::Thread::sleep (200);
+        });
+    }
+
+    // A quit that never ends the program fails the scenario instead of
+    // hanging it; an ended program takes the watch with it.
     void requestQuit (const std::function<void()>& request)
     {
         quitRequested = true;
         quitRequestedAt = juce::Time::getMillisecondCounter();
+        std::thread ([] {
+            std::this_thread::sleep_for (std::chrono::seconds (20));
+            std::cout << "FAILED: the program still runs 20 s after the quit request" << std::endl;
+            std::_Exit (1);
+        }).detach();
         request();
     }
 

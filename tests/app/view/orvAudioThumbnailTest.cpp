@@ -301,6 +301,42 @@ TEST (orvAudioThumbnail, WheelZoomsAboutThePointerFromTheZoneAndTheFrame)
     EXPECT_EQ (f.viewX(), juce::roundToInt (inZone / widthBefore * (float) zone.getWidth()) - 200);
 }
 
+// X reports one wheel: with Shift it scrolls as a sideways wheel of the same
+// amount does, up to the left, and never zooms; over the zone as over the
+// frame.
+TEST (orvAudioThumbnail, WheelWithShiftScrollsAsTheSidewaysWheel)
+{
+    for (const auto notches : { 1.0f, -1.0f, 3.0f, -3.0f })
+    {
+        SCOPED_TRACE (notches);
+        const auto delta = notches * viewtest::wheelNotch;
+        Frame sideways, shifted, shiftedOverZone;
+        for (auto* f : { &sideways, &shifted, &shiftedOverZone })
+        {
+            loadSeconds (*f, 60.0, 4.0f);
+            f->scrollBar().setCurrentRangeStart (2000.0, juce::sendNotificationSync);
+            ASSERT_EQ (f->viewX(), 2000);
+        }
+
+        sideways.view.mouseWheelMove (viewtest::mouseEventAt (sideways.view, { 400.0f, 100.0f }),
+                                      viewtest::wheel (delta, 0.0f));
+        shifted.view.mouseWheelMove (
+            viewtest::mouseEventAt (shifted.view, { 400.0f, 100.0f }, juce::ModifierKeys::shiftModifier),
+            viewtest::wheel (0.0f, delta));
+        auto& zone = shiftedOverZone.zoneToTouch();
+        zone.mouseWheelMove (viewtest::mouseEventAt (zone, { 2400.0f, 50.0f }, juce::ModifierKeys::shiftModifier),
+                             viewtest::wheel (0.0f, delta));
+
+        // Wheel up (a positive delta) moves the view towards the start.
+        EXPECT_EQ (sideways.viewX() < 2000, delta > 0.0f);
+        for (const auto* f : { &shifted, &shiftedOverZone })
+        {
+            EXPECT_EQ (f->viewX(), sideways.viewX());
+            EXPECT_EQ (f->zone().getZoom(), 4.0f);
+        }
+    }
+}
+
 TEST (orvAudioThumbnail, LoadingResetsTheZoomAndReadsTheSummary)
 {
     TemporaryFolder folder;

@@ -1,9 +1,12 @@
 #include "app/view/MainComponent.h"
 #include "app/window/MainAppWindow.h"
 #include "tests/app/AnalysisFixtures.h"
+#include "tests/app/MainComponentChildren.h"
 #include "tests/app/MessageLoop.h"
 #include "tests/app/TemporaryFolder.h"
 #include "tests/app/ViewTestSupport.h"
+#include "tests/app/window/TopLevelWindowWatch.h"
+#include "tests/app/window/XlibButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,27 @@ TEST (MainAppWindow, OpensCentredAtHalfTheWidthAndAThirdOfTheHeightOfTheUserArea
     EXPECT_TRUE (window.isResizable());
 }
 
+// A script that waits for the window by its title must find the one that
+// stays: the window opens as one X window, titled from the start, that is
+// neither replaced nor mapped twice.
+TEST (MainAppWindow, OpensAsOneXWindowTitledFromTheStart)
+{
+    TopLevelWindowWatch watch;
+    ASSERT_TRUE (watch.isWatching());
+
+    MainAppWindow window;
+    viewtest::dispatchPending();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto handle = (unsigned long) peer->getNativeHandle();
+    EXPECT_EQ (peer->getComponent().getName(), "PELMO 2.0");
+
+    const auto seen = watch.seen (handle);
+    EXPECT_EQ (seen.created, std::vector<unsigned long> { handle });
+    EXPECT_EQ (seen.mapped, std::vector<unsigned long> { handle });
+    EXPECT_TRUE (seen.destroyed.empty());
+}
+
 TEST (MainAppWindow, SizeStaysWithinItsLimits)
 {
     MainAppWindow window;
@@ -63,6 +87,45 @@ TEST (MainAppWindow, SizeStaysWithinItsLimits)
         EXPECT_EQ (window.getHeight(), c.height);
         EXPECT_EQ (window.getMainComponent().getBounds(), window.getLocalBounds());
     }
+}
+
+// X's sideways wheel, a tilted wheel's or a touchpad's, comes as buttons 6
+// (left) and 7 (right): each press over the waveform scrolls the view as one
+// notch of the wheel with Shift does, and leaves the zoom and Shift as they
+// were.
+TEST (MainAppWindow, SidewaysWheelButtonsScrollTheView)
+{
+    MainAppWindow window;
+    viewtest::dispatchPending();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const MainComponentChildren children (window.getMainComponent());
+    auto& view = children.thumbnail;
+    // A minute at four times the view's width.
+    view.loadFile (juce::File(), 60000, 1000.0, 4.0f);
+    viewtest::dispatchPending();
+    const auto viewX = [&view] { return view.getViewport().getViewPositionX(); };
+    ASSERT_EQ (viewX(), 0);
+    const auto zoom = view.getZone().getZoom();
+    auto* viewport = dynamic_cast<juce::Viewport*> (view.getZone().getParentComponent()->getParentComponent());
+    ASSERT_NE (viewport, nullptr);
+    const auto step = viewport->getHorizontalScrollBar().getSingleStepSize();
+    const auto notch = juce::roundToInt (step * viewtest::wheelNotch);
+    ASSERT_GT (notch, 0);
+    const auto overTheWaveform = window.getLocalPoint (&view, view.getLocalBounds().getCentre());
+
+    xlibButtons::clickButton (*peer, overTheWaveform, 7);
+    EXPECT_TRUE (dispatchUntil ([&] { return viewX() != 0; }));
+    EXPECT_EQ (viewX(), notch);
+    xlibButtons::clickButton (*peer, overTheWaveform, 7);
+    EXPECT_TRUE (dispatchUntil ([&] { return viewX() != notch; }));
+    EXPECT_EQ (viewX(), 2 * notch);
+    xlibButtons::clickButton (*peer, overTheWaveform, 6);
+    EXPECT_TRUE (dispatchUntil ([&] { return viewX() != 2 * notch; }));
+    EXPECT_EQ (viewX(), notch);
+
+    EXPECT_EQ (view.getZone().getZoom(), zoom);
+    EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isShiftDown());
 }
 
 // When the system gives the window its focus, the framework hands it to the
