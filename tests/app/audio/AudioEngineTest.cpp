@@ -2,15 +2,13 @@
 #include "tests/app/AlertWindows.h"
 #include "tests/app/AnalysisFixtures.h"
 #include "tests/app/MessageLoop.h"
+#include "tests/app/SpecialFiles.h"
 #include "tests/app/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -443,14 +441,10 @@ TEST_F (AudioEngineTest, WhatIsNotARegularFileIsRefusedBeforeItIsOpened)
 {
     const auto good = write ("triads.wav", triads (44100, 6.0));
     const auto fifo = folder.getChildFile ("fifo.wav");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (makeNamedPipe (fifo));
     const auto socketFile = folder.getChildFile ("sock.wav");
-    const int sock = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE (sock, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof address.sun_path);
-    ASSERT_EQ (::bind (sock, reinterpret_cast<const sockaddr*> (&address), sizeof address), 0);
+    const BoundSocket boundSocket (socketFile);
+    ASSERT_TRUE (boundSocket.isBound());
 
     AudioEngine engine;
     ASSERT_TRUE (engine.loadFile (good));
@@ -469,7 +463,6 @@ TEST_F (AudioEngineTest, WhatIsNotARegularFileIsRefusedBeforeItIsOpened)
         EXPECT_TRUE (engine.isPlaying());
         EXPECT_EQ (engine.getMarkers().size(), markers);
     }
-    ::close (sock);
     engine.stop();
 }
 

@@ -1,13 +1,11 @@
 #include "app/analysis/AudioFormats.h"
 #include "app/audio/UnreadableFile.h"
+#include "tests/app/SpecialFiles.h"
 #include "tests/app/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 // Why a file could not be read, for each way a load can fail before any
 // reader exists.
@@ -70,14 +68,10 @@ TEST (UnreadableFile, NamesWhatIsNoFileToOpen)
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
     const auto fifo = folder.getChildFile ("fifo.wav");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (makeNamedPipe (fifo));
     const auto socketFile = folder.getChildFile ("sock.wav");
-    const int sock = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE (sock, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof address.sun_path);
-    ASSERT_EQ (::bind (sock, reinterpret_cast<const sockaddr*> (&address), sizeof address), 0);
+    const BoundSocket boundSocket (socketFile);
+    ASSERT_TRUE (boundSocket.isBound());
     const auto link = folder.getChildFile ("link.wav");
     ASSERT_TRUE (fifo.createSymbolicLink (link, true));
 
@@ -100,7 +94,6 @@ TEST (UnreadableFile, NamesWhatIsNoFileToOpen)
     for (const auto* name : { "folder.wav", "missing.wav" })
         EXPECT_EQ (describeSpecialFile (folder.getChildFile (name)), juce::String()) << name;
     EXPECT_EQ (describeSpecialFile (writeBytes (folder.getChildFile ("noise.wav"), 16)), juce::String());
-    ::close (sock);
 }
 
 // A file the system does not open gives the system's reason. The root user
