@@ -4,6 +4,7 @@
 // runs with a beat file or without a grid.
 
 #include "tests/chords/EngineSupport.h"
+#include "tests/chords/TextLines.h"
 
 #include "beats/base/StatusCodes.h"
 #include "beats/results/CpolSENAResultIf.h"
@@ -47,15 +48,6 @@ std::string readText(const fs::path& p)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The printed beat times, read as a beat file reads them.

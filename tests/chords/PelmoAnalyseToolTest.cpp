@@ -1,6 +1,7 @@
 // Runs the pelmo-analyse executable on audio written by the test.
 
 #include "tests/chords/EngineSupport.h"
+#include "tests/chords/TextLines.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -493,19 +494,6 @@ TEST_F(PelmoAnalyseTool, AFileShorterThanItsHeaderIsAnalysedForWhatItHoldsAndSai
         EXPECT_NEAR(std::stod(last.substr(last.find('\t') + 1)), static_cast<double>(held) / kRate, 1e-6) << last;
     }
 }
-
-namespace
-{
-// The lines of text, each without its newline.
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-} // namespace
 
 // An MP3 damaged in the middle (random bytes over it, zeros over it, bytes
 // cut out of it) plays on past the damage in a player: the analyser reads
